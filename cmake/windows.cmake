@@ -1,0 +1,82 @@
+# Windows programs (vistarium, remover, cleanup) and their tests under Wine.
+set(VISTARIUM_WIN_LIBS comctl32 comdlg32 shell32 shlwapi gdi32 ole32 oleaut32 uuid windowscodecs)
+
+# Pictures of the resources, drawn by a committed script into the build folder.
+set(VISTARIUM_RES_DIR ${CMAKE_BINARY_DIR}/res)
+add_custom_command(OUTPUT ${VISTARIUM_RES_DIR}/images.stamp
+                   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_images.py ${VISTARIUM_RES_DIR}
+                   COMMAND ${CMAKE_COMMAND} -E touch ${VISTARIUM_RES_DIR}/images.stamp
+                   DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_images.py
+                   COMMENT "Drawing the program's pictures")
+add_custom_target(vistarium_images DEPENDS ${VISTARIUM_RES_DIR}/images.stamp)
+
+function(vistarium_resource_file rc_file)
+    set_source_files_properties(${rc_file} PROPERTIES
+        OBJECT_DEPENDS "${VISTARIUM_RES_DIR}/images.stamp;${ARGN}"
+        INCLUDE_DIRECTORIES "${VISTARIUM_RES_DIR};${CMAKE_BINARY_DIR};${CMAKE_SOURCE_DIR}")
+endfunction()
+
+set(VISTARIUM_RC ${CMAKE_SOURCE_DIR}/app/vistarium.rc)
+set(REMOVER_RC ${CMAKE_SOURCE_DIR}/uninstall/remover.rc)
+vistarium_resource_file(${VISTARIUM_RC})
+vistarium_resource_file(${REMOVER_RC} ${CMAKE_BINARY_DIR}/cleanup.exe)
+
+# --- vistarium -------------------------------------------------------------
+file(GLOB VISTARIUM_WIN_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/common/*_win.cpp ${CMAKE_SOURCE_DIR}/app/*_win.cpp ${CMAKE_SOURCE_DIR}/jpeg/*_win.cpp
+     ${CMAKE_SOURCE_DIR}/imaging/*_win.cpp ${CMAKE_SOURCE_DIR}/files/*_win.cpp)
+list(REMOVE_ITEM VISTARIUM_WIN_SOURCES ${CMAKE_SOURCE_DIR}/app/main_win.cpp)
+add_library(vistarium_ui STATIC ${VISTARIUM_WIN_SOURCES})
+target_link_libraries(vistarium_ui PUBLIC vistarium_engine ${VISTARIUM_WIN_LIBS})
+vistarium_warnings(vistarium_ui)
+
+add_executable(vistarium WIN32 ${CMAKE_SOURCE_DIR}/app/main_win.cpp ${VISTARIUM_RC})
+target_link_options(vistarium PRIVATE -municode)
+target_link_libraries(vistarium PRIVATE vistarium_ui)
+add_dependencies(vistarium vistarium_images)
+vistarium_warnings(vistarium)
+
+# --- cleanup: links against nothing of the others ----------------------------
+file(GLOB CLEANUP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uninstall/cleanup/*.cpp)
+add_executable(cleanup WIN32 ${CLEANUP_SOURCES})
+target_link_options(cleanup PRIVATE -municode)
+vistarium_warnings(cleanup)
+
+# --- remover -----------------------------------------------------------------
+file(GLOB REMOVER_WIN_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/common/*_win.cpp ${CMAKE_SOURCE_DIR}/uninstall/*_win.cpp)
+list(REMOVE_ITEM REMOVER_WIN_SOURCES ${CMAKE_SOURCE_DIR}/uninstall/remover_main_win.cpp)
+add_library(remover_ui STATIC ${REMOVER_WIN_SOURCES})
+target_link_libraries(remover_ui PUBLIC vistarium_engine ${VISTARIUM_WIN_LIBS})
+vistarium_warnings(remover_ui)
+
+add_executable(remover WIN32 ${CMAKE_SOURCE_DIR}/uninstall/remover_main_win.cpp ${REMOVER_RC})
+target_link_options(remover PRIVATE -municode)
+target_link_libraries(remover PRIVATE remover_ui)
+add_dependencies(remover cleanup vistarium_images)
+vistarium_warnings(remover)
+
+# --- tests under Wine ----------------------------------------------------------
+file(GLOB VISTARIUM_WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_win.cpp)
+
+file(GLOB VISTARIUM_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
+add_executable(windows_tests ${VISTARIUM_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${VISTARIUM_RC})
+target_link_libraries(windows_tests PRIVATE vistarium_ui GTest::gtest_main)
+target_include_directories(windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(windows_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARIUM_CORPUS_DIR}"
+    VISTARIUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VISTARIUM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(windows_tests vistarium_images wineprefix vistarium)
+vistarium_warnings(windows_tests)
+gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_LOCK wine_display)
+
+file(GLOB REMOVER_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/remover/*.cpp)
+add_executable(remover_tests ${REMOVER_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${REMOVER_RC})
+target_link_libraries(remover_tests PRIVATE remover_ui GTest::gtest_main)
+target_include_directories(remover_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(remover_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARIUM_CORPUS_DIR}"
+    VISTARIUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VISTARIUM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(remover_tests vistarium_images wineprefix remover cleanup)
+vistarium_warnings(remover_tests)
+gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,9 @@
+// Paths the tests use: the real camera files, a scratch folder.
+#pragma once
+
+#include <string>
+
+// Folder of real camera JPEG files, or "" when it is absent (tests then skip).
+std::string CorpusDir();
+// A new empty scratch folder for one test, removed by the next call with the same name.
+std::string ScratchDir(const std::string& name);

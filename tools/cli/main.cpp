@@ -1,0 +1,44 @@
+// vistarium-cli: the engine's command-line face, for scripting and measurement.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/cli/commands.h"
+
+namespace {
+
+struct CliCommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* usage;
+};
+
+const CliCommand kCommands[] = {
+    {"info", RunInfo, "info [--lang en|sl] [--rows both|image|exif] FILE..."},
+    {"qtable", RunQtable, "qtable N FILE"},
+    {"exif-save", RunExifSave, "exif-save IMAGE XIF"},
+    {"exif-replace", RunExifReplace, "exif-replace IMAGE XIF [OUT]"},
+    {"export", RunExport, "export [--lang en|sl] [--no-metadata] OUT FILE..."},
+    {"transform", RunTransform,
+     "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
+    {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+};
+
+int Usage() {
+    std::fputs("usage: vistarium-cli COMMAND ARGS...\n", stderr);
+    for (const CliCommand& command : kCommands) std::fprintf(stderr, "  vistarium-cli %s\n", command.usage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    for (const CliCommand& command : kCommands) {
+        if (std::strcmp(argv[1], command.name) == 0) {
+            int status = command.run(argc - 2, argv + 2);
+            if (status == 2) std::fprintf(stderr, "usage: vistarium-cli %s\n", command.usage);
+            return status;
+        }
+    }
+    return Usage();
+}
