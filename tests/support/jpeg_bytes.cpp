@@ -48,7 +48,7 @@ std::string WriteScratch(const std::string& name, const Bytes& bytes) {
     std::string path = dir + "/" + name;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out) {
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
     }
     return path;
