@@ -12,31 +12,9 @@
 #include "app/settings.h"
 #include "common/file_io.h"
 #include "jpeg/file_list_text.h"
+#include "jpeg/value_text.h"
 
 namespace {
-
-// The size text of the file list: 500 -> "500 ", 1536 -> "1.5 KB".
-void FileSizeText(uint32_t bytes, char* out, size_t out_size) {
-    static const char* const kUnits[] = {"", "KB", "MB", "GB", "TB"};
-    uint32_t v = bytes, r = 0;
-    int u = 0;
-    while (v >= 1024) {
-        r = v % 1024;
-        v /= 1024;
-        ++u;
-    }
-    char fraction[4] = "";
-    if (u > 0) {
-        uint32_t f = r * 100 / 1024;
-        if (v < 10)
-            std::snprintf(fraction, sizeof fraction, "%02u", f);
-        else if (v < 100)
-            std::snprintf(fraction, sizeof fraction, "%01u", f / 10);
-        size_t n = std::strlen(fraction);
-        while (n > 0 && fraction[n - 1] == '0') fraction[--n] = 0;
-    }
-    std::snprintf(out, out_size, "%u%s%s %s", v, fraction[0] ? "." : "", fraction, kUnits[u]);
-}
 
 LPARAM ItemValue(HWND list, int row) {
     LVITEMW item = {};
@@ -75,7 +53,7 @@ void FillFileCells(HWND list, int row, const std::wstring& path) {
     char size[32] = "";
     char time[32] = "";
     if (known) {
-        FileSizeText(info.nFileSizeLow, size, sizeof size);
+        FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size, sizeof size);
         FILETIME local;
         SYSTEMTIME st;
         if (FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &st))

@@ -2,14 +2,19 @@
 
 #include "support/jpeg_bytes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "support/test_paths.h"
 
 Bytes Segment(int code, const Bytes& payload) {
     size_t length = payload.size() + 2;
-    Bytes out = {0xFF, static_cast<uint8_t>(code), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-    out.insert(out.end(), payload.begin(), payload.end());
+    Bytes out(length + 2);
+    out[0] = 0xFF;
+    out[1] = static_cast<uint8_t>(code);
+    out[2] = static_cast<uint8_t>(length >> 8);
+    out[3] = static_cast<uint8_t>(length);
+    std::copy(payload.begin(), payload.end(), out.begin() + 4);
     return out;
 }
 
