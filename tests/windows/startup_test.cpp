@@ -81,6 +81,9 @@ int RunProgram(const std::string& folder, const std::function<void(HWND)>& while
     }
     int code = -1;
     if (find.window) {
+        // Start-up has finished once the message loop waits for input and the title is set.
+        WaitForInputIdle(process.hProcess, 10000);
+        for (int i = 0; i < 200 && GetWindowTextLengthW(find.window) == 0; ++i) Sleep(50);
         if (while_running) while_running(find.window);
         PostMessageW(find.window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
