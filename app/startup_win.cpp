@@ -130,7 +130,10 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     }
     state->main_window = window;
 
-    // 10. Shown in its stored state; the show command given to the process is not used.
+    // 10. Shown in its stored state; the show command given to the process is
+    // not used. Windows may replace the first ShowWindow of a process by the
+    // show command of its start-up information, so the state is set twice.
+    ShowWindow(window, state->settings.show_cmd);
     ShowWindow(window, state->settings.show_cmd);
     UpdateWindow(window);
 

@@ -58,7 +58,7 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
 // Copies vistarium.exe into folder, starts it there, waits for its main
 // window, calls while_running with it, closes it and returns the exit code
 // (or -1 when it did not come up or did not end).
-int RunProgram(const std::string& folder, const std::function<void(HWND)>& while_running) {
+int RunProgram(const std::string& folder, const std::function<void(HWND)>& while_running, int process_show = -1) {
     std::wstring program = Utf8ToWide((folder + "\\vistarium.exe").c_str());
     if (!CopyFileW(BuiltProgram().c_str(), program.c_str(), FALSE)) {
         ADD_FAILURE() << "cannot copy vistarium.exe: " << GetLastError();
@@ -68,6 +68,10 @@ int RunProgram(const std::string& folder, const std::function<void(HWND)>& while
     std::wstring command = L"\"" + program + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    if (process_show >= 0) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(process_show);
+    }
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
                         &startup, &process)) {
@@ -177,6 +181,23 @@ TEST(Startup, StoredPlacementAndLanguage) {
         EXPECT_EQ(read.language, 4096) << c.name;
         EXPECT_STREQ(read.date_format, "%1d. %1m. %1y") << c.name;
     }
+}
+
+TEST(Startup, ShowCommandOfTheProcessIsIgnored) {
+    std::string folder = ScratchDir("startup-show");
+    WriteAll(folder + "\\vistarium.ini", "[Window]\r\nShowCmd=1\r\n");
+    bool iconic = true;
+    bool visible = false;
+    ASSERT_EQ(RunProgram(
+                  folder,
+                  [&](HWND window) {
+                      iconic = IsIconic(window);
+                      visible = IsWindowVisible(window);
+                  },
+                  SW_SHOWMINNOACTIVE),
+              0);
+    EXPECT_FALSE(iconic);
+    EXPECT_TRUE(visible);
 }
 
 TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
