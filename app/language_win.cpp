@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app_state_win.h"
-#include "app/panes_win.h"
+#include "app/main_window_panes_win.h"
 #include "common/file_io.h"
 #include "common/texts.h"
 #include "jpeg/file_list_win.h"
@@ -41,29 +41,29 @@ void SetTabText(HWND tab, int index, const char* text) {
 
 }  // namespace
 
-void ApplyLanguage(AppState& app, int offset) {
+void ApplyLanguage(AppState* app, int offset) {
     SetLanguageOffset(offset);
     UpdateWindowTitle(app);
-    if (app.file_list) {
-        SetColumnTitle(app.file_list, 0, LoadText(450));
-        SetColumnTitle(app.file_list, 1, LoadText(452));
-        SetColumnTitle(app.file_list, 2, LoadText(451));
+    if (app->file_list) {
+        SetColumnTitle(app->file_list, 0, LoadText(450));
+        SetColumnTitle(app->file_list, 1, LoadText(452));
+        SetColumnTitle(app->file_list, 2, LoadText(451));
     }
-    if (app.info_pane) {
-        SetColumnTitle(app.info_pane, 0, LoadText(454));
-        SetColumnTitle(app.info_pane, 1, LoadText(455));
+    if (app->info_pane) {
+        SetColumnTitle(app->info_pane, 0, LoadText(454));
+        SetColumnTitle(app->info_pane, 1, LoadText(455));
     }
     if (HWND tab = TabControl(app))
         for (int i = 0; i < 6; ++i) SetTabText(tab, i, LoadText(kTabTexts[i]));
-    if (app.page_panel)
+    if (app->page_panel)
         for (const Label& label : kPageLabels)
-            if (HWND control = GetDlgItem(app.page_panel, label.control))
+            if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
 }
 
-void UpdateWindowTitle(AppState& app) {
-    if (!app.main_window) return;
+void UpdateWindowTitle(AppState* app) {
+    if (!app->main_window) return;
     std::string title = LoadText(413);
-    if (app.current_folder[0]) title = title + "  [" + app.current_folder + "]";
-    SetWindowTextW(app.main_window, Utf8ToWide(title.c_str()).c_str());
+    if (app->current_folder[0]) title = title + "  [" + app->current_folder + "]";
+    SetWindowTextW(app->main_window, Utf8ToWide(title.c_str()).c_str());
 }

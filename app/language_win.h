@@ -1,11 +1,10 @@
-// The language switch: every label of the main window set again in the chosen
-// language, and the window title (Win32 user interface).
+// The interface language of the main window: relabelling and the title (Win32 user interface).
 #pragma once
 
 struct AppState;
 
-// Makes the offset (0 English, 4096 Slovenian) current and relabels the title,
-// the list, pane and tab titles and every page control.
-void ApplyLanguage(AppState& app, int offset);
-// Text 413, followed by "  [current_folder]" when there is a current folder.
-void UpdateWindowTitle(AppState& app);
+// Makes offset (0 English, 4096 Slovenian) current and sets every label of
+// the main window in that language.
+void ApplyLanguage(AppState* state, int offset);
+// Title: text 413, then "  [" current_folder "]" when a folder is shown.
+void UpdateWindowTitle(AppState* state);

@@ -1,4 +1,4 @@
-// The main window's handling of layout, drawing, page switching, the file
+// The main window's handling of drawing, page switching, the file
 // list's selection and sorting, and the Settings page's options (Win32 user
 // interface). MainWindowProc hands every message here first.
 #pragma once
@@ -13,10 +13,10 @@ struct AppState;
 // Handles what it knows of the message for the main window, the information
 // container or the page panel. True when the message is answered with *result;
 // false when it goes on to the rest of MainWindowProc and its common tail.
-bool HandlePaneMessage(AppState& app, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 
 // The item-changed rule of the file list: a single newly selected row becomes
 // current_file; the information pane and the image commands follow it.
-void OnFileListItemChanged(AppState& app, const NMLISTVIEW* change);
+void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change);
 // Path of the file list's row in current_folder (UTF-8).
-std::string FileListRowPath(const AppState& app, int row);
+std::string FileListRowPath(const AppState* app, int row);

@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "app/child_control_win.h"
+#include "app/app_state_win.h"
+#include "app/main_window_win.h"
 #include "common/file_io.h"
 #include "common/texts.h"
 
@@ -244,13 +245,15 @@ void DrawLink(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
 
 }  // namespace
 
-void CreatePageControls(HWND panel, HINSTANCE instance, const PageStartState& start) {
+void CreatePageControls(AppState* state) {
+    HWND panel = state->page_panel;
+    HINSTANCE instance = state->instance;
     HCURSOR link_cursor = LoadCursorW(instance, L"LinkCursor");
     for (const PageControl& c : kPageControls) {
         const wchar_t* cls = L"STATIC";
         DWORD style = 0, ex_style = 0;
         ClassAndStyle(c.kind, &cls, &style, &ex_style);
-        HWND control = CreateChildControl(ex_style, cls, L"", style, c.x, c.y, c.width, c.height, panel, c.id, true);
+        HWND control = CreateChildControl(state, ex_style, cls, "", style, c.x, c.y, c.width, c.height, panel, c.id, true);
         if (!control) continue;
         if (c.limit > 0) SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
         if (c.kind == Kind::BitmapButton) {
@@ -274,15 +277,15 @@ void CreatePageControls(HWND panel, HINSTANCE instance, const PageStartState& st
     AddEntry(language_box, LoadText(526), kSlovenian);
     int selected = -1;
     for (int i = 0; i < 2; ++i)
-        if (SendMessageW(language_box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == start.language_offset) selected = i;
+        if (SendMessageW(language_box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == LanguageOffset()) selected = i;
     SendMessageW(language_box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-    Check(panel, 234, start.preview);
-    Check(panel, 235, start.show_image_data);
-    Check(panel, 236, start.show_metadata);
-    Check(panel, 237, start.histogram);
-    Check(panel, 257, start.auto_download);
-    SetText(GetDlgItem(panel, 258), start.auto_download_folder);
-    SetText(GetDlgItem(panel, 260), start.date_format);
+    Check(panel, 234, state->preview);
+    Check(panel, 235, state->show_image_data);
+    Check(panel, 236, state->show_metadata);
+    Check(panel, 237, state->histogram);
+    Check(panel, 257, state->auto_download);
+    SetText(GetDlgItem(panel, 258), state->auto_download_folder);
+    SetText(GetDlgItem(panel, 260), state->date_format);
 
     // The frames lie under the controls drawn inside them.
     for (int id : {228, 332, 333})

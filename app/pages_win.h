@@ -5,24 +5,15 @@
 
 #include <windows.h>
 
+struct AppState;
+
 constexpr int kPageCount = 6;
 constexpr int kPagePanelWidth = 330;
 
-// The values the Settings page starts from (the rest start from fixed values).
-struct PageStartState {
-    int language_offset;
-    bool preview;
-    bool show_image_data;
-    bool show_metadata;
-    bool histogram;
-    bool auto_download;
-    const char* auto_download_folder;  // UTF-8
-    const char* date_format;           // UTF-8
-};
-
 // Creates every page control in the panel, page by page and row by row, then
 // moves the frames 228, 332 and 333 to the bottom of the z-order.
-void CreatePageControls(HWND panel, HINSTANCE instance, const PageStartState& start);
+// The Settings page starts from the options, folder and date format of state.
+void CreatePageControls(AppState* state);
 // Shows the controls of the tab control's selected page, hides all others.
 void ShowPageControls(HWND tab, HWND panel);
 // Draws the frames 228, 332, 333 and the links 330, 331; false for other controls.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "app/panes_win.h"
+#include "app/main_window_panes_win.h"
 #include "common/file_io.h"
 #include "imaging/splitter_win.h"
 #include "jpeg/file_list_win.h"
@@ -21,6 +21,8 @@
 #include "support/test_paths.h"
 
 namespace {
+
+AppState& g_app = *GetAppState();
 
 // A small valid JPEG: JFIF, a comment, a one-component frame and a scan,
 // padded after the end marker to the requested size.
@@ -69,7 +71,7 @@ std::string TabText(int index) {
     item.mask = TCIF_TEXT;
     item.pszText = text;
     item.cchTextMax = 64;
-    SendMessageW(TabControl(g_app), TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(TabControl(&g_app), TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     return WideToUtf8(text);
 }
 
@@ -101,7 +103,7 @@ void SelectRow(int row) {
 }
 
 void SelectTab(int index) {
-    HWND tab = TabControl(g_app);
+    HWND tab = TabControl(&g_app);
     SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     NMHDR change = {tab, 203, static_cast<UINT>(TCN_SELCHANGE)};
     SendMessageW(g_app.info_container, WM_NOTIFY, 203, reinterpret_cast<LPARAM>(&change));
@@ -204,9 +206,9 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
     RECT client;
     GetClientRect(g_app.main_window, &client);
     // Without settings: tree column 200, tree pane height - 150, list height - 245.
-    EXPECT_EQ(PaneSize(g_app.root_splitter, 242), 200);
-    EXPECT_EQ(PaneSize(g_app.left_splitter, 243), client.bottom - 150);
-    EXPECT_EQ(PaneSize(g_app.right_splitter, 246), client.bottom - 245);
+    EXPECT_EQ(PaneSize(RootSplitter(), 242), 200);
+    EXPECT_EQ(PaneSize(LeftSplitter(), 243), client.bottom - 150);
+    EXPECT_EQ(PaneSize(RightSplitter(), 246), client.bottom - 245);
     RECT list = RectIn(g_app.file_list, g_app.main_window);
     EXPECT_EQ(list.left, 204);
     EXPECT_EQ(list.bottom - list.top, client.bottom - 245);
@@ -233,7 +235,7 @@ TEST_F(MainWindowTest, InformationContainerLayout) {
     EXPECT_EQ(pane.left, 0);
     EXPECT_EQ(pane.right, c.right - 348);
     EXPECT_EQ(pane.bottom, c.bottom);
-    RECT tab = RectIn(TabControl(g_app), g_app.info_container);
+    RECT tab = RectIn(TabControl(&g_app), g_app.info_container);
     EXPECT_EQ(tab.left, c.right - 346);
     EXPECT_EQ(tab.right, c.right);
     EXPECT_EQ(tab.bottom - tab.top, c.bottom);
@@ -331,7 +333,7 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     ListView_GetColumnOrderArray(g_app.file_list, 3, order);
     EXPECT_EQ(order[0], 2);
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), 150);
-    EXPECT_EQ(PaneSize(g_app.root_splitter, 242), 250);
+    EXPECT_EQ(PaneSize(RootSplitter(), 242), 250);
     EXPECT_TRUE(IsDlgButtonChecked(g_app.page_panel, 235));
     RECT client;
     GetClientRect(g_app.main_window, &client);
