@@ -15,16 +15,20 @@
 
 namespace {
 
-bool Checked(HWND panel, int id) { return IsDlgButtonChecked(panel, id) == BST_CHECKED; }
+bool Checked(HWND panel, int id) {
+    return IsDlgButtonChecked(panel, id) == BST_CHECKED;
+}
 
 void RefreshInfoPane(AppState* app) {
     FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
 }
 
 void OnActivate(AppState* app) {
-    app->clipboard_has_exif = app->exif_clipboard_format && IsClipboardFormatAvailable(app->exif_clipboard_format);
+    app->clipboard_has_exif =
+        app->exif_clipboard_format && IsClipboardFormatAvailable(app->exif_clipboard_format);
     if (app->page_panel)
-        EnableWindow(GetDlgItem(app->page_panel, 232), app->clipboard_has_exif && app->current_file[0]);
+        EnableWindow(GetDlgItem(app->page_panel, 232),
+                     app->clipboard_has_exif && app->current_file[0]);
 }
 
 void OnNotify(AppState* app, const NMHDR* header) {
@@ -32,7 +36,8 @@ void OnNotify(AppState* app, const NMHDR* header) {
         ShowPageControls(header->hwndFrom, app->page_panel);
     } else if (header->idFrom == 201 && header->code == LVN_COLUMNCLICK) {
         auto* click = reinterpret_cast<const NMLISTVIEW*>(header);
-        ClickFileListColumn(app->file_list, click->iSubItem, &app->sort_column, &app->sort_descending);
+        ClickFileListColumn(app->file_list, click->iSubItem, &app->sort_column,
+                            &app->sort_descending);
     } else if (header->idFrom == 201 && header->code == LVN_ITEMCHANGED) {
         OnFileListItemChanged(app, reinterpret_cast<const NMLISTVIEW*>(header));
     }
@@ -42,7 +47,8 @@ void OnLanguageBox(AppState* app, HWND panel) {
     HWND box = GetDlgItem(panel, 227);
     LRESULT selected = SendMessageW(box, CB_GETCURSEL, 0, 0);
     if (selected < 0) return;
-    ApplyLanguage(app, static_cast<int>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0)));
+    ApplyLanguage(
+        app, static_cast<int>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0)));
     RefreshInfoPane(app);
 }
 
@@ -54,31 +60,32 @@ void OnPreviewBox(AppState* app, HWND panel) {
 
 void OnHistogramBox(AppState* app, HWND panel) {
     app->histogram = Checked(panel, 237);
-    if (HWND histogram = HistogramPane()) ShowWindow(histogram, app->histogram ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (HWND histogram = HistogramPane())
+        ShowWindow(histogram, app->histogram ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 void OnCommand(AppState* app, HWND window, int id, int code) {
     if (code == EN_CHANGE) FilterNumericField(window, id, &app->filter_guard);
     switch (id) {
-    case 227:
-        if (code == CBN_SELCHANGE) OnLanguageBox(app, window);
-        break;
-    case 234:
-        OnPreviewBox(app, window);
-        break;
-    case 235:
-        app->show_image_data = Checked(window, 235);
-        RefreshInfoPane(app);
-        break;
-    case 236:
-        app->show_metadata = Checked(window, 236);
-        RefreshInfoPane(app);
-        break;
-    case 237:
-        OnHistogramBox(app, window);
-        break;
-    default:
-        break;
+        case 227:
+            if (code == CBN_SELCHANGE) OnLanguageBox(app, window);
+            break;
+        case 234:
+            OnPreviewBox(app, window);
+            break;
+        case 235:
+            app->show_image_data = Checked(window, 235);
+            RefreshInfoPane(app);
+            break;
+        case 236:
+            app->show_metadata = Checked(window, 236);
+            RefreshInfoPane(app);
+            break;
+        case 237:
+            OnHistogramBox(app, window);
+            break;
+        default:
+            break;
     }
 }
 
@@ -93,7 +100,8 @@ std::string FileListRowPath(const AppState* app, int row) {
 void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
     int row = change->iItem;
     if (ListView_GetSelectedCount(app->file_list) != 1) row = -1;
-    if (row < 0 || !(change->uNewState & LVIS_SELECTED) || (change->uOldState & LVIS_SELECTED)) return;
+    if (row < 0 || !(change->uNewState & LVIS_SELECTED) || (change->uOldState & LVIS_SELECTED))
+        return;
     std::string path = FileListRowPath(app, row);
     if (path == app->current_file) return;
     snprintf(app->current_file, sizeof app->current_file, "%s", path.c_str());
@@ -101,26 +109,28 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
     EnableImageCommands(app->page_panel, true, app->clipboard_has_exif);
 }
 
-bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                       LRESULT* result) {
     switch (message) {
-    case WM_ACTIVATE:
-        if (window == app->main_window) OnActivate(app);
-        return false;
-    case WM_DRAWITEM:
-        DrawPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), app->face_brush);
-        return false;
-    case WM_NOTIFY:
-        OnNotify(app, reinterpret_cast<const NMHDR*>(lparam));
-        return false;
-    case WM_COMMAND:
-        OnCommand(app, window, LOWORD(wparam), HIWORD(wparam));
-        return false;
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC:
-        SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
-        *result = reinterpret_cast<LRESULT>(app->face_brush ? app->face_brush : GetSysColorBrush(COLOR_BTNFACE));
-        return true;
-    default:
-        return false;
+        case WM_ACTIVATE:
+            if (window == app->main_window) OnActivate(app);
+            return false;
+        case WM_DRAWITEM:
+            DrawPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), app->face_brush);
+            return false;
+        case WM_NOTIFY:
+            OnNotify(app, reinterpret_cast<const NMHDR*>(lparam));
+            return false;
+        case WM_COMMAND:
+            OnCommand(app, window, LOWORD(wparam), HIWORD(wparam));
+            return false;
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+            SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
+            *result = reinterpret_cast<LRESULT>(app->face_brush ? app->face_brush
+                                                                : GetSysColorBrush(COLOR_BTNFACE));
+            return true;
+        default:
+            return false;
     }
 }

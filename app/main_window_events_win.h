@@ -13,7 +13,8 @@ struct AppState;
 // Handles what it knows of the message for the main window, the information
 // container or the page panel. True when the message is answered with *result;
 // false when it goes on to the rest of MainWindowProc and its common tail.
-bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                       LRESULT* result);
 
 // The item-changed rule of the file list: a single newly selected row becomes
 // current_file; the information pane and the image commands follow it.

@@ -32,12 +32,15 @@ PaneWindows g_panes = {};
 constexpr int kInfoPaneMargin = 348;  // the information pane leaves this much to the tab control
 constexpr int kTabWidth = 346;
 
-HMENU IdOf(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+HMENU IdOf(int id) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+}
 
 HWND CreateListView(HWND parent, HINSTANCE instance, int id, DWORD style) {
     return CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                           style | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_AUTOARRANGE | WS_CHILD |
-                               WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                           style | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
+                               LVS_AUTOARRANGE | WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                               WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                            0, 0, 0, 0, parent, IdOf(id), instance, nullptr);
 }
 
@@ -49,9 +52,12 @@ void InsertEmptyColumn(HWND view, int index, int width) {
     ListView_InsertColumn(view, index, &column);
 }
 
-int StoredOr(const OptionalInt& value, int fallback) { return value.present ? value.value : fallback; }
+int StoredOr(const OptionalInt& value, int fallback) {
+    return value.present ? value.value : fallback;
+}
 
-void AddShownPane(Splitter* splitter, HWND window, int pane_id, int size, int minimum, bool repaint, bool shown) {
+void AddShownPane(Splitter* splitter, HWND window, int pane_id, int size, int minimum, bool repaint,
+                  bool shown) {
     if (!splitter || !AddPane(splitter, window, pane_id, size, minimum, repaint)) return;
     ShowPane(splitter, pane_id, shown);
 }
@@ -63,19 +69,35 @@ void LayoutInfoContainer(AppState* app) {
     int height = r.bottom - r.top;
     MoveWindow(app->info_pane, r.left, r.top, r.right - r.left - kInfoPaneMargin, height, FALSE);
     MoveWindow(TabControl(app), r.right - kTabWidth, r.top, kTabWidth, height, FALSE);
-    MoveWindow(app->page_panel, r.right - (kPagePanelWidth + 8), r.top + 30, kPagePanelWidth, height - 35, FALSE);
-    RedrawWindow(app->info_container, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    MoveWindow(app->page_panel, r.right - (kPagePanelWidth + 8), r.top + 30, kPagePanelWidth,
+               height - 35, FALSE);
+    RedrawWindow(app->info_container, nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 }  // namespace
 
-Splitter* RootSplitter() { return g_panes.root; }
-Splitter* LeftSplitter() { return g_panes.left; }
-Splitter* RightSplitter() { return g_panes.right; }
-HWND FolderTreePane() { return g_panes.tree; }
-HWND ViewerPane() { return g_panes.viewer; }
-HWND HistogramPane() { return g_panes.histogram; }
-HWND TabControl(const AppState* app) { return app->info_container ? GetDlgItem(app->info_container, 203) : nullptr; }
+Splitter* RootSplitter() {
+    return g_panes.root;
+}
+Splitter* LeftSplitter() {
+    return g_panes.left;
+}
+Splitter* RightSplitter() {
+    return g_panes.right;
+}
+HWND FolderTreePane() {
+    return g_panes.tree;
+}
+HWND ViewerPane() {
+    return g_panes.viewer;
+}
+HWND HistogramPane() {
+    return g_panes.histogram;
+}
+HWND TabControl(const AppState* app) {
+    return app->info_container ? GetDlgItem(app->info_container, 203) : nullptr;
+}
 
 void CreateMainWindowPanes(AppState* app) {
     HWND main = app->main_window;
@@ -91,7 +113,8 @@ void CreateMainWindowPanes(AppState* app) {
     g_panes.viewer = CreateViewerStandIn(main, instance);
     if (g_panes.viewer) ShowWindow(g_panes.viewer, app->preview ? SW_SHOW : SW_HIDE);
     g_panes.histogram = CreateHistogramStandIn(main, instance, LoadText(496));
-    if (g_panes.histogram) ShowWindow(g_panes.histogram, app->histogram ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (g_panes.histogram)
+        ShowWindow(g_panes.histogram, app->histogram ? SW_SHOWNOACTIVATE : SW_HIDE);
     // 16. The file list.
     app->file_list = CreateListView(main, instance, 201, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
@@ -99,15 +122,17 @@ void CreateMainWindowPanes(AppState* app) {
     app->sort_column = -1;
     // 17. The information container and its page panel.
     const std::wstring main_class = Utf8ToWide(LoadText(414));
-    app->info_container = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0, 1, 1, main, -1, true);
-    app->page_panel =
-        CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0, 1, 1, app->info_container, -1, true);
+    app->info_container = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0,
+                                             0, 1, 1, main, -1, true);
+    app->page_panel = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0,
+                                         1, 1, app->info_container, -1, true);
     // 18. The information pane.
     app->info_pane = CreateListView(app->info_container, instance, 202, LVS_SINGLESEL);
     InsertEmptyColumn(app->info_pane, 0, 150);
     InsertEmptyColumn(app->info_pane, 1, 400);
     // 19. The tab control with six pages.
-    HWND tab = CreateChildControl(app, WS_EX_CLIENTEDGE, WC_TABCONTROLW, "", 0, 0, 0, 1, 1, app->info_container, 203, true);
+    HWND tab = CreateChildControl(app, WS_EX_CLIENTEDGE, WC_TABCONTROLW, "", 0, 0, 0, 1, 1,
+                                  app->info_container, 203, true);
     for (int i = 0; i < kPageCount; ++i) {
         TCITEMW item = {};
         item.mask = TCIF_TEXT;
@@ -120,11 +145,11 @@ void CreateMainWindowPanes(AppState* app) {
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
-    AddShownPane(g_panes.left, g_panes.tree, 243, StoredOr(app->settings.tree_page_height, height - 150), 0, true,
-                 true);
+    AddShownPane(g_panes.left, g_panes.tree, 243,
+                 StoredOr(app->settings.tree_page_height, height - 150), 0, true, true);
     AddShownPane(g_panes.left, g_panes.viewer, 244, kSplitterFill, 0, true, app->preview);
-    AddShownPane(g_panes.right, app->file_list, 246, StoredOr(app->settings.list_page_height, height - 245), 0,
-                 true, true);
+    AddShownPane(g_panes.right, app->file_list, 246,
+                 StoredOr(app->settings.list_page_height, height - 245), 0, true, true);
     AddShownPane(g_panes.right, app->info_container, 245, kSplitterFill, 200, false, true);
     AddShownPane(g_panes.root, SplitterWindow(g_panes.left), 242,
                  StoredOr(app->settings.tree_page_width, 200), 0, true, true);
@@ -139,7 +164,8 @@ void CreateMainWindowPanes(AppState* app) {
 }
 
 void ShowCurrentFolder(AppState* app) {
-    FillFileList(app->file_list, app->current_folder, false, app->sort_column, app->sort_descending);
+    FillFileList(app->file_list, app->current_folder, false, app->sort_column,
+                 app->sort_descending);
 }
 
 void LayoutMainWindow(AppState* app, HWND window) {
@@ -148,7 +174,8 @@ void LayoutMainWindow(AppState* app, HWND window) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     if (window == app->main_window) {
         app->layout_in_progress = true;
-        if (g_panes.root) PlaceSplitter(g_panes.root, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (g_panes.root)
+            PlaceSplitter(g_panes.root, r.left, r.top, r.right - r.left, r.bottom - r.top);
         app->layout_in_progress = false;
         LayoutInfoContainer(app);
     } else if (window == app->info_container && !app->layout_in_progress) {

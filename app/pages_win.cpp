@@ -37,8 +37,8 @@ struct PageControl {
     int id;
     Kind kind;
     int x, y, width, height;
-    int limit;           // text fields: at most this many characters
-    const char* start;   // initial text, or the bitmap resource name
+    int limit;          // text fields: at most this many characters
+    const char* start;  // initial text, or the bitmap resource name
 };
 
 // Every control of the six pages, page by page and row by row.
@@ -125,9 +125,11 @@ const PageControl kPageControls[] = {
 };
 
 // Page membership in the order ShowPageControls walks it; each list ends at -1.
-const int kPage0[] = {205, 204, 290, 206, 207, 208, 292, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, -1};
+const int kPage0[] = {205, 204, 290, 206, 207, 208, 292, 209, 210, 211,
+                      212, 213, 214, 215, 216, 217, 218, 219, 220, -1};
 const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, -1};
-const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 221, 291, 222, 223, 224, 225, -1};
+const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
+                      280, 281, 221, 291, 222, 223, 224, 225, -1};
 const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
 const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, -1};
 const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};
@@ -138,54 +140,56 @@ const DWORD kSunken = WS_EX_CLIENTEDGE;
 void ClassAndStyle(Kind kind, const wchar_t** cls, DWORD* style, DWORD* ex_style) {
     *ex_style = 0;
     switch (kind) {
-    case Kind::Button:
-        *cls = L"BUTTON", *style = BS_PUSHBUTTON | WS_TABSTOP, *ex_style = kSunken;
-        break;
-    case Kind::BitmapButton:
-        *cls = L"BUTTON", *style = BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, *ex_style = kSunken;
-        break;
-    case Kind::CheckBox:
-        *cls = L"BUTTON", *style = BS_AUTOCHECKBOX | WS_TABSTOP;
-        break;
-    case Kind::TextField:
-        *cls = L"EDIT", *style = ES_LEFT | WS_TABSTOP, *ex_style = kSunken;
-        break;
-    case Kind::NumberField:
-        *cls = L"EDIT", *style = ES_CENTER | WS_TABSTOP, *ex_style = kSunken;
-        break;
-    case Kind::DigitsField:
-        *cls = L"EDIT", *style = ES_CENTER | ES_NUMBER | WS_TABSTOP, *ex_style = kSunken;
-        break;
-    case Kind::DropList:
-        *cls = L"COMBOBOX", *style = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, *ex_style = kSunken;
-        break;
-    case Kind::Label:
-        *cls = L"STATIC", *style = SS_LEFT;
-        break;
-    case Kind::CentredLabel:
-        *cls = L"STATIC", *style = SS_CENTER;
-        break;
-    case Kind::Line:
-        *cls = L"STATIC", *style = SS_ETCHEDHORZ;
-        break;
-    case Kind::Frame:
-        *cls = L"BUTTON", *style = BS_OWNERDRAW;
-        break;
-    case Kind::Link:
-        *cls = L"STATIC", *style = SS_OWNERDRAW | SS_NOTIFY;
-        break;
-    case Kind::DatePicker:
-        *cls = DATETIMEPICK_CLASSW, *style = DTS_SHORTDATEFORMAT | WS_TABSTOP, *ex_style = kSunken;
-        break;
-    case Kind::TimePicker:
-        *cls = DATETIMEPICK_CLASSW, *style = DTS_TIMEFORMAT | WS_TABSTOP, *ex_style = kSunken;
-        break;
-    case Kind::FolderField:
-        *cls = L"EDIT", *style = ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, *ex_style = kSunken;
-        break;
-    case Kind::BrowseButton:
-        *cls = L"BUTTON", *style = BS_PUSHBUTTON, *ex_style = kSunken;
-        break;
+        case Kind::Button:
+            *cls = L"BUTTON", *style = BS_PUSHBUTTON | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::BitmapButton:
+            *cls = L"BUTTON", *style = BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::CheckBox:
+            *cls = L"BUTTON", *style = BS_AUTOCHECKBOX | WS_TABSTOP;
+            break;
+        case Kind::TextField:
+            *cls = L"EDIT", *style = ES_LEFT | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::NumberField:
+            *cls = L"EDIT", *style = ES_CENTER | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::DigitsField:
+            *cls = L"EDIT", *style = ES_CENTER | ES_NUMBER | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::DropList:
+            *cls = L"COMBOBOX", *style = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL,
+            *ex_style = kSunken;
+            break;
+        case Kind::Label:
+            *cls = L"STATIC", *style = SS_LEFT;
+            break;
+        case Kind::CentredLabel:
+            *cls = L"STATIC", *style = SS_CENTER;
+            break;
+        case Kind::Line:
+            *cls = L"STATIC", *style = SS_ETCHEDHORZ;
+            break;
+        case Kind::Frame:
+            *cls = L"BUTTON", *style = BS_OWNERDRAW;
+            break;
+        case Kind::Link:
+            *cls = L"STATIC", *style = SS_OWNERDRAW | SS_NOTIFY;
+            break;
+        case Kind::DatePicker:
+            *cls = DATETIMEPICK_CLASSW, *style = DTS_SHORTDATEFORMAT | WS_TABSTOP,
+            *ex_style = kSunken;
+            break;
+        case Kind::TimePicker:
+            *cls = DATETIMEPICK_CLASSW, *style = DTS_TIMEFORMAT | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::FolderField:
+            *cls = L"EDIT", *style = ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, *ex_style = kSunken;
+            break;
+        case Kind::BrowseButton:
+            *cls = L"BUTTON", *style = BS_PUSHBUTTON, *ex_style = kSunken;
+            break;
     }
 }
 
@@ -195,12 +199,17 @@ void AddEntry(HWND box, const char* text, LPARAM data) {
     if (index >= 0) SendMessageW(box, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
 }
 
-void SetText(HWND control, const char* text) { SetWindowTextW(control, Utf8ToWide(text ? text : "").c_str()); }
+void SetText(HWND control, const char* text) {
+    SetWindowTextW(control, Utf8ToWide(text ? text : "").c_str());
+}
 
-void Check(HWND panel, int id, bool on) { CheckDlgButton(panel, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void Check(HWND panel, int id, bool on) {
+    CheckDlgButton(panel, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
 
 // The links show "LinkCursor" while the mouse is over them.
-LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR cursor) {
+LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                          DWORD_PTR cursor) {
     if (message == WM_SETCURSOR && cursor) {
         SetCursor(reinterpret_cast<HCURSOR>(cursor));
         return TRUE;
@@ -253,17 +262,20 @@ void CreatePageControls(AppState* state) {
         const wchar_t* cls = L"STATIC";
         DWORD style = 0, ex_style = 0;
         ClassAndStyle(c.kind, &cls, &style, &ex_style);
-        HWND control = CreateChildControl(state, ex_style, cls, "", style, c.x, c.y, c.width, c.height, panel, c.id, true);
+        HWND control = CreateChildControl(state, ex_style, cls, "", style, c.x, c.y, c.width,
+                                          c.height, panel, c.id, true);
         if (!control) continue;
         if (c.limit > 0) SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
         if (c.kind == Kind::BitmapButton) {
             HANDLE bitmap = LoadImageW(instance, Utf8ToWide(c.start).c_str(), IMAGE_BITMAP, 0, 0,
                                        LR_DEFAULTSIZE | LR_LOADMAP3DCOLORS | LR_VGACOLOR);
-            if (bitmap) SendMessageW(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+            if (bitmap)
+                SendMessageW(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
         } else if (c.start) {
             SetText(control, c.start);
         }
-        if (c.kind == Kind::Link) SetWindowSubclass(control, LinkProc, 1, reinterpret_cast<DWORD_PTR>(link_cursor));
+        if (c.kind == Kind::Link)
+            SetWindowSubclass(control, LinkProc, 1, reinterpret_cast<DWORD_PTR>(link_cursor));
     }
 
     HWND table_box = GetDlgItem(panel, 253);
@@ -277,7 +289,9 @@ void CreatePageControls(AppState* state) {
     AddEntry(language_box, LoadText(526), kSlovenian);
     int selected = -1;
     for (int i = 0; i < 2; ++i)
-        if (SendMessageW(language_box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == LanguageOffset()) selected = i;
+        if (SendMessageW(language_box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
+            LanguageOffset())
+            selected = i;
     SendMessageW(language_box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     Check(panel, 234, state->preview);
     Check(panel, 235, state->show_image_data);
@@ -289,7 +303,8 @@ void CreatePageControls(AppState* state) {
 
     // The frames lie under the controls drawn inside them.
     for (int id : {228, 332, 333})
-        SetWindowPos(GetDlgItem(panel, id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(GetDlgItem(panel, id), HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void ShowPageControls(HWND tab, HWND panel) {
@@ -303,17 +318,17 @@ void ShowPageControls(HWND tab, HWND panel) {
 
 bool DrawPageItem(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
     switch (item->CtlID) {
-    case 228:
-    case 332:
-    case 333:
-        DrawFrame(item);
-        return true;
-    case 330:
-    case 331:
-        DrawLink(item, face_brush);
-        return true;
-    default:
-        return false;
+        case 228:
+        case 332:
+        case 333:
+            DrawFrame(item);
+            return true;
+        case 330:
+        case 331:
+            DrawLink(item, face_brush);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -346,7 +361,8 @@ bool FilterNumericField(HWND window, int id, bool* guard) {
     if (dropped) {
         *guard = true;
         DWORD start = 0, end = 0;
-        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
         SetWindowTextW(field, kept);
         if (start > 0) --start;
         if (end > 0) --end;

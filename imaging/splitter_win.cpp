@@ -15,8 +15,12 @@ namespace {
 
 const wchar_t kSplitterClass[] = L"CustomRebar";
 
-bool SideBySide(const Splitter* s) { return s->orientation == kSplitterSideBySide; }
-int Extent(const Splitter* s) { return SideBySide(s) ? s->width : s->height; }
+bool SideBySide(const Splitter* s) {
+    return s->orientation == kSplitterSideBySide;
+}
+int Extent(const Splitter* s) {
+    return SideBySide(s) ? s->width : s->height;
+}
 
 int LastShownPane(const Splitter* s) {
     for (int i = s->pane_count - 1; i >= 0; --i)
@@ -62,7 +66,9 @@ void ShowPaneWindows(const Splitter* s) {
         ShowWindow(s->panes[i].window, s->panes[i].shown && s->visible ? SW_SHOW : SW_HIDE);
 }
 
-void SetHoverCursor(const Splitter* s) { SetCursor(s->hover ? s->resize_cursor : s->arrow_cursor); }
+void SetHoverCursor(const Splitter* s) {
+    SetCursor(s->hover ? s->resize_cursor : s->arrow_cursor);
+}
 
 // Mouse coordinate along the layout direction, cut to the parent's client extent.
 int AlongCoordinate(const Splitter* s, LPARAM lparam) {
@@ -104,7 +110,8 @@ void DragBar(Splitter* s, int b, int p) {
         SplitterPane& pane = s->panes[i];
         if (i == b - 1) {
             pane.size += d;
-            if (pane.size > extent - kSplitterBar - offset) pane.size = extent - kSplitterBar - offset;
+            if (pane.size > extent - kSplitterBar - offset)
+                pane.size = extent - kSplitterBar - offset;
             MovePane(s, pane, offset, pane.size);
             Notify(s, pane, false);
         } else if (i == b) {
@@ -150,50 +157,50 @@ LRESULT CALLBACK SplitterProc(HWND window, UINT message, WPARAM wparam, LPARAM l
     auto* s = reinterpret_cast<Splitter*>(GetWindowLongPtrW(window, 0));
     if (!s || s->window != window) return DefWindowProcW(window, message, wparam, lparam);
     switch (message) {
-    case WM_MOVE:
-        s->x = GET_X_LPARAM(lparam);
-        s->y = GET_Y_LPARAM(lparam);
-        LayoutPanes(s);
-        PaintWithOwnDc(s);
-        break;
-    case WM_SIZE:
-        s->width = LOWORD(lparam);
-        s->height = HIWORD(lparam);
-        LayoutPanes(s);
-        PaintWithOwnDc(s);
-        break;
-    case WM_ERASEBKGND:
-        PaintBars(s, reinterpret_cast<HDC>(wparam));
-        break;
-    case WM_SHOWWINDOW:
-        s->visible = wparam != 0;
-        ShowPaneWindows(s);
-        break;
-    case WM_SETCURSOR:
-        SetHoverCursor(s);
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        if (s->hover) {
-            s->last_position = SideBySide(s) ? GET_X_LPARAM(lparam) : GET_Y_LPARAM(lparam);
-            s->drag_bar = s->hover_bar;
-            SetCapture(window);
-            s->dragging = 1;
-        }
-        break;
-    case WM_LBUTTONUP:
-        if (s->dragging) {
+        case WM_MOVE:
+            s->x = GET_X_LPARAM(lparam);
+            s->y = GET_Y_LPARAM(lparam);
+            LayoutPanes(s);
+            PaintWithOwnDc(s);
+            break;
+        case WM_SIZE:
+            s->width = LOWORD(lparam);
+            s->height = HIWORD(lparam);
+            LayoutPanes(s);
+            PaintWithOwnDc(s);
+            break;
+        case WM_ERASEBKGND:
+            PaintBars(s, reinterpret_cast<HDC>(wparam));
+            break;
+        case WM_SHOWWINDOW:
+            s->visible = wparam != 0;
+            ShowPaneWindows(s);
+            break;
+        case WM_SETCURSOR:
+            SetHoverCursor(s);
+            return TRUE;
+        case WM_LBUTTONDOWN:
+            if (s->hover) {
+                s->last_position = SideBySide(s) ? GET_X_LPARAM(lparam) : GET_Y_LPARAM(lparam);
+                s->drag_bar = s->hover_bar;
+                SetCapture(window);
+                s->dragging = 1;
+            }
+            break;
+        case WM_LBUTTONUP:
+            if (s->dragging) {
+                s->dragging = 0;
+                ReleaseCapture();
+            }
+            break;
+        case WM_CAPTURECHANGED:
             s->dragging = 0;
-            ReleaseCapture();
-        }
-        break;
-    case WM_CAPTURECHANGED:
-        s->dragging = 0;
-        break;
-    case WM_MOUSEMOVE:
-        if (s->pane_count > 0) OnMouseMove(s, lparam);
-        break;
-    default:
-        break;
+            break;
+        case WM_MOUSEMOVE:
+            if (s->pane_count > 0) OnMouseMove(s, lparam);
+            break;
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -224,11 +231,12 @@ Splitter* CreateSplitter(HWND parent, HINSTANCE instance, int control_id, int x,
     s->height = height;
     s->orientation = orientation;
     s->arrow_cursor = LoadCursorW(nullptr, IDC_ARROW);
-    s->resize_cursor = LoadCursorW(nullptr, orientation == kSplitterSideBySide ? IDC_SIZEWE : IDC_SIZENS);
+    s->resize_cursor =
+        LoadCursorW(nullptr, orientation == kSplitterSideBySide ? IDC_SIZEWE : IDC_SIZENS);
     RegisterSplitterClass(instance);
-    s->window = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y,
-                                width, height, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), instance, s);
+    s->window = CreateWindowExW(
+        0, kSplitterClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width, height,
+        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), instance, s);
     if (!s->window) {
         delete s;
         return nullptr;
@@ -249,7 +257,9 @@ void DestroySplitter(Splitter* s) {
     delete s;
 }
 
-HWND SplitterWindow(const Splitter* s) { return s ? s->window : nullptr; }
+HWND SplitterWindow(const Splitter* s) {
+    return s ? s->window : nullptr;
+}
 
 void PlaceSplitter(Splitter* s, int x, int y, int width, int height) {
     s->x = x;
@@ -267,7 +277,8 @@ void ShowSplitter(Splitter* s, bool show) {
 }
 
 bool AddPane(Splitter* s, HWND window, int pane_id, int size, int minimum, bool repaint) {
-    auto* grown = static_cast<SplitterPane*>(std::realloc(s->panes, sizeof(SplitterPane) * (s->pane_count + 1)));
+    auto* grown = static_cast<SplitterPane*>(
+        std::realloc(s->panes, sizeof(SplitterPane) * (s->pane_count + 1)));
     if (!grown) return false;
     s->panes = grown;
     int offset = 0;
@@ -319,7 +330,8 @@ void LayoutPanes(Splitter* s) {
         const SplitterPane& pane = s->panes[i];
         if (!pane.shown) continue;
         int size = pane.size;
-        if (i != last && offset + size > extent - kSplitterBar) size = extent - offset - kSplitterBar;
+        if (i != last && offset + size > extent - kSplitterBar)
+            size = extent - offset - kSplitterBar;
         if (i == last || offset + size > extent) size = extent - offset;
         MovePane(s, pane, offset, size);
         Notify(s, pane, true);

@@ -6,7 +6,9 @@
 
 namespace {
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
 
 }  // namespace
 
@@ -25,5 +27,6 @@ int CompareNoCase(const char* a, const char* b) {
 }
 
 void FormatListTime(int year, int month, int day, int hour, int minute, int second, char* out) {
-    std::snprintf(out, 32, "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d", year, month, day, hour, minute, second);
+    std::snprintf(out, 32, "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d", year, month, day, hour, minute,
+                  second);
 }

@@ -27,7 +27,8 @@ int FindRowByValue(HWND list, LPARAM value) {
     LVFINDINFOW find = {};
     find.flags = LVFI_PARAM;
     find.lParam = value;
-    return static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(&find)));
 }
 
 bool InsertFileRow(HWND list, int row, const wchar_t* name, LPARAM value) {
@@ -53,10 +54,12 @@ void FillFileCells(HWND list, int row, const std::wstring& path) {
     char size[32] = "";
     char time[32] = "";
     if (known) {
-        FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size, sizeof size);
+        FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size,
+                       sizeof size);
         FILETIME local;
         SYSTEMTIME st;
-        if (FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &st))
+        if (FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) &&
+            FileTimeToSystemTime(&local, &st))
             FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
     }
     // A file whose information cannot be read shows empty cells, also when
@@ -68,11 +71,15 @@ void FillFileCells(HWND list, int row, const std::wstring& path) {
 // Rank of each item value in the sorted order, handed to the list view's sort.
 int CALLBACK CompareByRank(LPARAM a, LPARAM b, LPARAM ranks) {
     const auto& rank = *reinterpret_cast<const std::vector<int>*>(ranks);
-    auto at = [&](LPARAM v) { return v >= 0 && static_cast<size_t>(v) < rank.size() ? rank[v] : -1; };
+    auto at = [&](LPARAM v) {
+        return v >= 0 && static_cast<size_t>(v) < rank.size() ? rank[v] : -1;
+    };
     return at(a) - at(b);
 }
 
-const char* MarkerOf(bool descending) { return descending ? " --" : " +"; }
+const char* MarkerOf(bool descending) {
+    return descending ? " --" : " +";
+}
 
 }  // namespace
 
@@ -116,13 +123,15 @@ std::string FileListColumnLayout(HWND list) {
     return text;
 }
 
-bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column, bool sort_descending) {
+bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
+                  bool sort_descending) {
     if (!list) return false;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (!refresh) ListView_DeleteAllItems(list);
     int existing = ListView_GetItemCount(list);
     LPARAM next_value = 0;
-    for (int row = 0; row < existing; ++row) next_value = std::max(next_value, ItemValue(list, row) + 1);
+    for (int row = 0; row < existing; ++row)
+        next_value = std::max(next_value, ItemValue(list, row) + 1);
 
     std::wstring base = Utf8ToWide(folder ? folder : "");
     if (!base.empty() && base.back() != L'\\') base += L'\\';
@@ -162,7 +171,8 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
     int row_b = FindRowByValue(list, b);
     if (row_a < 0 || row_b < 0) return 0;
     int column = sort_column < 0 ? 0 : sort_column;
-    int result = CompareNoCase(CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str());
+    int result =
+        CompareNoCase(CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str());
     return sort_descending ? -result : result;
 }
 
@@ -205,7 +215,8 @@ void ClickFileListColumn(HWND list, int column, int* sort_column, bool* sort_des
     if (previous != -1) {
         std::string title = ColumnTitle(list, previous);
         std::string marker = MarkerOf(previous_descending);
-        if (title.size() >= marker.size() && title.compare(title.size() - marker.size(), marker.size(), marker) == 0)
+        if (title.size() >= marker.size() &&
+            title.compare(title.size() - marker.size(), marker.size(), marker) == 0)
             title.resize(title.size() - marker.size());
         SetColumnTitle(list, previous, title.c_str());
     }
@@ -238,7 +249,8 @@ bool SetCell(HWND view, int row, int column, const char* text) {
     LVITEMW item = {};
     item.iSubItem = column;
     item.pszText = wide.data();
-    return SendMessageW(view, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
+    return SendMessageW(view, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(&item)) != 0;
 }
 
 void SetColumnTitle(HWND view, int column, const char* title) {

@@ -15,7 +15,8 @@ std::string FileListColumnLayout(HWND list);
 // Lists the *.jpg and then the *.jpeg files of folder (UTF-8) and sorts them.
 // Without refresh every row is replaced; with refresh the rows are rewritten in
 // place, surplus rows removed and missing ones added. False only without a list.
-bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column, bool sort_descending);
+bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
+                  bool sort_descending);
 
 // The sort callback's comparison of the rows with item values a and b: the
 // texts of the sort column (0 for none), ASCII case-insensitively, negated

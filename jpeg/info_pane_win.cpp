@@ -13,7 +13,8 @@ bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_m
     ListView_DeleteAllItems(pane);
     if (!path || !path[0] || (!show_image_data && !show_metadata)) return true;
     ShowWindow(pane, SW_HIDE);
-    std::vector<InfoRow> rows = BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset());
+    std::vector<InfoRow> rows =
+        BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset());
     int row = 0;
     for (const InfoRow& info : rows) {
         if (!InsertRow(pane, row, info.parameter.c_str())) continue;

@@ -31,7 +31,8 @@ int EnumerateAndOpen(const std::wstring& folder) {
         if (find == INVALID_HANDLE_VALUE) continue;
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            HANDLE file = CreateFileW((folder + found.cFileName).c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            HANDLE file = CreateFileW((folder + found.cFileName).c_str(), 0, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
             BY_HANDLE_FILE_INFORMATION info;
             if (file != INVALID_HANDLE_VALUE) {
                 if (GetFileInformationByHandle(file, &info)) ++files;
@@ -58,17 +59,20 @@ int main(int argc, char** argv) {
         swprintf(name, 64, L"IMG_%05d.%ls", (i * 7919) % count, i % 10 == 0 ? L"jpeg" : L"jpg");
         std::wstring path = folder + name;
         if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         for (int k = 0; k <= i % 5; ++k) WriteFile(file, kJpeg, sizeof kJpeg, &written, nullptr);
         CloseHandle(file);
     }
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    HWND top = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 0, 0, 800,
-                                600, top, nullptr, nullptr, nullptr);
+    HWND top = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                               nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 0, 0, 800,
+        600, top, nullptr, nullptr, nullptr);
     SetUpFileList(list, GetModuleHandleW(nullptr), "");
     std::string utf8_folder = WideToUtf8(folder.c_str());
 
@@ -89,8 +93,10 @@ int main(int argc, char** argv) {
     int rows = ListView_GetItemCount(list);
     std::printf("files %d, rows %d\n", files, rows);
     std::printf("floor (enumerate + open)  %8.1f ms\n", floor * 1000);
-    std::printf("FillFileList by size      %8.1f ms  (%.2fx the floor)\n", fill * 1000, fill / floor);
-    std::printf("re-sort by name, desc     %8.1f ms  (%.2fx the fill)\n", resort * 1000, resort / fill);
+    std::printf("FillFileList by size      %8.1f ms  (%.2fx the floor)\n", fill * 1000,
+                fill / floor);
+    std::printf("re-sort by name, desc     %8.1f ms  (%.2fx the fill)\n", resort * 1000,
+                resort / fill);
     DestroyWindow(top);
     return rows == files ? 0 : 1;
 }

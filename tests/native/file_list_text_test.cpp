@@ -9,8 +9,9 @@ TEST(FileListText, OnlyRealJpegExtensionsAreListed) {
         const char* ext;
         bool listed;
     };
-    for (Case c : {Case{"a.JPG", ".jpg", true}, Case{"b.jpeg", ".jpeg", true}, Case{"x.jpgx", ".jpg", false},
-                   Case{"y.jpeg.bak", ".jpeg", false}, Case{"jpg", ".jpg", false}, Case{"c.png", ".jpg", false},
+    for (Case c : {Case{"a.JPG", ".jpg", true}, Case{"b.jpeg", ".jpeg", true},
+                   Case{"x.jpgx", ".jpg", false}, Case{"y.jpeg.bak", ".jpeg", false},
+                   Case{"jpg", ".jpg", false}, Case{"c.png", ".jpg", false},
                    Case{"d.tar.Jpg", ".jpg", true}, Case{"e.jpg", ".jpeg", false}})
         EXPECT_EQ(HasExtension(c.name, c.ext), c.listed) << c.name << " " << c.ext;
 }

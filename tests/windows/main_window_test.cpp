@@ -27,8 +27,8 @@ AppState& g_app = *GetAppState();
 // A small valid JPEG: JFIF, a comment, a one-component frame and a scan,
 // padded after the end marker to the requested size.
 Bytes SmallJpeg(size_t size = 0) {
-    Bytes bytes = Join({Soi(), Jfif(1, 2, 1, 72, 72), Segment(0xFE, Text("fixture")), Sof0(16, 8, {{1, 0x11, 0}}),
-                        Sos({0x00}), Eoi()});
+    Bytes bytes = Join({Soi(), Jfif(1, 2, 1, 72, 72), Segment(0xFE, Text("fixture")),
+                        Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x00}), Eoi()});
     if (bytes.size() < size) bytes.resize(size, 0);
     return bytes;
 }
@@ -41,13 +41,14 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 // Sets the last-write time to a local time.
-void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour,
+                       WORD minute, WORD second) {
     SYSTEMTIME st = {year, month, 0, day, hour, minute, second, 0};
     FILETIME local, utc;
     SystemTimeToFileTime(&st, &local);
     LocalFileTimeToFileTime(&local, &utc);
-    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetFileTime(file, nullptr, nullptr, &utc);
     CloseHandle(file);
@@ -55,7 +56,8 @@ void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day,
 
 std::vector<std::string> Column(HWND list, int column) {
     std::vector<std::string> texts;
-    for (int row = 0; row < ListView_GetItemCount(list); ++row) texts.push_back(CellText(list, row, column));
+    for (int row = 0; row < ListView_GetItemCount(list); ++row)
+        texts.push_back(CellText(list, row, column));
     return texts;
 }
 
@@ -71,7 +73,8 @@ std::string TabText(int index) {
     item.mask = TCIF_TEXT;
     item.pszText = text;
     item.cchTextMax = 64;
-    SendMessageW(TabControl(&g_app), TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(TabControl(&g_app), TCM_GETITEMW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
     return WideToUtf8(text);
 }
 
@@ -82,10 +85,14 @@ RECT RectIn(HWND window, HWND parent) {
     return r;
 }
 
-HWND Page(int id) { return GetDlgItem(g_app.page_panel, id); }
+HWND Page(int id) {
+    return GetDlgItem(g_app.page_panel, id);
+}
 
 // A click on a check box of the Settings page, as the user gives it.
-void Click(int id) { SendMessageW(Page(id), BM_CLICK, 0, 0); }
+void Click(int id) {
+    SendMessageW(Page(id), BM_CLICK, 0, 0);
+}
 
 void ClickColumn(int column) {
     NMLISTVIEW click = {};
@@ -99,7 +106,8 @@ void ClickColumn(int column) {
 
 void SelectRow(int row) {
     ListView_SetItemState(g_app.file_list, -1, 0, LVIS_SELECTED);
-    ListView_SetItemState(g_app.file_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(g_app.file_list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 void SelectTab(int index) {
@@ -110,14 +118,17 @@ void SelectTab(int index) {
 }
 
 class MainWindowTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         dir_ = ScratchDir("main-window");
         folder_ = WindowsFolder(dir_);
         WriteFile(folder_ + "a.JPG", SmallJpeg(1536));
         SetLocalWriteTime(folder_ + "a.JPG", 2005, 3, 5, 14, 7, 9);
         WriteFile(folder_ + "b.jpeg", SmallJpeg(10240));
-        WriteFile(folder_ + "\xC4\x8D" "ebela.jpg", SmallJpeg(9728));  // čebela.jpg
+        WriteFile(folder_ +
+                      "\xC4\x8D"
+                      "ebela.jpg",
+                  SmallJpeg(9728));  // čebela.jpg
         WriteFile(folder_ + "c.png", SmallJpeg());
         WriteFile(folder_ + "x.jpgx", SmallJpeg());
         CreateDirectoryW(Utf8ToWide((folder_ + "readme.jpg").c_str()).c_str(), nullptr);
@@ -134,7 +145,9 @@ protected:
 
 TEST_F(MainWindowTest, FileListShowsOnlyTheJpegFilesWithSizeAndTime) {
     Start();
-    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"a.JPG", "b.jpeg", "\xC4\x8D" "ebela.jpg"}));
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"a.JPG", "b.jpeg",
+                                                                    "\xC4\x8D"
+                                                                    "ebela.jpg"}));
     EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"1.5 KB", "10 KB", "9.5 KB"}));
     EXPECT_EQ(CellText(g_app.file_list, 0, 2), "2005-03-05   14:07:09");
     EXPECT_EQ(WindowText(g_app.main_window), "Vistarium v1.2  [" + folder_ + "]");
@@ -146,7 +159,9 @@ TEST_F(MainWindowTest, ColumnClicksSortAndMarkTheTitles) {
     EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Name +");
     ClickColumn(0);
     EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Name --");
-    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"\xC4\x8D" "ebela.jpg", "b.jpeg", "a.JPG"}));
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"\xC4\x8D"
+                                                                    "ebela.jpg",
+                                                                    "b.jpeg", "a.JPG"}));
     ClickColumn(1);
     EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Name");
     EXPECT_EQ(ColumnTitle(g_app.file_list, 1), "Size +");
@@ -155,7 +170,8 @@ TEST_F(MainWindowTest, ColumnClicksSortAndMarkTheTitles) {
     ClickColumn(1);
     EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"9.5 KB", "10 KB", "1.5 KB"}));
     // A refill keeps the sort.
-    FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column, g_app.sort_descending);
+    FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column,
+                 g_app.sort_descending);
     EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"9.5 KB", "10 KB", "1.5 KB"}));
 }
 
@@ -164,15 +180,20 @@ TEST_F(MainWindowTest, RefreshInPlaceDropsGoneFilesAndAddsNewOnes) {
     ASSERT_EQ(ListView_GetItemCount(g_app.file_list), 3);
     DeleteFileW(Utf8ToWide((folder_ + "a.JPG").c_str()).c_str());
     DeleteFileW(Utf8ToWide((folder_ + "b.jpeg").c_str()).c_str());
-    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column, g_app.sort_descending);
-    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"\xC4\x8D" "ebela.jpg"}));
+    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column,
+                 g_app.sort_descending);
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"\xC4\x8D"
+                                                                    "ebela.jpg"}));
     for (const char* name : {"d.jpg", "e.jpg", "f.jpeg"}) WriteFile(folder_ + name, SmallJpeg());
-    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column, g_app.sort_descending);
-    EXPECT_EQ(Column(g_app.file_list, 0),
-              (std::vector<std::string>{"d.jpg", "e.jpg", "f.jpeg", "\xC4\x8D" "ebela.jpg"}));
+    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column,
+                 g_app.sort_descending);
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"d.jpg", "e.jpg", "f.jpeg",
+                                                                    "\xC4\x8D"
+                                                                    "ebela.jpg"}));
     char small[32];
     FormatFileSize(SmallJpeg().size(), small, sizeof small);
-    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{small, small, small, "9.5 KB"}));
+    EXPECT_EQ(Column(g_app.file_list, 1),
+              (std::vector<std::string>{small, small, small, "9.5 KB"}));
 }
 
 TEST_F(MainWindowTest, InformationPaneShowsTheSelectedFile) {
@@ -188,7 +209,8 @@ TEST_F(MainWindowTest, InformationPaneShowsTheSelectedFile) {
     std::vector<InfoRow> rows = BuildInfoRows(g_app.current_file, true, true, 0);
     ASSERT_EQ(ListView_GetItemCount(g_app.info_pane), static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(CellText(g_app.info_pane, static_cast<int>(i), 0), rows[i].parameter) << "row " << i;
+        EXPECT_EQ(CellText(g_app.info_pane, static_cast<int>(i), 0), rows[i].parameter)
+            << "row " << i;
         EXPECT_EQ(CellText(g_app.info_pane, static_cast<int>(i), 1), rows[i].value) << "row " << i;
     }
     EXPECT_EQ(CellText(g_app.info_pane, 0, 0), "Width");
@@ -255,7 +277,8 @@ TEST_F(MainWindowTest, PageSwitchingShowsOnlyThatPage) {
     EXPECT_TRUE(IsWindowVisible(Page(205)));
     EXPECT_FALSE(IsWindowVisible(Page(228)));
     SelectTab(5);
-    for (int id : {205, 220, 253, 250, 222, 281, 228, 229, 256, 226, 227, 260}) EXPECT_FALSE(IsWindowVisible(Page(id))) << id;
+    for (int id : {205, 220, 253, 250, 222, 281, 228, 229, 256, 226, 227, 260})
+        EXPECT_FALSE(IsWindowVisible(Page(id))) << id;
     for (int id : {321, 330, 331, 332, 333}) EXPECT_TRUE(IsWindowVisible(Page(id))) << id;
     SelectTab(3);
     EXPECT_TRUE(IsWindowVisible(Page(228)));
@@ -270,9 +293,10 @@ TEST_F(MainWindowTest, PageControlsStartAsTheTablesSay) {
     struct Place {
         int id, x, y, width, height;
     };
-    for (Place p : {Place{205, 0, 0, 164, 24}, Place{208, 211, 37, 45, 24}, Place{220, 170, 166, 160, 16},
-                    Place{254, 50, 0, 280, 24}, Place{281, 190, 81, 38, 24}, Place{228, 0, -2, 330, 105},
-                    Place{260, 160, 154, 170, 24}, Place{331, 8, 168, 314, 15}}) {
+    for (Place p :
+         {Place{205, 0, 0, 164, 24}, Place{208, 211, 37, 45, 24}, Place{220, 170, 166, 160, 16},
+          Place{254, 50, 0, 280, 24}, Place{281, 190, 81, 38, 24}, Place{228, 0, -2, 330, 105},
+          Place{260, 160, 154, 170, 24}, Place{331, 8, 168, 314, 15}}) {
         RECT r = RectIn(Page(p.id), g_app.page_panel);
         EXPECT_EQ(r.left, p.x) << p.id;
         EXPECT_EQ(r.top, p.y) << p.id;
@@ -302,7 +326,8 @@ TEST_F(MainWindowTest, NumberFieldsKeepDigitsAndOneMinus) {
     for (const wchar_t* key : {L"1", L"2", L"a"}) type(208, key);
     EXPECT_EQ(WindowText(Page(208)), "12");
     DWORD start = 0, end = 0;
-    SendMessageW(Page(208), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(Page(208), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 2u);
     EXPECT_EQ(end, 2u);
     SetWindowTextW(Page(275), L"");
@@ -318,17 +343,23 @@ TEST_F(MainWindowTest, LanguageSwitchRelabelsEverything) {
     EXPECT_EQ(WindowText(Page(229)), "Save to file...");
     HWND box = Page(227);
     SendMessageW(box, CB_SETCURSEL, 1, 0);
-    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(227, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(227, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(box));
     EXPECT_EQ(TabText(3), "Metapodatki");
     EXPECT_EQ(WindowText(Page(229)), "Shrani v datoteko...");
-    EXPECT_EQ(WindowText(Page(205)), "Velike \xC4\x8D" "rke kon\xC4\x8Dnice");
+    EXPECT_EQ(WindowText(Page(205)),
+              "Velike \xC4\x8D"
+              "rke kon\xC4\x8Dnice");
     EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Ime");
-    EXPECT_EQ(ColumnTitle(g_app.file_list, 2), "\xC4\x8C" "as");
+    EXPECT_EQ(ColumnTitle(g_app.file_list, 2),
+              "\xC4\x8C"
+              "as");
     EXPECT_EQ(ColumnTitle(g_app.info_pane, 1), "Vrednost");
 }
 
 TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
-    Start("[List]\r\nColumns=2:150,0:200,1:80,\r\n[Window]\r\nTreePageWidth=250\r\nImageData=1\r\n");
+    Start(
+        "[List]\r\nColumns=2:150,0:200,1:80,\r\n[Window]\r\nTreePageWidth=250\r\nImageData=1\r\n");
     int order[3] = {};
     ListView_GetColumnOrderArray(g_app.file_list, 3, order);
     EXPECT_EQ(order[0], 2);
@@ -341,8 +372,10 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     std::string text = ReadSettingsText();
     EXPECT_NE(text.find("Columns=2:150,0:200,1:80,"), std::string::npos) << text;
     EXPECT_NE(text.find("TreePageWidth=250"), std::string::npos) << text;
-    EXPECT_NE(text.find("TreePageHeight=" + std::to_string(client.bottom - 150)), std::string::npos) << text;
-    EXPECT_NE(text.find("ListPageHeight=" + std::to_string(client.bottom - 245)), std::string::npos) << text;
+    EXPECT_NE(text.find("TreePageHeight=" + std::to_string(client.bottom - 150)), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ListPageHeight=" + std::to_string(client.bottom - 245)), std::string::npos)
+        << text;
     EXPECT_NE(text.find("ImageData=1"), std::string::npos) << text;
 }
 

@@ -24,10 +24,10 @@ PaneBox BoxOf(HWND window) {
 }
 
 class SplitterTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
-        parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+        parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(parent_, nullptr);
         for (HWND& pane : panes_)
             pane = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, parent_, nullptr,
@@ -39,7 +39,8 @@ protected:
     }
     // Two panes of the given sizes and minimums in a splitter of 800 x 600.
     void MakeTwoPanes(int orientation, int first, int first_min, int second, int second_min) {
-        splitter_ = CreateSplitter(parent_, GetModuleHandleW(nullptr), 239, 0, 0, 1, 1, orientation);
+        splitter_ =
+            CreateSplitter(parent_, GetModuleHandleW(nullptr), 239, 0, 0, 1, 1, orientation);
         ASSERT_NE(splitter_, nullptr);
         ShowSplitter(splitter_, true);
         ASSERT_TRUE(AddPane(splitter_, panes_[0], 242, first, first_min, true));
