@@ -379,4 +379,43 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     EXPECT_NE(text.find("ImageData=1"), std::string::npos) << text;
 }
 
+TEST_F(MainWindowTest, ClipboardExifDecidesReplaceFromClipboard) {
+    Start();
+    auto set_clipboard = [](bool with_exif) {
+        ASSERT_TRUE(OpenClipboard(g_app.main_window));
+        EmptyClipboard();
+        if (with_exif) {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
+            SetClipboardData(g_app.exif_clipboard_format, block);
+        }
+        CloseClipboard();
+        SendMessageW(g_app.main_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    };
+    set_clipboard(true);
+    EXPECT_TRUE(g_app.clipboard_has_exif);
+    EXPECT_FALSE(IsWindowEnabled(Page(232)));  // no file selected yet
+    SelectRow(1);
+    for (int id : {229, 230, 231, 232, 254}) EXPECT_TRUE(IsWindowEnabled(Page(id))) << id;
+    set_clipboard(false);
+    EXPECT_FALSE(g_app.clipboard_has_exif);
+    EXPECT_FALSE(IsWindowEnabled(Page(232)));
+    EXPECT_TRUE(IsWindowEnabled(Page(229)));
+}
+
+TEST_F(MainWindowTest, MissingFolderLeavesTheListEmpty) {
+    folder_ += "gone\\";
+    Start();
+    EXPECT_EQ(ListView_GetItemCount(g_app.file_list), 0);
+    EXPECT_TRUE(IsWindow(g_app.main_window));
+}
+
+TEST_F(MainWindowTest, ImageButtonsCarryTheirPictures) {
+    Start();
+    for (int id : {248, 249, 250, 251, 252})
+        EXPECT_NE(SendMessageW(Page(id), BM_GETIMAGE, IMAGE_BITMAP, 0), 0) << id;
+    HIMAGELIST icons = ListView_GetImageList(g_app.file_list, LVSIL_SMALL);
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(icons), 1);
+}
+
 }  // namespace
