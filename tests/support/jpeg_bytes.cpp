@@ -4,12 +4,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "common/file_io.h"
 #include "support/test_paths.h"
 
 Bytes Segment(int code, const Bytes& payload) {
     size_t length = payload.size() + 2;
-    Bytes out(length + 2);
+    Bytes out(4 + payload.size());
     out[0] = 0xFF;
     out[1] = static_cast<uint8_t>(code);
     out[2] = static_cast<uint8_t>(length >> 8);
@@ -48,10 +58,32 @@ Bytes Sos(const Bytes& entropy) {
     return Join({Segment(0xDA, {1, 1, 0x00, 0, 63, 0}), entropy});
 }
 
+namespace {
+
+// One folder per test process, so that tests run in parallel do not share
+// files; removed when the process ends.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+#ifdef _WIN32
+        path = ScratchDir("jpeg-bytes-" + std::to_string(_getpid()));
+#else
+        path = ScratchDir("jpeg-bytes-" + std::to_string(getpid()));
+#endif
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
 std::string WriteScratch(const std::string& name, const Bytes& bytes) {
-    static std::string dir = ScratchDir("jpeg-bytes");
+    static ScratchFolder folder;
+    const std::string& dir = folder.path;
     std::string path = dir + "/" + name;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = OpenFileUtf8(path.c_str(), "wb");
     if (out) {
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
