@@ -31,7 +31,9 @@ void OnActivate(AppState* app) {
                      app->clipboard_has_exif && app->current_file[0]);
 }
 
-void OnNotify(AppState* app, const NMHDR* header) {
+// Notifications of the tab control and the file list. True when the answer
+// is *result; the ones handled here all go on to the common tail.
+bool OnNotify(AppState* app, const NMHDR* header, [[maybe_unused]] LRESULT* result) {
     if (header->idFrom == 203 && header->code == TCN_SELCHANGE) {
         ShowPageControls(header->hwndFrom, app->page_panel);
     } else if (header->idFrom == 201 && header->code == LVN_COLUMNCLICK) {
@@ -41,6 +43,7 @@ void OnNotify(AppState* app, const NMHDR* header) {
     } else if (header->idFrom == 201 && header->code == LVN_ITEMCHANGED) {
         OnFileListItemChanged(app, reinterpret_cast<const NMLISTVIEW*>(header));
     }
+    return false;
 }
 
 void OnLanguageBox(AppState* app, HWND panel) {
@@ -116,11 +119,11 @@ bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, 
             if (window == app->main_window) OnActivate(app);
             return false;
         case WM_DRAWITEM:
-            DrawPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), app->face_brush);
+            if (window == app->page_panel)
+                DrawPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), app->face_brush);
             return false;
         case WM_NOTIFY:
-            OnNotify(app, reinterpret_cast<const NMHDR*>(lparam));
-            return false;
+            return OnNotify(app, reinterpret_cast<const NMHDR*>(lparam), result);
         case WM_COMMAND:
             OnCommand(app, window, LOWORD(wparam), HIWORD(wparam));
             return false;

@@ -418,4 +418,20 @@ TEST_F(MainWindowTest, ImageButtonsCarryTheirPictures) {
     EXPECT_EQ(ImageList_GetImageCount(icons), 1);
 }
 
+TEST_F(MainWindowTest, CompareListItemsFindsRowsByTheirItemValues) {
+    Start();
+    auto value = [](int row) {
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        ListView_GetItem(g_app.file_list, &item);
+        return item.lParam;
+    };
+    HWND list = g_app.file_list;
+    EXPECT_LT(CompareListItems(value(0), value(1), list, -1, false), 0);  // "a.JPG" < "b.jpeg"
+    EXPECT_GT(CompareListItems(value(0), value(1), list, 0, true), 0);
+    EXPECT_EQ(CompareListItems(value(0), value(0), list, 2, false), 0);
+    EXPECT_EQ(CompareListItems(value(0), 999, list, 0, false), 0);  // no such row
+}
+
 }  // namespace
