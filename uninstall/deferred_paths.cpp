@@ -32,3 +32,21 @@ std::string BuildDeletionCommandLine(const std::string& program_path, const Defe
     }
     return line;
 }
+
+std::vector<std::string> BuildDeletionCommandLines(const std::string& program_path, const DeferredPaths& deferred,
+                                                   size_t max_length) {
+    std::vector<std::string> lines;
+    std::string head = "\"" + program_path + "\"";
+    std::string line = head;
+    for (const std::string& path : deferred.paths) {
+        std::string argument = EncodeDeletionArgument(path);
+        if (line.size() > head.size() && line.size() + 1 + argument.size() > max_length) {
+            lines.push_back(line);
+            line = head;
+        }
+        line += ' ';
+        line += argument;
+    }
+    if (line.size() > head.size()) lines.push_back(line);
+    return lines;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/texts.h"
 #include "uninstall/deferred_paths.h"
@@ -74,4 +75,18 @@ TEST(DeferredPaths, CommandLineEncodesSpaces) {
               "C:\\Program|Files\\Tool\\remover.exe");
     ReleaseDeferredPaths(&deferred);
     EXPECT_TRUE(deferred.paths.empty());
+}
+
+TEST(DeferredPaths, LongCommandLinesAreSplitInOrder) {
+    DeferredPaths deferred;
+    EXPECT_TRUE(BuildDeletionCommandLines("p", deferred, 20).empty());
+    for (const char* path : {"C:\\a b", "C:\\cc", "C:\\d", "C:\\a very long path"}) DeferPath(&deferred, path);
+    // "\"p\"" is 3 characters; each argument costs its length plus a space.
+    std::vector<std::string> lines = BuildDeletionCommandLines("p", deferred, 16);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "\"p\" C:\\a|b C:\\cc");
+    EXPECT_EQ(lines[1], "\"p\" C:\\d");
+    EXPECT_EQ(lines[2], "\"p\" C:\\a|very|long|path");
+    EXPECT_EQ(BuildDeletionCommandLines("p", deferred, kMaxCommandLine),
+              std::vector<std::string>{BuildDeletionCommandLine("p", deferred)});
 }
