@@ -135,6 +135,7 @@ TEST(RemovalSteps, LogIsWorkedThroughWithDeferrals) {
     WriteTextFile(tool + L"\\pair\\first.txt", "x");
     WriteTextFile(tool + L"\\pair\\second.txt", "x");
     WriteTextFile(root + L"\\loose.txt", "x");
+    WriteTextFile(tool + L"\\caf\u00E9.txt", "x");
     // Held open without delete sharing: it cannot be deleted now.
     WriteTextFile(tool + L"\\busy.txt", "x");
     HANDLE busy = CreateFileW((tool + L"\\busy.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -145,8 +146,15 @@ TEST(RemovalSteps, LogIsWorkedThroughWithDeferrals) {
     // current directory, the uninstaller's folder.
     std::string log = "loose.txt\n"
                       "dir=" + Narrow(tool) + "\n"
-                      "tool.exe\nlib\\x.dll\npair\\first.txt\npair\\second.txt\nbusy.txt\n\n";
+                      "tool.exe\nlib\\x.dll\npair\\first.txt\npair\\second.txt\nbusy.txt\n"
+                      "caf\xE9.txt\n"  // the log is in the system's code page (1252 here)
+                      "\n";
     WriteTextFile(root + L"\\install.log", log);
+    // Held open too: the log cannot be deleted at the end and is deferred by
+    // its full path, as the deletion program works from the drive's root.
+    HANDLE log_held = CreateFileW((root + L"\\install.log").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(log_held, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
 
     DeferredPaths deferred;
@@ -155,13 +163,14 @@ TEST(RemovalSteps, LogIsWorkedThroughWithDeferrals) {
     record.deferred = &deferred;
     EXPECT_TRUE(RunRemoval(&record, nullptr, 104, 102));
     CloseHandle(busy);
+    CloseHandle(log_held);
 
     EXPECT_FALSE(PathExists(root + L"\\loose.txt"));
     EXPECT_FALSE(PathExists(tool + L"\\tool.exe"));
     EXPECT_FALSE(PathExists(tool + L"\\lib"));  // emptied, removed
     EXPECT_FALSE(PathExists(tool + L"\\pair"));  // removed with its last file
     EXPECT_TRUE(PathExists(tool + L"\\other.txt"));
-    EXPECT_FALSE(PathExists(root + L"\\install.log"));
+    EXPECT_FALSE(PathExists(tool + L"\\caf\u00E9.txt"));
     EXPECT_TRUE(PathExists(unregister_log));
 
     std::string t = Narrow(tool);
@@ -172,7 +181,9 @@ TEST(RemovalSteps, LogIsWorkedThroughWithDeferrals) {
         t + "\\tool.exe",           // deleted, but its folder still holds files
         t + "\\pair\\first.txt",    // deleted before its folder was empty
         t + "\\busy.txt", t + "\\busy.txt",  // for the file and for its folder
+        t + "\\caf\xC3\xA9.txt",        // deleted, its folder still holds files
         t + "\\", t + "\\",         // the empty item: the base folder itself
+        Narrow(root) + "\\install.log",
     };
     EXPECT_EQ(deferred.paths, expected);
 }
