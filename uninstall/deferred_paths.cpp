@@ -24,7 +24,8 @@ std::string EncodeDeletionArgument(const std::string& path) {
     return argument;
 }
 
-std::string BuildDeletionCommandLine(const std::string& program_path, const DeferredPaths& deferred) {
+std::string BuildDeletionCommandLine(const std::string& program_path,
+                                     const DeferredPaths& deferred) {
     std::string line = "\"" + program_path + "\"";
     for (const std::string& path : deferred.paths) {
         line += ' ';
@@ -33,7 +34,8 @@ std::string BuildDeletionCommandLine(const std::string& program_path, const Defe
     return line;
 }
 
-std::vector<std::string> BuildDeletionCommandLines(const std::string& program_path, const DeferredPaths& deferred,
+std::vector<std::string> BuildDeletionCommandLines(const std::string& program_path,
+                                                   const DeferredPaths& deferred,
                                                    size_t max_length) {
     std::vector<std::string> lines;
     std::string head = "\"" + program_path + "\"";

@@ -18,12 +18,14 @@ void ReleaseDeferredPaths(DeferredPaths* deferred);
 std::string EncodeDeletionArgument(const std::string& path);
 // The deletion program's command line: its own path in double quotes, then a
 // space and the encoded path for every deferred path, in order.
-std::string BuildDeletionCommandLine(const std::string& program_path, const DeferredPaths& deferred);
+std::string BuildDeletionCommandLine(const std::string& program_path,
+                                     const DeferredPaths& deferred);
 
 // The longest command line a new process accepts, in characters.
 constexpr size_t kMaxCommandLine = 32766;
 // The same command line split, where it would be longer than max_length, into
 // several lines of consecutive paths (each for one run of the deletion
 // program). A path too long for any line gets a line of its own.
-std::vector<std::string> BuildDeletionCommandLines(const std::string& program_path, const DeferredPaths& deferred,
+std::vector<std::string> BuildDeletionCommandLines(const std::string& program_path,
+                                                   const DeferredPaths& deferred,
                                                    size_t max_length);

@@ -31,7 +31,8 @@ bool DeletionProgramPath(std::wstring* path) {
 // Writes the program's resource "DeleteExecutable" to path, replacing any
 // earlier file. A file only partly written is removed again.
 bool WriteDeletionProgram(const std::wstring& path) {
-    HRSRC resource = FindResourceW(nullptr, L"DeleteExecutable", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC resource =
+        FindResourceW(nullptr, L"DeleteExecutable", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     DWORD size = resource ? SizeofResource(nullptr, resource) : 0;
@@ -39,7 +40,8 @@ bool WriteDeletionProgram(const std::wstring& path) {
     bool written = false;
     {
         HandleHolder file;
-        file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file.handle == INVALID_HANDLE_VALUE) return false;
         DWORD done = 0;
         written = WriteFile(file.handle, bytes, size, &done, nullptr) && done == size;
@@ -55,8 +57,8 @@ bool StartProgram(const std::wstring& program, const std::string& command_line) 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -46,7 +46,8 @@ inline bool WalkPlainFolders(const std::wstring& folder, bool remove, int depth)
             break;
         }
         std::wstring child = ChildPath(folder, found.cFileName);
-        if (!WalkPlainFolders(child, remove, depth + 1) || (remove && !RemoveDirectoryW(child.c_str()))) {
+        if (!WalkPlainFolders(child, remove, depth + 1) ||
+            (remove && !RemoveDirectoryW(child.c_str()))) {
             plain = false;
             break;
         }

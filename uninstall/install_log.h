@@ -16,16 +16,16 @@ enum class LogSection { Files, LocalMachine, ClassesRoot };
 constexpr int kLogPieceLength = 1022;
 
 struct LogLine {
-    bool is_key = false;        // a key line: section and base changed
+    bool is_key = false;  // a key line: section and base changed
     LogSection section = LogSection::Files;
-    std::string base;           // the current section's base after this line
-    std::string item;           // the item text, for item lines (as written)
+    std::string base;  // the current section's base after this line
+    std::string item;  // the item text, for item lines (as written)
 };
 
 struct InstallLog {
     std::FILE* file = nullptr;
-    int total_lines = 0;   // lines counted when the log was opened
-    int line_number = 0;   // lines read so far, counting from 1
+    int total_lines = 0;  // lines counted when the log was opened
+    int line_number = 0;  // lines read so far, counting from 1
     LogSection section = LogSection::Files;
     std::string base;
 };

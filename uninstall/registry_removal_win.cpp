@@ -18,10 +18,11 @@ bool DeleteKeyWithoutSubkeys(HKEY parent, const std::wstring& name) {
     if (name.empty()) return false;  // an empty name would be the parent itself
     {
         KeyHolder key;
-        if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key.key) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key.key) != ERROR_SUCCESS)
+            return false;
         DWORD subkeys = 0;
-        if (RegQueryInfoKeyW(key.key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        if (RegQueryInfoKeyW(key.key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
             subkeys != 0)
             return false;
     }
@@ -51,7 +52,8 @@ bool DeleteRegistryEntry(HKEY hive, const wchar_t* base_path, const wchar_t* ite
         bool leaf_is_item = at_item;
         at_item = false;
         KeyHolder parent;
-        if (RegOpenKeyExW(base.key, path.c_str(), 0, KEY_ALL_ACCESS, &parent.key) != ERROR_SUCCESS) {
+        if (RegOpenKeyExW(base.key, path.c_str(), 0, KEY_ALL_ACCESS, &parent.key) !=
+            ERROR_SUCCESS) {
             succeeded = false;
             continue;
         }

@@ -28,7 +28,9 @@ bool FolderOfPath(const std::string& path, std::string* folder) {
     std::string part = path.substr(0, cut);
     // "C:" and "\\server" name no folder of the product.
     if (part.size() == 2 && part[1] == ':') return false;
-    if (part.size() >= 2 && part[0] == '\\' && part[1] == '\\' && part.find('\\', 2) == std::string::npos) return false;
+    if (part.size() >= 2 && part[0] == '\\' && part[1] == '\\' &&
+        part.find('\\', 2) == std::string::npos)
+        return false;
     *folder = part;
     return true;
 }

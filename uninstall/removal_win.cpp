@@ -19,9 +19,12 @@ namespace {
 // The log is written by the installer in the system's 8-bit code page.
 std::wstring AnsiToWide(const std::string& text) {
     if (text.empty()) return std::wstring();
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(length > 0 ? length : 0, L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            length);
     return wide;
 }
 
@@ -59,7 +62,8 @@ void RemoveLoggedFile(RemoverDialog* record, const LogLine& line) {
     // Only the file's own folder is tried; a folder that cannot be removed yet
     // goes to the deletion program through the file's path.
     std::string folder;
-    if (FolderOfPath(full_utf8, &folder) && !RemoveEmptyFolderTree(Utf8ToWide(folder.c_str()).c_str()))
+    if (FolderOfPath(full_utf8, &folder) &&
+        !RemoveEmptyFolderTree(Utf8ToWide(folder.c_str()).c_str()))
         DeferPath(record->deferred, full_utf8);
 }
 
@@ -83,8 +87,8 @@ void UnregisterComServer(const wchar_t* path) {
 bool RunRemoval(RemoverDialog* record, HWND dialog, int progress_id, int status_id) {
     InstallLog log;
     if (!OpenInstallLog(&log, "install.log")) {
-        AppMessageBox(record->instance, nullptr, LoadText(kTextLogNotFound), LoadText(kTextErrorCaption),
-                      MB_OK | MB_ICONERROR);
+        AppMessageBox(record->instance, nullptr, LoadText(kTextLogNotFound),
+                      LoadText(kTextErrorCaption), MB_OK | MB_ICONERROR);
         return false;
     }
     LogLine line;
@@ -96,10 +100,12 @@ bool RunRemoval(RemoverDialog* record, HWND dialog, int progress_id, int status_
             ShowStatus(dialog, status_id, kTextRemovingRegistryKey, line.item);
             RemoveLoggedRegistryEntry(line);
         }
-        SendDlgItemMessageW(dialog, progress_id, PBM_SETPOS, RemovalProgress(log.line_number, log.total_lines), 0);
+        SendDlgItemMessageW(dialog, progress_id, PBM_SETPOS,
+                            RemovalProgress(log.line_number, log.total_lines), 0);
         PumpWaitingMessages();
     }
     CloseInstallLog(&log);
-    if (!DeleteFileW(L"install.log")) DeferPath(record->deferred, WideToUtf8(AbsolutePath(L"install.log").c_str()));
+    if (!DeleteFileW(L"install.log"))
+        DeferPath(record->deferred, WideToUtf8(AbsolutePath(L"install.log").c_str()));
     return true;
 }

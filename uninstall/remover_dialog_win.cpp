@@ -20,7 +20,8 @@ RemoverDialog* RecordOf(HWND dialog) {
 void OnInitDialog(HWND dialog, RemoverDialog* record) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
     if (record->title_font)
-        SendDlgItemMessageW(dialog, kTitleTextId, WM_SETFONT, reinterpret_cast<WPARAM>(record->title_font), TRUE);
+        SendDlgItemMessageW(dialog, kTitleTextId, WM_SETFONT,
+                            reinterpret_cast<WPARAM>(record->title_font), TRUE);
     SendDlgItemMessageW(dialog, kProgressBarId, PBM_SETRANGE32, 0, 65535);
     SendDlgItemMessageW(dialog, kProgressBarId, PBM_SETPOS, 0, 0);
     EnableWindow(GetDlgItem(dialog, kOkButtonId), FALSE);
@@ -29,28 +30,29 @@ void OnInitDialog(HWND dialog, RemoverDialog* record) {
 }
 
 void OnStartRemoval(HWND dialog) {
-    if (!RunRemoval(RecordOf(dialog), dialog, kProgressBarId, kStatusTextId)) EndDialog(dialog, IDCANCEL);
+    if (!RunRemoval(RecordOf(dialog), dialog, kProgressBarId, kStatusTextId))
+        EndDialog(dialog, IDCANCEL);
     SetDlgItemTextW(dialog, kStatusTextId, Utf8ToWide(LoadText(kTextRemovalComplete)).c_str());
     EnableWindow(GetDlgItem(dialog, kOkButtonId), TRUE);
 }
 
 INT_PTR CALLBACK RemoverDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_INITDIALOG:
-        OnInitDialog(dialog, reinterpret_cast<RemoverDialog*>(lparam));
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wparam)) {
-        case kStartRemovalCommand:
-            OnStartRemoval(dialog);
+        case WM_INITDIALOG:
+            OnInitDialog(dialog, reinterpret_cast<RemoverDialog*>(lparam));
             return TRUE;
-        case kOkButtonId:
-            EndDialog(dialog, IDOK);
-            return TRUE;
-        case IDCANCEL:  // Escape and the close box: not before the removal has finished
-            return TRUE;
-        }
-        break;
+        case WM_COMMAND:
+            switch (LOWORD(wparam)) {
+                case kStartRemovalCommand:
+                    OnStartRemoval(dialog);
+                    return TRUE;
+                case kOkButtonId:
+                    EndDialog(dialog, IDOK);
+                    return TRUE;
+                case IDCANCEL:  // Escape and the close box: not before the removal has finished
+                    return TRUE;
+            }
+            break;
     }
     return FALSE;
 }

@@ -28,8 +28,9 @@ void MoveToProgramFolder() {
 }
 
 HFONT CreateTitleFont() {
-    return CreateFontW(24, 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE, EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, L"Times New Roman");
+    return CreateFontW(24, 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE, EASTEUROPE_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_ROMAN, L"Times New Roman");
 }
 
 }  // namespace
@@ -42,8 +43,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
     SetLanguageOffset(RemoverLanguageOffset(PRIMARYLANGID(GetUserDefaultLangID())));
 
-    if (AppMessageBox(instance, nullptr, LoadText(kTextConfirmRemoval), LoadText(kTextPromptCaption),
-                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AppMessageBox(instance, nullptr, LoadText(kTextConfirmRemoval),
+                      LoadText(kTextPromptCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
 
     RemoverDialog record;

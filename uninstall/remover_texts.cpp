@@ -11,7 +11,8 @@ const TextEntry kRemoverTexts[] = {
     {7, "&No"},
     {450, "Removing registry key:\n"},
     {451, "Removing file:\n"},
-    {452, "Uninstallation complete!\nSome elements may not be removed. You can remove them manualy."},
+    {452,
+     "Uninstallation complete!\nSome elements may not be removed. You can remove them manualy."},
     {650, "Error"},
     {651, "\"Log\" file not found! Uninstallation could not continue"},
     {800, "Prompt"},
@@ -25,13 +26,19 @@ const TextEntry kRemoverTexts[] = {
     {4096 + 7, "&Ne"},
     {4096 + 450, "Odstranjujem klju\xC4\x8D registra:\n"},
     {4096 + 451, "Odstranjujem datoteko:\n"},
-    {4096 + 452, "Odstranjevanje kon\xC4\x8D" "ano!\nNekateri elementi morda niso bili odstranjeni. "
-                 "Odstranite jih lahko ro\xC4\x8Dno."},
+    {4096 + 452,
+     "Odstranjevanje kon\xC4\x8D"
+     "ano!\nNekateri elementi morda niso bili odstranjeni. "
+     "Odstranite jih lahko ro\xC4\x8Dno."},
     {4096 + 650, "Napaka"},
-    {4096 + 651, "Datoteke \"Log\" ni mogo\xC4\x8D" "e najti! Odstranjevanja ni mogo\xC4\x8D" "e nadaljevati"},
+    {4096 + 651,
+     "Datoteke \"Log\" ni mogo\xC4\x8D"
+     "e najti! Odstranjevanja ni mogo\xC4\x8D"
+     "e nadaljevati"},
     {4096 + 800, "Vpra\xC5\xA1\x61nje"},
-    {4096 + 801, "\"Vistarium v1.2\" bo odstranjen z va\xC5\xA1\x65ga ra\xC4\x8Dunalnika. "
-                 "Ali \xC5\xBE\x65lite nadaljevati?"},
+    {4096 + 801,
+     "\"Vistarium v1.2\" bo odstranjen z va\xC5\xA1\x65ga ra\xC4\x8Dunalnika. "
+     "Ali \xC5\xBE\x65lite nadaljevati?"},
 };
 
 const size_t kRemoverTextCount = sizeof kRemoverTexts / sizeof kRemoverTexts[0];

@@ -14,7 +14,7 @@ TEST(RemovalRules, ProgressRoundsToNearestAndStaysInRange) {
         int line, total, expected;
     };
     const Case cases[] = {
-        {1, 1, 65535}, {1, 2, 32768}, {1, 3, 21845}, {2, 3, 43690}, {1, 7, 9362},
+        {1, 1, 65535}, {1, 2, 32768}, {1, 3, 21845}, {2, 3, 43690},         {1, 7, 9362},
         {0, 5, 0},     {5, 0, 0},     {9, 4, 65535}, {40000, 50000, 52428},
     };
     for (const Case& c : cases) {
@@ -61,12 +61,14 @@ TEST(RemovalRules, FolderParts) {
 
 TEST(RemovalRules, EveryLanguageButEnglishGivesSlovenian) {
     EXPECT_EQ(RemoverLanguageOffset(9), kEnglish);
-    for (int primary : {36, 7, 12, 0, 0x3FF}) EXPECT_EQ(RemoverLanguageOffset(primary), kSlovenian) << primary;
+    for (int primary : {36, 7, 12, 0, 0x3FF})
+        EXPECT_EQ(RemoverLanguageOffset(primary), kSlovenian) << primary;
 }
 
 TEST(DeferredPaths, CommandLineEncodesSpaces) {
     DeferredPaths deferred;
-    EXPECT_EQ(BuildDeletionCommandLine("C:\\Temp dir\\_del.exe", deferred), "\"C:\\Temp dir\\_del.exe\"");
+    EXPECT_EQ(BuildDeletionCommandLine("C:\\Temp dir\\_del.exe", deferred),
+              "\"C:\\Temp dir\\_del.exe\"");
     DeferPath(&deferred, "C:\\Program Files\\Tool\\remover.exe");
     DeferPath(&deferred, "C:\\Tool\\a  b.txt");
     DeferPath(&deferred, "C:\\Program Files\\Tool\\remover.exe");
@@ -80,7 +82,8 @@ TEST(DeferredPaths, CommandLineEncodesSpaces) {
 TEST(DeferredPaths, LongCommandLinesAreSplitInOrder) {
     DeferredPaths deferred;
     EXPECT_TRUE(BuildDeletionCommandLines("p", deferred, 20).empty());
-    for (const char* path : {"C:\\a b", "C:\\cc", "C:\\d", "C:\\a very long path"}) DeferPath(&deferred, path);
+    for (const char* path : {"C:\\a b", "C:\\cc", "C:\\d", "C:\\a very long path"})
+        DeferPath(&deferred, path);
     // "\"p\"" is 3 characters; each argument costs its length plus a space.
     std::vector<std::string> lines = BuildDeletionCommandLines("p", deferred, 16);
     ASSERT_EQ(lines.size(), 3u);

@@ -20,8 +20,8 @@ DWORD RunCleanup(const std::wstring& arguments, const std::wstring& directory, D
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     DWORD start = GetTickCount();
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                        &startup, &process))
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &process))
         return 12345;
     WaitForSingleObject(process.hProcess, 60000);
     *elapsed_ms = GetTickCount() - start;
@@ -32,7 +32,9 @@ DWORD RunCleanup(const std::wstring& arguments, const std::wstring& directory, D
     return code;
 }
 
-std::wstring Encoded(const std::wstring& path) { return Wide(EncodeDeletionArgument(Narrow(path))); }
+std::wstring Encoded(const std::wstring& path) {
+    return Wide(EncodeDeletionArgument(Narrow(path)));
+}
 
 }  // namespace
 
@@ -48,10 +50,11 @@ TEST(Cleanup, DeletesGivenPathsAndTheirEmptiedFolders) {
     WriteTextFile(root + L"\\relative.txt", "x");
     SetCurrentDirectoryW(root.c_str());
 
-    std::wstring arguments = Encoded(spaced + L"\\remover.exe") + L" " + Encoded(spaced + L"\\sub\\gone.txt") + L" " +
-                             Encoded(spaced + L"\\remover.exe") /* twice: the second finds nothing */ + L" " +
-                             Encoded(root + L"\\kept\\listed.txt") + L" relative.txt " +
-                             Encoded(root + L"\\absent folder\\absent.txt");
+    std::wstring arguments =
+        Encoded(spaced + L"\\remover.exe") + L" " + Encoded(spaced + L"\\sub\\gone.txt") + L" " +
+        Encoded(spaced + L"\\remover.exe") /* twice: the second finds nothing */ + L" " +
+        Encoded(root + L"\\kept\\listed.txt") + L" relative.txt " +
+        Encoded(root + L"\\absent folder\\absent.txt");
     DWORD elapsed = 0;
     EXPECT_EQ(RunCleanup(arguments, root, &elapsed), 0u);
     EXPECT_FALSE(PathExists(spaced + L"\\remover.exe"));
@@ -68,7 +71,8 @@ TEST(Cleanup, WaitsForAFileInUseAndGivesUpAfterTenAttempts) {
     std::wstring root = Wide(ScratchDir("cleanup-busy"));
     std::wstring busy = root + L"\\in use\\busy.txt";
     WriteTextFile(busy, "x");
-    HANDLE held = CreateFileW(busy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(busy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     DWORD elapsed = 0;
     EXPECT_EQ(RunCleanup(Encoded(busy), root, &elapsed), 0u);

@@ -33,7 +33,8 @@ struct SeenDialog {
 BOOL CALLBACK FindLogo(HWND child, LPARAM found) {
     wchar_t name[32] = {};
     GetClassNameW(child, name, 32);
-    if (lstrcmpiW(name, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP &&
+    if (lstrcmpiW(name, L"Static") == 0 &&
+        (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP &&
         SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0) {
         *reinterpret_cast<bool*>(found) = true;
         return FALSE;
@@ -54,13 +55,14 @@ INT_PTR RunDialog(HFONT font, SeenDialog* seen) {
         HWND ok = GetDlgItem(dialog, kOkButtonId);
         seen->caption = Narrow(WindowText(dialog));
         seen->title = Narrow(WindowText(GetDlgItem(dialog, kTitleTextId)));
-        seen->title_font_set =
-            reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, kTitleTextId, WM_GETFONT, 0, 0)) == font;
+        seen->title_font_set = reinterpret_cast<HFONT>(SendDlgItemMessageW(
+                                   dialog, kTitleTextId, WM_GETFONT, 0, 0)) == font;
         EnumChildWindows(dialog, FindLogo, reinterpret_cast<LPARAM>(&seen->logo_shown));
         DWORD start = GetTickCount();
         while (!IsWindowEnabled(ok) && GetTickCount() - start < kTimeoutMs) Sleep(20);
         seen->final_status = Narrow(WindowText(GetDlgItem(dialog, kStatusTextId)));
-        seen->final_position = static_cast<int>(SendDlgItemMessageW(dialog, kProgressBarId, PBM_GETPOS, 0, 0));
+        seen->final_position =
+            static_cast<int>(SendDlgItemMessageW(dialog, kProgressBarId, PBM_GETPOS, 0, 0));
         SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         SendMessageW(dialog, WM_CLOSE, 0, 0);
         seen->still_open_after_cancel = IsWindow(dialog) != FALSE;
@@ -77,8 +79,9 @@ TEST(RemoverDialogTest, TemplateOfEachLanguageRunsTheRemoval) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     SetTextTable(kRemoverTexts, kRemoverTextCount);
-    HFONT font = CreateFontW(24, 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE, EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Times New Roman");
+    HFONT font = CreateFontW(24, 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE, EASTEUROPE_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, L"Times New Roman");
     struct Case {
         int language;
         const char* caption;

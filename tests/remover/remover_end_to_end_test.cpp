@@ -21,11 +21,11 @@ constexpr DWORD kWindowTimeoutMs = 30000;
 // A product in "<scratch>\My Tool" with the uninstaller beside its files,
 // registry keys below its own vendor and class keys, and its install log.
 struct FakeProduct {
-    std::wstring root;      // scratch folder
-    std::wstring folder;    // the product's folder (its name holds a space)
-    std::wstring temp;      // the temporary folder the uninstaller is given
-    std::wstring vendor;    // below HKEY_LOCAL_MACHINE
-    std::wstring classes;   // below HKEY_CLASSES_ROOT
+    std::wstring root;     // scratch folder
+    std::wstring folder;   // the product's folder (its name holds a space)
+    std::wstring temp;     // the temporary folder the uninstaller is given
+    std::wstring vendor;   // below HKEY_LOCAL_MACHINE
+    std::wstring classes;  // below HKEY_CLASSES_ROOT
     std::wstring unregister_log;
 };
 
@@ -40,12 +40,14 @@ FakeProduct MakeProduct(const std::string& name, bool with_log) {
     CreateDirectoryW(product.temp.c_str(), nullptr);
 
     const std::wstring& f = product.folder;
-    for (const wchar_t* file : {L"tool.exe", L"readme.txt", L"data\\a.dat", L"data\\b.dat", L"data\\sub\\c.dat",
-                                L"keep\\listed.txt", L"keep\\user.txt"})
+    for (const wchar_t* file : {L"tool.exe", L"readme.txt", L"data\\a.dat", L"data\\b.dat",
+                                L"data\\sub\\c.dat", L"keep\\listed.txt", L"keep\\user.txt"})
         WriteTextFile(f + L"\\" + file, "content");
     CreateDirectoryW((f + L"\\lib").c_str(), nullptr);
-    EXPECT_TRUE(CopyFileW(BuildOutput("test_com_server.dll").c_str(), (f + L"\\lib\\server.dll").c_str(), FALSE));
-    EXPECT_TRUE(CopyFileW(BuildOutput("remover.exe").c_str(), (f + L"\\remover.exe").c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(BuildOutput("test_com_server.dll").c_str(),
+                          (f + L"\\lib\\server.dll").c_str(), FALSE));
+    EXPECT_TRUE(
+        CopyFileW(BuildOutput("remover.exe").c_str(), (f + L"\\remover.exe").c_str(), FALSE));
 
     DeleteRegistryTree(HKEY_LOCAL_MACHINE, product.vendor);
     DeleteRegistryTree(HKEY_CLASSES_ROOT, product.classes);
@@ -56,13 +58,18 @@ FakeProduct MakeProduct(const std::string& name, bool with_log) {
     CreateRegistryKey(HKEY_CLASSES_ROOT, product.classes + L"\\shell\\open\\command", L"");
 
     if (with_log) {
-        std::string log = "DIR=" + Narrow(f) + "\r\n" +
-                          "tool.exe\r\nreadme.txt\r\nlib\\server.dll\r\ndata\\a.dat\r\ndata\\b.dat\r\n"
-                          "data\\sub\\c.dat\r\nkeep\\listed.txt\r\nremover.exe\r\n"
-                          "reg_lm=" + Narrow(product.vendor) + "\r\n"
-                          "Product\\Settings\\Window\r\nShared\\Keep\\Leaf\r\n"
-                          "REG_CR=" + Narrow(product.classes) + "\r\n"
-                          "shell\\open\\command\r\n";
+        std::string log =
+            "DIR=" + Narrow(f) + "\r\n" +
+            "tool.exe\r\nreadme.txt\r\nlib\\server.dll\r\ndata\\a.dat\r\ndata\\b.dat\r\n"
+            "data\\sub\\c.dat\r\nkeep\\listed.txt\r\nremover.exe\r\n"
+            "reg_lm=" +
+            Narrow(product.vendor) +
+            "\r\n"
+            "Product\\Settings\\Window\r\nShared\\Keep\\Leaf\r\n"
+            "REG_CR=" +
+            Narrow(product.classes) +
+            "\r\n"
+            "shell\\open\\command\r\n";
         WriteTextFile(f + L"\\install.log", log);
     }
     return product;
@@ -99,7 +106,8 @@ DWORD FinishProcess(PROCESS_INFORMATION process) {
 }
 
 HWND AnswerConfirmation(DWORD process_id, int button) {
-    HWND box = WaitForWindow(process_id, [](HWND w) { return IsMessageBoxWithButton(w, IDYES); }, kWindowTimeoutMs);
+    HWND box = WaitForWindow(
+        process_id, [](HWND w) { return IsMessageBoxWithButton(w, IDYES); }, kWindowTimeoutMs);
     if (box) PressButton(box, button);
     return box;
 }
@@ -121,11 +129,12 @@ const char* RemoverText(int number) {
 }
 
 void ExpectProductUntouched(const FakeProduct& product, bool with_log) {
-    for (const wchar_t* file : {L"tool.exe", L"readme.txt", L"lib\\server.dll", L"data\\a.dat", L"data\\sub\\c.dat",
-                                L"keep\\listed.txt", L"remover.exe"})
+    for (const wchar_t* file : {L"tool.exe", L"readme.txt", L"lib\\server.dll", L"data\\a.dat",
+                                L"data\\sub\\c.dat", L"keep\\listed.txt", L"remover.exe"})
         EXPECT_TRUE(PathExists(product.folder + L"\\" + file)) << Narrow(file);
     EXPECT_EQ(PathExists(product.folder + L"\\install.log"), with_log);
-    EXPECT_TRUE(RegistryValueExists(HKEY_LOCAL_MACHINE, product.vendor + L"\\Product\\Settings", L"Window"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_LOCAL_MACHINE, product.vendor + L"\\Product\\Settings",
+                                    L"Window"));
     EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, product.vendor + L"\\Shared\\Keep\\Leaf"));
     EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, product.classes + L"\\shell\\open\\command"));
     EXPECT_FALSE(PathExists(product.unregister_log));
@@ -143,7 +152,8 @@ TEST(RemoverEndToEnd, RemovesWhatTheLogListsAndThenItself) {
     ASSERT_NE(dialog, nullptr);
     // Ok is enabled only when the removal has finished.
     DWORD start = GetTickCount();
-    while (!IsWindowEnabled(GetDlgItem(dialog, 105)) && GetTickCount() - start < kWindowTimeoutMs) Sleep(20);
+    while (!IsWindowEnabled(GetDlgItem(dialog, 105)) && GetTickCount() - start < kWindowTimeoutMs)
+        Sleep(20);
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 105)));
     EXPECT_EQ(Narrow(WindowText(GetDlgItem(dialog, 102))), RemoverText(kTextRemovalComplete));
     EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 104), PBM_GETPOS, 0, 0), 65535);
@@ -158,17 +168,19 @@ TEST(RemoverEndToEnd, RemovesWhatTheLogListsAndThenItself) {
     // The uninstaller itself goes once it has ended, through the deletion program.
     EXPECT_TRUE(PathExists(product.temp + L"\\_del.exe"));
     EXPECT_TRUE(WaitUntilGone(product.folder + L"\\remover.exe", 10000));
-    EXPECT_TRUE(WaitUntilGone(product.folder + L"\\data", 10000));  // emptied, removed by the second pass
+    EXPECT_TRUE(
+        WaitUntilGone(product.folder + L"\\data", 10000));  // emptied, removed by the second pass
 
     const std::wstring& f = product.folder;
-    for (const wchar_t* gone : {L"tool.exe", L"readme.txt", L"lib", L"data", L"keep\\listed.txt", L"install.log"})
+    for (const wchar_t* gone :
+         {L"tool.exe", L"readme.txt", L"lib", L"data", L"keep\\listed.txt", L"install.log"})
         EXPECT_FALSE(PathExists(f + L"\\" + gone)) << Narrow(gone);
     // A folder that holds a file the log does not list stays, with the file.
     EXPECT_TRUE(PathExists(f + L"\\keep\\user.txt"));
 
     // The COM server was unregistered before it was deleted.
-    HANDLE record = CreateFileW(product.unregister_log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE record = CreateFileW(product.unregister_log.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(record, INVALID_HANDLE_VALUE);
     wchar_t text[512] = {};
     DWORD read = 0;
@@ -207,7 +219,8 @@ TEST(RemoverEndToEnd, MissingLogShowsItsMessageAndRemovesNothing) {
     PROCESS_INFORMATION process = StartRemover(product);
     ASSERT_NE(AnswerConfirmation(process.dwProcessId, IDYES), nullptr);
     HWND error = WaitForWindow(
-        process.dwProcessId, [](HWND w) { return IsMessageBoxWithButton(w, IDOK) && !GetDlgItem(w, IDYES); },
+        process.dwProcessId,
+        [](HWND w) { return IsMessageBoxWithButton(w, IDOK) && !GetDlgItem(w, IDYES); },
         kWindowTimeoutMs);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(Narrow(WindowText(error)), RemoverText(kTextErrorCaption));

@@ -8,19 +8,26 @@
 
 namespace fs = std::filesystem;
 
-std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8.c_str()); }
-std::string Narrow(const std::wstring& wide) { return WideToUtf8(wide.c_str()); }
+std::wstring Wide(const std::string& utf8) {
+    return Utf8ToWide(utf8.c_str());
+}
+std::string Narrow(const std::wstring& wide) {
+    return WideToUtf8(wide.c_str());
+}
 
 void WriteTextFile(const std::wstring& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
 }
 
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::wstring BuildOutput(const char* name) {
     std::wstring path = Wide(std::string("Z:") + VISTARIUM_BINARY_DIR + "/" + name);
@@ -32,7 +39,8 @@ std::wstring BuildOutput(const char* name) {
 
 void CreateRegistryKey(HKEY hive, const std::wstring& path, const wchar_t* value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
         return;
     if (value) {
         const wchar_t data[] = L"test";
@@ -62,7 +70,9 @@ void DeleteRegistryTree(HKEY hive, const std::wstring& path) {
     wchar_t name[256];
     for (;;) {
         DWORD length = 256;
-        if (RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
         DeleteRegistryTree(hive, path + L"\\" + name);
     }
     RegCloseKey(key);
@@ -114,7 +124,8 @@ std::wstring WindowText(HWND window) {
     wchar_t text[1024] = {};
     // WM_GETTEXT reaches the controls of another process too.
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &result);
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        2000, &result);
     return text;
 }
 

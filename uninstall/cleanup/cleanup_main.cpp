@@ -56,7 +56,9 @@ void DeleteWithRetries(const std::wstring& path) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (DeleteFileW(path.c_str())) return;
         DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) return;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_INVALID_NAME)
+            return;
         if (attempt + 1 < kAttempts) Sleep(kPauseMs);
     }
 }

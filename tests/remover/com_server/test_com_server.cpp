@@ -18,8 +18,8 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer() {
     if (length == 0 || length >= MAX_PATH) return E_FAIL;
     wchar_t module_path[MAX_PATH];
     DWORD module_length = GetModuleFileNameW(g_module, module_path, MAX_PATH);
-    HANDLE log = CreateFileW(log_path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE log = CreateFileW(log_path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) return E_FAIL;
     DWORD written = 0;
     WriteFile(log, module_path, module_length * sizeof(wchar_t), &written, nullptr);
