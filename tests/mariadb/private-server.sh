@@ -3,13 +3,15 @@
 # data folder and socket inside FOLDER, no network port, the character set
 # defaults of Debian's packaged server.
 #   private-server.sh start FOLDER   exit 0 when it answers, 77 when MariaDB is absent
-#   private-server.sh stop FOLDER
+#   private-server.sh stop FOLDER    stops it and removes its data
+# The socket lies in a short folder of its own (a socket path may not be
+# longer than about 100 bytes); FOLDER/socket names it.
 set -u
 action=${1:-}
 folder=${2:-}
 [ -n "$folder" ] || { echo "usage: $0 start|stop FOLDER" >&2; exit 2; }
 PATH="$PATH:/usr/sbin:/usr/local/sbin"
-socket="$folder/server.sock"
+socket=$(cat "$folder/socket" 2>/dev/null)
 user_option=""
 [ "$(id -u)" -eq 0 ] && user_option="--user=root"
 
@@ -20,6 +22,9 @@ start)
     done
     rm -rf "$folder"
     mkdir -p "$folder"
+    socket_folder=$(mktemp -d /tmp/vistarium-mariadb.XXXXXX) || exit 1
+    socket="$socket_folder/server.sock"
+    echo "$socket" >"$folder/socket"
     mariadb-install-db --no-defaults --datadir="$folder/data" --auth-root-authentication-method=socket \
         --skip-test-db $user_option >"$folder/install.log" 2>&1 || {
         cat "$folder/install.log" >&2
@@ -53,6 +58,10 @@ stop)
     done
     kill -0 "$process" 2>/dev/null && kill -9 "$process"
     rm -f "$folder/server.process"
+    rm -rf "$folder/data"
+    case "$socket" in
+    /tmp/vistarium-mariadb.*/server.sock) rm -rf "$(dirname "$socket")" ;;
+    esac
     ;;
 *)
     echo "usage: $0 start|stop FOLDER" >&2

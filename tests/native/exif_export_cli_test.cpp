@@ -13,6 +13,7 @@
 
 #include "jpeg/exif_transfer.h"
 #include "support/jpeg_bytes.h"
+#include "native/build_scratch.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -53,8 +54,8 @@ Bytes Image(const Bytes& exif_block) {
 std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST(ExifCli, SaveThenReplaceInPlaceKeepsTheFileTime) {
-    std::string image = WriteScratch("exif-cli-image.jpg", Image(TiffBlock("Old")));
-    std::string dir = fs::path(image).parent_path().string();
+    std::string dir = BuildScratchDir("exif-cli-image");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Old")));
     std::string donor = dir + "/donor.jpg";
     std::ofstream(donor, std::ios::binary) << AsText(Image(TiffBlock("Nikon")));
     auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
@@ -69,8 +70,8 @@ TEST(ExifCli, SaveThenReplaceInPlaceKeepsTheFileTime) {
 }
 
 TEST(ExifCli, FailedInPlaceReplaceLeavesTheImage) {
-    std::string image = WriteScratch("exif-cli-keep.jpg", Image(TiffBlock("Old")));
-    std::string dir = fs::path(image).parent_path().string();
+    std::string dir = BuildScratchDir("exif-cli-keep");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Old")));
     std::ofstream(dir + "/huge.xif", std::ios::binary) << std::string(kMaxExifBlockSize + 1, 'x');
     auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(100);
     fs::last_write_time(image, old_time);
@@ -88,8 +89,8 @@ TEST(ExifCli, FailedInPlaceReplaceLeavesTheImage) {
 }
 
 TEST(ExifCli, ReplaceIntoAnotherFile) {
-    std::string image = WriteScratch("exif-cli-other.jpg", Image(Bytes()));
-    std::string dir = fs::path(image).parent_path().string();
+    std::string dir = BuildScratchDir("exif-cli-other");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(Bytes()));
     std::ofstream(dir + "/block.xif", std::ios::binary) << AsText(TiffBlock("Sony"));
     std::string out = dir + "/out.jpg";
     ASSERT_EQ(Cli(dir, {"exif-replace", image, dir + "/block.xif", out}).status, 0);
@@ -109,8 +110,8 @@ TEST(ExifCli, ReplaceIntoAnotherFile) {
 }
 
 TEST(ExportCli, WritesTheFormatOfTheExtension) {
-    std::string image = WriteScratch("export-cli.jpg", Image(TiffBlock("Canon")));
-    std::string dir = fs::path(image).parent_path().string();
+    std::string dir = BuildScratchDir("export-cli");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Canon")));
     ASSERT_EQ(Cli(dir, {"export", "--lang", "sl", dir + "/list.Sql", image}).status, 0);
     std::string sql = ReadAll(dir + "/list.Sql");
     EXPECT_TRUE(sql.starts_with("SET NAMES cp1250;\r\n"));
@@ -132,7 +133,7 @@ TEST(ExportCli, WritesTheFormatOfTheExtension) {
 }
 
 TEST(ExportCli, UsageErrors) {
-    std::string dir = ScratchDir("export-cli-usage");
+    std::string dir = BuildScratchDir("export-cli-usage");
     const std::initializer_list<std::string> cases[] = {
         {"exif-save", "a.jpg"},
         {"exif-save", "a.jpg", "b.xif", "c"},

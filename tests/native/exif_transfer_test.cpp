@@ -14,6 +14,7 @@
 #include "jpeg/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
 #include "support/jpeg_bytes.h"
+#include "native/build_scratch.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -61,8 +62,8 @@ struct FileHolder {
 TEST(ExifTransfer, SaveThenReplaceGivesTheImageBack) {
     Bytes block = TiffBlock("Canon");
     Bytes image = Join({Soi(), Jfif(), ExifSegment(block), ImageBody()});
-    std::string source = WriteScratch("exif-transfer-roundtrip.jpg", image);
-    std::string dir = fs::path(source).parent_path().string();
+    std::string dir = BuildScratchDir("exif-transfer-roundtrip");
+    std::string source = WriteFileBytes(dir, "image.jpg", image);
     FileHolder holder;
     ASSERT_TRUE(SaveExifToFile(holder.file, source.c_str(), (dir + "/block.xif").c_str()));
     EXPECT_EQ(ReadAll(dir + "/block.xif"), block);
@@ -105,8 +106,8 @@ TEST(ExifTransfer, ReplacePlacesTheSegment) {
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string source = WriteScratch("exif-transfer-place.jpg", c.source);
-        std::string dir = fs::path(source).parent_path().string();
+        std::string dir = BuildScratchDir("exif-transfer-place");
+        std::string source = WriteFileBytes(dir, "image.jpg", c.source);
         std::string xif = dir + "/new.xif";
         { std::ofstream(xif, std::ios::binary).write(reinterpret_cast<const char*>(c.block.data()), c.block.size()); }
         FileHolder holder;
@@ -118,16 +119,17 @@ TEST(ExifTransfer, ReplacePlacesTheSegment) {
 
 TEST(ExifTransfer, SaveTakesTheExifSegmentAfterXmp) {
     Bytes block = TiffBlock("Pentax");
-    std::string source = WriteScratch("exif-transfer-xmp.jpg", Join({Soi(), XmpSegment(), ExifSegment(block), ImageBody()}));
-    std::string xif = fs::path(source).parent_path().string() + "/saved.xif";
+    std::string dir = BuildScratchDir("exif-transfer-xmp");
+    std::string source = WriteFileBytes(dir, "image.jpg", Join({Soi(), XmpSegment(), ExifSegment(block), ImageBody()}));
+    std::string xif = dir + "/saved.xif";
     FileHolder holder;
     ASSERT_TRUE(SaveExifToFile(holder.file, source.c_str(), xif.c_str()));
     EXPECT_EQ(ReadAll(xif), block);
 }
 
 TEST(ExifTransfer, BlockTooLongForOneSegmentIsRefusedBeforeWriting) {
-    std::string source = WriteScratch("exif-transfer-limit.jpg", Join({Soi(), Jfif(), ImageBody()}));
-    std::string dir = fs::path(source).parent_path().string();
+    std::string dir = BuildScratchDir("exif-transfer-limit");
+    std::string source = WriteFileBytes(dir, "image.jpg", Join({Soi(), Jfif(), ImageBody()}));
     std::string out = dir + "/out.jpg";
     { std::ofstream(out, std::ios::binary) << "keep"; }
     FileHolder holder;
@@ -160,10 +162,10 @@ struct FailureCase {
 };
 
 TEST(ExifTransfer, FailuresLeaveTheirCode) {
-    std::string dir = fs::path(WriteScratch("exif-transfer-fail.jpg", Join({Soi(), Jfif(), ImageBody()}))).parent_path().string();
-    std::string plain = dir + "/exif-transfer-fail.jpg";
-    std::string empty_exif = WriteScratch("exif-transfer-empty.jpg", Join({Soi(), ExifSegment(Bytes()), ImageBody()}));
-    std::string not_jpeg = WriteScratch("exif-transfer-png.jpg", Text("\x89PNG...."));
+    std::string dir = BuildScratchDir("exif-transfer-fail");
+    std::string plain = WriteFileBytes(dir, "plain.jpg", Join({Soi(), Jfif(), ImageBody()}));
+    std::string empty_exif = WriteFileBytes(dir, "empty.jpg", Join({Soi(), ExifSegment(Bytes()), ImageBody()}));
+    std::string not_jpeg = WriteFileBytes(dir, "png.jpg", Text("\x89PNG...."));
     std::string xif = dir + "/block.xif";
     { std::ofstream(xif, std::ios::binary) << "II*"; }
     const FailureCase cases[] = {
@@ -206,8 +208,9 @@ TEST(ExifTransfer, FailuresLeaveTheirCode) {
 TEST(ExifTransfer, FailedWriteIsAFailure) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     Bytes block = TiffBlock("Sony");
-    std::string source = WriteScratch("exif-transfer-full.jpg", Join({Soi(), ExifSegment(block), ImageBody()}));
-    std::string xif = fs::path(source).parent_path().string() + "/block.xif";
+    std::string dir = BuildScratchDir("exif-transfer-full");
+    std::string source = WriteFileBytes(dir, "image.jpg", Join({Soi(), ExifSegment(block), ImageBody()}));
+    std::string xif = dir + "/block.xif";
     FileHolder holder;
     ASSERT_TRUE(SaveExifToFile(holder.file, source.c_str(), xif.c_str()));
     EXPECT_FALSE(SaveExifToFile(holder.file, source.c_str(), "/dev/full"));
@@ -248,7 +251,7 @@ std::vector<std::string> CorpusImagesWithExif() {
 TEST(ExifTransferCorpus, SaveThenReplaceGivesEveryCameraFileBack) {
     std::vector<std::string> images = CorpusImagesWithExif();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    std::string dir = ScratchDir("exif-transfer-corpus");
+    std::string dir = BuildScratchDir("exif-transfer-corpus");
     for (const std::string& image : images) {
         SCOPED_TRACE(image);
         FileHolder holder;
@@ -287,7 +290,7 @@ TEST(ExifTransferCorpus, BlockMovedIntoAnotherCameraFileReadsBackWithExiftool) {
         {"cameras/Pentax_K10D.jpg", "xmp/no_exif.jpg"},         // inserts one after SOI
         {"cameras/Olympus_C8080WZ.jpg", "xmp/BlueSquare.jpg"},  // XMP and EXIF
     };
-    std::string dir = ScratchDir("exif-transfer-move");
+    std::string dir = BuildScratchDir("exif-transfer-move");
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.into);
         std::string from = corpus + "/" + c.from;

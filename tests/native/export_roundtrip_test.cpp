@@ -17,6 +17,7 @@
 #include "jpeg/export_list.h"
 #include "jpeg/export_table.h"
 #include "jpeg/export_writer.h"
+#include "native/build_scratch.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -108,7 +109,7 @@ const int kLanguages[] = {kEnglish, kSlovenian};
 TEST(ExportRoundTrip, TabSeparatedTextReadsBackIntoTheCells) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    std::string dir = ScratchDir("export-roundtrip-text");
+    std::string dir = BuildScratchDir("export-roundtrip-text");
     for (int language : kLanguages) {
         LanguageScope scope(language);
         ExportTable table = TableOf(images);
@@ -136,7 +137,7 @@ TEST(ExportRoundTrip, HtmlParsesIntoOneHeaderRowAndOneRowPerImage) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
     if (std::system("python3 -c 'import html.parser' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-    std::string dir = ScratchDir("export-roundtrip-html");
+    std::string dir = BuildScratchDir("export-roundtrip-html");
     std::string script = std::string(VISTARIUM_SOURCE_DIR) + "/tests/export/html_cells.py";
     for (int language : kLanguages) {
         LanguageScope scope(language);
@@ -182,8 +183,10 @@ struct PrivateServer {
     ~PrivateServer() { std::system(("'" + script + "' stop '" + folder + "'").c_str()); }
 
     std::string Client(const char* character_set) const {
-        return std::string("mariadb --no-defaults -u root --socket='") + folder + "/server.sock' --default-character-set=" +
-               character_set + " export_test";
+        std::string socket;
+        std::ifstream(folder + "/socket") >> socket;
+        return "mariadb --no-defaults -u root --socket='" + socket + "' --default-character-set=" + character_set +
+               " export_test";
     }
     // Runs the script with a client whose character set is not the script's own.
     bool Load(const std::string& sql_path) const {
@@ -235,7 +238,7 @@ void ExpectTableInServer(const PrivateServer& server, const ExportTable& table) 
 TEST(ExportRoundTrip, SqlScriptLoadsIntoMariaDbCellForCell) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    std::string dir = ScratchDir("export-roundtrip-sql");
+    std::string dir = BuildScratchDir("export-roundtrip-sql");
     PrivateServer server(dir + "/server");
     if (server.started == 77) GTEST_SKIP() << "MariaDB is not installed";
     ASSERT_EQ(server.started, 0);

@@ -16,6 +16,7 @@
 #include "jpeg/export_table.h"
 #include "jpeg/export_writer.h"
 #include "support/jpeg_bytes.h"
+#include "native/build_scratch.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -294,10 +295,11 @@ bool CancelAt(void* user, int32_t done, int32_t count, const char* path) {
 
 TEST(ExportList, CancelAfterTheFirstImageWritesOneRow) {
     std::vector<std::string> paths;
-    for (int i = 0; i < 10; ++i) paths.push_back(WriteScratch("export-cancel-" + std::to_string(i) + ".jpg", SmallJpeg(10 + i)));
+    std::string dir = BuildScratchDir("export-cancel");
+    for (int i = 0; i < 10; ++i) paths.push_back(WriteFileBytes(dir, std::to_string(i) + ".jpg", SmallJpeg(10 + i)));
     std::vector<const char*> pointers;
     for (const std::string& path : paths) pointers.push_back(path.c_str());
-    std::string out = fs::path(paths[0]).parent_path().string() + "/export-cancel.txt";
+    std::string out = dir + "/export-cancel.txt";
     CancelState state = {1, {}};
     ASSERT_TRUE(ExportList(out.c_str(), pointers.data(), 10, true, CancelAt, &state));
     EXPECT_EQ(state.calls, (std::vector<int32_t>{0, 1}));
@@ -307,7 +309,7 @@ TEST(ExportList, CancelAfterTheFirstImageWritesOneRow) {
 }
 
 TEST(ExportList, EmptyListsAndUnreadableImages) {
-    std::string dir = ScratchDir("export-empty");
+    std::string dir = BuildScratchDir("export-empty");
     const char* none[] = {nullptr};
     const struct {
         const char* name;
