@@ -4,6 +4,7 @@
 #include "jpeg/export_writer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -30,6 +31,21 @@ bool NameTaken(const std::vector<std::string>& names, const std::string& name) {
     return false;
 }
 
+// The SQL name of column index, with a number appended when n > 1; a display
+// name that gives no name at all is called after its index, c0, c1, ...
+std::string NumberedSqlName(const ExportTable& table, size_t index, int n) {
+    char number[32];
+    std::snprintf(number, sizeof number, "c%zu", index);
+    std::string name = SqlColumnName(table.columns[index]);
+    if (name.empty()) name.append(number);
+    char suffix[16] = "";
+    if (n > 1) std::snprintf(suffix, sizeof suffix, "_%d", n);
+    size_t suffix_length = std::strlen(suffix);
+    if (name.size() > kSqlNameLength - suffix_length) name.resize(kSqlNameLength - suffix_length);
+    name.append(suffix, suffix_length);
+    return name;
+}
+
 // The SQL names of all columns, each distinct from the others and from the
 // table's own id column: two display names may transliterate alike, and a
 // server refuses a table with a repeated column name.
@@ -38,16 +54,8 @@ std::vector<std::string> UniqueSqlNames(const ExportTable& table) {
     names.reserve(table.columns.size() + 1);
     names.push_back("id");
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        std::string name = SqlColumnName(table.columns[i]);
-        if (name.empty()) name = "c" + std::to_string(i);
-        if (name.size() > kSqlNameLength) name.resize(kSqlNameLength);
-        for (int n = 2; NameTaken(names, name); ++n) {
-            std::string suffix = "_" + std::to_string(n);
-            std::string base = SqlColumnName(table.columns[i]);
-            if (base.empty()) base = "c" + std::to_string(i);
-            if (base.size() > kSqlNameLength - suffix.size()) base.resize(kSqlNameLength - suffix.size());
-            name = base + suffix;
-        }
+        std::string name = NumberedSqlName(table, i, 1);
+        for (int n = 2; NameTaken(names, name); ++n) name = NumberedSqlName(table, i, n);
         names.push_back(name);
     }
     names.erase(names.begin());
@@ -122,7 +130,10 @@ void WriteSqlTable(ExportSink* sink, const ExportTable& table) {
     size_t statement_bytes = 0;
     std::string row_text;
     for (size_t row = 0; row < table.rows.size(); ++row) {
-        row_text = "(" + std::to_string(row + 1);
+        char number[24];
+        std::snprintf(number, sizeof number, "(%zu", row + 1);
+        row_text.clear();
+        row_text.append(number);
         for (size_t column = 0; column < table.columns.size(); ++column) {
             const std::string* cell = ExportCellText(table, row, column);
             if (cell && !cell->empty()) {
