@@ -131,37 +131,58 @@ int32_t TruncatedQuotient(double quotient) {
     return static_cast<int32_t>(quotient);
 }
 
-// One element's text and numeric value.
-void FormatElement(int type, const uint8_t* p, char* text, size_t text_size, int32_t* numeric) {
+// Decimal digits of an unsigned number ("%u"); returns the length.
+size_t UnsignedText(uint32_t value, char* text) {
+    char digits[10];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (size_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = 0;
+    return count;
+}
+
+// "%d" of a signed number.
+size_t SignedText(int32_t value, char* text) {
+    if (value >= 0) return UnsignedText(static_cast<uint32_t>(value), text);
+    text[0] = '-';
+    return 1 + UnsignedText(0u - static_cast<uint32_t>(value), text + 1);
+}
+
+// One element's text and numeric value; returns the text's length. Integers
+// and bytes are converted here (maker notes hold thousands of elements);
+// only the quotients go through snprintf.
+size_t FormatElement(int type, const uint8_t* p, char* text, size_t text_size, int32_t* numeric) {
+    static const char kHex[] = "0123456789abcdef";
     switch (type) {
     case ExifByte:
-        std::snprintf(text, text_size, "%u", static_cast<unsigned>(*p));
         *numeric = *p;
-        break;
+        return UnsignedText(*p, text);
     case ExifUndefined:
-        std::snprintf(text, text_size, "%.2x", static_cast<unsigned>(*p));
         *numeric = *p;
-        break;
+        text[0] = kHex[*p >> 4];
+        text[1] = kHex[*p & 15];
+        text[2] = 0;
+        return 2;
     case ExifShort: {
         int16_t value;
         std::memcpy(&value, p, 2);
-        std::snprintf(text, text_size, "%d", static_cast<int>(value));
         *numeric = value;
-        break;
+        return SignedText(value, text);
     }
     case ExifLong: {
         uint32_t value;
         std::memcpy(&value, p, 4);
-        std::snprintf(text, text_size, "%u", static_cast<unsigned>(value));
         *numeric = static_cast<int32_t>(value);
-        break;
+        return UnsignedText(value, text);
     }
     case ExifSlong: {
         int32_t value;
         std::memcpy(&value, p, 4);
-        std::snprintf(text, text_size, "%d", static_cast<int>(value));
         *numeric = value;
-        break;
+        return SignedText(value, text);
     }
     case ExifRational:
     case ExifSrational: {
@@ -175,14 +196,38 @@ void FormatElement(int type, const uint8_t* p, char* text, size_t text_size, int
             std::memcpy(parts, p, 8);
             if (parts[1] != 0) quotient = static_cast<double>(parts[0]) / static_cast<double>(parts[1]);
         }
-        std::snprintf(text, text_size, "%.8g", quotient);
+        int length = std::snprintf(text, text_size, "%.8g", quotient);
         *numeric = TruncatedQuotient(quotient);
-        break;
+        return length > 0 ? static_cast<size_t>(length) : 0;
     }
     default:
         text[0] = 0;
-        break;
+        return 0;
     }
+}
+
+// AppendText with the piece's length known.
+size_t AppendPiece(TextBuffer* buffer, const char* piece, size_t piece_length, bool with_separator) {
+    if (piece_length == 0) return 0;
+    size_t separator = with_separator && buffer->length > 0 ? 2 : 0;
+    size_t needed = buffer->length + separator + piece_length + 1;
+    if (needed > buffer->capacity) {
+        size_t capacity = buffer->capacity < 64 ? 64 : buffer->capacity;
+        while (capacity < needed) capacity *= 2;
+        char* grown = static_cast<char*>(std::realloc(buffer->text, capacity));
+        if (!grown) return 0;
+        buffer->text = grown;
+        buffer->capacity = capacity;
+    }
+    char* end = buffer->text + buffer->length;
+    if (separator) {
+        end[0] = ',';
+        end[1] = ' ';
+    }
+    std::memcpy(end + separator, piece, piece_length);
+    end[separator + piece_length] = 0;
+    buffer->length += separator + piece_length;
+    return separator + piece_length;
 }
 
 }  // namespace
@@ -207,26 +252,8 @@ int ExifElementSize(int type) {
 }
 
 size_t AppendText(TextBuffer* buffer, const char* piece, bool with_separator) {
-    if (!piece || !*piece) return 0;
-    size_t piece_length = std::strlen(piece);
-    size_t separator = with_separator && buffer->length > 0 ? 2 : 0;
-    size_t needed = buffer->length + separator + piece_length + 1;
-    if (needed > buffer->capacity) {
-        size_t capacity = buffer->capacity < 64 ? 64 : buffer->capacity;
-        while (capacity < needed) capacity *= 2;
-        char* grown = static_cast<char*>(std::realloc(buffer->text, capacity));
-        if (!grown) return 0;
-        buffer->text = grown;
-        buffer->capacity = capacity;
-    }
-    char* end = buffer->text + buffer->length;
-    if (separator) {
-        end[0] = ',';
-        end[1] = ' ';
-    }
-    std::memcpy(end + separator, piece, piece_length + 1);
-    buffer->length += separator + piece_length;
-    return separator + piece_length;
+    if (!piece) return 0;
+    return AppendPiece(buffer, piece, std::strlen(piece), with_separator);
 }
 
 char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* bytes, size_t size) {
@@ -243,8 +270,8 @@ char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* by
             // (the bytes are followed by a zero byte).
             AppendText(&buffer, reinterpret_cast<const char*>(bytes), true);
         } else {
-            FormatElement(type, bytes + i * element_size, text, sizeof text, &numeric);
-            AppendText(&buffer, text, true);
+            size_t length = FormatElement(type, bytes + i * element_size, text, sizeof text, &numeric);
+            AppendPiece(&buffer, text, length, true);
         }
         if (unit) AppendText(&buffer, unit, false);
         if (enumeration) {

@@ -3,6 +3,15 @@
 #include "support/jpeg_bytes.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "support/test_paths.h"
 
@@ -43,8 +52,30 @@ Bytes Sos(const Bytes& entropy) {
     return Join({Segment(0xDA, {1, 1, 0x00, 0, 63, 0}), entropy});
 }
 
+namespace {
+
+// One folder per test process, so that tests run in parallel do not share
+// files; removed when the process ends.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+#ifdef _WIN32
+        path = ScratchDir("jpeg-bytes-" + std::to_string(_getpid()));
+#else
+        path = ScratchDir("jpeg-bytes-" + std::to_string(getpid()));
+#endif
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
 std::string WriteScratch(const std::string& name, const Bytes& bytes) {
-    static std::string dir = ScratchDir("jpeg-bytes");
+    static ScratchFolder folder;
+    const std::string& dir = folder.path;
     std::string path = dir + "/" + name;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out) {

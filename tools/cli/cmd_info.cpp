@@ -30,24 +30,30 @@ void PrepareOutput() {
 
 // A row's text with tab, line feed, carriage return and backslash escaped.
 void AppendEscaped(std::string* out, const std::string& text) {
-    for (char c : text) {
-        switch (c) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* escape = nullptr;
+        switch (text[i]) {
         case '\t':
-            out->append("\\t");
+            escape = "\\t";
             break;
         case '\n':
-            out->append("\\n");
+            escape = "\\n";
             break;
         case '\r':
-            out->append("\\r");
+            escape = "\\r";
             break;
         case '\\':
-            out->append("\\\\");
+            escape = "\\\\";
             break;
         default:
-            out->push_back(c);
+            continue;
         }
+        out->append(text, start, i - start);
+        out->append(escape);
+        start = i + 1;
     }
+    out->append(text, start, std::string::npos);
 }
 
 }  // namespace
