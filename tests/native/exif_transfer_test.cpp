@@ -101,6 +101,9 @@ TEST(ExifTransfer, ReplacePlacesTheSegment) {
         {"only the first EXIF segment",
          Join({Soi(), ExifSegment(old_block), ExifSegment(old_block), ImageBody()}), new_block,
          Join({Soi(), ExifSegment(new_block), ExifSegment(old_block), ImageBody()})},
+        {"identifier cut short: no EXIF segment, so one is put after SOI",
+         Join({Soi(), Segment(0xE1, Text("Exif")), ImageBody()}), new_block,
+         Join({Soi(), ExifSegment(new_block), Segment(0xE1, Text("Exif")), ImageBody()})},
         {"damaged segment list: inserted after SOI", Join({Soi(), Jfif(), {0x00, 0x11}, ImageBody()}), new_block,
          Join({Soi(), ExifSegment(new_block), Jfif(), {0x00, 0x11}, ImageBody()})},
     };
