@@ -1,5 +1,6 @@
-// Benchmark of the list export: 2,000 files (the real camera files repeated)
-// written as tab-separated text, HTML and SQL, in files per second.
+// Benchmark of the list export: 2,000 files (the real camera files repeated,
+// the damaged files of invalid/ left out, as in bench/info_bench.sh) written
+// as tab-separated text, HTML and SQL, in files per second.
 //   export_bench [CORPUS_DIR] [FILE_COUNT] [--exiftool]
 // With --exiftool the same list is also read by exiftool's CSV output, as a
 // point of comparison for reading and writing the metadata of many files.
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(corpus, error)) {
         std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".jpg" || extension == ".jpeg")) images.push_back(entry.path().string());
+        if (!entry.is_regular_file() || (extension != ".jpg" && extension != ".jpeg")) continue;
+        if (entry.path().parent_path().filename() == "invalid") continue;
+        images.push_back(entry.path().string());
     }
     if (images.empty() || count <= 0) {
         std::fprintf(stderr, "export_bench: no JPEG files in %s\n", corpus.c_str());

@@ -2,7 +2,6 @@
 #include "jpeg/codepage.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -96,29 +95,36 @@ const char* CodePageSqlName(CodePage code_page) {
     return code_page == kWindows1250 ? "cp1250" : "latin1";
 }
 
-void AppendInCodePage(std::string* out, const char* text, CodePage code_page) {
+void AppendInCodePage(std::string* out, const char* text, CodePage code_page, size_t max_bytes) {
     if (!text) return;
     const uint16_t* high = code_page == kWindows1250 ? kWindows1250High : kWindows1252High;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-    while (*at) {
+    size_t left = max_bytes;
+    while (*at && left > 0) {
         if (*at < 0x80) {
-            out->push_back(static_cast<char>(*at++));
+            // A run of ASCII goes over in one piece.
+            size_t run = 1;
+            while (at[run] && at[run] < 0x80 && run < left) ++run;
+            out->append(reinterpret_cast<const char*>(at), run);
+            at += run;
+            left -= run;
             continue;
         }
         uint32_t code_point = 0;
         int length = DecodeUtf8(at, &code_point);
         if (length == 0) {
-            out->push_back(static_cast<char>(*at++));
-            continue;
+            out->push_back(static_cast<char>(*at));  // not UTF-8: the file's own byte
+            at += 1;
+        } else {
+            out->push_back(ByteForCodePoint(code_point, high));
+            at += length;
         }
-        out->push_back(ByteForCodePoint(code_point, high));
-        at += length;
+        --left;
     }
 }
 
-std::string TextInCodePage(const char* text, CodePage code_page) {
+std::string TextInCodePage(const char* text, CodePage code_page, size_t max_bytes) {
     std::string out;
-    out.reserve(text ? std::strlen(text) : 0);
-    AppendInCodePage(&out, text, code_page);
+    AppendInCodePage(&out, text, code_page, max_bytes);
     return out;
 }

@@ -3,6 +3,8 @@
 // the English one (portable engine).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum CodePage {
@@ -22,5 +24,7 @@ const char* CodePageSqlName(CodePage code_page);
 // page lacks becomes "?"; a byte that does not start a well-formed UTF-8
 // sequence is copied unchanged, so texts taken byte for byte from a file
 // (EXIF strings written in an 8-bit code page) keep their bytes.
-void AppendInCodePage(std::string* out, const char* text, CodePage code_page);
-std::string TextInCodePage(const char* text, CodePage code_page);
+// At most max_bytes bytes are appended, so that a long text can be cut
+// without converting all of it.
+void AppendInCodePage(std::string* out, const char* text, CodePage code_page, size_t max_bytes = SIZE_MAX);
+std::string TextInCodePage(const char* text, CodePage code_page, size_t max_bytes = SIZE_MAX);

@@ -27,7 +27,7 @@ void StoreNumber(ExportRow* row, int32_t column, int32_t value) {
 
 // The EXIF text in the code page, cut when it is longer than the cell limit.
 std::string ExifCellText(const char* text, CodePage code_page) {
-    std::string converted = TextInCodePage(text, code_page);
+    std::string converted = TextInCodePage(text, code_page, kExportMaxCellLength + 1);
     if (converted.size() > kExportMaxCellLength) {
         converted.resize(kExportCutLength);
         converted += "...";
