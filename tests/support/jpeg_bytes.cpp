@@ -2,6 +2,7 @@
 
 #include "support/jpeg_bytes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,12 +14,17 @@
 #include <unistd.h>
 #endif
 
+#include "common/file_io.h"
 #include "support/test_paths.h"
 
 Bytes Segment(int code, const Bytes& payload) {
     size_t length = payload.size() + 2;
-    Bytes out = {0xFF, static_cast<uint8_t>(code), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-    out.insert(out.end(), payload.begin(), payload.end());
+    Bytes out(4 + payload.size());
+    out[0] = 0xFF;
+    out[1] = static_cast<uint8_t>(code);
+    out[2] = static_cast<uint8_t>(length >> 8);
+    out[3] = static_cast<uint8_t>(length);
+    std::copy(payload.begin(), payload.end(), out.begin() + 4);
     return out;
 }
 
@@ -77,7 +83,7 @@ std::string WriteScratch(const std::string& name, const Bytes& bytes) {
     static ScratchFolder folder;
     const std::string& dir = folder.path;
     std::string path = dir + "/" + name;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = OpenFileUtf8(path.c_str(), "wb");
     if (out) {
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
