@@ -1,94 +1,29 @@
-// The programs' message box under Wine: layout, captions in both languages, the pressed button's result.
+// The programs' message box under Wine: layout, captions in both languages, the pressed button's
+// result.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/message_box_win.h"
 #include "common/texts.h"
+#include "support/box_probe_win.h"
 
 namespace {
 
-constexpr int kPressEscape = -1;
-constexpr int kPressEnter = -2;
-
-// What the timer does once the box is up: look at it, then press something.
-struct Probe {
-    std::function<void(HWND)> inspect;
-    int press = IDOK;
-    bool saw_box = false;
-};
-
-Probe* g_probe = nullptr;
-
-BOOL CALLBACK FindBoxWindow(HWND window, LPARAM result) {
-    wchar_t name[32];
-    if (GetClassNameW(window, name, 32) && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindBox() {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindBoxWindow, reinterpret_cast<LPARAM>(&box));
-    return box;
-}
-
-void CALLBACK ProbeTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND box = FindBox();
-    if (!box || !g_probe) return;
-    KillTimer(nullptr, timer);
-    g_probe->saw_box = true;
-    if (g_probe->inspect) g_probe->inspect(box);
-    if (g_probe->press == kPressEscape || g_probe->press == kPressEnter) {
-        WPARAM key = g_probe->press == kPressEscape ? VK_ESCAPE : VK_RETURN;
-        PostMessageW(GetFocus(), WM_KEYDOWN, key, 0);
-        PostMessageW(GetFocus(), WM_KEYUP, key, 0);
-    } else {
-        HWND button = GetDlgItem(box, g_probe->press);
-        ASSERT_NE(button, nullptr) << "no button " << g_probe->press;
-        SendMessageW(button, BM_CLICK, 0, 0);
-    }
-}
-
-// Ends a box that the probe could not end, so that a failing test cannot hang.
-void CALLBACK WatchdogTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    if (HWND box = FindBox()) EndDialog(box, 999);
-}
-
-int RunBox(Probe* probe, const char* text, const char* caption, UINT flags, HWND owner = nullptr) {
-    g_probe = probe;
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeTimer);
-    UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, WatchdogTimer);
-    int result = AppMessageBox(GetModuleHandleW(nullptr), owner, text, caption, flags);
-    KillTimer(nullptr, timer);
-    KillTimer(nullptr, watchdog);
-    g_probe = nullptr;
+int RunBox(BoxProbe* probe, const char* text, const char* caption, UINT flags,
+           HWND owner = nullptr) {
+    int result = 0;
+    RunWithBoxProbe(probe, [&] {
+        result = AppMessageBox(GetModuleHandleW(nullptr), owner, text, caption, flags);
+    });
     return result;
 }
 
-RECT ChildRect(HWND box, int id) {
-    RECT rect = {};
-    HWND child = GetDlgItem(box, id);
-    if (!child) return rect;
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
 class MessageBoxTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { SetLanguageOffset(kEnglish); }
     void TearDown() override { SetLanguageOffset(kEnglish); }
 };
@@ -96,7 +31,7 @@ protected:
 }  // namespace
 
 TEST_F(MessageBoxTest, ErrorBoxLayout) {
-    Probe probe;
+    BoxProbe probe;
     probe.inspect = [](HWND box) {
         RECT client;
         GetClientRect(box, &client);
@@ -105,8 +40,8 @@ TEST_F(MessageBoxTest, ErrorBoxLayout) {
         int th = text.bottom - text.top;
         EXPECT_GT(tw, 0);
         EXPECT_EQ(text.left, 65);
-        EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxTextId)), L"Cannot write file");
-        EXPECT_EQ(TextOf(box), L"Error");
+        EXPECT_EQ(WindowTextOf(GetDlgItem(box, kMessageBoxTextId)), L"Cannot write file");
+        EXPECT_EQ(WindowTextOf(box), L"Error");
         // One line of text is moved down to the middle of the minimum height.
         EXPECT_EQ(client.bottom, 103);
         EXPECT_EQ(text.top, 10 + (103 - (th + 63)) / 2);
@@ -123,7 +58,7 @@ TEST_F(MessageBoxTest, ErrorBoxLayout) {
         EXPECT_EQ(ok.top, 103 - 33);
         EXPECT_EQ(ok.right - ok.left, 75);
         EXPECT_EQ(ok.bottom - ok.top, 23);
-        EXPECT_EQ(TextOf(GetDlgItem(box, IDOK)), L"&Ok");
+        EXPECT_EQ(WindowTextOf(GetDlgItem(box, IDOK)), L"&Ok");
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
         EXPECT_EQ(GetFocus(), GetDlgItem(box, IDOK));
         // Centred on the screen.
@@ -152,7 +87,7 @@ TEST_F(MessageBoxTest, SizeFollowsTheText) {
         {"", MB_OK},
     };
     for (const Case& c : cases) {
-        Probe probe;
+        BoxProbe probe;
         probe.inspect = [&c](HWND box) {
             bool icon = (c.flags & 0x70) != 0;
             int buttons[] = {1, 2, 3, 3, 2, 2, 0, 0};
@@ -173,10 +108,12 @@ TEST_F(MessageBoxTest, SizeFollowsTheText) {
             EXPECT_EQ(GetDlgItem(box, kMessageBoxIconId) != nullptr, icon) << c.text;
             // Measured independently with the box's font.
             HDC dc = GetDC(box);
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
             RECT measure = {0, 0, 32767, 32767};
             std::wstring wide(c.text, c.text + std::char_traits<char>::length(c.text));
-            DrawTextW(dc, wide.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+            DrawTextW(dc, wide.c_str(), -1, &measure,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
             SelectObject(dc, old);
             ReleaseDC(box, dc);
             EXPECT_EQ(tw, measure.right) << c.text;
@@ -203,26 +140,29 @@ TEST_F(MessageBoxTest, ButtonCaptionsInBothLanguages) {
     const Case cases[] = {
         {kEnglish, MB_OK, {{IDOK, L"&Ok"}}},
         {kEnglish, MB_OKCANCEL, {{IDOK, L"&Ok"}, {IDCANCEL, L"&Cancel"}}},
-        {kEnglish, MB_ABORTRETRYIGNORE, {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}}},
+        {kEnglish,
+         MB_ABORTRETRYIGNORE,
+         {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}}},
         {kEnglish, MB_YESNOCANCEL, {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"&Cancel"}}},
         {kEnglish, MB_YESNO, {{IDYES, L"&Yes"}, {IDNO, L"&No"}}},
         {kEnglish, MB_RETRYCANCEL, {{IDRETRY, L"&Retry"}, {IDCANCEL, L"&Cancel"}}},
         {kSlovenian, MB_OK | MB_ICONERROR, {{IDOK, L"&Ok"}}},
         {kSlovenian, MB_YESNO | MB_ICONQUESTION, {{IDYES, L"&Da"}, {IDNO, L"&Ne"}}},
         {kSlovenian, MB_OKCANCEL, {{IDOK, L"&Ok"}, {IDCANCEL, L"&Prekli\u010Di"}}},
-        {kSlovenian, MB_ABORTRETRYIGNORE,
+        {kSlovenian,
+         MB_ABORTRETRYIGNORE,
          {{IDABORT, L"Pre&kini"}, {IDRETRY, L"Po&novi"}, {IDIGNORE, L"&Ignoriraj"}}},
         {kSlovenian, 6, {}},
     };
     for (const Case& c : cases) {
         SetLanguageOffset(c.language);
-        Probe probe;
+        BoxProbe probe;
         probe.inspect = [&c](HWND box) {
             int previous_left = -1;
             for (const auto& [id, caption] : c.buttons) {
                 HWND button = GetDlgItem(box, id);
                 ASSERT_NE(button, nullptr) << id;
-                EXPECT_EQ(TextOf(button), caption) << id;
+                EXPECT_EQ(WindowTextOf(button), caption) << id;
                 RECT rect = ChildRect(box, id);
                 EXPECT_GT(rect.left, previous_left);
                 if (previous_left >= 0) {
@@ -237,16 +177,17 @@ TEST_F(MessageBoxTest, ButtonCaptionsInBothLanguages) {
             }
         };
         probe.press = kPressEscape;
-        EXPECT_EQ(RunBox(&probe, "Text \xC4\x8D\xC5\xA1\xC5\xBE", "Caption \xC4\x8C", c.flags), IDCANCEL);
+        EXPECT_EQ(RunBox(&probe, "Text \xC4\x8D\xC5\xA1\xC5\xBE", "Caption \xC4\x8C", c.flags),
+                  IDCANCEL);
         EXPECT_TRUE(probe.saw_box);
     }
 }
 
 TEST_F(MessageBoxTest, SlovenianLettersReachTheControls) {
-    Probe probe;
+    BoxProbe probe;
     probe.inspect = [](HWND box) {
-        EXPECT_EQ(TextOf(box), L"Napaka \u010C\u0160\u017D");
-        EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxTextId)), L"Ne morem \u010D\u0161\u017E");
+        EXPECT_EQ(WindowTextOf(box), L"Napaka \u010C\u0160\u017D");
+        EXPECT_EQ(WindowTextOf(GetDlgItem(box, kMessageBoxTextId)), L"Ne morem \u010D\u0161\u017E");
     };
     RunBox(&probe, "Ne morem \xC4\x8D\xC5\xA1\xC5\xBE", "Napaka \xC4\x8C\xC5\xA0\xC5\xBD", MB_OK);
     EXPECT_TRUE(probe.saw_box);
@@ -273,27 +214,32 @@ TEST_F(MessageBoxTest, PressedButtonIsTheResult) {
         {6, kPressEscape, IDCANCEL},
     };
     for (const Case& c : cases) {
-        Probe probe;
+        BoxProbe probe;
         probe.press = c.press;
-        EXPECT_EQ(RunBox(&probe, "Question", "Prompt", c.flags), c.result) << c.flags << " " << c.press;
+        EXPECT_EQ(RunBox(&probe, "Question", "Prompt", c.flags), c.result)
+            << c.flags << " " << c.press;
         EXPECT_TRUE(probe.saw_box);
     }
     SetLanguageOffset(kSlovenian);
-    Probe probe;
+    BoxProbe probe;
     probe.press = IDYES;
-    EXPECT_EQ(RunBox(&probe, "Vpra\xC5\xA1" "anje", nullptr, MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(RunBox(&probe,
+                     "Vpra\xC5\xA1"
+                     "anje",
+                     nullptr, MB_YESNO | MB_ICONQUESTION),
+              IDYES);
 }
 
 TEST_F(MessageBoxTest, FocusGoesBack) {
-    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(owner, nullptr);
-    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, owner, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, owner,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(owner);
     SetFocus(edit);
     ASSERT_EQ(GetFocus(), edit);
-    Probe probe;
+    BoxProbe probe;
     probe.inspect = [owner](HWND box) { EXPECT_EQ(GetWindow(box, GW_OWNER), owner); };
     EXPECT_EQ(RunBox(&probe, "Owned", "Caption", MB_OK, owner), IDOK);
     EXPECT_EQ(GetFocus(), edit);
