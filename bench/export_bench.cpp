@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     }
     std::sort(images.begin(), images.end());
     std::vector<const char*> paths;
-    for (int i = 0; i < count; ++i) paths.push_back(images[static_cast<size_t>(i) % images.size()].c_str());
+    for (int i = 0; i < count; ++i)
+        paths.push_back(images[static_cast<size_t>(i) % images.size()].c_str());
     fs::path out_dir = fs::temp_directory_path() / "vistarium-export-bench";
     fs::create_directories(out_dir);
     std::printf("export of %d files (%zu distinct files repeated)\n", count, images.size());
@@ -73,8 +74,9 @@ int main(int argc, char** argv) {
                 }
                 best = std::min(best, Seconds(start));
             }
-            std::printf("  %-2s %-9s %8.0f files/s  (%.3f s, %ju bytes)\n", language == kEnglish ? "en" : "sl", name,
-                        count / best, best, static_cast<uintmax_t>(fs::file_size(out)));
+            std::printf("  %-2s %-9s %8.0f files/s  (%.3f s, %ju bytes)\n",
+                        language == kEnglish ? "en" : "sl", name, count / best, best,
+                        static_cast<uintmax_t>(fs::file_size(out)));
         }
     }
 
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
             std::ofstream args(list);
             for (const char* path : paths) args << path << "\n";
         }
-        std::string command = "exiftool -q -q -csv -@ '" + list + "' > '" + (out_dir / "exiftool.csv").string() + "'";
+        std::string command =
+            "exiftool -q -q -csv -@ '" + list + "' > '" + (out_dir / "exiftool.csv").string() + "'";
         auto start = std::chrono::steady_clock::now();
         int status = std::system(command.c_str());
         double seconds = Seconds(start);

@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 // Unicode code point of each byte 0x80-0xFF. The bytes a code page leaves
 // undefined map to the C1 control of the same value, as Windows maps them.
 const uint16_t kWindows1250High[128] = {
@@ -44,6 +45,8 @@ const uint16_t kWindows1252High[128] = {
     0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
+
+// clang-format on
 
 // Length of the well-formed UTF-8 sequence at text (1 to 4) and its code
 // point, or 0 when the bytes there are not one.

@@ -26,5 +26,6 @@ const char* CodePageSqlName(CodePage code_page);
 // (EXIF strings written in an 8-bit code page) keep their bytes.
 // At most max_bytes bytes are appended, so that a long text can be cut
 // without converting all of it.
-void AppendInCodePage(std::string* out, const char* text, CodePage code_page, size_t max_bytes = SIZE_MAX);
+void AppendInCodePage(std::string* out, const char* text, CodePage code_page,
+                      size_t max_bytes = SIZE_MAX);
 std::string TextInCodePage(const char* text, CodePage code_page, size_t max_bytes = SIZE_MAX);

@@ -27,7 +27,8 @@ int64_t CopyRange(std::FILE* out, std::FILE* in, int64_t offset, int64_t count) 
     unsigned char piece[kCopyPiece];
     int64_t copied = 0;
     while (count < 0 || copied < count) {
-        size_t want = static_cast<size_t>(count < 0 || count - copied > kCopyPiece ? kCopyPiece : count - copied);
+        size_t want = static_cast<size_t>(
+            count < 0 || count - copied > kCopyPiece ? kCopyPiece : count - copied);
         size_t got = std::fread(piece, 1, want, in);
         if (got == 0) break;
         if (std::fwrite(piece, 1, got, out) != got) return -1;
@@ -54,8 +55,14 @@ bool WriteBytes(std::FILE* out, const void* bytes, size_t count) {
 // delivers fewer bytes than it announced.
 bool WriteNewSegmentBody(JpegFile* file, std::FILE* out, const BlockSource& block) {
     int64_t length = block.size + 8;
-    const unsigned char head[8] = {static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length & 0xFF),
-                                   'E', 'x', 'i', 'f', 0, 0};
+    const unsigned char head[8] = {static_cast<unsigned char>(length >> 8),
+                                   static_cast<unsigned char>(length & 0xFF),
+                                   'E',
+                                   'x',
+                                   'i',
+                                   'f',
+                                   0,
+                                   0};
     if (!WriteBytes(out, head, sizeof head)) {
         file->error = CannotOpenImage;
         return false;
@@ -83,7 +90,8 @@ bool WriteNewSegmentBody(JpegFile* file, std::FILE* out, const BlockSource& bloc
 // SOI and a created output. The first EXIF APP1 segment gives way to the new
 // one; without one (also when the search stops at a damaged segment) the new
 // segment goes right after SOI.
-bool WriteReplacedImage(JpegFile* file, std::FILE* source, std::FILE* out, const BlockSource& block) {
+bool WriteReplacedImage(JpegFile* file, std::FILE* source, std::FILE* out,
+                        const BlockSource& block) {
     int32_t offset = 0;
     int32_t length = 0;
     if (FindSegment(file, source, kExifSegmentMarker, &offset, &length)) {
@@ -116,7 +124,8 @@ bool WriteReplacedImage(JpegFile* file, std::FILE* source, std::FILE* out, const
 
 // Creates the output, writes the replaced image and closes it; a failure to
 // flush or close counts as a failed write.
-bool ReplaceInto(JpegFile* file, std::FILE* source, const char* output_path, const BlockSource& block) {
+bool ReplaceInto(JpegFile* file, std::FILE* source, const char* output_path,
+                 const BlockSource& block) {
     if (block.size > kMaxExifBlockSize) {
         file->error = BadExifMarker;
         return false;
@@ -187,7 +196,8 @@ bool CopyExifBlock(JpegFile* file, const char* image_path, uint8_t** block, int3
         std::fclose(image);
         return false;
     }
-    size_t got = SeekFile(image, offset) ? std::fread(buffer, 1, static_cast<size_t>(length), image) : 0;
+    size_t got =
+        SeekFile(image, offset) ? std::fread(buffer, 1, static_cast<size_t>(length), image) : 0;
     std::fclose(image);
     if (got == 0) {  // the segment claims bytes the file does not have
         std::free(buffer);

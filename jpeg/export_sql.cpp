@@ -114,7 +114,8 @@ void WriteSqlTable(ExportSink* sink, const ExportTable& table) {
     // Columns are text rather than varchar(255): a path or a comment may be
     // longer than 255 characters, and a table of many varchar(255) columns
     // exceeds the row size a server accepts.
-    std::string part = "CREATE TABLE photo_list (\r\n  id int(10) unsigned NOT NULL auto_increment,\r\n";
+    std::string part =
+        "CREATE TABLE photo_list (\r\n  id int(10) unsigned NOT NULL auto_increment,\r\n";
     for (const std::string& name : UniqueSqlNames(table)) {
         part += "  `";
         part += name;

@@ -67,7 +67,8 @@ void AddExportImage(ExportTable* table, const char* path, const JpegFile* file) 
     int32_t* header = table->header_columns;
     for (int i = 0; i < 11; ++i) {
         if (header[i] < 0) {
-            header[i] = FindOrAddExportColumn(table, TextInCodePage(LoadText(kExportHeaderTexts[i]), table->code_page));
+            header[i] = FindOrAddExportColumn(
+                table, TextInCodePage(LoadText(kExportHeaderTexts[i]), table->code_page));
         }
     }
     table->rows.emplace_back();
@@ -83,13 +84,15 @@ void AddExportImage(ExportTable* table, const char* path, const JpegFile* file) 
     StoreNumber(row, header[7], file->density_units);
     StoreNumber(row, header[8], file->x_density);
     StoreNumber(row, header[9], file->y_density);
-    StoreExportCell(row, header[10], file->comment ? TextInCodePage(file->comment, code_page).c_str() : nullptr);
+    StoreExportCell(row, header[10],
+                    file->comment ? TextInCodePage(file->comment, code_page).c_str() : nullptr);
     for (int32_t i = 0; i < file->exif_entry_count; ++i) {
         const ExifEntry& entry = file->exif_entries[i];
         if (entry.tag_index >= 76 || !entry.text) continue;
         int32_t& column = table->tag_columns[entry.tag_index];
         if (column < 0) {
-            column = FindOrAddExportColumn(table, TextInCodePage(LoadText(1000 + entry.tag_index), code_page));
+            column = FindOrAddExportColumn(
+                table, TextInCodePage(LoadText(1000 + entry.tag_index), code_page));
         }
         StoreExportCell(row, column, ExifCellText(entry.text, code_page).c_str());
     }

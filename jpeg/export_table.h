@@ -31,8 +31,8 @@ struct ExportTable {
     CodePage code_page;
     std::vector<std::string> columns;  // unique without regard to ASCII letter case
     std::vector<ExportRow> rows;
-    int32_t header_columns[11];        // columns of the header fields, -1 until the first row
-    int32_t tag_columns[76];           // column of each EXIF tag's display name, -1 until used
+    int32_t header_columns[11];  // columns of the header fields, -1 until the first row
+    int32_t tag_columns[76];     // column of each EXIF tag's display name, -1 until used
 };
 
 // The eleven header columns every export starts with, as text numbers.

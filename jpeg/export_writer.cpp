@@ -21,7 +21,8 @@ const char kHtmlHeadEnd[] =
     "<style type=\"text/css\">\r\n"
     "  body {font-family:Arial, Verdana, Helvetica, Helv, sans-serif; font-size:11px;}\r\n"
     "  table {margin:0px; padding:0px; border-width:0px; border-color:#000000;}\r\n"
-    "  td {margin:0px; padding:0px 10px 0px 10px; border-width:1px; border-color:#000000; white-space:nowrap;}\r\n"
+    "  td {margin:0px; padding:0px 10px 0px 10px; border-width:1px; border-color:#000000; "
+    "white-space:nowrap;}\r\n"
     "  .header {margin:0px; padding:0px 10px 0px 10px; border-width:1px; border-color:#000000; "
     "color:#FFFFFF; background-color:#0000FF; white-space:nowrap;}\r\n"
     "</style>\r\n"
@@ -127,7 +128,8 @@ void SinkPut(ExportSink* sink, std::string_view bytes) {
 bool FlushExportSink(ExportSink* sink) {
     if (!sink->stream) return !sink->failed;
     if (!sink->pending.empty() && !sink->failed) {
-        if (std::fwrite(sink->pending.data(), 1, sink->pending.size(), sink->stream) != sink->pending.size()) {
+        if (std::fwrite(sink->pending.data(), 1, sink->pending.size(), sink->stream) !=
+            sink->pending.size()) {
             sink->failed = true;
         }
     }
@@ -138,11 +140,21 @@ bool FlushExportSink(ExportSink* sink) {
 void AppendHtmlEscaped(std::string* out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-            case '&': *out += "&amp;"; break;
-            case '<': *out += "&lt;"; break;
-            case '>': *out += "&gt;"; break;
-            case '"': *out += "&quot;"; break;
-            default: *out += c; break;
+            case '&':
+                *out += "&amp;";
+                break;
+            case '<':
+                *out += "&lt;";
+                break;
+            case '>':
+                *out += "&gt;";
+                break;
+            case '"':
+                *out += "&quot;";
+                break;
+            default:
+                *out += c;
+                break;
         }
     }
 }

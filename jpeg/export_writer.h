@@ -26,9 +26,9 @@ enum ExportFormat {
 ExportFormat ExportFormatOfPath(const char* path);
 
 struct ExportSink {
-    std::FILE* stream;    // null: every byte stays in pending
+    std::FILE* stream;  // null: every byte stays in pending
     std::string pending;
-    bool failed;          // a write to the stream failed
+    bool failed;  // a write to the stream failed
 };
 
 void SinkPut(ExportSink* sink, std::string_view bytes);

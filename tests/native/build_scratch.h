@@ -19,9 +19,11 @@ inline std::string BuildScratchDir(const std::string& name) {
 }
 
 // Writes the bytes to dir/name and returns the path.
-inline std::string WriteFileBytes(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+inline std::string WriteFileBytes(const std::string& dir, const std::string& name,
+                                  const std::vector<uint8_t>& bytes) {
     std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }

@@ -42,16 +42,22 @@ CliResult Cli(const std::string& dir, std::initializer_list<std::string> argumen
 Bytes TiffBlock(const std::string& make) {
     // Header, one directory entry: an ASCII Make at offset 26, then no next directory.
     uint8_t count = static_cast<uint8_t>(make.size() + 1);
-    return Join({{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x0F, 0, 2, 0, 0, 0, count, 0, 0, 0, 26, 0, 0, 0, 0},
-                 Text(make), {0}});
+    return Join({{'M', 'M', 0, 42, 0,     0, 0, 8, 0,  1, 0x01, 0x0F, 0,
+                  2,   0,   0, 0,  count, 0, 0, 0, 26, 0, 0,    0,    0},
+                 Text(make),
+                 {0}});
 }
 
 Bytes Image(const Bytes& exif_block) {
-    Bytes exif = exif_block.empty() ? Bytes() : Segment(0xE1, Join({Text("Exif"), {0, 0}, exif_block}));
-    return Join({Soi(), Jfif(), exif, Sof0(8, 8, {{1, 0x11, 0}}), Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()});
+    Bytes exif =
+        exif_block.empty() ? Bytes() : Segment(0xE1, Join({Text("Exif"), {0, 0}, exif_block}));
+    return Join(
+        {Soi(), Jfif(), exif, Sof0(8, 8, {{1, 0x11, 0}}), Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()});
 }
 
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(ExifCli, SaveThenReplaceInPlaceKeepsTheFileTime) {
     std::string dir = BuildScratchDir("exif-cli-image");
@@ -84,8 +90,9 @@ TEST(ExifCli, FailedInPlaceReplaceLeavesTheImage) {
         EXPECT_EQ(ReadAll(image), before);
         EXPECT_EQ(fs::last_write_time(image), old_time);
     }
-    EXPECT_NE(Cli(dir, {"exif-replace", image, dir + "/missing.xif"}).error.find("Cannot open EXIF file"),
-              std::string::npos);
+    EXPECT_NE(
+        Cli(dir, {"exif-replace", image, dir + "/missing.xif"}).error.find("Cannot open EXIF file"),
+        std::string::npos);
 }
 
 TEST(ExifCli, ReplaceIntoAnotherFile) {
@@ -95,8 +102,10 @@ TEST(ExifCli, ReplaceIntoAnotherFile) {
     std::string out = dir + "/out.jpg";
     ASSERT_EQ(Cli(dir, {"exif-replace", image, dir + "/block.xif", out}).status, 0);
     // Without EXIF the new segment stands right after SOI, ahead of APP0.
-    EXPECT_EQ(ReadAll(out), AsText(Join({Soi(), Segment(0xE1, Join({Text("Exif"), {0, 0}, TiffBlock("Sony")})),
-                                         Jfif(), Sof0(8, 8, {{1, 0x11, 0}}), Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()})));
+    EXPECT_EQ(
+        ReadAll(out),
+        AsText(Join({Soi(), Segment(0xE1, Join({Text("Exif"), {0, 0}, TiffBlock("Sony")})), Jfif(),
+                     Sof0(8, 8, {{1, 0x11, 0}}), Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()})));
     EXPECT_EQ(ReadAll(image), AsText(Image(Bytes())));
 
     // A failure leaves an existing output as it was and no partial file.
@@ -143,7 +152,8 @@ TEST(ExportCli, UsageErrors) {
         {"export", "--lang", "de", "out.txt", "a.jpg"},
         {"export", "--colour", "out.txt", "a.jpg"},
     };
-    for (const auto& arguments : cases) EXPECT_EQ(Cli(dir, arguments).status, 2) << *arguments.begin();
+    for (const auto& arguments : cases)
+        EXPECT_EQ(Cli(dir, arguments).status, 2) << *arguments.begin();
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST(ExifTransfer, SaveThenReplaceGivesTheImageBack) {
     int32_t size = 0;
     ASSERT_TRUE(CopyExifBlock(holder.file, source.c_str(), &copy, &size));
     EXPECT_EQ(Bytes(copy, copy + size), block);
-    ASSERT_TRUE(ReplaceExifFromMemory(holder.file, source.c_str(), (dir + "/memory.jpg").c_str(), copy, size));
+    ASSERT_TRUE(ReplaceExifFromMemory(holder.file, source.c_str(), (dir + "/memory.jpg").c_str(),
+                                      copy, size));
     ReleaseExifBlock(copy);
     EXPECT_EQ(ReadAll(dir + "/memory.jpg"), image);
 }
@@ -94,17 +95,19 @@ TEST(ExifTransfer, ReplacePlacesTheSegment) {
     const PlacementCase cases[] = {
         {"no EXIF: after SOI, ahead of APP0", Join({Soi(), Jfif(), ImageBody()}), new_block,
          Join({Soi(), ExifSegment(new_block), Jfif(), ImageBody()})},
-        {"XMP first: the XMP segment stays", Join({Soi(), xmp, ExifSegment(old_block), ImageBody()}), new_block,
+        {"XMP first: the XMP segment stays",
+         Join({Soi(), xmp, ExifSegment(old_block), ImageBody()}), new_block,
          Join({Soi(), xmp, ExifSegment(new_block), ImageBody()})},
-        {"empty block: a segment of length 8", Join({Soi(), ExifSegment(old_block), ImageBody()}), Bytes(),
-         Join({Soi(), {0xFF, 0xE1, 0, 8}, Text("Exif"), {0, 0}, ImageBody()})},
+        {"empty block: a segment of length 8", Join({Soi(), ExifSegment(old_block), ImageBody()}),
+         Bytes(), Join({Soi(), {0xFF, 0xE1, 0, 8}, Text("Exif"), {0, 0}, ImageBody()})},
         {"only the first EXIF segment",
          Join({Soi(), ExifSegment(old_block), ExifSegment(old_block), ImageBody()}), new_block,
          Join({Soi(), ExifSegment(new_block), ExifSegment(old_block), ImageBody()})},
         {"identifier cut short: no EXIF segment, so one is put after SOI",
          Join({Soi(), Segment(0xE1, Text("Exif")), ImageBody()}), new_block,
          Join({Soi(), ExifSegment(new_block), Segment(0xE1, Text("Exif")), ImageBody()})},
-        {"damaged segment list: inserted after SOI", Join({Soi(), Jfif(), {0x00, 0x11}, ImageBody()}), new_block,
+        {"damaged segment list: inserted after SOI",
+         Join({Soi(), Jfif(), {0x00, 0x11}, ImageBody()}), new_block,
          Join({Soi(), ExifSegment(new_block), Jfif(), {0x00, 0x11}, ImageBody()})},
     };
     for (const PlacementCase& c : cases) {
@@ -112,9 +115,13 @@ TEST(ExifTransfer, ReplacePlacesTheSegment) {
         std::string dir = BuildScratchDir("exif-transfer-place");
         std::string source = WriteFileBytes(dir, "image.jpg", c.source);
         std::string xif = dir + "/new.xif";
-        { std::ofstream(xif, std::ios::binary).write(reinterpret_cast<const char*>(c.block.data()), c.block.size()); }
+        {
+            std::ofstream(xif, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.block.data()), c.block.size());
+        }
         FileHolder holder;
-        ASSERT_TRUE(ReplaceExifFromFile(holder.file, source.c_str(), (dir + "/out.jpg").c_str(), xif.c_str()));
+        ASSERT_TRUE(ReplaceExifFromFile(holder.file, source.c_str(), (dir + "/out.jpg").c_str(),
+                                        xif.c_str()));
         EXPECT_EQ(holder.file->error, NoError);
         EXPECT_EQ(ReadAll(dir + "/out.jpg"), c.expected);
     }
@@ -123,7 +130,8 @@ TEST(ExifTransfer, ReplacePlacesTheSegment) {
 TEST(ExifTransfer, SaveTakesTheExifSegmentAfterXmp) {
     Bytes block = TiffBlock("Pentax");
     std::string dir = BuildScratchDir("exif-transfer-xmp");
-    std::string source = WriteFileBytes(dir, "image.jpg", Join({Soi(), XmpSegment(), ExifSegment(block), ImageBody()}));
+    std::string source = WriteFileBytes(
+        dir, "image.jpg", Join({Soi(), XmpSegment(), ExifSegment(block), ImageBody()}));
     std::string xif = dir + "/saved.xif";
     FileHolder holder;
     ASSERT_TRUE(SaveExifToFile(holder.file, source.c_str(), xif.c_str()));
@@ -139,16 +147,21 @@ TEST(ExifTransfer, BlockTooLongForOneSegmentIsRefusedBeforeWriting) {
     Bytes longest(kMaxExifBlockSize, 0x5A);
     Bytes too_long(kMaxExifBlockSize + 1, 0x5A);
 
-    EXPECT_FALSE(ReplaceExifFromMemory(holder.file, source.c_str(), out.c_str(), too_long.data(), too_long.size()));
+    EXPECT_FALSE(ReplaceExifFromMemory(holder.file, source.c_str(), out.c_str(), too_long.data(),
+                                       too_long.size()));
     EXPECT_EQ(holder.file->error, BadExifMarker);
     EXPECT_EQ(ReadAll(out), Text("keep"));
     std::string xif = dir + "/long.xif";
-    { std::ofstream(xif, std::ios::binary).write(reinterpret_cast<const char*>(too_long.data()), too_long.size()); }
+    {
+        std::ofstream(xif, std::ios::binary)
+            .write(reinterpret_cast<const char*>(too_long.data()), too_long.size());
+    }
     EXPECT_FALSE(ReplaceExifFromFile(holder.file, source.c_str(), out.c_str(), xif.c_str()));
     EXPECT_EQ(holder.file->error, BadExifMarker);
     EXPECT_EQ(ReadAll(out), Text("keep"));
 
-    ASSERT_TRUE(ReplaceExifFromMemory(holder.file, source.c_str(), out.c_str(), longest.data(), longest.size()));
+    ASSERT_TRUE(ReplaceExifFromMemory(holder.file, source.c_str(), out.c_str(), longest.data(),
+                                      longest.size()));
     Bytes written = ReadAll(out);
     ASSERT_GT(written.size(), 6u);
     EXPECT_EQ(written[4], 0xFF);
@@ -167,7 +180,8 @@ struct FailureCase {
 TEST(ExifTransfer, FailuresLeaveTheirCode) {
     std::string dir = BuildScratchDir("exif-transfer-fail");
     std::string plain = WriteFileBytes(dir, "plain.jpg", Join({Soi(), Jfif(), ImageBody()}));
-    std::string empty_exif = WriteFileBytes(dir, "empty.jpg", Join({Soi(), ExifSegment(Bytes()), ImageBody()}));
+    std::string empty_exif =
+        WriteFileBytes(dir, "empty.jpg", Join({Soi(), ExifSegment(Bytes()), ImageBody()}));
     std::string not_jpeg = WriteFileBytes(dir, "png.jpg", Text("\x89PNG...."));
     std::string xif = dir + "/block.xif";
     { std::ofstream(xif, std::ios::binary) << "II*"; }
@@ -175,7 +189,8 @@ TEST(ExifTransfer, FailuresLeaveTheirCode) {
         {"save: no image", 0, dir + "/missing.jpg", dir + "/a.xif", CannotOpenImage},
         {"save: not a JPEG", 0, not_jpeg, dir + "/a.xif", BadFileHeader},
         {"save: no EXIF", 0, plain, dir + "/a.xif", NoExifBlock},
-        {"save: xif cannot be created", 0, empty_exif, dir + "/no/such/folder/a.xif", CannotOpenExifFile},
+        {"save: xif cannot be created", 0, empty_exif, dir + "/no/such/folder/a.xif",
+         CannotOpenExifFile},
         {"copy: empty block", 1, empty_exif, "", NoExifBlock},
         {"copy: no EXIF", 1, plain, "", NoExifBlock},
         {"replace: no source", 2, dir + "/missing.jpg", xif, CannotOpenImage},
@@ -190,12 +205,22 @@ TEST(ExifTransfer, FailuresLeaveTheirCode) {
         uint8_t block[3] = {'I', 'I', '*'};
         uint8_t* copy = nullptr;
         int32_t size = 0;
-        std::string out = std::string(c.name).find("output") != std::string::npos ? dir + "/no/such/out.jpg" : dir + "/out.jpg";
+        std::string out = std::string(c.name).find("output") != std::string::npos
+                              ? dir + "/no/such/out.jpg"
+                              : dir + "/out.jpg";
         switch (c.operation) {
-            case 0: ok = SaveExifToFile(holder.file, c.image.c_str(), c.xif.c_str()); break;
-            case 1: ok = CopyExifBlock(holder.file, c.image.c_str(), &copy, &size); break;
-            case 2: ok = ReplaceExifFromFile(holder.file, c.image.c_str(), out.c_str(), c.xif.c_str()); break;
-            default: ok = ReplaceExifFromMemory(holder.file, c.image.c_str(), out.c_str(), block, 3); break;
+            case 0:
+                ok = SaveExifToFile(holder.file, c.image.c_str(), c.xif.c_str());
+                break;
+            case 1:
+                ok = CopyExifBlock(holder.file, c.image.c_str(), &copy, &size);
+                break;
+            case 2:
+                ok = ReplaceExifFromFile(holder.file, c.image.c_str(), out.c_str(), c.xif.c_str());
+                break;
+            default:
+                ok = ReplaceExifFromMemory(holder.file, c.image.c_str(), out.c_str(), block, 3);
+                break;
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(holder.file->error, c.error);
@@ -203,8 +228,10 @@ TEST(ExifTransfer, FailuresLeaveTheirCode) {
     }
     FileHolder holder;
     uint8_t byte = 0;
-    EXPECT_FALSE(ReplaceExifFromMemory(holder.file, plain.c_str(), (dir + "/out.jpg").c_str(), nullptr, 4));
-    EXPECT_FALSE(ReplaceExifFromMemory(holder.file, plain.c_str(), (dir + "/out.jpg").c_str(), &byte, 0));
+    EXPECT_FALSE(
+        ReplaceExifFromMemory(holder.file, plain.c_str(), (dir + "/out.jpg").c_str(), nullptr, 4));
+    EXPECT_FALSE(
+        ReplaceExifFromMemory(holder.file, plain.c_str(), (dir + "/out.jpg").c_str(), &byte, 0));
     EXPECT_EQ(holder.file->error, NoError);
 }
 
@@ -212,7 +239,8 @@ TEST(ExifTransfer, FailedWriteIsAFailure) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     Bytes block = TiffBlock("Sony");
     std::string dir = BuildScratchDir("exif-transfer-full");
-    std::string source = WriteFileBytes(dir, "image.jpg", Join({Soi(), ExifSegment(block), ImageBody()}));
+    std::string source =
+        WriteFileBytes(dir, "image.jpg", Join({Soi(), ExifSegment(block), ImageBody()}));
     std::string xif = dir + "/block.xif";
     FileHolder holder;
     ASSERT_TRUE(SaveExifToFile(holder.file, source.c_str(), xif.c_str()));
@@ -220,7 +248,8 @@ TEST(ExifTransfer, FailedWriteIsAFailure) {
     EXPECT_EQ(holder.file->error, CannotOpenExifFile);
     EXPECT_FALSE(ReplaceExifFromFile(holder.file, source.c_str(), "/dev/full", xif.c_str()));
     EXPECT_EQ(holder.file->error, CannotOpenImage);
-    EXPECT_FALSE(ReplaceExifFromMemory(holder.file, source.c_str(), "/dev/full", block.data(), block.size()));
+    EXPECT_FALSE(ReplaceExifFromMemory(holder.file, source.c_str(), "/dev/full", block.data(),
+                                       block.size()));
     EXPECT_EQ(holder.file->error, CannotOpenImage);
 }
 
@@ -243,7 +272,8 @@ std::vector<std::string> CorpusImagesWithExif() {
             std::FILE* stream = OpenJpeg(holder.file, path.c_str());
             if (!stream) continue;
             int32_t offset = 0, length = 0;
-            if (FindSegment(holder.file, stream, 0x1E1, &offset, &length) && length > 0) images.push_back(path);
+            if (FindSegment(holder.file, stream, 0x1E1, &offset, &length) && length > 0)
+                images.push_back(path);
             std::fclose(stream);
         }
     }
@@ -301,7 +331,8 @@ TEST(ExifTransferCorpus, BlockMovedIntoAnotherCameraFileReadsBackWithExiftool) {
         std::string out = dir + "/moved.jpg";
         FileHolder holder;
         ASSERT_TRUE(SaveExifToFile(holder.file, from.c_str(), (dir + "/block.xif").c_str()));
-        ASSERT_TRUE(ReplaceExifFromFile(holder.file, into.c_str(), out.c_str(), (dir + "/block.xif").c_str()));
+        ASSERT_TRUE(ReplaceExifFromFile(holder.file, into.c_str(), out.c_str(),
+                                        (dir + "/block.xif").c_str()));
         const char* tags = " -s3 -Make -Model -DateTimeOriginal -ExposureTime ";
         std::string expected = RunAndRead("exiftool -q" + std::string(tags) + "'" + from + "'");
         ASSERT_FALSE(expected.empty());
@@ -316,7 +347,8 @@ TEST(ExifTransferCorpus, BlockMovedIntoAnotherCameraFileReadsBackWithExiftool) {
         int32_t moved_scan = ScanOffset(out);
         ASSERT_GT(target_scan, 0);
         ASSERT_GT(moved_scan, 0);
-        EXPECT_EQ(Bytes(moved.begin() + moved_scan, moved.end()), Bytes(target.begin() + target_scan, target.end()));
+        EXPECT_EQ(Bytes(moved.begin() + moved_scan, moved.end()),
+                  Bytes(target.begin() + target_scan, target.end()));
     }
 }
 

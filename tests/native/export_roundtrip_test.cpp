@@ -61,7 +61,8 @@ ExportTable TableOf(const std::vector<std::string>& images) {
 std::string Export(const std::vector<std::string>& images, const std::string& out) {
     std::vector<const char*> paths;
     for (const std::string& image : images) paths.push_back(image.c_str());
-    EXPECT_TRUE(ExportList(out.c_str(), paths.data(), static_cast<int32_t>(paths.size()), true, nullptr, nullptr));
+    EXPECT_TRUE(ExportList(out.c_str(), paths.data(), static_cast<int32_t>(paths.size()), true,
+                           nullptr, nullptr));
     return out;
 }
 
@@ -73,7 +74,8 @@ std::string ReadAll(const std::string& path) {
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
     size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size()) {
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos;
+         start = at + separator.size()) {
         parts.push_back(text.substr(start, at - start));
     }
     parts.push_back(text.substr(start));
@@ -115,7 +117,8 @@ TEST(ExportRoundTrip, TabSeparatedTextReadsBackIntoTheCells) {
         ExportTable table = TableOf(images);
         std::string text = ReadAll(Export(images, dir + "/list.txt"));
         std::vector<std::string> lines = Split(text, "\r\n");
-        ASSERT_EQ(lines.size(), images.size() + 3);  // header, empty line, rows, the end after the last
+        ASSERT_EQ(lines.size(),
+                  images.size() + 3);  // header, empty line, rows, the end after the last
         EXPECT_EQ(lines[1], "");
         EXPECT_EQ(lines.back(), "");
         std::vector<std::string> header = Split(lines[0], "\t");
@@ -127,7 +130,8 @@ TEST(ExportRoundTrip, TabSeparatedTextReadsBackIntoTheCells) {
             ASSERT_EQ(cells.size(), table.columns.size() + 1) << lines[row + 2];
             for (size_t column = 0; column < table.columns.size(); ++column) {
                 const std::string* cell = ExportCellText(table, row, column);
-                EXPECT_EQ(cells[column], cell ? *cell : "") << images[row] << " " << table.columns[column];
+                EXPECT_EQ(cells[column], cell ? *cell : "")
+                    << images[row] << " " << table.columns[column];
             }
         }
     }
@@ -136,7 +140,8 @@ TEST(ExportRoundTrip, TabSeparatedTextReadsBackIntoTheCells) {
 TEST(ExportRoundTrip, HtmlParsesIntoOneHeaderRowAndOneRowPerImage) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    if (std::system("python3 -c 'import html.parser' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    if (std::system("python3 -c 'import html.parser' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3";
     std::string dir = BuildScratchDir("export-roundtrip-html");
     std::string script = std::string(VISTARIUM_SOURCE_DIR) + "/tests/export/html_cells.py";
     for (int language : kLanguages) {
@@ -144,7 +149,8 @@ TEST(ExportRoundTrip, HtmlParsesIntoOneHeaderRowAndOneRowPerImage) {
         ExportTable table = TableOf(images);
         std::string page = Export(images, dir + "/list.HTML");
         int status = -1;
-        std::vector<std::string> lines = Split(RunAndRead("python3 '" + script + "' '" + page + "'", &status), "\n");
+        std::vector<std::string> lines =
+            Split(RunAndRead("python3 '" + script + "' '" + page + "'", &status), "\n");
         ASSERT_EQ(status, 0);
         ASSERT_EQ(lines.size(), images.size() + 3);
         EXPECT_EQ(lines[0], language == kSlovenian ? "windows-1250" : "windows-1252");
@@ -185,8 +191,8 @@ struct PrivateServer {
     std::string Client(const char* character_set) const {
         std::string socket;
         std::ifstream(folder + "/socket") >> socket;
-        return "mariadb --no-defaults -u root --socket='" + socket + "' --default-character-set=" + character_set +
-               " export_test";
+        return "mariadb --no-defaults -u root --socket='" + socket +
+               "' --default-character-set=" + character_set + " export_test";
     }
     // Runs the script with a client whose character set is not the script's own.
     bool Load(const std::string& sql_path) const {
@@ -200,7 +206,8 @@ struct PrivateServer {
         std::string path = folder + "/query.sql";
         std::ofstream(path, std::ios::binary) << sql;
         int status = -1;
-        std::string output = RunAndRead(Client("utf8mb4") + " --batch --skip-column-names < '" + path + "'", &status);
+        std::string output = RunAndRead(
+            Client("utf8mb4") + " --batch --skip-column-names < '" + path + "'", &status);
         EXPECT_EQ(status, 0) << sql.substr(0, 200);
         std::vector<std::string> lines = Split(output, "\n");
         if (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -257,18 +264,21 @@ TEST(ExportRoundTrip, SqlScriptLoadsIntoMariaDbCellForCell) {
     for (CodePage code_page : {kWindows1250, kWindows1252}) {
         ExportTable table;
         StartExportTable(&table, code_page);
-        table.columns = {"Name", code_page == kWindows1250 ? "\x8Atevilo komponent" : "Number of components",
-                         "Comment", "Precision"};
+        table.columns = {
+            "Name", code_page == kWindows1250 ? "\x8Atevilo komponent" : "Number of components",
+            "Comment", "Precision"};
         std::string every_byte;
         for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
         std::string longest(65533, 'z');
         longest[0] = '\'';
         longest[65532] = '\\';
-        const std::vector<std::string> comments = {"it's", "back\\slash\\", "a\r\nb\nc\rd", every_byte, longest, ""};
+        const std::vector<std::string> comments = {"it's",     "back\\slash\\", "a\r\nb\nc\rd",
+                                                   every_byte, longest,         ""};
         for (int i = 0; i < 60; ++i) {
             table.rows.emplace_back();
             ExportRow* row = &table.rows.back();
-            StoreExportCell(row, 0, ("C:\\Slike\\" + std::to_string(i) + " \xC8" "ebela's.jpg").c_str());
+            StoreExportCell(row, 0,
+                            ("C:\\Slike\\" + std::to_string(i) + " \310ebela's.jpg").c_str());
             StoreExportCell(row, 1, i % 2 ? "3" : "");
             StoreExportCell(row, 2, comments[i % comments.size()].c_str());
         }

@@ -29,7 +29,8 @@ Bytes ReadAll(const std::string& path) {
     if (!in) return bytes;
     unsigned char piece[4096];
     size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0)
+        bytes.insert(bytes.end(), piece, piece + got);
     std::fclose(in);
     return bytes;
 }
@@ -37,9 +38,10 @@ Bytes ReadAll(const std::string& path) {
 // SOI, an EXIF APP1 holding "II*\0" and four more bytes, a frame of 8 x 8,
 // a scan and EOI.
 Bytes SmallImage() {
-    return {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x10, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
-            0xFF, 0xC0, 0x00, 0x0B, 8, 0x00, 0x08, 0x00, 0x08, 1, 1, 0x11, 0,
-            0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0, 0x12, 0x34, 0xFF, 0xD9};
+    return {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x10, 'E', 'x',  'i',  'f',  0,    0,
+            'I',  'I',  42,   0,    8,    0,    0,   0,    0xFF, 0xC0, 0x00, 0x0B,
+            8,    0x00, 0x08, 0x00, 0x08, 1,    1,   0x11, 0,    0xFF, 0xDA, 0x00,
+            0x08, 1,    1,    0x00, 0,    63,   0,   0x12, 0x34, 0xFF, 0xD9};
 }
 
 TEST(ExifExportWindows, TransferAndExportUnderNamesOutsideTheAnsiCodePage) {
@@ -63,7 +65,8 @@ TEST(ExifExportWindows, TransferAndExportUnderNamesOutsideTheAnsiCodePage) {
     EXPECT_EQ(written.find("\r\r"), std::string::npos);
     EXPECT_EQ(written.substr(0, 19), "Name\tWidth\tHeight\tN");
     EXPECT_NE(written.find("\tComment\t\r\n\r\n"), std::string::npos);
-    EXPECT_NE(written.find("out.jpg\t8\t8\t1\t1\t8\t\t0\t0\t0\t\t\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("out.jpg\t8\t8\t1\t1\t8\t\t0\t0\t0\t\t\r\n"), std::string::npos)
+        << written;
 }
 
 }  // namespace

@@ -54,18 +54,20 @@ int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
     }
     fs::path safety = FreshTempPath("vistarium-exif-");
     if (!fs::copy_file(image_path, safety, fs::copy_options::overwrite_existing, error)) {
-        std::fprintf(stderr, "vistarium-cli: cannot make the safety copy of %s: %s\n", image, error.message().c_str());
+        std::fprintf(stderr, "vistarium-cli: cannot make the safety copy of %s: %s\n", image,
+                     error.message().c_str());
         return 1;
     }
-    fs::permissions(safety, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
+    fs::permissions(safety, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                    error);
     std::string safety_text = Utf8OfPath(safety);
     bool ok = ReplaceExifFromFile(file, safety_text.c_str(), image, xif);
     if (!ok) {
         std::error_code restore_error;
         fs::copy_file(safety, image_path, fs::copy_options::overwrite_existing, restore_error);
         if (restore_error) {
-            std::fprintf(stderr, "vistarium-cli: %s could not be restored; its safety copy is %s\n", image,
-                         safety_text.c_str());
+            std::fprintf(stderr, "vistarium-cli: %s could not be restored; its safety copy is %s\n",
+                         image, safety_text.c_str());
             ReportFailure(file);
             return 1;
         }

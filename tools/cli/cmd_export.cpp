@@ -32,9 +32,11 @@ int RunExport(int argc, char** argv) {
     SetLanguageOffset(language);
     const char* output = argv[i];
     std::vector<const char*> paths(argv + i + 1, argv + argc);
-    if (!ExportList(output, paths.data(), static_cast<int32_t>(paths.size()), with_exif, nullptr, nullptr)) {
+    if (!ExportList(output, paths.data(), static_cast<int32_t>(paths.size()), with_exif, nullptr,
+                    nullptr)) {
         const char* text = LoadText(653);
-        std::fprintf(stderr, "vistarium-cli: %s: %s\n", output, text[0] ? text : "Cannot write file");
+        std::fprintf(stderr, "vistarium-cli: %s: %s\n", output,
+                     text[0] ? text : "Cannot write file");
         return 1;
     }
     return 0;
