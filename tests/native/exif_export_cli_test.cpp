@@ -2,6 +2,8 @@
 // the safety copy of an in-place replace and the file times it keeps.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -64,15 +66,21 @@ TEST(ExifCli, SaveThenReplaceInPlaceKeepsTheFileTime) {
     std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Old")));
     std::string donor = dir + "/donor.jpg";
     std::ofstream(donor, std::ios::binary) << AsText(Image(TiffBlock("Nikon")));
-    auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-    fs::last_write_time(image, old_time);
+    // Last access 2001-02-03, last write 2000-01-02, to the nanosecond.
+    const struct timespec old_times[2] = {{981158706, 123456789}, {946771200, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, image.c_str(), old_times, 0), 0);
 
     ASSERT_EQ(Cli(dir, {"exif-save", donor, dir + "/donor.xif"}).status, 0);
     EXPECT_EQ(ReadAll(dir + "/donor.xif"), AsText(TiffBlock("Nikon")));
     CliResult replaced = Cli(dir, {"exif-replace", image, dir + "/donor.xif"});
     ASSERT_EQ(replaced.status, 0) << replaced.error;
+    struct stat status;  // before the image is read again
+    ASSERT_EQ(stat(image.c_str(), &status), 0);
     EXPECT_EQ(ReadAll(image), AsText(Image(TiffBlock("Nikon"))));
-    EXPECT_EQ(fs::last_write_time(image), old_time);
+    EXPECT_EQ(status.st_atim.tv_sec, old_times[0].tv_sec);
+    EXPECT_EQ(status.st_atim.tv_nsec, old_times[0].tv_nsec);
+    EXPECT_EQ(status.st_mtim.tv_sec, old_times[1].tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, old_times[1].tv_nsec);
 }
 
 TEST(ExifCli, FailedInPlaceReplaceLeavesTheImage) {

@@ -1,9 +1,16 @@
 // vistarium-cli exif-save and exif-replace: the EXIF block of an image to a
 // ".xif" file and back.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include "common/texts.h"
 #include "jpeg/exif_transfer.h"
@@ -41,15 +48,59 @@ fs::path FreshTempPath(const char* stem) {
     }
 }
 
+bool SameContent(const fs::path& a, const fs::path& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second) return false;
+    char x[4096];
+    char y[4096];
+    for (;;) {
+        first.read(x, sizeof x);
+        second.read(y, sizeof y);
+        if (first.gcount() != second.gcount()) return false;
+        if (std::memcmp(x, y, static_cast<size_t>(first.gcount())) != 0) return false;
+        if (!first) return !second;
+    }
+}
+
+// The file times a rewrite in place keeps: the last-write time everywhere,
+// and the last-access time where the C library can set it. (Windows keeps
+// the creation time of a file that is overwritten.)
+struct FileTimes {
+    fs::file_time_type written;
+#ifndef _WIN32
+    struct stat status;
+#endif
+};
+
+bool ReadFileTimes(const char* path, FileTimes* times) {
+    std::error_code error;
+    times->written = fs::last_write_time(PathOfUtf8(path), error);
+#ifndef _WIN32
+    if (stat(path, &times->status) != 0) return false;
+#endif
+    return !error;
+}
+
+void RestoreFileTimes(const char* path, const FileTimes& times) {
+#ifndef _WIN32
+    const struct timespec both[2] = {times.status.st_atim, times.status.st_mtim};
+    if (utimensat(AT_FDCWD, path, both, 0) == 0) return;
+#endif
+    std::error_code error;
+    fs::last_write_time(PathOfUtf8(path), times.written, error);
+}
+
 // Rewrites image in place with the block of xif. The image is first copied
-// to a safety copy, which is the replace's source; a failure copies it back,
-// so the image stays as it was. The image's last-write time is kept.
+// to a safety copy, which is the replace's source; after a failure that
+// touched the image the copy goes back, so the image stays as it was. The
+// image's file times are kept.
 int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
     fs::path image_path = PathOfUtf8(image);
     std::error_code error;
-    fs::file_time_type written = fs::last_write_time(image_path, error);
-    if (error) {
-        std::fprintf(stderr, "vistarium-cli: %s: %s\n", image, error.message().c_str());
+    FileTimes times;
+    if (!ReadFileTimes(image, &times)) {
+        std::fprintf(stderr, "vistarium-cli: %s: cannot read the file times\n", image);
         return 1;
     }
     fs::path safety = FreshTempPath("vistarium-exif-");
@@ -62,7 +113,7 @@ int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
                     error);
     std::string safety_text = Utf8OfPath(safety);
     bool ok = ReplaceExifFromFile(file, safety_text.c_str(), image, xif);
-    if (!ok) {
+    if (!ok && !SameContent(safety, image_path)) {
         std::error_code restore_error;
         fs::copy_file(safety, image_path, fs::copy_options::overwrite_existing, restore_error);
         if (restore_error) {
@@ -72,7 +123,7 @@ int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
             return 1;
         }
     }
-    fs::last_write_time(image_path, written, error);
+    RestoreFileTimes(image, times);
     fs::remove(safety, error);
     return ok ? 0 : ReportFailure(file);
 }
