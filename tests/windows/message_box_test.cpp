@@ -245,3 +245,13 @@ TEST_F(MessageBoxTest, FocusGoesBack) {
     EXPECT_EQ(GetFocus(), edit);
     DestroyWindow(owner);
 }
+
+TEST_F(MessageBoxTest, LongCaptionIsKeptWhole) {
+    const std::string caption(700, 'c');
+    BoxProbe probe;
+    probe.inspect = [&caption](HWND box) {
+        EXPECT_EQ(GetWindowTextLengthW(box), static_cast<int>(caption.size()));
+    };
+    EXPECT_EQ(RunBox(&probe, "Text", caption.c_str(), MB_OK), IDOK);
+    EXPECT_TRUE(probe.saw_box);
+}
