@@ -54,7 +54,11 @@ void CheckTransfer(const uint8_t* data, size_t size) {
     if (stream) std::fclose(stream);
     if (SaveExifToFile(file, image.c_str(), xif.c_str())) {
         if (!found) std::abort();
-        if (static_cast<size_t>(offset) + static_cast<size_t>(length) <= size &&
+        // The replace writes the identifier as "Exif", 0, 0; a segment with
+        // other bytes after "Exif" comes back with those two bytes cleared.
+        bool whole = static_cast<size_t>(offset) + static_cast<size_t>(length) <= size;
+        bool zero_pad = whole && data[offset - 2] == 0 && data[offset - 1] == 0;
+        if (whole && zero_pad &&
             ReplaceExifFromFile(file, image.c_str(), out.c_str(), xif.c_str())) {
             std::vector<uint8_t> again = ReadAll(out);
             if (again != std::vector<uint8_t>(data, data + size)) std::abort();
