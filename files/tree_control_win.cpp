@@ -32,10 +32,9 @@ int CompareTextNoCase(const char* a, const char* b) {
 
 // Equality of two paths, ASCII case-insensitive. Compared from the end, where
 // sibling folder paths differ, so that a long shared prefix costs nothing.
-bool SamePath(const char* a, const char* b) {
+bool SamePath(const char* a, size_t la, const char* b, size_t lb) {
     if (a == nullptr || b == nullptr) return a == b;
-    size_t la = std::strlen(a);
-    if (la != std::strlen(b)) return false;
+    if (la != lb) return false;
     while (la > 0) {
         --la;
         if (AsciiLower(static_cast<unsigned char>(a[la])) != AsciiLower(static_cast<unsigned char>(b[la])))
@@ -242,6 +241,7 @@ TreeEntry* TreeAddEntry(TreeControl* tree, TreeEntry* parent, const char* path, 
     if (entry == nullptr) return nullptr;
     entry->path = CopyOrNull(path);
     entry->text = CopyOrNull(text);
+    entry->path_length = entry->path != nullptr ? std::strlen(entry->path) : 0;
     if ((path != nullptr && path[0] != '\0' && entry->path == nullptr) ||
         (text != nullptr && text[0] != '\0' && entry->text == nullptr)) {
         std::free(entry->path);
@@ -313,9 +313,10 @@ void TreeClear(TreeControl* tree, TreeEntry* parent) {
 
 TreeEntry* TreeFindPath(const TreeControl* tree, const TreeEntry* below, const char* path) {
     if (path != nullptr && path[0] == '\0') path = nullptr;
+    size_t length = path != nullptr ? std::strlen(path) : 0;
     TreeEntry* entry = below != nullptr ? below->first_child : tree->first;
     while (entry != nullptr) {
-        if (SamePath(entry->path, path)) return entry;
+        if (SamePath(entry->path, entry->path_length, path, length)) return entry;
         if (entry->first_child != nullptr) {
             entry = entry->first_child;
             continue;

@@ -25,6 +25,7 @@ constexpr int32_t kTreeDefaultColor = -1;        // use the control's text colou
 struct TreeEntry {
     int level;           // 0 at the top, parent's level + 1 below
     char* path;          // owned UTF-8 copy, or null; used only for look-up
+    size_t path_length;
     char* text;          // owned UTF-8 label, or null
     int image;           // index into the control's image list
     int selected_image;  // drawn while the entry is selected
