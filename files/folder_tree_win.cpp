@@ -68,6 +68,14 @@ struct FindHandle {
     }
 };
 
+// Marks a folder entry expandable when the folder has a listed subfolder.
+void ProbeFolder(void* user, TreeEntry* entry) {
+    if (entry->path == nullptr) return;
+    char path[kFolderPathCapacity];
+    CopyPath(path, entry->path);
+    PopulateFolder(static_cast<FolderTree*>(user), path, nullptr, entry, true);
+}
+
 }  // namespace
 
 bool CreateFolderTree(FolderTree* folders, HINSTANCE instance, HWND owner, int control_id, const RECT* rect,
@@ -90,6 +98,7 @@ bool CreateFolderTree(FolderTree* folders, HINSTANCE instance, HWND owner, int c
     folders->tree = TreeCreate(instance, owner, control_id, place.left, place.top, place.right - place.left,
                                place.bottom - place.top, WS_EX_CLIENTEDGE, 1250);
     if (folders->tree == nullptr) return false;
+    TreeSetProbe(folders->tree, ProbeFolder, folders);
     TreeSetImageList(folders->tree, LoadTreeImages(instance));
     RebuildFolderTree(folders);
     TreeShow(folders->tree, true);
@@ -174,8 +183,14 @@ bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected
             TreeEntry* sub = TreeAddEntry(folders->tree, entry, folder_path, name.c_str(), kImageClosedFolder,
                                           kImageOpenFolder, 0, false, true, 0, false);
             if (sub != nullptr && (folder_on_path || selected_path == nullptr)) {
-                if (sub_on_path) TreeSetExpanded(folders->tree, sub, true);
-                PopulateFolder(folders, folder_path, selected_path, sub, !sub_on_path);
+                if (sub_on_path) {
+                    TreeSetExpanded(folders->tree, sub, true);
+                    PopulateFolder(folders, folder_path, selected_path, sub, false);
+                } else {
+                    // Probed when its row is first shown: a folder of 5000
+                    // subfolders opens with a probe per visible row only.
+                    TreeRequestProbe(sub);
+                }
             }
             folder_path[length] = '\0';
         } while (FindNextFileW(find.handle, &data));

@@ -22,13 +22,17 @@ char* CopyOrNull(const char* text) {
 
 int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-int CompareTextNoCase(const char* a, const char* b) {
+}  // namespace
+
+int TreeCompareText(const char* a, const char* b) {
     for (;; ++a, ++b) {
         int ca = AsciiLower(static_cast<unsigned char>(*a));
         int cb = AsciiLower(static_cast<unsigned char>(*b));
         if (ca != cb || ca == 0) return ca - cb;
     }
 }
+
+namespace {
 
 // Equality of two paths, ASCII case-insensitive. Compared from the end, where
 // sibling folder paths differ, so that a long shared prefix costs nothing.
@@ -47,11 +51,15 @@ bool SamePath(const char* a, size_t la, const char* b, size_t lb) {
 int CompareEntries(const TreeEntry* a, const TreeEntry* b) {
     if (a->sort_key != b->sort_key) return a->sort_key < b->sort_key ? -1 : 1;
     if (a->text == nullptr || b->text == nullptr) return (a->text != nullptr) - (b->text != nullptr);
-    return CompareTextNoCase(a->text, b->text);
+    return TreeCompareText(a->text, b->text);
 }
 
 TreeEntry** FirstSlot(TreeControl* tree, TreeEntry* parent) {
     return parent != nullptr ? &parent->first_child : &tree->first;
+}
+
+TreeEntry** LastSlot(TreeControl* tree, TreeEntry* parent) {
+    return parent != nullptr ? &parent->last_child : &tree->last;
 }
 
 void Unlink(TreeControl* tree, TreeEntry* entry) {
@@ -59,22 +67,24 @@ void Unlink(TreeControl* tree, TreeEntry* entry) {
         entry->prev->next = entry->next;
     else
         *FirstSlot(tree, entry->parent) = entry->next;
-    if (entry->next != nullptr) entry->next->prev = entry->prev;
+    if (entry->next != nullptr)
+        entry->next->prev = entry->prev;
+    else
+        *LastSlot(tree, entry->parent) = entry->prev;
     entry->prev = entry->next = nullptr;
 }
 
 // Links entry among the children of its parent: after the last sibling that
-// compares less when sorted, at the end otherwise.
+// compares less when sorted, at the end otherwise. The search runs from the
+// end, so entries added in ascending order cost one comparison each.
 void Link(TreeControl* tree, TreeEntry* entry, bool sorted) {
     TreeEntry** first = FirstSlot(tree, entry->parent);
-    TreeEntry* after = nullptr;
-    TreeEntry* last = nullptr;
-    for (TreeEntry* sibling = *first; sibling != nullptr; sibling = sibling->next) {
-        if (sorted && CompareEntries(sibling, entry) < 0) after = sibling;
-        last = sibling;
-    }
-    if (!sorted) after = last;
+    TreeEntry** last = LastSlot(tree, entry->parent);
+    TreeEntry* after = *last;
+    if (sorted)
+        while (after != nullptr && CompareEntries(after, entry) >= 0) after = after->prev;
     if (after == nullptr) {
+        entry->prev = nullptr;
         entry->next = *first;
         if (*first != nullptr) (*first)->prev = entry;
         *first = entry;
@@ -84,6 +94,7 @@ void Link(TreeControl* tree, TreeEntry* entry, bool sorted) {
         if (after->next != nullptr) after->next->prev = entry;
         after->next = entry;
     }
+    if (entry->next == nullptr) *last = entry;
 }
 
 void FreeEntries(TreeEntry* entry) {
@@ -154,10 +165,7 @@ TreeEntry* TreePreviousVisible(const TreeEntry* entry) {
     if (entry == nullptr) return nullptr;
     if (entry->prev == nullptr) return entry->parent;
     TreeEntry* result = entry->prev;
-    while (result->expanded && result->first_child != nullptr) {
-        result = result->first_child;
-        while (result->next != nullptr) result = result->next;
-    }
+    while (result->expanded && result->last_child != nullptr) result = result->last_child;
     return result;
 }
 
@@ -308,6 +316,7 @@ void TreeClear(TreeControl* tree, TreeEntry* parent) {
     }
     FreeEntries(*first);
     *first = nullptr;
+    *LastSlot(tree, parent) = nullptr;
     TreeInvalidateAll(tree);
 }
 
@@ -333,6 +342,21 @@ TreeEntry* TreeFindPath(const TreeControl* tree, const TreeEntry* below, const c
 
 void TreeMarkExpandable(TreeEntry* entry) {
     if (entry != nullptr) entry->expandable = true;
+}
+
+void TreeSetProbe(TreeControl* tree, void (*probe)(void* user, TreeEntry* entry), void* user) {
+    tree->probe = probe;
+    tree->probe_user = user;
+}
+
+void TreeRequestProbe(TreeEntry* entry) {
+    if (entry != nullptr && !entry->expandable) entry->probe_pending = true;
+}
+
+void TreeRunProbe(TreeControl* tree, TreeEntry* entry) {
+    if (entry == nullptr || !entry->probe_pending) return;
+    entry->probe_pending = false;
+    if (tree->probe != nullptr && !entry->expandable) tree->probe(tree->probe_user, entry);
 }
 
 void TreeSetExpanded(TreeControl* tree, TreeEntry* entry, bool expanded) {

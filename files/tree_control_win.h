@@ -33,11 +33,13 @@ struct TreeEntry {
     bool expandable;     // shows an expand box
     bool expanded;       // children are shown
     bool bold;
+    bool probe_pending;  // the owner's probe runs when the entry is first shown
     int32_t sort_key;
     int32_t row;  // row in the current layout, or kTreeNotLaidOut
     RECT label;   // measured label box relative to the label origin; left == kTreeNotLaidOut until measured
     TreeEntry* parent;
     TreeEntry* first_child;
+    TreeEntry* last_child;
     TreeEntry* prev;
     TreeEntry* next;
 };
@@ -55,7 +57,12 @@ struct TreeControl {
     COLORREF background_color;
     COLORREF text_color;
     HIMAGELIST images;  // owned
+    // Called once for an entry with probe_pending when its row first comes into
+    // view (or is clicked or keyed); it may only mark the entry expandable.
+    void (*probe)(void* user, TreeEntry* entry);
+    void* probe_user;
     TreeEntry* first;   // first top-level entry
+    TreeEntry* last;    // last top-level entry
     TreeEntry* selected;
     bool focused;
     int notify_countdown;  // timer ticks until the keyboard selection is reported, 0 = none pending
@@ -110,12 +117,22 @@ void TreeClear(TreeControl* tree, TreeEntry* parent);
 // path, ASCII case-insensitive; a null or empty path matches entries without path.
 TreeEntry* TreeFindPath(const TreeControl* tree, const TreeEntry* below, const char* path);
 void TreeMarkExpandable(TreeEntry* entry);
+// Defers the question whether entry has children: the probe set with
+// TreeSetProbe runs when the entry is first shown, so that opening an entry
+// with thousands of children costs a probe per visible row only.
+void TreeSetProbe(TreeControl* tree, void (*probe)(void* user, TreeEntry* entry), void* user);
+void TreeRequestProbe(TreeEntry* entry);
+// Runs a pending probe of entry now.
+void TreeRunProbe(TreeControl* tree, TreeEntry* entry);
 // Expands or collapses entry and notifies the parent (101 or 102). Collapsing an
 // ancestor of the selection selects the entry and sends 100 first.
 void TreeSetExpanded(TreeControl* tree, TreeEntry* entry, bool expanded);
 // Selects entry (null clears), opens its ancestors and scrolls it into view; no notification.
 void TreeSelect(TreeControl* tree, TreeEntry* entry);
 TreeEntry* TreeSelectedEntry(const TreeControl* tree);
+
+// The order of labels among siblings: ASCII case-insensitive, other bytes by value.
+int TreeCompareText(const char* a, const char* b);
 
 // Display-order navigation over the visible entries.
 TreeEntry* TreeNextVisible(const TreeEntry* entry);

@@ -182,6 +182,7 @@ void OnLeftButton(TreeControl* tree, LPARAM lparam, bool double_click) {
     int y = GET_Y_LPARAM(lparam) + tree->scroll_y;
     TreeEntry* entry = EntryAtRow(tree, y >= 0 ? y / kTreeRowHeight : -1);
     if (entry == nullptr) return;
+    TreeRunProbe(tree, entry);
     if (OnExpandBox(entry, x, y)) {
         TreeSetExpanded(tree, entry, !entry->expanded);
     } else if (double_click) {
@@ -221,6 +222,7 @@ TreeEntry* LastVisible(TreeControl* tree) {
 void OnKeyDown(TreeControl* tree, WPARAM key) {
     TreeEntry* start = tree->selected != nullptr ? tree->selected : tree->first;
     if (start == nullptr) return;
+    TreeRunProbe(tree, start);
     TreeEntry* target = start;
     int page = TreeRowsPerPage(tree);
     switch (key) {
@@ -330,6 +332,11 @@ void TreeLayout(TreeControl* tree) {
     tree->content_width = width;
     tree->content_height = row * kTreeRowHeight;
     if (UpdateScrollBars(tree)) InvalidateRect(tree->window, nullptr, FALSE);
+    // Entries in view learn now whether they have children (their expand box).
+    int first = TreeFirstVisibleRow(tree);
+    int last = first + tree->page_y;
+    for (TreeEntry* entry = tree->first; entry != nullptr && entry->row <= last; entry = TreeNextVisible(entry))
+        if (entry->row >= first) TreeRunProbe(tree, entry);
     tree->in_layout = false;
 }
 

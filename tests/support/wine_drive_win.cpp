@@ -38,8 +38,12 @@ int RunUnixShell(const std::string& command) {
     if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    if (process.hThread != nullptr) CloseHandle(process.hThread);
-    if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+    // For a Linux process Wine returns no process handle and leaves the thread
+    // handle unset: only real handles are closed.
+    if (process.hProcess != nullptr) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     std::wstring marker_path = Utf8ToWide(WindowsPathOfUnix(marker).c_str());
     for (int waited = 0; waited < 30000; waited += 5) {
         HANDLE file = CreateFileW(marker_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

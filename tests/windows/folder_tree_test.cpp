@@ -40,7 +40,8 @@ protected:
         RunUnixShell("rm -rf '" + unix_root + "'");
     }
     void Create(const char* initial_path) {
-        ASSERT_TRUE(CreateFolderTree(&folders, GetModuleHandleW(nullptr), host->window, kFolderTreeControlId, nullptr,
+        RECT place = {0, 0, 300, 600};  // every row in view, so every listed folder is probed
+        ASSERT_TRUE(CreateFolderTree(&folders, GetModuleHandleW(nullptr), host->window, kFolderTreeControlId, &place,
                                      initial_path));
     }
     TreeEntry* Find(const char* path) { return TreeFindPath(folders.tree, nullptr, path); }
