@@ -52,11 +52,23 @@ bool IsListedFolder(const WIN32_FIND_DATAW& data) {
            (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0 && data.cFileName[0] != L'.';
 }
 
+// The "TreeImage" strip in a 24-bit image list, its top-left pixel's colour
+// (magenta) transparent. Loaded by hand rather than with ImageList_LoadImage,
+// which keeps the strip's 8-bit depth and, under Wine, maps its greys to other
+// palette entries.
 HIMAGELIST LoadTreeImages(HINSTANCE instance) {
-    HIMAGELIST images = ImageList_LoadImageW(instance, L"TreeImage", 16, 0, CLR_DEFAULT, IMAGE_BITMAP,
-                                             LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 9, 0);
+    if (images == nullptr) return nullptr;
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(instance, L"TreeImage", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     // Without the picture the tree still works, with blank images.
-    if (images == nullptr) images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 9, 0);
+    if (bitmap == nullptr) return images;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF transparent = GetPixel(dc, 0, 0);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ImageList_AddMasked(images, bitmap, transparent);
+    DeleteObject(bitmap);
     return images;
 }
 

@@ -84,5 +84,6 @@ int wmain(int argc, wchar_t** argv) {
     Report("open an entry with 5000 subfolders", open_times);
     Report("rebuild, selected path five levels deep", rebuild_times);
     DestroyWindow(host);
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
     return 0;
 }

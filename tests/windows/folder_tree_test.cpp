@@ -59,6 +59,7 @@ protected:
 TEST_F(FolderTreeTest, RebuildOpensTheChainAndSelectsTheFolder) {
     Create("Q:\\Photos\\2004");
     EXPECT_STREQ(folders.selected_path, "Q:\\Photos\\2004\\");
+    EXPECT_EQ(ImageList_GetImageCount(folders.tree->images), 9);  // the "TreeImage" strip
     TreeEntry* root = folders.tree->first;
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->text, "Computer");
