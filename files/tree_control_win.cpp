@@ -305,15 +305,11 @@ void TreeDeleteEntry(TreeControl* tree, TreeEntry* entry) {
 }
 
 void TreeClear(TreeControl* tree, TreeEntry* parent) {
+    if (parent == nullptr || (tree->selected != parent && IsWithin(tree->selected, parent))) {
+        tree->selected = nullptr;
+        tree->notify_countdown = 0;
+    }
     TreeEntry** first = FirstSlot(tree, parent);
-    if (IsWithin(tree->selected, parent) && tree->selected != parent) {
-        tree->selected = nullptr;
-        tree->notify_countdown = 0;
-    }
-    if (parent == nullptr) {
-        tree->selected = nullptr;
-        tree->notify_countdown = 0;
-    }
     FreeEntries(*first);
     *first = nullptr;
     *LastSlot(tree, parent) = nullptr;

@@ -2,6 +2,8 @@
 // scrolling, mouse, keyboard with type-ahead and the delayed notification, wheel, painting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,61 @@ TEST_F(TreeControlTest, PaintsSelectionExpandBoxesAndConnectors) {
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+
+namespace {
+
+struct ProbeLog {
+    std::vector<TreeEntry*> probed;
+};
+
+void RecordProbe(void* user, TreeEntry* entry) {
+    static_cast<ProbeLog*>(user)->probed.push_back(entry);
+    if (entry->text != nullptr && entry->text[std::strlen(entry->text) - 1] == '0') TreeMarkExpandable(entry);
+}
+
+TEST_F(TreeControlTest, DeferredProbesRunOncePerEntryWhenItsRowComesIntoView) {
+    ProbeLog log;
+    TreeSetProbe(tree, RecordProbe, &log);
+    TreeEntry* root = Add(nullptr, "Root");
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        wsprintfA(name, "Item%03d", i);
+        TreeRequestProbe(Add(root, name));
+    }
+    TreeLayout(tree);
+    size_t in_view = log.probed.size();
+    EXPECT_GT(in_view, 3u);
+    EXPECT_LT(in_view, 20u);
+    EXPECT_STREQ(log.probed.front()->text, "Item000");
+    EXPECT_TRUE(log.probed.front()->expandable);
+    EXPECT_FALSE(root->last_child->expandable);  // not yet probed
+    TreeLayout(tree);
+    EXPECT_EQ(log.probed.size(), in_view);  // once only
+    SendMessageW(TreeWindow(tree), WM_VSCROLL, SB_PAGEDOWN, 0);
+    TreeLayout(tree);
+    EXPECT_GT(log.probed.size(), in_view);
+    Key(VK_END);  // the last entry scrolls into view and is probed
+    EXPECT_EQ(log.probed.back(), root->last_child);
+    EXPECT_EQ(std::count(log.probed.begin(), log.probed.end(), root->last_child), 1);
+}
+
+TEST_F(TreeControlTest, RenamingResortsAmongSiblings) {
+    TreeEntry* root = Add(nullptr, "Root");
+    TreeEntry* a = Add(root, "a");
+    Add(root, "m");
+    Add(root, "x");
+    ASSERT_TRUE(TreeSetEntryText(tree, a, "q", true));
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"m", "q", "x"}));
+    EXPECT_EQ(root->last_child->text, std::string("x"));
+    ASSERT_TRUE(TreeSetEntryText(tree, a, "z", false));  // renamed in place
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"m", "z", "x"}));
+    TreeDeleteEntry(tree, root->last_child);
+    EXPECT_EQ(root->last_child, a);
+    Add(root, "zz");
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"m", "z", "zz"}));
 }
 
 }  // namespace
