@@ -5,4 +5,6 @@ namespace {
 AppState g_app_state;
 }
 
-AppState* GetAppState() { return &g_app_state; }
+AppState* GetAppState() {
+    return &g_app_state;
+}

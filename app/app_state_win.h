@@ -7,16 +7,18 @@
 
 #include "app/settings.h"
 
-constexpr size_t kPathTextSize = 512;    // at most 510 characters are kept
+constexpr size_t kPathTextSize = 512;  // at most 510 characters are kept
 constexpr size_t kScratchTextSize = 1024;
-constexpr size_t kDateFormatSize = 64;   // at most 62 characters
+constexpr size_t kDateFormatSize = 64;  // at most 62 characters
 
 struct AppState {
     HINSTANCE instance = nullptr;
     HWND main_window = nullptr;
-    HWND info_container = nullptr;  // child of the main window: information pane, tab control, page panel
-    HWND page_panel = nullptr;      // child of the information container: parent of every page control
-    HFONT app_font = nullptr;       // "Arial" 14, East European character set; given by CreateChildControl
+    HWND info_container =
+        nullptr;  // child of the main window: information pane, tab control, page panel
+    HWND page_panel = nullptr;  // child of the information container: parent of every page control
+    HFONT app_font =
+        nullptr;  // "Arial" 14, East European character set; given by CreateChildControl
     HBRUSH face_brush = nullptr;    // button face: class background and control colour answer
     HACCEL accelerators = nullptr;  // "MainAccelerators"
 

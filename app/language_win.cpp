@@ -10,7 +10,8 @@
 void UpdateWindowTitle(AppState* state) {
     if (!state->main_window) return;
     if (state->current_folder[0])
-        std::snprintf(state->scratch, sizeof state->scratch, "%s  [%s]", LoadText(413), state->current_folder);
+        std::snprintf(state->scratch, sizeof state->scratch, "%s  [%s]", LoadText(413),
+                      state->current_folder);
     else
         std::snprintf(state->scratch, sizeof state->scratch, "%s", LoadText(413));
     SetWindowTextW(state->main_window, Utf8ToWide(state->scratch).c_str());

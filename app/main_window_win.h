@@ -13,5 +13,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 
 // A child window with style | WS_CHILD | WS_VISIBLE (and clip siblings and
 // children when clip), carrying the app font. text is UTF-8.
-HWND CreateChildControl(AppState* state, DWORD ex_style, const wchar_t* class_name, const char* text, DWORD style,
-                        int x, int y, int width, int height, HWND parent, int id, bool clip);
+HWND CreateChildControl(AppState* state, DWORD ex_style, const wchar_t* class_name,
+                        const char* text, DWORD style, int x, int y, int width, int height,
+                        HWND parent, int id, bool clip);

@@ -12,7 +12,8 @@ int RunMessageLoop(AppState* state) {
         // Enter key-downs go straight to the focused control: the file list
         // opens its file on Enter and an edit field keeps its Enter.
         bool enter = message.message == WM_KEYDOWN && message.wParam == VK_RETURN;
-        if (!enter && state->main_window && IsDialogMessageW(state->main_window, &message)) continue;
+        if (!enter && state->main_window && IsDialogMessageW(state->main_window, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

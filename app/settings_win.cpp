@@ -11,7 +11,8 @@ namespace {
 
 void CopyText(char* out, size_t size, const char* text) {
     size_t length = std::strlen(text);
-    if (length > size - 2) length = size - 2;  // the fields keep one character less than their buffer
+    if (length > size - 2)
+        length = size - 2;  // the fields keep one character less than their buffer
     std::memcpy(out, text, length);
     out[length] = '\0';
 }
@@ -25,7 +26,8 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->histogram = settings.histogram;
     state->auto_download = settings.auto_download;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
-    CopyText(state->auto_download_folder, sizeof state->auto_download_folder, settings.download_dir);
+    CopyText(state->auto_download_folder, sizeof state->auto_download_folder,
+             settings.download_dir);
     CopyText(state->date_format, sizeof state->date_format, settings.date_format);
 }
 
@@ -40,7 +42,8 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     CopyText(settings->date_format, kSettingsDateFormatSize + 1, state->date_format);
     settings->language = LanguageOffset();
     settings->has_placement = false;
-    if (state->main_window && IsWindow(state->main_window)) ReadWindowPlacement(state->main_window, settings);
+    if (state->main_window && IsWindow(state->main_window))
+        ReadWindowPlacement(state->main_window, settings);
 }
 
 void ReadWindowPlacement(HWND window, Settings* settings) {

@@ -14,7 +14,8 @@ void SaveSettingsAndRelease(AppState* state) {
     CollectSettingsFromState(state, &settings);
     // 2 to 4. List columns and pane sizes, then the panes go.
     ReleaseMainWindowPanes(state, &settings);
-    if (state->settings_path[0]) SettingsWrite(settings, state->settings_path);  // a failed write is not reported
+    if (state->settings_path[0])
+        SettingsWrite(settings, state->settings_path);  // a failed write is not reported
     state->settings = settings;
     // 5. Font and brush.
     if (state->app_font) DeleteObject(state->app_font);

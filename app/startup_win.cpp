@@ -55,8 +55,9 @@ void WindowRectangle(const Settings& settings, int* x, int* y, int* width, int* 
 }
 
 HFONT CreateAppFont() {
-    return CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET, OUT_TT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
+    return CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
+                       OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"Arial");
 }
 
 }  // namespace
@@ -108,8 +109,8 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     state->face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     state->accelerators = LoadAcceleratorsW(instance, L"MainAccelerators");
     state->exif_clipboard_format = RegisterClipboardFormatW(L"ExifData");
-    state->clipboard_has_exif =
-        state->exif_clipboard_format != 0 && IsClipboardFormatAvailable(state->exif_clipboard_format);
+    state->clipboard_has_exif = state->exif_clipboard_format != 0 &&
+                                IsClipboardFormatAvailable(state->exif_clipboard_format);
 
     // 8. The main class.
     if (!RegisterMainClass(state)) {
@@ -122,15 +123,18 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     WindowRectangle(state->settings, &x, &y, &width, &height);
     std::wstring class_name = Utf8ToWide(LoadText(kMainClassText));
     HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, class_name.c_str(), L"",
-                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y, width, height,
-                                  nullptr, nullptr, instance, nullptr);
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,
+                                  width, height, nullptr, nullptr, instance, nullptr);
     if (!window) {
         FatalStartupError(state, nullptr, "Error: cannot create window!");
         return false;
     }
     state->main_window = window;
 
-    // 10. Shown in its stored state; the show command given to the process is not used.
+    // 10. Shown in its stored state; the show command given to the process is
+    // not used. Windows may replace the first ShowWindow of a process by the
+    // show command of its start-up information, so the state is set twice.
+    ShowWindow(window, state->settings.show_cmd);
     ShowWindow(window, state->settings.show_cmd);
     UpdateWindow(window);
 

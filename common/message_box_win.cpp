@@ -27,8 +27,8 @@ constexpr int kMargin = 10;
 
 constexpr size_t kTemplateSize = 1050;
 
-constexpr DWORD kDialogStyle =
-    WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPSIBLINGS |
+                               WS_CLIPCHILDREN | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
 
 struct ButtonSet {
@@ -51,12 +51,18 @@ constexpr ButtonSet kButtonSets[8] = {
 // The icon resource for flags & 0x70; null for none, "" for an unknown icon value.
 const wchar_t* IconName(UINT flags) {
     switch (flags & 0x70) {
-    case 0x00: return nullptr;
-    case 0x10: return L"IconError";
-    case 0x20: return L"IconQuestion";
-    case 0x30: return L"IconWarning";
-    case 0x40: return L"IconInformation";
-    default: return L"";
+        case 0x00:
+            return nullptr;
+        case 0x10:
+            return L"IconError";
+        case 0x20:
+            return L"IconQuestion";
+        case 0x30:
+            return L"IconWarning";
+        case 0x40:
+            return L"IconInformation";
+        default:
+            return L"";
     }
 }
 
@@ -86,7 +92,8 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     RECT measure = {0, 0, 32767, 32767};
     HDC dc = GetDC(dialog);
     HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
-    DrawTextW(dc, request.text, -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    DrawTextW(dc, request.text, -1, &measure,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
     if (old_font) SelectObject(dc, old_font);
     ReleaseDC(dialog, dc);
     int text_width = measure.right - measure.left;
@@ -96,7 +103,8 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     int text_left = icon ? kTextLeftWithIcon : kTextLeft;
     int text_top = kTextTop;
     int width = text_left + text_width + kMargin;
-    int row = buttons.count > 0 ? buttons.count * kButtonWidth + (buttons.count - 1) * kButtonGap : 0;
+    int row =
+        buttons.count > 0 ? buttons.count * kButtonWidth + (buttons.count - 1) * kButtonGap : 0;
     if (width < row + 2 * kMargin) width = row + 2 * kMargin;
     int height = text_height + 63;
     int min_height = icon ? kMinHeightWithIcon : kMinHeight;
@@ -114,17 +122,19 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     CenterOnScreen(dialog);
 
     // 5. The text.
-    HWND label = CreateWindowExW(0, L"STATIC", request.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                                 text_left, text_top, text_width, text_height, dialog,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxTextId)), request.instance,
-                                 nullptr);
+    HWND label =
+        CreateWindowExW(0, L"STATIC", request.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                        text_left, text_top, text_width, text_height, dialog,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxTextId)),
+                        request.instance, nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     // 6. The icon, at its real size; a missing resource leaves the control empty.
     if (icon) {
-        CreateWindowExW(0, L"STATIC", icon, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE, kIconPosition,
-                        kIconPosition, kIconSize, kIconSize, dialog,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)), request.instance, nullptr);
+        CreateWindowExW(0, L"STATIC", icon, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE,
+                        kIconPosition, kIconPosition, kIconSize, kIconSize, dialog,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)),
+                        request.instance, nullptr);
     }
 
     // 7. The buttons, centred; the first is the default and has the focus.
@@ -134,10 +144,11 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     for (int i = 0; i < buttons.count; ++i) {
         int id = buttons.ids[i];
         std::wstring caption = Utf8ToWide(LoadText(id));
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        HWND button = CreateWindowExW(0, L"BUTTON", caption.c_str(), style, x, y, kButtonWidth, kButtonHeight,
-                                      dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), request.instance,
-                                      nullptr);
+        DWORD style =
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND button = CreateWindowExW(
+            0, L"BUTTON", caption.c_str(), style, x, y, kButtonWidth, kButtonHeight, dialog,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), request.instance, nullptr);
         if (button && font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (i == 0) first = button;
         x += kButtonWidth + kButtonGap;
@@ -150,28 +161,30 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
 
 INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_INITDIALOG:
-        LayOutBox(dialog, *reinterpret_cast<const BoxRequest*>(lparam));
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        // Buttons, Esc (IDCANCEL) and Enter (the default button) all end the box.
-        EndDialog(dialog, LOWORD(wparam));
-        return TRUE;
-    default:
-        return FALSE;
+        case WM_INITDIALOG:
+            LayOutBox(dialog, *reinterpret_cast<const BoxRequest*>(lparam));
+            return FALSE;  // the focus is set
+        case WM_COMMAND:
+            // Buttons, Esc (IDCANCEL) and Enter (the default button) all end the box.
+            EndDialog(dialog, LOWORD(wparam));
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
 }  // namespace
 
-int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* caption, UINT flags) {
+int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* caption,
+                  UINT flags) {
     std::wstring wide_text = Utf8ToWide(text ? text : "");
     std::wstring wide_caption = Utf8ToWide(caption ? caption : "");
 
     // DLGTEMPLATE, no menu, default class, the title, 9 points "Helv". The
     // block is 1050 bytes, larger only when a long caption needs it.
-    size_t needed = sizeof(DLGTEMPLATE) + 3 * sizeof(WORD) + (wide_caption.size() + 1) * sizeof(wchar_t) +
-                    sizeof(WORD) + sizeof(L"Helv") + 16;
+    size_t needed = sizeof(DLGTEMPLATE) + 3 * sizeof(WORD) +
+                    (wide_caption.size() + 1) * sizeof(wchar_t) + sizeof(WORD) + sizeof(L"Helv") +
+                    16;
     size_t size = needed > kTemplateSize ? needed : kTemplateSize;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     if (!memory) return IDCANCEL;

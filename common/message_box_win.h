@@ -15,4 +15,5 @@ constexpr int kMessageBoxIconId = 81;
 // from instance as "IconError", "IconQuestion", "IconWarning", "IconInformation".
 // Returns the pressed button's identifier (IDOK 1 .. IDNO 7); Esc gives 2, as
 // does a failure to build the box. The focus goes back where it was.
-int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* caption, UINT flags);
+int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* caption,
+                  UINT flags);

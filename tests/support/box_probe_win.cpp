@@ -9,7 +9,8 @@ BoxProbe* g_probe = nullptr;
 
 BOOL CALLBACK FindBoxWindow(HWND window, LPARAM result) {
     wchar_t name[32];
-    if (GetClassNameW(window, name, 32) && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+    if (GetClassNameW(window, name, 32) && std::wstring(name) == L"#32770" &&
+        IsWindowVisible(window)) {
         *reinterpret_cast<HWND*>(result) = window;
         return FALSE;
     }

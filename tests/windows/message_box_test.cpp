@@ -1,4 +1,5 @@
-// The programs' message box under Wine: layout, captions in both languages, the pressed button's result.
+// The programs' message box under Wine: layout, captions in both languages, the pressed button's
+// result.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,14 +13,17 @@
 
 namespace {
 
-int RunBox(BoxProbe* probe, const char* text, const char* caption, UINT flags, HWND owner = nullptr) {
+int RunBox(BoxProbe* probe, const char* text, const char* caption, UINT flags,
+           HWND owner = nullptr) {
     int result = 0;
-    RunWithBoxProbe(probe, [&] { result = AppMessageBox(GetModuleHandleW(nullptr), owner, text, caption, flags); });
+    RunWithBoxProbe(probe, [&] {
+        result = AppMessageBox(GetModuleHandleW(nullptr), owner, text, caption, flags);
+    });
     return result;
 }
 
 class MessageBoxTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { SetLanguageOffset(kEnglish); }
     void TearDown() override { SetLanguageOffset(kEnglish); }
 };
@@ -104,10 +108,12 @@ TEST_F(MessageBoxTest, SizeFollowsTheText) {
             EXPECT_EQ(GetDlgItem(box, kMessageBoxIconId) != nullptr, icon) << c.text;
             // Measured independently with the box's font.
             HDC dc = GetDC(box);
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
             RECT measure = {0, 0, 32767, 32767};
             std::wstring wide(c.text, c.text + std::char_traits<char>::length(c.text));
-            DrawTextW(dc, wide.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+            DrawTextW(dc, wide.c_str(), -1, &measure,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
             SelectObject(dc, old);
             ReleaseDC(box, dc);
             EXPECT_EQ(tw, measure.right) << c.text;
@@ -134,14 +140,17 @@ TEST_F(MessageBoxTest, ButtonCaptionsInBothLanguages) {
     const Case cases[] = {
         {kEnglish, MB_OK, {{IDOK, L"&Ok"}}},
         {kEnglish, MB_OKCANCEL, {{IDOK, L"&Ok"}, {IDCANCEL, L"&Cancel"}}},
-        {kEnglish, MB_ABORTRETRYIGNORE, {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}}},
+        {kEnglish,
+         MB_ABORTRETRYIGNORE,
+         {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}}},
         {kEnglish, MB_YESNOCANCEL, {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"&Cancel"}}},
         {kEnglish, MB_YESNO, {{IDYES, L"&Yes"}, {IDNO, L"&No"}}},
         {kEnglish, MB_RETRYCANCEL, {{IDRETRY, L"&Retry"}, {IDCANCEL, L"&Cancel"}}},
         {kSlovenian, MB_OK | MB_ICONERROR, {{IDOK, L"&Ok"}}},
         {kSlovenian, MB_YESNO | MB_ICONQUESTION, {{IDYES, L"&Da"}, {IDNO, L"&Ne"}}},
         {kSlovenian, MB_OKCANCEL, {{IDOK, L"&Ok"}, {IDCANCEL, L"&Prekli\u010Di"}}},
-        {kSlovenian, MB_ABORTRETRYIGNORE,
+        {kSlovenian,
+         MB_ABORTRETRYIGNORE,
          {{IDABORT, L"Pre&kini"}, {IDRETRY, L"Po&novi"}, {IDIGNORE, L"&Ignoriraj"}}},
         {kSlovenian, 6, {}},
     };
@@ -168,7 +177,8 @@ TEST_F(MessageBoxTest, ButtonCaptionsInBothLanguages) {
             }
         };
         probe.press = kPressEscape;
-        EXPECT_EQ(RunBox(&probe, "Text \xC4\x8D\xC5\xA1\xC5\xBE", "Caption \xC4\x8C", c.flags), IDCANCEL);
+        EXPECT_EQ(RunBox(&probe, "Text \xC4\x8D\xC5\xA1\xC5\xBE", "Caption \xC4\x8C", c.flags),
+                  IDCANCEL);
         EXPECT_TRUE(probe.saw_box);
     }
 }
@@ -206,21 +216,26 @@ TEST_F(MessageBoxTest, PressedButtonIsTheResult) {
     for (const Case& c : cases) {
         BoxProbe probe;
         probe.press = c.press;
-        EXPECT_EQ(RunBox(&probe, "Question", "Prompt", c.flags), c.result) << c.flags << " " << c.press;
+        EXPECT_EQ(RunBox(&probe, "Question", "Prompt", c.flags), c.result)
+            << c.flags << " " << c.press;
         EXPECT_TRUE(probe.saw_box);
     }
     SetLanguageOffset(kSlovenian);
     BoxProbe probe;
     probe.press = IDYES;
-    EXPECT_EQ(RunBox(&probe, "Vpra\xC5\xA1" "anje", nullptr, MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(RunBox(&probe,
+                     "Vpra\xC5\xA1"
+                     "anje",
+                     nullptr, MB_YESNO | MB_ICONQUESTION),
+              IDYES);
 }
 
 TEST_F(MessageBoxTest, FocusGoesBack) {
-    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(owner, nullptr);
-    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, owner, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, owner,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(owner);
     SetFocus(edit);
     ASSERT_EQ(GetFocus(), edit);
@@ -229,4 +244,14 @@ TEST_F(MessageBoxTest, FocusGoesBack) {
     EXPECT_EQ(RunBox(&probe, "Owned", "Caption", MB_OK, owner), IDOK);
     EXPECT_EQ(GetFocus(), edit);
     DestroyWindow(owner);
+}
+
+TEST_F(MessageBoxTest, LongCaptionIsKeptWhole) {
+    const std::string caption(700, 'c');
+    BoxProbe probe;
+    probe.inspect = [&caption](HWND box) {
+        EXPECT_EQ(GetWindowTextLengthW(box), static_cast<int>(caption.size()));
+    };
+    EXPECT_EQ(RunBox(&probe, "Text", caption.c_str(), MB_OK), IDOK);
+    EXPECT_TRUE(probe.saw_box);
 }

@@ -48,7 +48,8 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     wchar_t name[64];
-    if (process == find->process && GetClassNameW(window, name, 64) && std::wstring(name) == L"Vistarium") {
+    if (process == find->process && GetClassNameW(window, name, 64) &&
+        std::wstring(name) == L"Vistarium") {
         find->window = window;
         return FALSE;
     }
@@ -58,7 +59,8 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
 // Copies vistarium.exe into folder, starts it there, waits for its main
 // window, calls while_running with it, closes it and returns the exit code
 // (or -1 when it did not come up or did not end).
-int RunProgram(const std::string& folder, const std::function<void(HWND)>& while_running) {
+int RunProgram(const std::string& folder, const std::function<void(HWND)>& while_running,
+               int process_show = -1) {
     std::wstring program = Utf8ToWide((folder + "\\vistarium.exe").c_str());
     if (!CopyFileW(BuiltProgram().c_str(), program.c_str(), FALSE)) {
         ADD_FAILURE() << "cannot copy vistarium.exe: " << GetLastError();
@@ -68,9 +70,13 @@ int RunProgram(const std::string& folder, const std::function<void(HWND)>& while
     std::wstring command = L"\"" + program + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    if (process_show >= 0) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(process_show);
+    }
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                        &startup, &process)) {
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &process)) {
         ADD_FAILURE() << "cannot start vistarium.exe: " << GetLastError();
         return -1;
     }
@@ -101,7 +107,8 @@ int RunProgram(const std::string& folder, const std::function<void(HWND)>& while
 }
 
 bool SameFolder(const std::wstring& a, const std::string& b) {
-    return CompareStringOrdinal(a.c_str(), -1, Utf8ToWide(b.c_str()).c_str(), -1, TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(a.c_str(), -1, Utf8ToWide(b.c_str()).c_str(), -1, TRUE) ==
+           CSTR_EQUAL;
 }
 
 }  // namespace
@@ -121,9 +128,23 @@ TEST(Startup, FirstRunWritesEveryKeyAndTheSecondRunTheSameBytes) {
     std::string first = ReadAll(ini);
     ASSERT_FALSE(first.empty());
     // Sections and keys in their order.
-    const char* expected[] = {"[Window]\r\n", "X=", "Y=", "W=", "H=", "ShowCmd=1\r\n", "Language=", "Preview=0\r\n",
-                              "ImageData=0\r\n", "MetaData=0\r\n", "Histogram=0\r\n", "[Dir]\r\n", "CurrentDir=",
-                              "[AutoDL]\r\n", "IsAutoDownload=0\r\n", "Dir=", "DateFormat=%4y-%2m-%2d\r\n"};
+    const char* expected[] = {"[Window]\r\n",
+                              "X=",
+                              "Y=",
+                              "W=",
+                              "H=",
+                              "ShowCmd=1\r\n",
+                              "Language=",
+                              "Preview=0\r\n",
+                              "ImageData=0\r\n",
+                              "MetaData=0\r\n",
+                              "Histogram=0\r\n",
+                              "[Dir]\r\n",
+                              "CurrentDir=",
+                              "[AutoDL]\r\n",
+                              "IsAutoDownload=0\r\n",
+                              "Dir=",
+                              "DateFormat=%4y-%2m-%2d\r\n"};
     size_t at = 0;
     for (const char* piece : expected) {
         size_t found = first.find(piece, at);
@@ -151,12 +172,14 @@ TEST(Startup, StoredPlacementAndLanguage) {
         int show;  // applied while running
         int written_show;
     };
-    const Case cases[] = {{"normal", SW_SHOWNORMAL, 1}, {"minimised", SW_MINIMIZE, 1}, {"maximised", SW_MAXIMIZE, 3}};
+    const Case cases[] = {
+        {"normal", SW_SHOWNORMAL, 1}, {"minimised", SW_MINIMIZE, 1}, {"maximised", SW_MAXIMIZE, 3}};
     for (const Case& c : cases) {
         std::string folder = ScratchDir(std::string("startup-") + c.name);
         std::string ini = folder + "\\vistarium.ini";
-        WriteAll(ini, "[Window]\r\nX=-40\r\nY=30\r\nW=640\r\nH=480\r\nShowCmd=1\r\nLanguage=4097\r\n"
-                      "[AutoDL]\r\nDateFormat=%1d. %1m. %1y\r\n");
+        WriteAll(ini,
+                 "[Window]\r\nX=-40\r\nY=30\r\nW=640\r\nH=480\r\nShowCmd=1\r\nLanguage=4097\r\n"
+                 "[AutoDL]\r\nDateFormat=%1d. %1m. %1y\r\n");
         RECT seen = {};
         ASSERT_EQ(RunProgram(folder,
                              [&](HWND window) {
@@ -179,11 +202,29 @@ TEST(Startup, StoredPlacementAndLanguage) {
     }
 }
 
+TEST(Startup, ShowCommandOfTheProcessIsIgnored) {
+    std::string folder = ScratchDir("startup-show");
+    WriteAll(folder + "\\vistarium.ini", "[Window]\r\nShowCmd=1\r\n");
+    bool iconic = true;
+    bool visible = false;
+    ASSERT_EQ(RunProgram(
+                  folder,
+                  [&](HWND window) {
+                      iconic = IsIconic(window);
+                      visible = IsWindowVisible(window);
+                  },
+                  SW_SHOWMINNOACTIVE),
+              0);
+    EXPECT_FALSE(iconic);
+    EXPECT_TRUE(visible);
+}
+
 TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
     std::string folder = ScratchDir("startup-fatal");
     AppState state;
     state.instance = GetModuleHandleW(nullptr);
-    std::snprintf(state.settings_path, sizeof state.settings_path, "%s\\vistarium.ini", folder.c_str());
+    std::snprintf(state.settings_path, sizeof state.settings_path, "%s\\vistarium.ini",
+                  folder.c_str());
     WriteAll(state.settings_path, "[Window]\r\nX=5\r\nLanguage=4097\r\nPreview=1\r\n");
     SettingsRead(&state.settings, state.settings_path, 0, "C:\\start");
     std::strcpy(state.current_folder, state.settings.current_dir);
@@ -199,11 +240,13 @@ TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
         EXPECT_NE(GetDlgItem(box, 81), nullptr);
         EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
     };
-    RunWithBoxProbe(&probe, [&] { FatalStartupError(&state, nullptr, "Error: cannot register class!"); });
+    RunWithBoxProbe(&probe,
+                    [&] { FatalStartupError(&state, nullptr, "Error: cannot register class!"); });
     SetLanguageOffset(kEnglish);
     EXPECT_TRUE(probe.saw_box);
     EXPECT_EQ(ReadAll(state.settings_path),
-              "[Window]\r\nX=5\r\nLanguage=4096\r\nPreview=1\r\nImageData=0\r\nMetaData=0\r\nHistogram=0\r\n"
+              "[Window]\r\nX=5\r\nLanguage=4096\r\nPreview=1\r\nImageData=0\r\nMetaData="
+              "0\r\nHistogram=0\r\n"
               "\r\n[Dir]\r\nCurrentDir=C:\\start\r\n"
               "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=C:\\start\r\nDateFormat=%4y-%2m-%2d\r\n");
 }
