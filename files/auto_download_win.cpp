@@ -135,7 +135,8 @@ bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, c
         char name[kFolderNameCapacity + 1];
         FormatFolderName(state->date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
         std::string target = JoinFolderPath(state->auto_download_folder, name);
-        if (CreateDirectoryPath(target.c_str()) == 0) {
+        // The path must fit current_folder whole, or the tree and list would show another folder.
+        if (target.size() >= sizeof state->current_folder || CreateDirectoryPath(target.c_str()) == 0) {
             ui->prompt(ui->user, state->main_window, LoadText(kTextCannotCreateDirectory), target.c_str(),
                        MB_OK | MB_ICONERROR);
         } else {
