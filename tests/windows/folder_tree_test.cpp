@@ -163,7 +163,10 @@ TEST_F(FolderTreeTest, SelectionByTheUserBecomesTheSelectedPathAndRebuildKeepsIt
     EXPECT_STREQ(TreeSelectedEntry(folders.tree)->path, "Q:\\\xC4\x8C" "ebela");
 
     FolderTreeSetSelectedPath(&folders, "Q:\\Gone\\");
+    UINT mode = SetErrorMode(0);
     ASSERT_TRUE(RebuildFolderTree(&folders));
+    EXPECT_EQ(GetErrorMode(), 0u);  // critical-error prompts are off only during the rebuild
+    SetErrorMode(mode);
     EXPECT_EQ(TreeSelectedEntry(folders.tree), nullptr);
 }
 
