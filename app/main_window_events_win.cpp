@@ -9,6 +9,7 @@
 #include "app/language_win.h"
 #include "app/pages_win.h"
 #include "app/main_window_panes_win.h"
+#include "files/folder_tree_win.h"
 #include "imaging/splitter_win.h"
 #include "jpeg/file_list_win.h"
 #include "jpeg/info_pane_win.h"
@@ -112,8 +113,10 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
     EnableImageCommands(app->page_panel, true, app->clipboard_has_exif);
 }
 
-bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                       LRESULT* result) {
+namespace {
+
+bool Route(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+           LRESULT* result) {
     switch (message) {
         case WM_ACTIVATE:
             if (window == app->main_window) OnActivate(app);
@@ -136,4 +139,16 @@ bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, 
         default:
             return false;
     }
+}
+
+}  // namespace
+
+bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                       LRESULT* result) {
+    if (Route(app, window, message, wparam, lparam, result)) return true;
+    // The folder tree's part of the common tail: it loads an opened entry's
+    // folders and keeps the path of a selected one.
+    if (FolderTree* folders = MainFolderTree())
+        FolderTreeNotify(folders, window, message, wparam, lparam);
+    return false;
 }

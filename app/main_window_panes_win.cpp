@@ -14,6 +14,7 @@
 #include "app/pane_placeholders_win.h"
 #include "common/file_io.h"
 #include "common/texts.h"
+#include "files/folder_tree_win.h"
 #include "imaging/splitter_win.h"
 #include "jpeg/file_list_win.h"
 
@@ -23,7 +24,8 @@ struct PaneWindows {
     Splitter* root;
     Splitter* left;
     Splitter* right;
-    HWND tree;
+    FolderTree folders;
+    bool has_folders;
     HWND viewer;
     HWND histogram;
 };
@@ -86,8 +88,11 @@ Splitter* LeftSplitter() {
 Splitter* RightSplitter() {
     return g_panes.right;
 }
+FolderTree* MainFolderTree() {
+    return g_panes.has_folders ? &g_panes.folders : nullptr;
+}
 HWND FolderTreePane() {
-    return g_panes.tree;
+    return g_panes.has_folders ? FolderTreeWindow(&g_panes.folders) : nullptr;
 }
 HWND ViewerPane() {
     return g_panes.viewer;
@@ -109,7 +114,9 @@ void CreateMainWindowPanes(AppState* app) {
     for (Splitter* s : {g_panes.root, g_panes.left, g_panes.right})
         if (s) ShowSplitter(s, true);
     // 13 to 15. Folder tree, image viewer, histogram window.
-    g_panes.tree = CreateFolderTreeStandIn(main, instance);
+    g_panes.folders = FolderTree{};
+    g_panes.has_folders = CreateFolderTree(&g_panes.folders, instance, main, kFolderTreeControlId,
+                                           nullptr, app->current_folder);
     g_panes.viewer = CreateViewerStandIn(main, instance);
     if (g_panes.viewer) ShowWindow(g_panes.viewer, app->preview ? SW_SHOW : SW_HIDE);
     g_panes.histogram = CreateHistogramStandIn(main, instance, LoadText(496));
@@ -145,7 +152,7 @@ void CreateMainWindowPanes(AppState* app) {
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
-    AddShownPane(g_panes.left, g_panes.tree, 243,
+    AddShownPane(g_panes.left, FolderTreePane(), 243,
                  StoredOr(app->settings.tree_page_height, height - 150), 0, true, true);
     AddShownPane(g_panes.left, g_panes.viewer, 244, kSplitterFill, 0, true, app->preview);
     AddShownPane(g_panes.right, app->file_list, 246,
@@ -201,7 +208,9 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
     // 4. The other panes.
     if (app->info_pane) DestroyWindow(app->info_pane);
     app->info_pane = nullptr;
-    for (HWND* pane : {&g_panes.tree, &g_panes.viewer, &g_panes.histogram}) {
+    if (g_panes.has_folders) DestroyFolderTree(&g_panes.folders);
+    g_panes.has_folders = false;
+    for (HWND* pane : {&g_panes.viewer, &g_panes.histogram}) {
         if (*pane && IsWindow(*pane)) DestroyWindow(*pane);
         *pane = nullptr;
     }

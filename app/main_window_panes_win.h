@@ -7,6 +7,7 @@
 struct AppState;
 struct Settings;
 struct Splitter;
+struct FolderTree;
 
 // Creates every pane and control of the main window (after the app font exists).
 void CreateMainWindowPanes(AppState* state);
@@ -24,6 +25,8 @@ void ReleaseMainWindowPanes(AppState* state, Settings* settings);
 Splitter* RootSplitter();
 Splitter* LeftSplitter();
 Splitter* RightSplitter();
+// The folder tree (pane 243, control 200); null when it could not be made.
+FolderTree* MainFolderTree();
 // The pane windows of the folder tree (200), the image viewer (233) and the
 // histogram window (255); null when absent.
 HWND FolderTreePane();

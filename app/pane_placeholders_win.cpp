@@ -1,4 +1,4 @@
-// Stand-ins for the folder tree, the image viewer and the histogram window
+// Stand-ins for the image viewer and the histogram window
 // (Win32 user interface). A class that another module registered is used as
 // it is; otherwise a plain class is registered under its name.
 #include "app/pane_placeholders_win.h"
@@ -25,13 +25,6 @@ HMENU IdOf(int id) {
 }
 
 }  // namespace
-
-HWND CreateFolderTreeStandIn(HWND main_window, HINSTANCE instance) {
-    EnsureClass(instance, L"TreeViewer");
-    return CreateWindowExW(WS_EX_CLIENTEDGE, L"TreeViewer", L"",
-                           WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, main_window,
-                           IdOf(200), instance, nullptr);
-}
 
 HWND CreateViewerStandIn(HWND main_window, HINSTANCE instance) {
     EnsureClass(instance, L"ImageViewerClass");
