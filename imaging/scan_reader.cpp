@@ -83,6 +83,7 @@ void StartScanBits(ScanBits* reader, ByteSource* source) {
     reader->padding_bits = 0;
     reader->marker = 0;
     reader->ran_short = false;
+    reader->next_restart = 0;
     reader->source = source;
 }
 
@@ -125,13 +126,11 @@ void FillScanBits(ScanBits* reader) {
     reader->count = count;
 }
 
-bool ReadRestartMarker(ScanBits* reader) {
-    if (ScanBitsRanShort(reader)) reader->ran_short = true;
-    reader->bits = 0;
-    reader->count = 0;
-    reader->padding_bits = 0;
-    // Search for the marker when the data did not stop at one by itself:
-    // bytes before it are damaged data and are passed over.
+namespace {
+
+// Passes over bytes up to the next marker and records its code.
+void FindNextMarker(ScanBits* reader) {
+    reader->marker = 0;
     while (reader->marker == 0) {
         int byte = ReadSourceByte(reader->source);
         if (byte < 0) {
@@ -144,9 +143,40 @@ bool ReadRestartMarker(ScanBits* reader) {
         if (next < 0) reader->marker = 0xD9;
         else if (next != 0) reader->marker = next;
     }
-    if (reader->marker >= 0xD0 && reader->marker <= 0xD7) {
+}
+
+}  // namespace
+
+bool ReadRestartMarker(ScanBits* reader) {
+    reader->bits = 0;
+    reader->count = 0;
+    reader->padding_bits = 0;
+    reader->ran_short = false;
+    if (reader->marker == 0) FindNextMarker(reader);
+    // Resynchronise as the reference decoder does: a marker that is no
+    // marker at all is passed over; a restart marker that lies one or two
+    // behind the expected one is passed over too; one or two ahead is left
+    // for later (this interval's data is missing); any other restart marker
+    // is taken as the expected one.
+    const int expected = reader->next_restart;
+    for (;;) {
+        int m = reader->marker;
+        if (m < 0xC0) {
+            FindNextMarker(reader);
+            continue;
+        }
+        if (m < 0xD0 || m > 0xD7) return false;
+        int n = m - 0xD0;
+        if (n == ((expected + 1) & 7) || n == ((expected + 2) & 7)) {
+            reader->next_restart = (expected + 1) & 7;
+            return false;
+        }
+        if (n == ((expected - 1) & 7) || n == ((expected - 2) & 7)) {
+            FindNextMarker(reader);
+            continue;
+        }
         reader->marker = 0;
+        reader->next_restart = (expected + 1) & 7;
         return true;
     }
-    return false;
 }

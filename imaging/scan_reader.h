@@ -55,6 +55,7 @@ struct ScanBits {
     int padding_bits;  // zero bits appended after the data stopped at a marker
     int marker;        // the marker code that stopped the data, 0 while none
     bool ran_short;    // some of those zero bits were used: the data is short
+    int next_restart;  // number 0 to 7 of the restart marker expected next
     ByteSource* source;
 };
 
@@ -66,8 +67,8 @@ inline bool ScanBitsRanShort(const ScanBits* reader) {
     return reader->ran_short || reader->count < reader->padding_bits;
 }
 // At a restart interval boundary: drops the buffered bits and consumes the
-// RSTn marker, searching forward for it past damaged bytes. False when a
-// marker other than RSTn (or the end of the file) comes first.
+// expected RSTn marker, searching forward for it past damaged bytes. False
+// when the data of the interval is missing (another marker, or the end).
 bool ReadRestartMarker(ScanBits* reader);
 
 // One symbol; bits must hold at least 16 valid bits. A bit string that is no

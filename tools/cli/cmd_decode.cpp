@@ -63,7 +63,7 @@ int RunDecode(int argc, char** argv) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
         result = 1;
     } else {
-        if (damaged) std::fprintf(stderr, "vistarium-cli: %s: damaged image data, the rest is grey\n", in);
+        if (damaged) std::fprintf(stderr, "vistarium-cli: %s: damaged image data\n", in);
         if (!WritePortableMap(out, header, pixels)) {
             std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
             result = 1;
