@@ -74,6 +74,21 @@ bool BuildFastHuffmanTable(FastHuffmanTable* table, const uint8_t counts[16], co
         code = (code + n) << 1;
     }
     table->max_code[17] = 0x7FFFFFFF;
+    if (!dc) {
+        for (int prefix = 0; prefix < (1 << kHuffmanFastBits); ++prefix) {
+            unsigned entry = table->fast[prefix];
+            if (entry == 0) continue;
+            int length = static_cast<int>(entry >> 8);
+            int rs = static_cast<int>(entry & 255);
+            int size = rs & 15;
+            if (size == 0 || length + size > kHuffmanFastBits) continue;
+            uint32_t magnitude = static_cast<uint32_t>(prefix >> (kHuffmanFastBits - length - size)) & ((1u << size) - 1);
+            int32_t value = ExtendMagnitude(magnitude, size);
+            table->fast_ac[prefix] = static_cast<int32_t>((static_cast<uint32_t>(value) << 16) |
+                                                          static_cast<uint32_t>((rs >> 4) << 8) |
+                                                          static_cast<uint32_t>(length + size));
+        }
+    }
     return true;
 }
 
@@ -91,6 +106,20 @@ void FillScanBits(ScanBits* reader) {
     ByteSource* source = reader->source;
     uint64_t bits = reader->bits;
     int count = reader->count;
+    if (reader->marker == 0 && source->end - source->next >= 8) {
+        // Fast path: whole bytes from the buffer until a 0xFF needs a look.
+        const uint8_t* p = source->next;
+        while (count <= 56 && *p != 0xFF) {
+            bits |= static_cast<uint64_t>(*p++) << (56 - count);
+            count += 8;
+        }
+        source->next = p;
+        if (count > 56) {
+            reader->bits = bits;
+            reader->count = count;
+            return;
+        }
+    }
     while (count <= 56) {
         int byte = 0;
         if (reader->marker == 0) {

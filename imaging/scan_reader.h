@@ -34,10 +34,13 @@ inline int ReadSourceByte(ByteSource* source) {
 // Passes over count bytes; false when the file ends first.
 bool SkipSourceBytes(ByteSource* source, int64_t count);
 
-constexpr int kHuffmanFastBits = 9;
+constexpr int kHuffmanFastBits = 10;
 
 struct FastHuffmanTable {
     uint16_t fast[1 << kHuffmanFastBits];  // (code length << 8) | symbol; 0 when the code is longer
+    // AC tables: for prefixes holding a whole non-zero coefficient (code and
+    // magnitude bits): (value << 16) | (run << 8) | bits used; 0 otherwise.
+    int32_t fast_ac[1 << kHuffmanFastBits];
     int32_t max_code[18];                  // largest code of each length, -1 when none
     int32_t value_offset[17];              // symbol index = code + value_offset[length]
     uint8_t values[256];
@@ -95,13 +98,19 @@ inline int DecodeHuffmanSymbol(uint64_t& bits, int& count, const FastHuffmanTabl
     return 0;
 }
 
+// The signed value of the s-bit magnitude v (ISO/IEC 10918-1 F.2.2.1).
+inline int32_t ExtendMagnitude(uint32_t v, int s) {
+    int32_t x = static_cast<int32_t>(v);
+    return x + (((x - (1 << (s - 1))) >> 31) & (1 - (1 << s)));
+}
+
 // The signed value of an s-bit magnitude category (1 <= s <= 15); bits must
 // hold at least s valid bits.
 inline int32_t ReceiveExtend(uint64_t& bits, int& count, int s) {
     uint32_t v = static_cast<uint32_t>(bits >> (64 - s));
     bits <<= s;
     count -= s;
-    return v < (1u << (s - 1)) ? static_cast<int32_t>(v) - (1 << s) + 1 : static_cast<int32_t>(v);
+    return ExtendMagnitude(v, s);
 }
 
 // Decodes one block into coefficients (natural order; the caller has zeroed
@@ -129,6 +138,17 @@ inline void DecodeScanBlock(ScanBits* reader, const FastHuffmanTable* dc, const 
             FillScanBits(reader);
             bits = reader->bits;
             count = reader->count;
+        }
+        int32_t whole = ac->fast_ac[bits >> (64 - kHuffmanFastBits)];
+        if (whole != 0) {
+            k += (whole >> 8) & 15;
+            int used = whole & 255;
+            bits <<= used;
+            count -= used;
+            if (k > 63) break;  // damaged: the run leaves the block
+            if (store_ac) block[natural[k]] = static_cast<int16_t>(whole >> 16);
+            ++k;
+            continue;
         }
         int rs = DecodeHuffmanSymbol(bits, count, ac);
         int size = rs & 15;
