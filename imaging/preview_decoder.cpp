@@ -143,12 +143,16 @@ void DecodeMcuRow(Decoder* d, int row) {
             for (int v = 0; v < fc->v; ++v) {
                 uint8_t* out = band + static_cast<int64_t>(v) * size * c->band_width + col * fc->h * size;
                 for (int h = 0; h < fc->h; ++h) {
-                    if (!d->insufficient)
-                        DecodeScanBlock(&d->bits, c->dc, c->ac, &d->dc_pred[i], block, c->store_ac,
-                                        kPreviewNaturalOrder);
-                    c->idct(block, c->quant, out + h * size, c->band_width);
-                    if (c->store_ac) std::memset(block, 0, sizeof block);
-                    else block[0] = 0;
+                    bool has_ac = !d->insufficient &&
+                                  DecodeScanBlock(&d->bits, c->dc, c->ac, &d->dc_pred[i], block, c->store_ac,
+                                                  kPreviewNaturalOrder);
+                    if (has_ac) {
+                        c->idct(block, c->quant, out + h * size, c->band_width);
+                        std::memset(block, 0, sizeof block);
+                    } else {
+                        FillFlatBlock(block[0], c->quant[0], out + h * size, c->band_width, size);
+                        block[0] = 0;
+                    }
                 }
             }
         }

@@ -252,6 +252,14 @@ void InverseDct1x1(const int16_t* c, const uint16_t* q, uint8_t* out, int) {
     out[0] = ToSample(Descale(Dequantize(c, q, 0), 3));
 }
 
+void FillFlatBlock(int16_t dc, uint16_t quant, uint8_t* out, int stride, int size) {
+    uint8_t v = ToSample(Descale(int32_t{dc} * int32_t{quant}, 3));
+    for (int row = 0; row < size; ++row) {
+        uint8_t* o = out + row * stride;
+        for (int k = 0; k < size; ++k) o[k] = v;
+    }
+}
+
 InverseDctFunction InverseDctForSize(int size) {
     switch (size) {
         case 8: return InverseDct8x8;

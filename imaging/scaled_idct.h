@@ -14,6 +14,10 @@ void InverseDct4x4(const int16_t* coefficients, const uint16_t* quant, uint8_t* 
 void InverseDct2x2(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, int stride);
 void InverseDct1x1(const int16_t* coefficients, const uint16_t* quant, uint8_t* out, int stride);
 
+// A block whose AC coefficients are all zero: size x size samples of the
+// DC level, the same value every transform above gives for it.
+void FillFlatBlock(int16_t dc, uint16_t quant, uint8_t* out, int stride, int size);
+
 using InverseDctFunction = void (*)(const int16_t*, const uint16_t*, uint8_t*, int);
 // The transform producing size x size samples (size 8, 4, 2 or 1).
 InverseDctFunction InverseDctForSize(int size);

@@ -116,8 +116,9 @@ inline int32_t ReceiveExtend(uint64_t& bits, int& count, int s) {
 // Decodes one block into coefficients (natural order; the caller has zeroed
 // them). dc_pred is the component's DC prediction. With store_ac false the AC
 // coefficients are decoded and dropped (an eighth-size decode needs only DC).
-// natural: the zig-zag to natural order table.
-inline void DecodeScanBlock(ScanBits* reader, const FastHuffmanTable* dc, const FastHuffmanTable* ac,
+// natural: the zig-zag to natural order table. Returns whether an AC
+// coefficient was stored (false: the block is flat).
+inline bool DecodeScanBlock(ScanBits* reader, const FastHuffmanTable* dc, const FastHuffmanTable* ac,
                             int32_t* dc_pred, int16_t* block, bool store_ac, const uint8_t* natural) {
     uint64_t bits = reader->bits;
     int count = reader->count;
@@ -131,6 +132,7 @@ inline void DecodeScanBlock(ScanBits* reader, const FastHuffmanTable* dc, const 
     // The prediction wraps at 16 bits, as the coefficients do.
     *dc_pred = static_cast<int16_t>(*dc_pred + diff);
     block[0] = static_cast<int16_t>(*dc_pred);
+    bool has_ac = false;
     for (int k = 1; k < 64;) {
         if (count < 32) {
             reader->bits = bits;
@@ -146,7 +148,10 @@ inline void DecodeScanBlock(ScanBits* reader, const FastHuffmanTable* dc, const 
             bits <<= used;
             count -= used;
             if (k > 63) break;  // damaged: the run leaves the block
-            if (store_ac) block[natural[k]] = static_cast<int16_t>(whole >> 16);
+            if (store_ac) {
+                block[natural[k]] = static_cast<int16_t>(whole >> 16);
+                has_ac = true;
+            }
             ++k;
             continue;
         }
@@ -165,9 +170,13 @@ inline void DecodeScanBlock(ScanBits* reader, const FastHuffmanTable* dc, const 
             break;
         }
         int32_t value = ReceiveExtend(bits, count, size);
-        if (store_ac) block[natural[k]] = static_cast<int16_t>(value);
+        if (store_ac) {
+            block[natural[k]] = static_cast<int16_t>(value);
+            has_ac = true;
+        }
         ++k;
     }
     reader->bits = bits;
     reader->count = count;
+    return has_ac;
 }

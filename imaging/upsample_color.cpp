@@ -28,7 +28,23 @@ ColorTables MakeColorTables() {
 
 const ColorTables kColor = MakeColorTables();
 
-inline uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+// Clamping by table: index v + kRangeOffset for v from -384 to 639 covers
+// every luma plus chroma offset.
+constexpr int kRangeOffset = 384;
+struct RangeTable {
+    uint8_t clamp[1024];
+};
+
+RangeTable MakeRangeTable() {
+    RangeTable t{};
+    for (int i = 0; i < 1024; ++i) {
+        int v = i - kRangeOffset;
+        t.clamp[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+    return t;
+}
+
+const RangeTable kRange = MakeRangeTable();
 
 }  // namespace
 
@@ -84,13 +100,14 @@ void UpsampleReplicate(const uint8_t* in, int width, int factor, uint8_t* out) {
 }
 
 void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* out) {
+    const uint8_t* clamp = kRange.clamp + kRangeOffset;
     for (int i = 0; i < width; ++i) {
         int32_t luma = y[i];
         int c_b = cb[i];
         int c_r = cr[i];
-        out[0] = Clamp(luma + kColor.cb_b[c_b]);
-        out[1] = Clamp(luma + ((kColor.cb_g[c_b] + kColor.cr_g[c_r]) >> 16));
-        out[2] = Clamp(luma + kColor.cr_r[c_r]);
+        out[0] = clamp[luma + kColor.cb_b[c_b]];
+        out[1] = clamp[luma + ((kColor.cb_g[c_b] + kColor.cr_g[c_r]) >> 16)];
+        out[2] = clamp[luma + kColor.cr_r[c_r]];
         out += 3;
     }
 }
