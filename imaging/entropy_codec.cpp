@@ -56,8 +56,8 @@ bool BuildHuffmanLookup(JpegFile* file, int slot, const uint8_t counts[16], cons
     return true;
 }
 
-int64_t PlaneWidth(const JpegFile* file, const ScanComponent& component) {
-    return static_cast<int64_t>(component.h) * file->mcus_per_row * 8;
+int64_t PlaneBlocksPerRow(const JpegFile* file, const ScanComponent& component) {
+    return static_cast<int64_t>(component.h) * file->mcus_per_row;
 }
 
 void ReleasePlanes(CoefficientPlane planes[4]) {
@@ -73,21 +73,20 @@ namespace {
 struct Placement {
     int64_t blocks_x;  // Bx = H x mcus_per_row
     int64_t blocks_y;  // By = V x mcu_rows
-    int64_t width;     // target plane width in coefficients
+    int64_t per_row;   // blocks per row of the target plane
     BlockMap map;
 };
 
 void MakePlacement(const JpegFile* file, const ScanComponent& component, TransformFlags flags, Placement* out) {
     out->blocks_x = static_cast<int64_t>(component.h) * file->mcus_per_row;
     out->blocks_y = static_cast<int64_t>(component.v) * file->mcu_rows;
-    out->width = (flags.transpose ? out->blocks_y : out->blocks_x) * 8;
+    out->per_row = flags.transpose ? out->blocks_y : out->blocks_x;
     out->map.negate = 0;
     for (int i = 0; i < 64; ++i) {
         int natural = kNaturalOrder[i];
         int u = natural & 7;
         int v = natural >> 3;
-        int64_t offset = flags.transpose ? u * out->width + v : v * out->width + u;
-        out->map.offset[i] = static_cast<int32_t>(offset);
+        out->map.offset[i] = flags.transpose ? u * 8 + v : v * 8 + u;
         bool negate = (flags.mirror_x && (u & 1)) != (flags.mirror_y && (v & 1));
         if (negate) out->map.negate |= 1ULL << i;
     }
@@ -97,8 +96,8 @@ void MakePlacement(const JpegFile* file, const ScanComponent& component, Transfo
 inline int64_t TargetBlock(const Placement& place, TransformFlags flags, int64_t bx, int64_t by) {
     int64_t tx = flags.mirror_x ? place.blocks_x - 1 - bx : bx;
     int64_t ty = flags.mirror_y ? place.blocks_y - 1 - by : by;
-    if (flags.transpose) return tx * 8 * place.width + ty * 8;
-    return ty * 8 * place.width + tx * 8;
+    if (flags.transpose) return (tx * place.per_row + ty) * 64;
+    return (ty * place.per_row + tx) * 64;
 }
 
 void TransposeTable(uint16_t values[64]) {
@@ -133,7 +132,7 @@ void ApplyHeaderUpdates(JpegFile* file, ScanComponent* components, int count, Tr
 }  // namespace
 
 int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], int64_t scan_start,
-               int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, int64_t* scan_end) {
+               int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, ScanFacts* facts) {
     if (!SeekFile(source, scan_start)) {
         file->error = UnexpectedEnd;
         return 0;
@@ -251,7 +250,10 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
             result = 0;
         }
     }
-    *scan_end = EntropyPosition(&reader);
+    facts->end = EntropyPosition(&reader);
+    facts->ac_sizes = reader.ac_sizes;
+    facts->noncanonical = reader.noncanonical;
+    facts->transposed = flags.transpose;
     EntropyReaderRelease(&reader);
     std::free(tables);
     if (result != 0) ApplyHeaderUpdates(file, components, count, flags);

@@ -192,6 +192,20 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
         }
         table->fast[prefix] = entry;
     }
+    for (uint32_t prefix = 0; prefix < (1u << kFastHuffmanBits); ++prefix) {
+        uint32_t entry = table->fast[prefix];
+        int32_t packed = 0;
+        int length = static_cast<int>(entry >> 8);
+        int symbol = static_cast<int>(entry & 0xFF);
+        int size = symbol & 15;
+        if (entry != 0 && size != 0 && length + size <= kFastHuffmanBits) {
+            uint32_t raw = (prefix >> (kFastHuffmanBits - length - size)) & ((1u << size) - 1);
+            int32_t value = Extend(raw, size);
+            packed = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (size << 9) | ((symbol >> 4) << 5) |
+                     (length + size);
+        }
+        table->fast_ac[prefix] = packed;
+    }
     return true;
 }
 
@@ -297,33 +311,112 @@ bool ReceiveExtend(EntropyReader* r, int n, int32_t* value) {
     return true;
 }
 
+namespace {
+
+// Tops the bit buffer up with whole bytes when the next eight input bytes
+// hold no 0xFF; otherwise the careful loading of Refill.
+inline void TopUp(EntropyReader* r, uint64_t& acc, int& bits) {
+    if (r->limit - r->next >= 8 && r->stop == kEntropyMore) {
+        uint64_t word;
+        std::memcpy(&word, r->next, 8);
+        word = __builtin_bswap64(word);
+        uint64_t ones = word & (word >> 1) & 0x7F7F7F7F7F7F7F7FULL;
+        ones &= ones >> 2;
+        ones &= ones >> 4;
+        if ((ones & 0x0101010101010101ULL) == 0) {
+            int count = (64 - bits) >> 3;
+            int keep = bits + 8 * count;
+            uint64_t top = keep >= 64 ? ~0ULL : ~(~0ULL >> keep);
+            acc |= (word >> bits) & top;
+            bits = keep;
+            int64_t at = OffsetOf(r, r->next);
+            uint32_t loaded = r->loaded;
+            for (int i = 0; i < count; ++i) r->byte_end[(loaded + i) & 15] = at + i + 1;
+            r->loaded = loaded + count;
+            r->next += count;
+            return;
+        }
+    }
+    r->acc = acc;
+    r->bits = bits;
+    Refill(r);
+    acc = r->acc;
+    bits = r->bits;
+}
+
+}  // namespace
+
 bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
                  const BlockMap* map) {
+    uint64_t acc = r->acc;
+    int bits = r->bits;
+    if (bits < 32) TopUp(r, acc, bits);
+
     // DC difference.
-    int size = DecodeSymbol(r, dc, true);
-    if (size == kEntropyFailed) return false;
+    int size;
     int32_t diff = 0;
-    if (size > 0 && !ReceiveExtend(r, size, &diff)) return false;
+    if (bits >= 32) {
+        int length;
+        size = Match(dc, acc, &length);
+        acc <<= length;
+        bits -= length;
+        if (size > 0) {
+            if (size <= 16) {
+                diff = Extend(static_cast<uint32_t>(acc >> (64 - size)), size);
+                acc <<= size;
+                bits -= size;
+            } else {
+                r->acc = acc;
+                r->bits = bits;
+                if (!ReceiveExtend(r, size, &diff)) return false;
+                acc = r->acc;
+                bits = r->bits;
+            }
+        }
+    } else {
+        r->acc = acc;
+        r->bits = bits;
+        size = DecodeSymbolCareful(r, dc, true);
+        if (size == kEntropyFailed) return false;
+        if (size > 0 && !ReceiveExtend(r, size, &diff)) return false;
+        acc = r->acc;
+        bits = r->bits;
+    }
     int32_t value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r->dc_pred[k] + diff)));
     r->dc_pred[k] = value;
     block[map ? map->offset[0] : 0] = static_cast<int16_t>(value);
 
-    // AC coefficients, with the bit buffer in locals.
-    uint64_t acc = r->acc;
-    int bits = r->bits;
+    // AC coefficients.
     const uint16_t* fast = ac->fast;
+    const int32_t* fast_ac = ac->fast_ac;
+    const int32_t* offsets = map ? map->offset : nullptr;
+    uint64_t negate = map ? map->negate : 0;
+    uint32_t sizes = 0;
+    bool zrl_pending = false;
     int i = 1;
     while (i < 64) {
         int symbol;
         int length;
-        if (bits < 31) {
-            r->acc = acc;
-            r->bits = bits;
-            Refill(r);
-            acc = r->acc;
-            bits = r->bits;
-        }
+        if (bits < 31) TopUp(r, acc, bits);
         if (bits >= 31) {
+            int32_t whole = fast_ac[acc >> (64 - kFastHuffmanBits)];
+            if (whole != 0 && i + ((whole >> 5) & 15) < 64) {
+                int total = whole & 31;
+                acc <<= total;
+                bits -= total;
+                i += (whole >> 5) & 15;
+                sizes |= 1u << ((whole >> 9) & 15);
+                zrl_pending = false;
+                int32_t coefficient = whole >> 16;
+                if (offsets != nullptr) {
+                    int32_t flip = -static_cast<int32_t>((negate >> i) & 1);
+                    block[offsets[i]] = static_cast<int16_t>((coefficient ^ flip) - flip);
+                } else {
+                    block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
+                }
+                ++i;
+                continue;
+            }
             uint32_t entry = fast[acc >> (64 - kFastHuffmanBits)];
             if (entry != 0) {
                 length = static_cast<int>(entry >> 8);
@@ -341,12 +434,28 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
             acc = r->acc;
             bits = r->bits;
         }
-        if (symbol == 0) break;
-        if (symbol < 0) continue;
-        i += symbol == 0xF0 ? 16 : symbol >> 4;
-        if (i > 64) i = 64;
+        if (symbol < 0) {  // no code matched: nothing stored
+            r->noncanonical = true;
+            continue;
+        }
         size = symbol & 15;
-        if (size == 0 || i >= 64) continue;
+        if (size == 0) {
+            if (symbol == 0) break;
+            if (symbol == 0xF0) {
+                i += 16;
+                zrl_pending = true;
+                if (i >= 64) break;
+            } else {
+                r->noncanonical = true;
+                i += symbol >> 4;
+            }
+            continue;
+        }
+        i += symbol >> 4;
+        if (i >= 64) {
+            r->noncanonical = true;
+            break;
+        }
         int32_t coefficient;
         if (bits >= size) {
             coefficient = Extend(static_cast<uint32_t>(acc >> (64 - size)), size);
@@ -359,14 +468,18 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
             acc = r->acc;
             bits = r->bits;
         }
-        if (map != nullptr) {
-            if ((map->negate >> i) & 1) coefficient = -coefficient;
-            block[map->offset[i]] = static_cast<int16_t>(coefficient);
+        sizes |= 1u << size;
+        zrl_pending = false;
+        if (offsets != nullptr) {
+            int32_t flip = -static_cast<int32_t>((negate >> i) & 1);
+            block[offsets[i]] = static_cast<int16_t>((coefficient ^ flip) - flip);
         } else {
             block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
         }
         ++i;
     }
+    if (zrl_pending) r->noncanonical = true;
+    r->ac_sizes |= sizes;
     r->acc = acc;
     r->bits = bits;
     return true;

@@ -46,6 +46,10 @@ struct FastHuffman {
     // For every kFastHuffmanBits-bit prefix: (code length << 8) | symbol when
     // the code is at most that long, 0 when it is longer.
     uint16_t fast[1 << kFastHuffmanBits];
+    // For AC tables: the whole coefficient when a code of a value symbol and
+    // its value bits fit in the prefix: (value << 16) | (size << 9) |
+    // (run << 5) | total length; 0 otherwise.
+    int32_t fast_ac[1 << kFastHuffmanBits];
     // The slot's windowed table, for longer codes. Not owned.
     const int16_t* lookup;
     LookupWindow windows[16];
@@ -88,6 +92,12 @@ struct EntropyReader {
     uint32_t loaded;
     int64_t byte_end[16];
     int64_t segment_start;
+    // What DecodeBlock met: bit s set for every AC coefficient size s, and
+    // whether any block was coded in a way a canonical encoder would not
+    // write it again (a code that matched nothing, a run without value other
+    // than ZRL or EOB, a ZRL not followed by a value, a value past position 63).
+    uint32_t ac_sizes;
+    bool noncanonical;
 };
 
 // Reads size bytes of entropy-coded data at data, which stands at file

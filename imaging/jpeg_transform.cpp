@@ -90,7 +90,7 @@ bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_
     }
     if (!CopyBytes(file, out, source, p, sos + sos_length + 2 - p)) return false;
     p = scan_end;
-    if (!EncodeScan(file, out, kOutputPass, count, components, planes)) return false;
+    if (!EncodeScan(file, out, kOutputPass, count, components, planes, nullptr)) return false;
     if (!CopyBytes(file, out, source, p, source_size - p)) return false;
 
     if (file->marker_pos[0xC0] > 0 &&
@@ -124,15 +124,15 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
     if (ok) {
         int64_t sos = file->marker_pos[0xDA];
         ScanComponent components[4] = {};
-        int64_t scan_end = 0;
+        ScanFacts facts = {};
         int count = sos > 0 ? DecodeScan(file, source, components, sos + 4, file->marker_len[0xDA], planes, flags,
-                                         &scan_end)
+                                         &facts)
                             : 0;
         if (count == 0 && sos <= 0 && file->error == NoError) file->error = ScanFrameMismatch;
-        ok = count != 0 && EncodeScan(file, nullptr, kStatisticsPass, count, components, planes);
+        ok = count != 0 && EncodeScan(file, nullptr, kStatisticsPass, count, components, planes, &facts);
         if (ok) {
             int32_t error_before = file->error;
-            ok = Assemble(file, source, out, source_size, count, components, planes, sos, scan_end);
+            ok = Assemble(file, source, out, source_size, count, components, planes, sos, facts.end);
             // A write that failed (a full disk) must not pass for success.
             if (!ok && file->error == error_before) file->error = CannotOpenImage;
         }

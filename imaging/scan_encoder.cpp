@@ -84,8 +84,8 @@ inline void FlushBits(BitWriter& w) {
 inline int SignificantBits(uint32_t magnitude) { return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude); }
 
 // The block's coefficients in zig-zag order and the set of non-zero ones.
-inline uint64_t GatherBlock(const int16_t* block, int64_t width, const int32_t* zigzag_offset, int16_t zz[64]) {
-    for (int i = 0; i < 64; ++i) zz[i] = block[zigzag_offset[i]];
+inline uint64_t GatherBlock(const int16_t* block, int16_t zz[64]) {
+    for (int i = 0; i < 64; ++i) zz[i] = block[kNaturalOrder[i]];
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     uint64_t zero_mask = 0;
@@ -95,10 +95,8 @@ inline uint64_t GatherBlock(const int16_t* block, int64_t width, const int32_t* 
         uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
         zero_mask |= bits << (part * 16);
     }
-    (void)width;
     return ~zero_mask;
 #else
-    (void)width;
     uint64_t mask = 0;
     for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(zz[i] != 0) << i;
     return mask;
@@ -107,8 +105,7 @@ inline uint64_t GatherBlock(const int16_t* block, int64_t width, const int32_t* 
 
 struct Walk {
     const int16_t* plane;
-    int64_t width;
-    int32_t zigzag_offset[64];
+    int64_t per_row;  // blocks
     int dc_slot;
     int ac_slot;
 };
@@ -197,6 +194,57 @@ bool RebuildSlot(JpegFile* file, int index) {
     return BuildHuffmanLookup(file, index, slot.bits, slot.values);
 }
 
+// True when every entry that a window can reach was written by the build, so
+// that every symbol the decoder can return has a code.
+bool LookupCoversWindows(const HuffmanSlot& slot) {
+    uint32_t code = 0;
+    uint32_t mask = 1;
+    int64_t p = 0;
+    for (int length = 1; length <= 16 && p < 1024; ++length) {
+        uint32_t n = slot.bits[length - 1];
+        bool longer = false;
+        for (int l = length; l <= 16; ++l) longer = longer || slot.bits[l - 1] != 0;
+        if (!longer) break;
+        p += n;
+        if (p > 1024) p = 1024;
+        uint32_t low = mask & (code + n);
+        if (low <= mask) p += mask - low + 1;
+        if (p > 1024) p = 1024;
+        uint32_t d = mask - low;
+        if (d > 0) {
+            uint32_t e = 1;
+            while (e <= d / 2) e *= 2;
+            mask = 4 * e - 1;
+        } else {
+            mask = 1;
+        }
+        code = (code + n) * 2;
+    }
+    for (const LookupWindow& window : slot.windows) {
+        if (window.first < 0 || static_cast<int64_t>(window.first) + window.mask >= p) return false;
+    }
+    return p > 0;
+}
+
+// Whether the AC symbols that the output pass will write provably all have
+// codes, so that counting them cannot change any table.
+bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent components[4], const ScanFacts* facts) {
+    if (facts == nullptr) return false;
+    for (int k = 0; k < count; ++k) {
+        const HuffmanSlot& slot = file->huffman[components[k].ac_slot];
+        bool every = slot.encoding[0].length != 0 && slot.encoding[0xF0].length != 0;
+        for (int size = 1; size < 16 && every; ++size) {
+            if (!(facts->ac_sizes & (1u << size))) continue;
+            for (int run = 0; run < 16 && every; ++run) every = slot.encoding[run * 16 + size].length != 0;
+        }
+        if (every) continue;
+        // Without transposition a canonically coded scan is written again
+        // with exactly the symbols that were decoded.
+        if (facts->transposed || facts->noncanonical || !LookupCoversWindows(slot)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RebuildHuffmanTables(JpegFile* file) {
@@ -210,8 +258,9 @@ bool RebuildHuffmanTables(JpegFile* file) {
 }
 
 bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, const ScanComponent components[4],
-                CoefficientPlane const planes[4]) {
+                CoefficientPlane const planes[4], const ScanFacts* facts) {
     bool output = pass == kOutputPass;
+    bool count_ac = !output && !AcSymbolsCovered(file, count, components, facts);
     for (int i = 0; i < 4; ++i) file->dc_pred[i] = 0;
     if (!output) {
         for (HuffmanSlot& slot : file->huffman) {
@@ -236,11 +285,7 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
     Walk walks[4];
     for (int k = 0; k < count; ++k) {
         walks[k].plane = planes[k];
-        walks[k].width = PlaneWidth(file, components[k]);
-        for (int i = 0; i < 64; ++i) {
-            int natural = kNaturalOrder[i];
-            walks[k].zigzag_offset[i] = static_cast<int32_t>((natural >> 3) * walks[k].width + (natural & 7));
-        }
+        walks[k].per_row = PlaneBlocksPerRow(file, components[k]);
         walks[k].dc_slot = components[k].dc_slot;
         walks[k].ac_slot = components[k].ac_slot;
     }
@@ -267,10 +312,21 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                 const ScanComponent& component = components[k];
                 for (int v = 0; v < component.v; ++v) {
                     int64_t by = static_cast<int64_t>(row) * component.v + v;
-                    const int16_t* line = walk.plane + by * 8 * walk.width;
+                    const int16_t* line = walk.plane + by * walk.per_row * 64;
+                    if (!output && !count_ac) {
+                        SymbolFrequency* dc = file->huffman[walk.dc_slot].frequencies;
+                        int32_t* pred = &file->dc_pred[k];
+                        for (int h = 0; h < component.h; ++h) {
+                            int32_t value = line[(static_cast<int64_t>(column) * component.h + h) * 64];
+                            int32_t diff = value - *pred;
+                            *pred = value;
+                            dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;
+                        }
+                        continue;
+                    }
                     for (int h = 0; h < component.h; ++h) {
                         int64_t bx = static_cast<int64_t>(column) * component.h + h;
-                        uint64_t nonzero = GatherBlock(line + bx * 8, walk.width, walk.zigzag_offset, zz);
+                        uint64_t nonzero = GatherBlock(line + bx * 64, zz);
                         if (output) {
                             if (writer.out - buffer > kOutputBuffer - kBlockRoom) {
                                 std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);

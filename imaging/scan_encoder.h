@@ -12,11 +12,13 @@ enum EncodePass { kStatisticsPass = 0, kOutputPass = 1 };
 // Walks all blocks of the planes in MCU order over the current geometry.
 // Statistics pass (out null): counts every symbol in the frequencies of the
 // slot that would write it, then rebuilds the tables that lack a needed code.
+// With the facts of the decode, the AC symbols are not counted when they
+// provably all have codes (the tables stay as they are either way).
 // Output pass: appends the entropy-coded data, with RSTn markers every
 // restart interval, to out. False when the progress callback stops the
 // output pass (code 19) or memory is short (code 1).
 bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, const ScanComponent components[4],
-                CoefficientPlane const planes[4]);
+                CoefficientPlane const planes[4], const ScanFacts* facts);
 
 // Code lengths of rebuilt tables, for lengths 1 to 16 (255 codes).
 extern const uint8_t kRebuildTemplate[16];
