@@ -83,7 +83,9 @@ struct HuffmanSlot {
     uint8_t bits[16];     // number of codes of each length 1 to 16
     uint8_t values[256];  // symbols in code order
     int32_t value_count;  // sum of bits
-    // Derived by the entropy codec (BuildHuffmanLookup).
+    // Derived by the entropy codec (BuildHuffmanLookup). The walk frees an
+    // earlier lookup (std::free) and clears it before refilling a slot, and
+    // ResetJpegFile frees it with std::free: allocate it with std::malloc.
     int16_t* lookup;  // owned, 1024 entries: symbol, or -1 for a prefix of a longer code
     HuffmanCode encoding[256];
     LookupWindow windows[16];
@@ -97,7 +99,7 @@ struct JpegFile {
     uint8_t has_frame;
     int32_t width;
     int32_t height;
-    int32_t component_count;
+    int32_t component_count;  // 1 to 4 once has_frame is set (other frames are refused, code 14)
     int32_t plane_count;
     int32_t mcus_per_row;
     int32_t mcu_rows;
@@ -123,7 +125,8 @@ struct JpegFile {
     int32_t dht_pos[8];
     int32_t dht_len[8];
     uint8_t dht_slots[8][8];  // 255 = no table
-    int32_t dht_count;
+    int32_t dht_count;  // at most 8: later DHT segments are not recorded (and
+                        // refused with code 14 when the tables are parsed)
     int32_t restart_interval;  // -1 without a DRI segment
 };
 
@@ -139,8 +142,15 @@ void DestroyJpegFile(JpegFile* file);
 // the error code set (12 cannot open, 2 bad header); the caller closes it.
 std::FILE* OpenJpeg(JpegFile* file, const char* path);
 bool ReadJpegInfo(JpegFile* file, const char* path, bool parse_exif);
+// The walk reads through its own block buffer and leaves the stream at the
+// position after the last byte it consumed. marker_pos holds the offset of a
+// segment's 0xFF byte; a length field cut off by the end of the file ends the
+// walk with success (marker_len stays 0 for it, so an EOI standing last in the
+// file is recorded with length 0).
 bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool parse_huffman);
 int64_t StreamSize(JpegFile* file, std::FILE* stream);
+// False only when the input cannot be positioned or the output not written;
+// a short input ends the copy early with true.
 bool CopyBytes(JpegFile* file, std::FILE* out, std::FILE* in, int64_t offset, int64_t count);
 // marker 0x1E1 finds the first APP1 segment holding EXIF data.
 bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset, int32_t* length);

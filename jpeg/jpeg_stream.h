@@ -1,0 +1,59 @@
+// A buffered forward reader over a stdio stream for the marker walk (portable engine).
+//
+// The walk reads a few header bytes per segment and passes over the
+// entropy-coded data looking for the next marker; this reader keeps a block of
+// the file in memory so that the pass scans for 0xFF with memchr a block at a
+// time instead of one stdio call per byte. Memory stays one block whatever the
+// file's size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr size_t kJpegStreamBlock = 32768;
+
+struct JpegStream {
+    std::FILE* file;
+    int64_t block_start;  // file offset of block[0]
+    size_t length;        // valid bytes in block
+    size_t pos;           // next byte to read, index into block
+    uint8_t block[kJpegStreamBlock];
+};
+
+// Starts reading at the stream's current position.
+void JpegStreamBegin(JpegStream* in, std::FILE* file);
+// Hands the position back to the stdio stream (after the last byte consumed).
+void JpegStreamEnd(JpegStream* in);
+
+inline int64_t JpegStreamTell(const JpegStream* in) { return in->block_start + static_cast<int64_t>(in->pos); }
+
+// Refills the block at the current position; false at the end of the file.
+bool JpegStreamRefill(JpegStream* in);
+
+// The next byte, or -1 at the end of the file.
+inline int JpegStreamByte(JpegStream* in) {
+    if (in->pos >= in->length && !JpegStreamRefill(in)) return -1;
+    return in->block[in->pos++];
+}
+
+// Two bytes big-endian, or -1 when the file ends before both are read.
+inline int32_t JpegStreamWord(JpegStream* in) {
+    int high = JpegStreamByte(in);
+    if (high < 0) return -1;
+    int low = JpegStreamByte(in);
+    if (low < 0) return -1;
+    return (high << 8) | low;
+}
+
+// Moves to an absolute offset (at or past the end of the file is allowed:
+// reads then report the end).
+void JpegStreamSeek(JpegStream* in, int64_t offset);
+
+// Reads up to count bytes; returns how many were read.
+size_t JpegStreamRead(JpegStream* in, void* out, size_t count);
+
+// Passes over entropy-coded data: bytes up to a 0xFF, the byte after it, and
+// on while that byte is 0x00 (a stuffed 0xFF) or a restart marker 0xD0-0xD7.
+// Stops after the byte that ended the data, or at the end of the file.
+void JpegStreamSkipEntropyData(JpegStream* in);

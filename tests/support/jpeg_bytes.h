@@ -1,0 +1,28 @@
+// Hand-built JPEG bytes for the reader tests: segments, frames, tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// FF code, the big-endian length (payload + 2), the payload.
+Bytes Segment(int code, const Bytes& payload);
+// Concatenation.
+Bytes Join(std::initializer_list<Bytes> parts);
+Bytes Text(const std::string& text);  // the characters, no terminator
+
+Bytes Soi();
+Bytes Eoi();
+// A JFIF APP0 segment with the given version and densities.
+Bytes Jfif(int major = 1, int minor = 2, int units = 1, int x = 72, int y = 72);
+// An SOF0 segment with components (id, sampling byte, table).
+Bytes Sof0(int width, int height, const std::vector<std::array<int, 3>>& components, int precision = 8);
+// SOS for one component followed by entropy bytes.
+Bytes Sos(const Bytes& entropy);
+
+// Writes the bytes to a scratch file and returns its path.
+std::string WriteScratch(const std::string& name, const Bytes& bytes);
