@@ -15,9 +15,12 @@
 #include <cstring>
 
 #include "common/file_io.h"
+#include "imaging/entropy_codec.h"
+#include "imaging/huffman_decoder.h"
 #include "imaging/preview_frame.h"
 #include "imaging/scaled_idct.h"
 #include "imaging/upsample_color.h"
+#include "jpeg/jpeg_file.h"
 
 namespace {
 
@@ -32,11 +35,10 @@ struct ComponentState {
     int h_expand;  // upsampling factors to the output resolution
     int v_expand;
     UpsampleMethod method;
-    bool store_ac;
     InverseDctFunction idct;
     const uint16_t* quant;
-    const FastHuffmanTable* dc;
-    const FastHuffmanTable* ac;
+    const FastHuffman* dc;
+    const FastHuffman* ac;
     uint8_t* bands;   // owned: three bands of band_rows x band_width samples
     uint8_t* up_row;  // owned: one upsampled row
 };
@@ -53,9 +55,13 @@ struct Decoder {
     int64_t stride;
     uint8_t* pixels;
     ByteSource source;
-    ScanBits bits;
-    int32_t dc_pred[3];
-    bool insufficient;  // the data ran out: blocks stay zero until the next restart
+    JpegFile* tables;  // owned: holds the Huffman slots the fast tables point into
+    FastHuffman dc[4];
+    FastHuffman ac[4];
+    EntropyReader reader;
+    bool reader_open;
+    int32_t dc_pred[4];
+    bool insufficient;  // the data is damaged or short: blocks stay flat grey until the next restart
     bool damaged;
 };
 
@@ -97,11 +103,10 @@ PreviewStatus SetUpComponents(Decoder* d, int divisor) {
         c->valid_height = DivRoundUp(int64_t{f->height} * fc->v * size, int64_t{d->max_v} * 8);
         c->band_width = d->mcus_per_row * fc->h * size;
         c->band_rows = fc->v * size;
-        c->store_ac = size > 1;
         c->idct = InverseDctForSize(size);
         c->quant = f->quant[fc->quant_table];
-        c->dc = &f->dc[fc->dc_table];
-        c->ac = &f->ac[fc->ac_table];
+        c->dc = &d->dc[fc->dc_table];
+        c->ac = &d->ac[fc->ac_table];
         if (c->h_expand == 1 && c->v_expand == 1) c->method = UpsampleFull;
         else if (c->h_expand == 2 && c->v_expand == 1 && fancy && c->valid_width > 2) c->method = UpsampleH2V1;
         else if (c->h_expand == 1 && c->v_expand == 2 && fancy) c->method = UpsampleH1V2;
@@ -117,6 +122,32 @@ PreviewStatus SetUpComponents(Decoder* d, int divisor) {
     return PreviewDecoded;
 }
 
+// Builds the shared fast Huffman tables from the frame's DHT tables.
+bool BuildTables(Decoder* d) {
+    d->tables = CreateJpegFile();
+    if (d->tables == nullptr) return false;
+    for (int t = 0; t < 4; ++t) {
+        const PreviewHuffmanTable* dc = &d->frame.dc[t];
+        const PreviewHuffmanTable* ac = &d->frame.ac[t];
+        if (dc->present && (!BuildHuffmanLookup(d->tables, t + 4, dc->counts, dc->symbols) ||
+                            !BuildFastHuffman(&d->tables->huffman[t + 4], &d->dc[t])))
+            return false;
+        if (ac->present && (!BuildHuffmanLookup(d->tables, t, ac->counts, ac->symbols) ||
+                            !BuildFastHuffman(&d->tables->huffman[t], &d->ac[t])))
+            return false;
+    }
+    return true;
+}
+
+inline bool BlockHasAc(const int16_t* block) {
+    int16_t any = static_cast<int16_t>(block[1] | block[2] | block[3]);
+    uint64_t words[15];
+    std::memcpy(words, block + 4, sizeof words);
+    uint64_t rest = 0;
+    for (uint64_t w : words) rest |= w;
+    return any != 0 || rest != 0;
+}
+
 void DecodeMcuRow(Decoder* d, int row) {
     alignas(16) int16_t block[64];
     std::memset(block, 0, sizeof block);
@@ -126,13 +157,8 @@ void DecodeMcuRow(Decoder* d, int row) {
         if (interval > 0) {
             int64_t index = int64_t{row} * d->mcus_per_row + col;
             if (index > 0 && index % interval == 0) {
-                if (ReadRestartMarker(&d->bits)) {
-                    d->insufficient = false;
-                } else {
-                    d->insufficient = true;
-                    d->damaged = true;
-                }
-                d->dc_pred[0] = d->dc_pred[1] = d->dc_pred[2] = 0;
+                EntropyRestart(&d->reader);  // also clears the predictions
+                d->insufficient = false;
             }
         }
         for (int i = 0; i < n; ++i) {
@@ -143,22 +169,22 @@ void DecodeMcuRow(Decoder* d, int row) {
             for (int v = 0; v < fc->v; ++v) {
                 uint8_t* out = band + static_cast<int64_t>(v) * size * c->band_width + col * fc->h * size;
                 for (int h = 0; h < fc->h; ++h) {
-                    bool has_ac = !d->insufficient &&
-                                  DecodeScanBlock(&d->bits, c->dc, c->ac, &d->dc_pred[i], block, c->store_ac,
-                                                  kPreviewNaturalOrder);
-                    if (has_ac) {
+                    if (!d->insufficient && !DecodeBlock(&d->reader, c->dc, c->ac, i, block, nullptr)) {
+                        // Damaged or short data: the rest of the interval is left flat.
+                        d->insufficient = true;
+                        d->damaged = true;
+                        std::memset(block, 0, sizeof block);
+                    }
+                    if (size > 1 && BlockHasAc(block)) {
                         c->idct(block, c->quant, out + h * size, c->band_width);
                         std::memset(block, 0, sizeof block);
                     } else {
                         FillFlatBlock(block[0], c->quant[0], out + h * size, c->band_width, size);
+                        if (size == 1) std::memset(block, 0, sizeof block);
                         block[0] = 0;
                     }
                 }
             }
-        }
-        if (!d->insufficient && ScanBitsRanShort(&d->bits)) {
-            d->insufficient = true;
-            d->damaged = true;
         }
     }
 }
@@ -215,6 +241,8 @@ void ReleaseDecoder(Decoder* d) {
         std::free(c.up_row);
     }
     CloseByteSource(&d->source);
+    if (d->reader_open) EntropyReaderRelease(&d->reader);
+    if (d->tables != nullptr) DestroyJpegFile(d->tables);
     std::free(d);
 }
 
@@ -276,6 +304,7 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
         }
         std::memcpy(block, &dib, sizeof dib);
         status = SetUpComponents(d, divisor);
+        if (status == PreviewDecoded && !BuildTables(d)) status = PreviewFailed;
     }
     if (status == PreviewDecoded) {
         d->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * d->out_height)));
@@ -283,13 +312,15 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
         if (d->pixels == nullptr) status = PreviewFailed;
     }
     if (status == PreviewDecoded) {
-        StartScanBits(&d->bits, &d->source);
+        d->reader_open = EntropyReaderInitStream(&d->reader, file, d->frame.data_offset, d->dc_pred);
+        if (!d->reader_open) status = PreviewFailed;
+    }
+    if (status == PreviewDecoded) {
         DecodeMcuRow(d, 0);
         for (int row = 0; row < d->mcu_rows; ++row) {
             if (row + 1 < d->mcu_rows) DecodeMcuRow(d, row + 1);
             EmitRows(d, row);
         }
-        if (ScanBitsRanShort(&d->bits)) d->damaged = true;
         if (damaged != nullptr) *damaged = d->damaged;
     }
     ReleaseDecoder(d);

@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-const uint8_t kPreviewNaturalOrder[64 + 16] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,
-    6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
-    39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+#include "jpeg/jpeg_file.h"
 
 namespace {
 
@@ -67,6 +64,24 @@ PreviewStatus ReadStartOfFrame(Segment* s, PreviewFrame* frame, FrameReading* re
     return s->overrun ? PreviewFailed : PreviewDecoded;
 }
 
+// The counts must fit the code space of each length (ISO/IEC 10918-1
+// annex C); DC symbols are magnitude categories and cannot exceed 15.
+bool ValidHuffmanCode(const uint8_t counts[16], const uint8_t* symbols, bool dc) {
+    int32_t code = 0;
+    int total = 0;
+    for (int length = 1; length <= 16; ++length) {
+        code += counts[length - 1];
+        total += counts[length - 1];
+        if (code > (int32_t{1} << length)) return false;
+        code <<= 1;
+    }
+    if (dc) {
+        for (int i = 0; i < total; ++i)
+            if (symbols[i] > 15) return false;
+    }
+    return true;
+}
+
 bool ReadHuffmanTables(Segment* s, PreviewFrame* frame) {
     while (s->pos < s->length) {
         int t = SegmentByte(s);
@@ -83,9 +98,12 @@ bool ReadHuffmanTables(Segment* s, PreviewFrame* frame) {
         const uint8_t* symbols = s->data + s->pos;
         s->pos += total;
         bool dc = table_class == 0;
-        FastHuffmanTable* table = dc ? &frame->dc[number] : &frame->ac[number];
-        if (!BuildFastHuffmanTable(table, counts, symbols, dc)) return false;
-        (dc ? frame->dc_present : frame->ac_present)[number] = true;
+        if (!ValidHuffmanCode(counts, symbols, dc)) return false;
+        PreviewHuffmanTable* table = dc ? &frame->dc[number] : &frame->ac[number];
+        std::memcpy(table->counts, counts, sizeof table->counts);
+        std::memset(table->symbols, 0, sizeof table->symbols);
+        std::memcpy(table->symbols, symbols, static_cast<size_t>(total));
+        table->present = true;
     }
     return !s->overrun;
 }
@@ -97,7 +115,7 @@ bool ReadQuantTables(Segment* s, PreviewFrame* frame) {
         int number = t & 15;
         if (precision > 1 || number > 3) return false;
         for (int j = 0; j < 64; ++j)
-            frame->quant[number][kPreviewNaturalOrder[j]] =
+            frame->quant[number][kNaturalOrder[j]] =
                 static_cast<uint16_t>(precision ? SegmentWord(s) : SegmentByte(s));
         frame->quant_present[number] = true;
     }
@@ -121,8 +139,8 @@ PreviewStatus ReadScanHeader(Segment* s, PreviewFrame* frame, FrameReading* read
         *c = *match;
         c->dc_table = tables >> 4;
         c->ac_table = tables & 15;
-        if (c->dc_table > 3 || c->ac_table > 3 || !frame->dc_present[c->dc_table] ||
-            !frame->ac_present[c->ac_table] || !frame->quant_present[c->quant_table])
+        if (c->dc_table > 3 || c->ac_table > 3 || !frame->dc[c->dc_table].present ||
+            !frame->ac[c->ac_table].present || !frame->quant_present[c->quant_table])
             return PreviewFailed;
     }
     int spectral_start = SegmentByte(s);
@@ -201,6 +219,7 @@ PreviewStatus ReadPreviewFrame(ByteSource* source, PreviewFrame* frame) {
             }
         } else if (code == 0xDA) {
             status = ReadScanHeader(&s, frame, &reading);
+            frame->data_offset = SourcePosition(source);
             break;
         }
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "imaging/preview_decoder.h"
-#include "imaging/scan_reader.h"
+#include "imaging/byte_source.h"
 
 struct PreviewComponent {
     int id;
@@ -15,6 +15,13 @@ struct PreviewComponent {
     int quant_table;  // 0 to 3
     int dc_table;     // 0 to 3, from the scan header
     int ac_table;
+};
+
+// A Huffman table as defined by a DHT segment, checked to be a valid code.
+struct PreviewHuffmanTable {
+    bool present;
+    uint8_t counts[16];
+    uint8_t symbols[256];
 };
 
 struct PreviewFrame {
@@ -26,15 +33,10 @@ struct PreviewFrame {
     int restart_interval;  // 0 without restarts
     uint16_t quant[4][64];  // natural order
     bool quant_present[4];
-    FastHuffmanTable dc[4];
-    FastHuffmanTable ac[4];
-    bool dc_present[4];
-    bool ac_present[4];
+    PreviewHuffmanTable dc[4];
+    PreviewHuffmanTable ac[4];
+    int64_t data_offset;  // file offset of the first entropy-coded byte
 };
-
-// The zig-zag to natural order table, with 16 extra entries so that an index
-// pushed past 63 by damaged data stays inside the block.
-extern const uint8_t kPreviewNaturalOrder[64 + 16];
 
 // Reads the markers from the start of the file up to the first scan's
 // entropy-coded data, where the source then stands. PreviewNotHandled for
