@@ -29,3 +29,9 @@ bool RefillByteSource(ByteSource* source) {
 }
 
 int64_t SourcePosition(const ByteSource* source) { return TellFile(source->file) - (source->end - source->next); }
+
+bool SeekByteSource(ByteSource* source, int64_t offset) {
+    source->next = source->end = source->buffer;
+    source->at_end = !SeekFile(source->file, offset);
+    return !source->at_end;
+}

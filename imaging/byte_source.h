@@ -27,3 +27,5 @@ inline int ReadSourceByte(ByteSource* source) {
 }
 // File offset of the next byte.
 int64_t SourcePosition(const ByteSource* source);
+// Positions the source at a file offset, emptying the buffer.
+bool SeekByteSource(ByteSource* source, int64_t offset);

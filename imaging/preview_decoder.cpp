@@ -18,6 +18,7 @@
 #include "imaging/entropy_codec.h"
 #include "imaging/huffman_decoder.h"
 #include "imaging/preview_frame.h"
+#include "imaging/restart_sync.h"
 #include "imaging/scaled_idct.h"
 #include "imaging/upsample_color.h"
 #include "jpeg/jpeg_file.h"
@@ -61,7 +62,10 @@ struct Decoder {
     EntropyReader reader;
     bool reader_open;
     int32_t dc_pred[4];
+    std::FILE* file;
+    int next_restart;  // number 0 to 7 of the restart marker expected next
     bool insufficient;  // the data is damaged or short: blocks stay flat grey until the next restart
+    bool data_over;     // no image data is left at all
     bool damaged;
 };
 
@@ -148,6 +152,32 @@ inline bool BlockHasAc(const int16_t* block) {
     return any != 0 || rest != 0;
 }
 
+// At a restart interval boundary: the next interval's data, found again
+// after damage where need be.
+void NextRestartInterval(Decoder* d) {
+    int expected = d->next_restart;
+    d->next_restart = (expected + 1) & 7;
+    if (AtExpectedRestart(&d->reader, expected)) {
+        EntropyRestart(&d->reader);  // passes the marker, clears the predictions
+        d->insufficient = false;
+        return;
+    }
+    d->damaged = true;
+    int64_t offset = 0;
+    RestartSync sync = FindRestart(&d->source, EntropyPosition(&d->reader), expected, &offset);
+    EntropyReaderRelease(&d->reader);
+    d->reader_open = false;
+    d->dc_pred[0] = d->dc_pred[1] = d->dc_pred[2] = d->dc_pred[3] = 0;
+    if (sync == RestartDataOver) {
+        d->insufficient = true;
+        d->data_over = true;
+        return;
+    }
+    d->reader_open = EntropyReaderInitStream(&d->reader, d->file, offset, d->dc_pred);
+    d->insufficient = sync == RestartLost || !d->reader_open;
+    if (!d->reader_open) d->data_over = true;
+}
+
 void DecodeMcuRow(Decoder* d, int row) {
     alignas(16) int16_t block[64];
     std::memset(block, 0, sizeof block);
@@ -156,10 +186,7 @@ void DecodeMcuRow(Decoder* d, int row) {
     for (int col = 0; col < d->mcus_per_row; ++col) {
         if (interval > 0) {
             int64_t index = int64_t{row} * d->mcus_per_row + col;
-            if (index > 0 && index % interval == 0) {
-                EntropyRestart(&d->reader);  // also clears the predictions
-                d->insufficient = false;
-            }
+            if (index > 0 && index % interval == 0 && !d->data_over) NextRestartInterval(d);
         }
         for (int i = 0; i < n; ++i) {
             const PreviewComponent* fc = &d->frame.components[i];
@@ -312,6 +339,7 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
         if (d->pixels == nullptr) status = PreviewFailed;
     }
     if (status == PreviewDecoded) {
+        d->file = file;
         d->reader_open = EntropyReaderInitStream(&d->reader, file, d->frame.data_offset, d->dc_pred);
         if (!d->reader_open) status = PreviewFailed;
     }

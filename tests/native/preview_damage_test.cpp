@@ -61,14 +61,14 @@ Result DecodeBytes(const std::string& path, const std::vector<uint8_t>& bytes, i
 }
 
 // A small colour JPEG with restart markers, made by cjpeg from a pattern.
-std::vector<uint8_t> SampleJpeg(const std::string& dir, const char* options) {
+std::vector<uint8_t> SampleJpeg(const std::string& dir, const char* options, int width = 48, int height = 32) {
     std::string source = dir + "/sample.ppm";
     std::FILE* f = std::fopen(source.c_str(), "wb");
-    std::fprintf(f, "P6\n48 32\n255\n");
-    for (int i = 0; i < 48 * 32; ++i) {
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    for (int i = 0; i < width * height; ++i) {
         std::fputc((i * 7) & 255, f);
-        std::fputc((i / 48) * 8, f);
-        std::fputc((i % 48) * 5, f);
+        std::fputc(((i / width) * 8) & 255, f);
+        std::fputc(((i % width) * 5) & 255, f);
     }
     std::fclose(f);
     std::string jpeg = dir + "/sample.jpg";
@@ -215,4 +215,49 @@ TEST(PreviewDamage, DamagedCameraFiles) {
     EXPECT_EQ(reinterpret_cast<DibHeader*>(header)->height, 342);
     std::free(header);
     std::free(pixels);
+}
+
+TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
+    if (!HaveCjpeg() || std::system("command -v djpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no cjpeg or djpeg";
+    std::string dir = ScratchDir("preview-resync");
+    const int w = 160;
+    const int h = 96;
+    std::vector<uint8_t> good = SampleJpeg(dir, "-sample 2x2,1x1,1x1 -restart 1B", w, h);
+    int64_t data = ScanDataStart(good);
+    int64_t middle = data + (static_cast<int64_t>(good.size()) - data) / 2;
+    struct Damage {
+        const char* what;
+        uint8_t fill;
+        int length;
+    };
+    const Damage damages[] = {{"fill bytes", 0xFF, 40}, {"zeros", 0x00, 25}, {"a lost marker", 0x11, 12}};
+    for (const Damage& damage : damages) {
+        std::vector<uint8_t> bytes = good;
+        for (int k = 0; k < damage.length; ++k) bytes[middle + k] = damage.fill;
+        std::string path = dir + "/damaged.jpg";
+        Result r = DecodeBytes(path, bytes);
+        ASSERT_EQ(r.status, PreviewDecoded) << damage.what;
+        // Fill bytes stop the data; other damage may pass unnoticed, as the
+        // Huffman code finds its way back within the interval.
+        if (damage.fill == 0xFF) {
+            EXPECT_TRUE(r.damaged);
+        }
+        // Most of the picture is back: compare with djpeg, which resynchronises alike.
+        std::string reference = dir + "/reference.ppm";
+        std::system(("djpeg -outfile '" + reference + "' '" + path + "' 2>/dev/null").c_str());
+        std::vector<uint8_t> expected = ReadAll(reference);
+        uint8_t* header = nullptr;
+        uint8_t* pixels = nullptr;
+        ASSERT_EQ(DecodeOwnPreview(path.c_str(), -1, -1, 1, &header, &pixels, nullptr), PreviewDecoded);
+        ASSERT_GT(expected.size(), size_t{w} * h * 3);
+        const uint8_t* ref = expected.data() + expected.size() - w * h * 3;
+        int64_t same = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    same += std::abs(pixels[y * w * 3 + 3 * x + c] - ref[(y * w + x) * 3 + 2 - c]) <= 2;
+        EXPECT_GT(same, w * h * 3 * 95 / 100) << damage.what;
+        std::free(header);
+        std::free(pixels);
+    }
 }
