@@ -288,19 +288,41 @@ int ChoosePreviewDivisor(int width, int height, int target_width, int target_hei
 
 int64_t PreviewStride(int width, int channels) { return (int64_t{width} * channels + 3) & ~int64_t{3}; }
 
-PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_height, int divisor,
-                               uint8_t** header, uint8_t** pixels, bool* damaged) {
-    *header = nullptr;
-    *pixels = nullptr;
-    if (damaged != nullptr) *damaged = false;
+uint8_t* NewPreviewHeader() {
     uint8_t* block = static_cast<uint8_t*>(std::calloc(1, kPreviewHeaderBytes));
-    if (block == nullptr) return PreviewFailed;
-    *header = block;
+    if (block == nullptr) return nullptr;
     DibHeader dib{};
     dib.size = sizeof(DibHeader);
     dib.planes = 1;
     dib.x_pels_per_meter = dib.y_pels_per_meter = kPreviewPixelsPerMeter;
     std::memcpy(block, &dib, sizeof dib);
+    return block;
+}
+
+void SetPreviewImage(uint8_t* header, int width, int height, int channels) {
+    DibHeader dib;
+    std::memcpy(&dib, header, sizeof dib);
+    dib.width = width;
+    dib.height = height;
+    dib.bit_count = static_cast<uint16_t>(8 * channels);
+    dib.colors_used = channels == 1 ? 256 : 0;
+    std::memcpy(header, &dib, sizeof dib);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t* entry = header + sizeof(DibHeader) + 4 * i;
+        uint8_t level = channels == 1 ? static_cast<uint8_t>(i) : 0;
+        entry[0] = entry[1] = entry[2] = level;
+        entry[3] = 0;
+    }
+}
+
+PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_height, int divisor,
+                               uint8_t** header, uint8_t** pixels, bool* damaged) {
+    *header = nullptr;
+    *pixels = nullptr;
+    if (damaged != nullptr) *damaged = false;
+    uint8_t* block = NewPreviewHeader();
+    if (block == nullptr) return PreviewFailed;
+    *header = block;
     if (path == nullptr || (divisor != 0 && divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8))
         return PreviewFailed;
     std::FILE* file = OpenFileUtf8(path, "rb");
@@ -319,17 +341,7 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
         d->out_height = DivRoundUp(f->height, divisor);
         int channels = f->component_count;
         d->stride = PreviewStride(d->out_width, channels);
-        dib.width = d->out_width;
-        dib.height = d->out_height;
-        dib.bit_count = static_cast<uint16_t>(8 * channels);
-        if (channels == 1) {
-            dib.colors_used = 256;
-            for (int i = 0; i < 256; ++i) {
-                uint8_t* entry = block + sizeof(DibHeader) + 4 * i;
-                entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(i);
-            }
-        }
-        std::memcpy(block, &dib, sizeof dib);
+        SetPreviewImage(block, d->out_width, d->out_height, channels);
         status = SetUpComponents(d, divisor);
         if (status == PreviewDecoded && !BuildTables(d)) status = PreviewFailed;
     }

@@ -43,6 +43,13 @@ int ChoosePreviewDivisor(int width, int height, int target_width, int target_hei
 // The stride of a bitmap row: width x channels rounded up to a multiple of 4.
 int64_t PreviewStride(int width, int channels);
 
+// Allocates the 1064-byte header block (std::malloc) with size 40, 1 plane
+// and 300 pixels per metre; null when memory is short.
+uint8_t* NewPreviewHeader();
+// Fills in the image: width, height, 8 bits with the grey palette for one
+// channel, 24 bits for three.
+void SetPreviewImage(uint8_t* header, int width, int height, int channels);
+
 // Decodes with the project's own decoder. divisor 1, 2, 4 or 8 forces the
 // scale; 0 chooses it from the target as ChoosePreviewDivisor does. On return
 // *header holds the 1064-byte header block and *pixels the rows, each possibly

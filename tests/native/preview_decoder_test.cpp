@@ -286,6 +286,8 @@ TEST(PreviewDecoder, MatchesDjpegOnCameraFiles) {
     for (const char* sub : {"cameras", "orientation", "xmp", "edge"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(corpus) / sub)) {
             std::string path = entry.path().string();
+            std::string extension = entry.path().extension().string();
+            if (extension != ".jpg" && extension != ".jpeg") continue;
             if (entry.path().filename() == "corrupted.jpg") continue;  // damaged: its own test
             DecodedPreview probe = Decode(path, 8);
             if (probe.status == PreviewNotHandled) continue;  // the progressive file
