@@ -320,17 +320,29 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
     *header = nullptr;
     *pixels = nullptr;
     if (damaged != nullptr) *damaged = false;
+    if (path == nullptr) return PreviewFailed;
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) {
+        *header = NewPreviewHeader();
+        return PreviewFailed;
+    }
+    PreviewStatus status = DecodeOwnPreviewStream(file, target_width, target_height, divisor, header, pixels, damaged);
+    std::fclose(file);
+    return status;
+}
+
+PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height, int divisor,
+                                     uint8_t** header, uint8_t** pixels, bool* damaged) {
+    *header = nullptr;
+    *pixels = nullptr;
+    if (damaged != nullptr) *damaged = false;
     uint8_t* block = NewPreviewHeader();
     if (block == nullptr) return PreviewFailed;
     *header = block;
-    if (path == nullptr || (divisor != 0 && divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8))
-        return PreviewFailed;
-    std::FILE* file = OpenFileUtf8(path, "rb");
-    if (file == nullptr) return PreviewFailed;
+    if (divisor != 0 && divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8) return PreviewFailed;
     Decoder* d = static_cast<Decoder*>(std::calloc(1, sizeof(Decoder)));
     if (d == nullptr || !OpenByteSource(&d->source, file)) {
         if (d != nullptr) ReleaseDecoder(d);
-        std::fclose(file);
         return PreviewFailed;
     }
     PreviewStatus status = ReadPreviewFrame(&d->source, &d->frame);
@@ -364,7 +376,6 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
         if (damaged != nullptr) *damaged = d->damaged;
     }
     ReleaseDecoder(d);
-    std::fclose(file);
     return status;
 }
 

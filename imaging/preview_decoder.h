@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The header block: a 40-byte BITMAPINFOHEADER followed by 256 palette
 // entries (blue, green, red, 0), 1064 bytes in all.
@@ -58,6 +59,10 @@ void SetPreviewImage(uint8_t* header, int width, int height, int channels);
 // entropy-coded data was damaged or short and the rest was filled in grey.
 PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_height, int divisor,
                                uint8_t** header, uint8_t** pixels, bool* damaged);
+
+// The same on an open stream standing at the file's first byte (not closed).
+PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height, int divisor,
+                                     uint8_t** header, uint8_t** pixels, bool* damaged);
 
 // The preview decoder of the program: true when the image was decoded. Target
 // sizes -1 mean full size. The buffers are the caller's as for DecodeOwnPreview.
