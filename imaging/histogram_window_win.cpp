@@ -9,14 +9,18 @@
 namespace {
 
 const wchar_t kHistogramClass[] = L"HistogramClass";
-const COLORREF kGraphColours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(128, 128, 128)};
+const COLORREF kGraphColours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                                   RGB(128, 128, 128)};
 
-HistogramWindow* HistogramOf(HWND window) { return reinterpret_cast<HistogramWindow*>(GetWindowLongPtrW(window, 0)); }
+HistogramWindow* HistogramOf(HWND window) {
+    return reinterpret_cast<HistogramWindow*>(GetWindowLongPtrW(window, 0));
+}
 
 void OnClose(HistogramWindow* histogram) {
     histogram->visible = 0;
     ShowWindow(histogram->window, SW_HIDE);
-    PostMessageW(histogram->owner, WM_COMMAND, MAKEWPARAM(histogram->command_id, kHistogramClosed), 0);
+    PostMessageW(histogram->owner, WM_COMMAND, MAKEWPARAM(histogram->command_id, kHistogramClosed),
+                 0);
 }
 
 LRESULT CALLBACK HistogramProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -45,8 +49,8 @@ LRESULT CALLBACK HistogramProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 }  // namespace
 
-HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE instance, HWND owner, int command_id,
-                                       const char* caption) {
+HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE instance, HWND owner,
+                                       int command_id, const char* caption) {
     std::memset(histogram, 0, sizeof *histogram);
     histogram->background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     histogram->owner = owner;
@@ -62,7 +66,8 @@ HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE ins
     wc.lpszClassName = kHistogramClass;
     RegisterClassW(&wc);  // fails harmlessly when the class exists
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+    const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_TOOLWINDOW |
+                           WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
     RECT rect{0, 0, kHistogramClientWidth, kHistogramClientHeight};
     AdjustWindowRectEx(&rect, style, FALSE, ex_style);
     int width = rect.right - rect.left;
@@ -70,9 +75,10 @@ HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE ins
     int x = ((GetSystemMetrics(SM_CXSCREEN) - width) >> 1) + rect.left;
     int y = ((GetSystemMetrics(SM_CYSCREEN) - height) >> 1) + rect.top;
     std::wstring title = Utf8ToWide(caption != nullptr ? caption : "");
-    histogram->window = CreateWindowExW(ex_style, kHistogramClass, title.c_str(), style, x, y, width, height, nullptr,
-                                        nullptr, instance, nullptr);
-    if (histogram->window != nullptr) SetWindowLongPtrW(histogram->window, 0, reinterpret_cast<LONG_PTR>(histogram));
+    histogram->window = CreateWindowExW(ex_style, kHistogramClass, title.c_str(), style, x, y,
+                                        width, height, nullptr, nullptr, instance, nullptr);
+    if (histogram->window != nullptr)
+        SetWindowLongPtrW(histogram->window, 0, reinterpret_cast<LONG_PTR>(histogram));
     return histogram;
 }
 
@@ -98,10 +104,11 @@ void SetHistogramTitle(HistogramWindow* histogram, const char* text) {
     SetWindowTextW(histogram->window, title.c_str());
 }
 
-void SetHistogramData(HistogramWindow* histogram, const int32_t* red, const int32_t* green, const int32_t* blue,
-                      const int32_t* luminance) {
+void SetHistogramData(HistogramWindow* histogram, const int32_t* red, const int32_t* green,
+                      const int32_t* blue, const int32_t* luminance) {
     const int32_t* arrays[4] = {red, green, blue, luminance};
-    for (int k = 0; k < 4; ++k) SmoothHistogram(arrays[k], histogram->graphs[k], &histogram->maxima[k]);
+    for (int k = 0; k < 4; ++k)
+        SmoothHistogram(arrays[k], histogram->graphs[k], &histogram->maxima[k]);
     if (histogram->window != nullptr) InvalidateRect(histogram->window, nullptr, TRUE);
 }
 
@@ -122,7 +129,8 @@ void HistogramPaintInto(const HistogramWindow* histogram, HDC dc) {
             for (int i = 0; i < kHistogramBins; ++i) {
                 int y = HistogramBarHeight(histogram->graphs[k][i], maximum);
                 MoveToEx(dc, i + 4, base, nullptr);
-                LineTo(dc, i + 4, base - 1 - y);  // the end point is not drawn: rows base - y to base
+                LineTo(dc, i + 4,
+                       base - 1 - y);  // the end point is not drawn: rows base - y to base
             }
         }
         SelectObject(dc, old_pen);

@@ -12,7 +12,9 @@ namespace {
 
 const wchar_t kViewerClass[] = L"ImageViewerClass";
 
-ImageViewer* ViewerOf(HWND window) { return reinterpret_cast<ImageViewer*>(GetWindowLongPtrW(window, 0)); }
+ImageViewer* ViewerOf(HWND window) {
+    return reinterpret_cast<ImageViewer*>(GetWindowLongPtrW(window, 0));
+}
 
 LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     ImageViewer* viewer = ViewerOf(window);
@@ -36,7 +38,8 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
                          reinterpret_cast<LPARAM>(window));
             break;
         case WM_LBUTTONDBLCLK:
-            PostMessageW(viewer->parent, WM_COMMAND, MAKEWPARAM(viewer->control_id, kViewerDoubleClicked),
+            PostMessageW(viewer->parent, WM_COMMAND,
+                         MAKEWPARAM(viewer->control_id, kViewerDoubleClicked),
                          reinterpret_cast<LPARAM>(window));
             break;
         default:
@@ -54,8 +57,8 @@ void Repaint(ImageViewer* viewer) {
 
 }  // namespace
 
-ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND parent, int id, DWORD ex_style, int x,
-                               int y, int width, int height) {
+ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND parent, int id,
+                               DWORD ex_style, int x, int y, int width, int height) {
     std::memset(viewer, 0, sizeof *viewer);
     viewer->instance = instance;
     viewer->parent = parent;
@@ -71,8 +74,9 @@ ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND par
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kViewerClass;
     RegisterClassW(&wc);  // fails harmlessly when the class exists
-    viewer->window = CreateWindowExW(ex_style, kViewerClass, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    viewer->window = CreateWindowExW(
+        ex_style, kViewerClass, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (viewer->window != nullptr) {
         SetWindowLongPtrW(viewer->window, 0, reinterpret_cast<LONG_PTR>(viewer));
         viewer->dc = GetDC(viewer->window);
@@ -97,7 +101,9 @@ void ShowImageViewer(ImageViewer* viewer, bool show) {
     if (viewer->window != nullptr) ShowWindow(viewer->window, show ? SW_SHOW : SW_HIDE);
 }
 
-HWND ViewerWindow(const ImageViewer* viewer) { return viewer->window; }
+HWND ViewerWindow(const ImageViewer* viewer) {
+    return viewer->window;
+}
 
 bool ViewerLoadFile(ImageViewer* viewer, const char* path) {
     uint8_t* header = nullptr;
@@ -142,8 +148,10 @@ RECT ViewerImageRect(const ImageViewer* viewer) {
     int w = 0;
     int h = 0;
     if (viewer->pixels != nullptr && viewer->image_width > 0 && viewer->image_height > 0) {
-        float scale_x = static_cast<float>(viewer->client_width) / static_cast<float>(viewer->image_width);
-        float scale_y = static_cast<float>(viewer->client_height) / static_cast<float>(viewer->image_height);
+        float scale_x =
+            static_cast<float>(viewer->client_width) / static_cast<float>(viewer->image_width);
+        float scale_y =
+            static_cast<float>(viewer->client_height) / static_cast<float>(viewer->image_height);
         float scale = scale_x < scale_y ? scale_x : scale_y;
         if (scale > 1.0f) scale = 1.0f;  // shrink to fit, never enlarge
         w = static_cast<int>(static_cast<float>(viewer->image_width) * scale);
@@ -169,11 +177,12 @@ void ViewerPaintInto(const ImageViewer* viewer, HDC dc) {
         top_down.header.biHeight = -viewer->image_height;
         SetStretchBltMode(dc, HALFTONE);
         SetBrushOrgEx(dc, 0, 0, nullptr);  // required after choosing HALFTONE
-        StretchDIBits(dc, image.left, image.top, image.right - image.left, image.bottom - image.top, 0, 0,
-                      viewer->image_width, viewer->image_height, viewer->pixels,
+        StretchDIBits(dc, image.left, image.top, image.right - image.left, image.bottom - image.top,
+                      0, 0, viewer->image_width, viewer->image_height, viewer->pixels,
                       reinterpret_cast<const BITMAPINFO*>(&top_down), DIB_RGB_COLORS, SRCCOPY);
     }
-    HBRUSH brush = viewer->background != nullptr ? viewer->background : GetSysColorBrush(COLOR_BTNFACE);
+    HBRUSH brush =
+        viewer->background != nullptr ? viewer->background : GetSysColorBrush(COLOR_BTNFACE);
     RECT left{0, 0, image.left, ch};
     RECT right{image.right, 0, cw, ch};
     RECT top{image.left, 0, image.right, image.top};
@@ -186,7 +195,9 @@ void ViewerPaint(ImageViewer* viewer) {
     if (viewer->dc != nullptr) ViewerPaintInto(viewer, viewer->dc);
 }
 
-bool HistogramOfViewer(const ImageViewer* viewer, int32_t* red, int32_t* green, int32_t* blue, int32_t* luminance) {
-    return ComputeHistogram(viewer->image_width, viewer->image_height, viewer->bitmap.header.biBitCount / 8,
-                            viewer->pixels, red, green, blue, luminance);
+bool HistogramOfViewer(const ImageViewer* viewer, int32_t* red, int32_t* green, int32_t* blue,
+                       int32_t* luminance) {
+    return ComputeHistogram(viewer->image_width, viewer->image_height,
+                            viewer->bitmap.header.biBitCount / 8, viewer->pixels, red, green, blue,
+                            luminance);
 }

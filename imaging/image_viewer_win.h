@@ -9,9 +9,9 @@
 
 struct ImageViewer {
     HINSTANCE instance;
-    HWND parent;  // receives the click notifications
-    HWND window;  // null before creation and after destruction
-    HDC dc;       // held from creation to destruction; all painting uses it
+    HWND parent;        // receives the click notifications
+    HWND window;        // null before creation and after destruction
+    HDC dc;             // held from creation to destruction; all painting uses it
     HBRUSH background;  // button-face colour
     int32_t control_id;
     int32_t client_width;
@@ -19,7 +19,7 @@ struct ImageViewer {
     struct {
         BITMAPINFOHEADER header;
         RGBQUAD colors[256];
-    } bitmap;  // all zero when there is no image
+    } bitmap;         // all zero when there is no image
     uint8_t* pixels;  // owned (std::malloc); rows top row first
     int32_t image_width;
     int32_t image_height;
@@ -30,8 +30,8 @@ constexpr int kViewerClicked = 1;
 constexpr int kViewerDoubleClicked = 2;
 
 // Registers the class and creates the visible child window; returns viewer.
-ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND parent, int id, DWORD ex_style, int x,
-                               int y, int width, int height);
+ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND parent, int id,
+                               DWORD ex_style, int x, int y, int width, int height);
 void DestroyImageViewer(ImageViewer* viewer);
 void ShowImageViewer(ImageViewer* viewer, bool show);
 HWND ViewerWindow(const ImageViewer* viewer);
@@ -51,4 +51,5 @@ RECT ViewerImageRect(const ImageViewer* viewer);
 void ViewerPaintInto(const ImageViewer* viewer, HDC dc);
 
 // Histogram of the shown image (portable counting); false without an image.
-bool HistogramOfViewer(const ImageViewer* viewer, int32_t* red, int32_t* green, int32_t* blue, int32_t* luminance);
+bool HistogramOfViewer(const ImageViewer* viewer, int32_t* red, int32_t* green, int32_t* blue,
+                       int32_t* luminance);

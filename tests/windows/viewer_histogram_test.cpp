@@ -29,8 +29,8 @@ HWND MakeParent() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ViewerTestParent";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, L"ViewerTestParent", L"parent", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 800, 600,
-                           nullptr, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExW(0, L"ViewerTestParent", L"parent", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                           0, 0, 800, 600, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 void Pump() {
@@ -84,8 +84,10 @@ void SetTwoColourImage(ImageViewer* viewer, int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t* p = pixels + y * stride + 3 * x;
-            if (y < height / 2) p[2] = 255;
-            else p[0] = 255;
+            if (y < height / 2)
+                p[2] = 255;
+            else
+                p[0] = 255;
         }
     ASSERT_TRUE(ViewerSetImage(viewer, pixels, header));
     std::free(header);
@@ -149,12 +151,14 @@ TEST(ImageViewer, FitsCentresAndPaintsTheTopRowAtTheTop) {
 TEST(ImageViewer, LoadsFilesAndReportsClicks) {
     HWND parent = MakeParent();
     ImageViewer viewer;
-    CreateImageViewer(&viewer, GetModuleHandleW(nullptr), parent, 233, WS_EX_CLIENTEDGE, 0, 0, 404, 304);
+    CreateImageViewer(&viewer, GetModuleHandleW(nullptr), parent, 233, WS_EX_CLIENTEDGE, 0, 0, 404,
+                      304);
     RECT client;
     GetClientRect(ViewerWindow(&viewer), &client);
     SendMessageW(ViewerWindow(&viewer), WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     EXPECT_EQ(viewer.client_width, 400);
-    std::string fixture = std::string(VISTARIUM_SOURCE_DIR) + "/tests/fixtures/preview/baseline.jpg";
+    std::string fixture =
+        std::string(VISTARIUM_SOURCE_DIR) + "/tests/fixtures/preview/baseline.jpg";
     if (fixture[0] == '/') fixture = "Z:" + fixture;
     EXPECT_TRUE(ViewerLoadFile(&viewer, fixture.c_str()));
     EXPECT_EQ(viewer.image_width, 101);  // smaller than the pane: full size
@@ -219,10 +223,14 @@ TEST(HistogramWindowTest, GraphsBarsAndCloseToHide) {
     EXPECT_EQ(canvas.At(4 + 3, 216 + 36), RGB(128, 128, 128));
     EXPECT_EQ(canvas.At(4 + 3, 216 + 35), white);
 
-    SetHistogramTitle(&histogram, "Histogram [\xC4\x8D" "ebela.jpg]");
+    SetHistogramTitle(&histogram,
+                      "Histogram [\xC4\x8D"
+                      "ebela.jpg]");
     wchar_t title[64] = {};
     GetWindowTextW(histogram.window, title, 64);
-    EXPECT_STREQ(title, L"Histogram [\x010D" L"ebela.jpg]");
+    EXPECT_STREQ(title,
+                 L"Histogram [\x010D"
+                 L"ebela.jpg]");
 
     ShowHistogramWindow(&histogram, true);
     EXPECT_TRUE(IsWindowVisible(histogram.window));

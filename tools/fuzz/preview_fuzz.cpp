@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
     bool damaged = false;
-    PreviewStatus status = DecodeOwnPreviewStream(stream, -1, -1, divisor, &header, &pixels, &damaged);
+    PreviewStatus status =
+        DecodeOwnPreviewStream(stream, -1, -1, divisor, &header, &pixels, &damaged);
     std::fclose(stream);
     if (status == PreviewDecoded) {
         if (header == nullptr || pixels == nullptr) std::abort();
