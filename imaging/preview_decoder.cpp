@@ -383,6 +383,8 @@ PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int targ
         status = SetUpComponents(d, divisor);
         if (status == PreviewDecoded && !BuildTables(d)) status = PreviewFailed;
     }
+    if (status == PreviewDecoded && d->stride * d->out_height > kPreviewMaxPixelBytes)
+        status = PreviewFailed;
     if (status == PreviewDecoded) {
         d->pixels =
             static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * d->out_height)));

@@ -29,6 +29,10 @@ static_assert(sizeof(DibHeader) == 40, "the bitmap header is 40 bytes");
 
 constexpr int kPreviewHeaderBytes = 1064;
 constexpr int kPreviewPixelsPerMeter = 300;
+// The largest pixel buffer handed out: a DIB's size must fit its 32-bit
+// fields, and a small damaged file must not make the program claim
+// gigabytes. Larger images fail to decode.
+constexpr int64_t kPreviewMaxPixelBytes = int64_t{1} << 31;
 
 enum PreviewStatus : int32_t {
     PreviewDecoded = 0,

@@ -83,6 +83,7 @@ bool DecodeWithWic(const char* path, int target_width, int target_height, uint8_
     const int out_width = static_cast<int>((width + divisor - 1) / divisor);
     const int out_height = static_cast<int>((height + divisor - 1) / divisor);
     const int64_t stride = PreviewStride(out_width, channels);
+    if (stride * out_height > kPreviewMaxPixelBytes) return false;
     SetPreviewImage(*header, out_width, out_height, channels);
     *pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stride * out_height)));
     const UINT source_stride = width * source_bytes;

@@ -275,3 +275,26 @@ TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
         std::free(pixels);
     }
 }
+
+TEST(PreviewDamage, HugeFramesOfSmallFiles) {
+    if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+    std::string dir = ScratchDir("preview-huge");
+    std::vector<uint8_t> bytes = SampleJpeg(dir, "-sample 2x2,1x1,1x1");
+    int64_t sof = FindMarker(bytes, 0xC0);
+    auto set_size = [&](int width, int height) {
+        bytes[sof + 5] = static_cast<uint8_t>(height >> 8);
+        bytes[sof + 6] = static_cast<uint8_t>(height);
+        bytes[sof + 7] = static_cast<uint8_t>(width >> 8);
+        bytes[sof + 8] = static_cast<uint8_t>(width);
+    };
+    // 65535 x 65535 colour pixels would need 12 GiB: refused at full size.
+    set_size(65535, 65535);
+    EXPECT_EQ(DecodeBytes(dir + "/f.jpg", bytes, 1).status, PreviewFailed);
+    // A frame far larger than its data decodes, the missing part flat grey.
+    set_size(4000, 3000);
+    Result r = DecodeBytes(dir + "/f.jpg", bytes, 8);
+    EXPECT_EQ(r.status, PreviewDecoded);
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.width, 500);
+    EXPECT_EQ(r.height, 375);
+}
