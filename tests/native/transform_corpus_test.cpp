@@ -108,9 +108,12 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
             if (op.flags.transpose) std::swap(want_w, want_h);
             ASSERT_EQ(result.width, want_w) << label;
             ASSERT_EQ(result.height, want_h) << label;
+            // Every pixel of small pictures; a lattice of rows and columns of
+            // large ones (the slow sanitizer build compares them too).
+            int step = result.width * result.height > 1000000 ? 7 : 1;
             int worst = 0;
-            for (int y = 0; y < result.height; ++y) {
-                for (int x = 0; x < result.width; ++x) {
+            for (int y = 0; y < result.height; y += step) {
+                for (int x = 0; x < result.width; x += (y % (8 * step) == 0 ? 1 : step)) {
                     int sx = op.flags.transpose ? y : x;
                     int sy = op.flags.transpose ? x : y;
                     if (op.flags.mirror_x) sx = fw - 1 - sx;

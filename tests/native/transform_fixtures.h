@@ -23,8 +23,14 @@ inline bool HaveTool(const std::string& name) {
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return bytes;
+    uint8_t piece[65536];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    std::fclose(in);
+    return bytes;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
