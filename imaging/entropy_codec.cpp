@@ -82,11 +82,14 @@ void MakePlacement(const JpegFile* file, const ScanComponent& component, Transfo
     out->blocks_y = static_cast<int64_t>(component.v) * file->mcu_rows;
     out->per_row = flags.transpose ? out->blocks_y : out->blocks_x;
     out->map.negate = 0;
+    out->map.in_order = !flags.transpose;
+    int zigzag_of[64];
+    for (int i = 0; i < 64; ++i) zigzag_of[kNaturalOrder[i]] = i;
     for (int i = 0; i < 64; ++i) {
         int natural = kNaturalOrder[i];
         int u = natural & 7;
         int v = natural >> 3;
-        out->map.offset[i] = flags.transpose ? u * 8 + v : v * 8 + u;
+        out->map.offset[i] = flags.transpose ? zigzag_of[u * 8 + v] : i;
         bool negate = (flags.mirror_x && (u & 1)) != (flags.mirror_y && (v & 1));
         if (negate) out->map.negate |= 1ULL << i;
     }

@@ -32,9 +32,10 @@ struct ScanComponent {
 // A plane of quantized coefficients covering every block of the full MCU
 // grid: H x mcus_per_row blocks across and V x mcu_rows blocks down (in the
 // geometry after the header updates). Blocks are stored one after another,
-// row of blocks after row of blocks, each as 64 coefficients in natural order
-// (coefficient (u, v) at index v*8+u), so that a block is one contiguous run
-// of memory for both passes. Allocated by DecodeScan, released by the caller
+// row of blocks after row of blocks, each as 64 coefficients in zig-zag
+// order (coefficient (u, v) at the index i with kNaturalOrder[i] = v*8+u),
+// so that a block is one contiguous run of memory in coding order for both
+// passes. Allocated by DecodeScan, released by the caller
 // with ReleasePlanes.
 using CoefficientPlane = int16_t*;
 

@@ -346,8 +346,15 @@ inline void TopUp(EntropyReader* r, uint64_t& acc, int& bits) {
 
 }  // namespace
 
-bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
-                 const BlockMap* map) {
+namespace {
+
+// Where DecodeBlockAs stores: natural order (no map), the map's order with
+// offset[i] == i (mirrors: only signs change), or any map (transpositions).
+enum class Target { kNatural, kInOrder, kMapped };
+
+template <Target kTarget>
+bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
+                   const BlockMap* map) {
     uint64_t acc = r->acc;
     int bits = r->bits;
     if (bits < 32) TopUp(r, acc, bits);
@@ -384,15 +391,28 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
     }
     int32_t value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r->dc_pred[k] + diff)));
     r->dc_pred[k] = value;
-    block[map ? map->offset[0] : 0] = static_cast<int16_t>(value);
+    block[kTarget == Target::kMapped ? map->offset[0] : 0] = static_cast<int16_t>(value);
 
     // AC coefficients.
     const uint16_t* fast = ac->fast;
     const int32_t* fast_ac = ac->fast_ac;
-    const int32_t* offsets = map ? map->offset : nullptr;
-    uint64_t negate = map ? map->negate : 0;
+    const uint64_t negate = kTarget == Target::kNatural ? 0 : map->negate;
     uint32_t sizes = 0;
     bool zrl_pending = false;
+    bool noncanonical = false;
+    auto store = [&](int index, int32_t coefficient) {
+        if constexpr (kTarget == Target::kNatural) {
+            block[kNaturalOrder[index]] = static_cast<int16_t>(coefficient);
+        } else {
+            int32_t flip = -static_cast<int32_t>((negate >> index) & 1);
+            coefficient = (coefficient ^ flip) - flip;
+            if constexpr (kTarget == Target::kInOrder) {
+                block[index] = static_cast<int16_t>(coefficient);
+            } else {
+                block[map->offset[index]] = static_cast<int16_t>(coefficient);
+            }
+        }
+    };
     int i = 1;
     while (i < 64) {
         int symbol;
@@ -405,15 +425,9 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
                 acc <<= total;
                 bits -= total;
                 i += (whole >> 5) & 15;
-                sizes |= 1u << ((whole >> 9) & 15);
-                zrl_pending = false;
-                int32_t coefficient = whole >> 16;
-                if (offsets != nullptr) {
-                    int32_t flip = -static_cast<int32_t>((negate >> i) & 1);
-                    block[offsets[i]] = static_cast<int16_t>((coefficient ^ flip) - flip);
-                } else {
-                    block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
-                }
+                if constexpr (kTarget == Target::kMapped) sizes |= 1u << ((whole >> 9) & 15);
+                if constexpr (kTarget == Target::kInOrder) zrl_pending = false;
+                store(i, whole >> 16);
                 ++i;
                 continue;
             }
@@ -435,7 +449,7 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
             bits = r->bits;
         }
         if (symbol < 0) {  // no code matched: nothing stored
-            r->noncanonical = true;
+            noncanonical = true;
             continue;
         }
         size = symbol & 15;
@@ -446,14 +460,14 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
                 zrl_pending = true;
                 if (i >= 64) break;
             } else {
-                r->noncanonical = true;
+                noncanonical = true;
                 i += symbol >> 4;
             }
             continue;
         }
         i += symbol >> 4;
         if (i >= 64) {
-            r->noncanonical = true;
+            noncanonical = true;
             break;
         }
         int32_t coefficient;
@@ -470,17 +484,21 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
         }
         sizes |= 1u << size;
         zrl_pending = false;
-        if (offsets != nullptr) {
-            int32_t flip = -static_cast<int32_t>((negate >> i) & 1);
-            block[offsets[i]] = static_cast<int16_t>((coefficient ^ flip) - flip);
-        } else {
-            block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
-        }
+        store(i, coefficient);
         ++i;
     }
-    if (zrl_pending) r->noncanonical = true;
-    r->ac_sizes |= sizes;
+    if (kTarget == Target::kInOrder && (zrl_pending || noncanonical)) r->noncanonical = true;
+    if (kTarget == Target::kMapped) r->ac_sizes |= sizes;
     r->acc = acc;
     r->bits = bits;
     return true;
+}
+
+}  // namespace
+
+bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
+                 const BlockMap* map) {
+    if (map == nullptr) return DecodeBlockAs<Target::kNatural>(r, dc, ac, k, block, map);
+    if (map->in_order) return DecodeBlockAs<Target::kInOrder>(r, dc, ac, k, block, map);
+    return DecodeBlockAs<Target::kMapped>(r, dc, ac, k, block, map);
 }
