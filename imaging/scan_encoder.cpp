@@ -322,8 +322,10 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                     if (!output && !count_ac) {
                         SymbolFrequency* dc = file->huffman[walk.dc_slot].frequencies;
                         int32_t* pred = &file->dc_pred[k];
+                        const int16_t* values = facts->dc[k];
                         for (int h = 0; h < component.h; ++h) {
-                            int32_t value = line[(static_cast<int64_t>(column) * component.h + h) * 64];
+                            int64_t bx = static_cast<int64_t>(column) * component.h + h;
+                            int32_t value = values ? values[by * walk.per_row + bx] : line[bx * 64];
                             int32_t diff = value - *pred;
                             *pred = value;
                             dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;

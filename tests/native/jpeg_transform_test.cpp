@@ -437,6 +437,7 @@ TEST(TransformJpeg, FileTruncatedInTheScanFailsWithUnexpectedEnd) {
     EXPECT_NE(planes[0], nullptr);
     EXPECT_NE(planes[2], nullptr);
     ReleasePlanes(planes);
+    ReleaseScanFacts(&facts);
     std::fclose(stream);
 }
 
