@@ -10,9 +10,13 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(const char* a, size_t a_length, const char* b) {
     size_t b_length = std::strlen(b);
@@ -34,7 +38,8 @@ bool SectionName(const std::string& line, const char** name, size_t* length) {
     const char* end = begin + line.size();
     Trim(&begin, &end);
     if (begin == end || *begin != '[') return false;
-    const char* close = static_cast<const char*>(std::memchr(begin, ']', static_cast<size_t>(end - begin)));
+    const char* close =
+        static_cast<const char*>(std::memchr(begin, ']', static_cast<size_t>(end - begin)));
     if (!close) return false;
     const char* name_begin = begin + 1;
     const char* name_end = close;
@@ -117,7 +122,9 @@ bool ProfileLoad(ProfileFile* profile, const char* path) {
         size_t end = data.find_first_of("\r\n", start);
         if (end == std::string::npos) end = data.size();
         profile->lines.emplace_back(data, start, end - start);
-        if (end < data.size() && data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') ++end;
+        if (end < data.size() && data[end] == '\r' && end + 1 < data.size() &&
+            data[end + 1] == '\n')
+            ++end;
         start = end + 1;
     }
     return true;
@@ -130,13 +137,15 @@ bool ProfileSave(const ProfileFile& profile, const char* path) {
     if (profile.has_bom) ok = std::fputs("\xEF\xBB\xBF", out) >= 0;
     for (const std::string& line : profile.lines) {
         if (!ok) break;
-        ok = std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fputs("\r\n", out) >= 0;
+        ok = std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
+             std::fputs("\r\n", out) >= 0;
     }
     if (std::fclose(out) != 0) ok = false;
     return ok;
 }
 
-bool ProfileFind(const ProfileFile& profile, const char* section, const char* key, std::string* value) {
+bool ProfileFind(const ProfileFile& profile, const char* section, const char* key,
+                 std::string* value) {
     size_t start = FindSection(profile, section);
     if (start == profile.lines.size()) return false;
     size_t end = SectionEnd(profile, start);
@@ -145,11 +154,12 @@ bool ProfileFind(const ProfileFile& profile, const char* section, const char* ke
     return false;
 }
 
-void ProfileReadString(const ProfileFile& profile, const char* section, const char* key, const char* fallback,
-                       char* out, size_t size) {
+void ProfileReadString(const ProfileFile& profile, const char* section, const char* key,
+                       const char* fallback, char* out, size_t size) {
     if (!out || size == 0) return;
     std::string value;
-    const char* text = ProfileFind(profile, section, key, &value) ? value.c_str() : (fallback ? fallback : "");
+    const char* text =
+        ProfileFind(profile, section, key, &value) ? value.c_str() : (fallback ? fallback : "");
     size_t length = std::strlen(text);
     if (length > size - 1) length = size - 1;
     std::memcpy(out, text, length);
@@ -178,7 +188,8 @@ int ProfileReadInt(const ProfileFile& profile, const char* section, const char* 
     return ProfileParseInt(value.c_str());
 }
 
-void ProfileWriteString(ProfileFile* profile, const char* section, const char* key, const char* value) {
+void ProfileWriteString(ProfileFile* profile, const char* section, const char* key,
+                        const char* value) {
     std::string line = key;
     line += '=';
     const char* text = value ? value : "";
@@ -187,7 +198,8 @@ void ProfileWriteString(ProfileFile* profile, const char* section, const char* k
     size_t start = FindSection(*profile, section);
     if (start == profile->lines.size()) {
         // A new section goes to the end, after an empty line when the file has content.
-        if (!profile->lines.empty() && !IsEmptyLine(profile->lines.back())) profile->lines.emplace_back();
+        if (!profile->lines.empty() && !IsEmptyLine(profile->lines.back()))
+            profile->lines.emplace_back();
         profile->lines.push_back(std::string("[") + section + "]");
         profile->lines.push_back(line);
         return;

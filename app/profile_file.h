@@ -22,15 +22,17 @@ bool ProfileLoad(ProfileFile* profile, const char* path);
 bool ProfileSave(const ProfileFile& profile, const char* path);
 
 // The value of a key with surrounding blanks removed; false when the key is absent.
-bool ProfileFind(const ProfileFile& profile, const char* section, const char* key, std::string* value);
+bool ProfileFind(const ProfileFile& profile, const char* section, const char* key,
+                 std::string* value);
 // The value, or fallback when absent, cut to size - 1 bytes into out.
-void ProfileReadString(const ProfileFile& profile, const char* section, const char* key, const char* fallback,
-                       char* out, size_t size);
+void ProfileReadString(const ProfileFile& profile, const char* section, const char* key,
+                       const char* fallback, char* out, size_t size);
 // The value read with the profile integer rule (ProfileParseInt), or fallback when absent.
 int ProfileReadInt(const ProfileFile& profile, const char* section, const char* key, int fallback);
 
 // Sets a key. A value is one line: it is cut at its first line break.
-void ProfileWriteString(ProfileFile* profile, const char* section, const char* key, const char* value);
+void ProfileWriteString(ProfileFile* profile, const char* section, const char* key,
+                        const char* value);
 void ProfileWriteInt(ProfileFile* profile, const char* section, const char* key, int value);
 
 // An optional minus sign and decimal digits, read up to the first other

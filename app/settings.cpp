@@ -53,7 +53,8 @@ void SettingsSetDefaults(Settings* settings, int default_language, const char* c
     CopyText(settings->date_format, kSettingsDateFormatSize, "%4y-%2m-%2d");
 }
 
-void SettingsRead(Settings* settings, const char* path, int default_language, const char* current_dir) {
+void SettingsRead(Settings* settings, const char* path, int default_language,
+                  const char* current_dir) {
     SettingsSetDefaults(settings, default_language, current_dir);
     ProfileFile profile;
     if (!ProfileLoad(&profile, path)) return;
@@ -63,14 +64,17 @@ void SettingsRead(Settings* settings, const char* path, int default_language, co
     settings->width = ReadOptional(profile, "Window", "W");
     settings->height = ReadOptional(profile, "Window", "H");
     settings->show_cmd = ProfileReadInt(profile, "Window", "ShowCmd", 1);
-    ProfileReadString(profile, "Dir", "CurrentDir", current_dir, settings->current_dir, kSettingsDirSize);
-    settings->language = ProfileReadInt(profile, "Window", "Language", default_language) & kLanguageMask;
+    ProfileReadString(profile, "Dir", "CurrentDir", current_dir, settings->current_dir,
+                      kSettingsDirSize);
+    settings->language =
+        ProfileReadInt(profile, "Window", "Language", default_language) & kLanguageMask;
     settings->preview = ReadFlag(profile, "Window", "Preview");
     settings->image_data = ReadFlag(profile, "Window", "ImageData");
     settings->metadata = ReadFlag(profile, "Window", "MetaData");
     settings->histogram = ReadFlag(profile, "Window", "Histogram");
     settings->auto_download = ReadFlag(profile, "AutoDL", "IsAutoDownload");
-    ProfileReadString(profile, "AutoDL", "Dir", current_dir, settings->download_dir, kSettingsDirSize);
+    ProfileReadString(profile, "AutoDL", "Dir", current_dir, settings->download_dir,
+                      kSettingsDirSize);
     ProfileReadString(profile, "AutoDL", "DateFormat", "%4y-%2m-%2d", settings->date_format,
                       kSettingsDateFormatSize);
     ProfileReadString(profile, "List", "Columns", "", settings->columns, kSettingsColumnsSize);

@@ -50,7 +50,8 @@ void SettingsSetDefaults(Settings* settings, int default_language, const char* c
 
 // Reads every key from the file at a UTF-8 path; a missing or unreadable file
 // leaves the defaults. The placement, columns and pane sizes are read as stored.
-void SettingsRead(Settings* settings, const char* path, int default_language, const char* current_dir);
+void SettingsRead(Settings* settings, const char* path, int default_language,
+                  const char* current_dir);
 
 // Writes the keys in their order: the placement only with has_placement, the
 // columns only with has_columns, each pane size only when present. X and Y

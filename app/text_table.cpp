@@ -2,6 +2,7 @@
 // N + 4096, as UTF-8 (portable engine). The table stays sorted by number.
 #include "common/texts.h"
 
+// clang-format off
 const TextEntry kVistariumTexts[] = {
     // English
     {1, "&Ok"},
@@ -435,5 +436,6 @@ const TextEntry kVistariumTexts[] = {
     {5170, "Območje oddaljenosti predmeta"},
     {5171, "Unikaten ID slike"},
 };
+// clang-format on
 
 const size_t kVistariumTextCount = sizeof(kVistariumTexts) / sizeof(kVistariumTexts[0]);

@@ -44,9 +44,13 @@ void SetTextTable(const TextEntry* entries, size_t count) {
     g_table_count = entries ? count : 0;
 }
 
-int LanguageOffset() { return g_offset; }
+int LanguageOffset() {
+    return g_offset;
+}
 
-void SetLanguageOffset(int offset) { g_offset = offset; }
+void SetLanguageOffset(int offset) {
+    g_offset = offset;
+}
 
 char* LoadText(int number) {
     if (g_ring_index > kRingSize - 1) g_ring_index = 0;
@@ -58,7 +62,8 @@ char* LoadText(int number) {
         if (length > kTextLoadLimit - 1) {
             length = kTextLoadLimit - 1;
             // Do not cut a UTF-8 sequence in half.
-            while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+            while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+                --length;
         }
         std::memcpy(buffer, text, length);
         buffer[length] = '\0';

@@ -1,4 +1,5 @@
-// The profile file: lookup without regard to case, replacing and joining lines, new sections and files.
+// The profile file: lookup without regard to case, replacing and joining lines, new sections and
+// files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,8 +28,10 @@ void WriteAll(const std::string& path, const std::string& data) {
 
 TEST(ProfileFile, ReadsKeysWithoutRegardToCase) {
     std::string path = ScratchDir("profile-read") + "/a.ini";
-    WriteAll(path, "\xEF\xBB\xBF[Window]\r\nX=12\r\n  language = 4097 \r\n[dir]\nCurrentDir=C:\\Photos\\x y\n"
-                   "[Other]\r\nX=99\r\nbroken line\r\n");
+    WriteAll(
+        path,
+        "\xEF\xBB\xBF[Window]\r\nX=12\r\n  language = 4097 \r\n[dir]\nCurrentDir=C:\\Photos\\x y\n"
+        "[Other]\r\nX=99\r\nbroken line\r\n");
     ProfileFile profile;
     ASSERT_TRUE(ProfileLoad(&profile, path.c_str()));
     struct Case {
@@ -37,9 +40,10 @@ TEST(ProfileFile, ReadsKeysWithoutRegardToCase) {
         const char* expected;  // null: absent
     };
     const Case cases[] = {
-        {"Window", "X", "12"},       {"WINDOW", "x", "12"},          {"Window", "Language", "4097"},
-        {"Dir", "currentdir", "C:\\Photos\\x y"}, {"Other", "X", "99"}, {"Window", "Y", nullptr},
-        {"Missing", "X", nullptr},   {"Other", "broken line", nullptr},
+        {"Window", "X", "12"},          {"WINDOW", "x", "12"},
+        {"Window", "Language", "4097"}, {"Dir", "currentdir", "C:\\Photos\\x y"},
+        {"Other", "X", "99"},           {"Window", "Y", nullptr},
+        {"Missing", "X", nullptr},      {"Other", "broken line", nullptr},
     };
     for (const Case& c : cases) {
         std::string value;
@@ -62,9 +66,16 @@ TEST(ProfileFile, IntegerRule) {
         const char* text;
         int value;
     };
-    const Case cases[] = {{"0", 0},          {"42", 42},       {"-5", -5},   {"12abc", 12},
-                          {"abc", 0},        {"", 0},          {"--3", 0},   {"+3", 0},
-                          {"99999999999", 2147483647},         {"-99999999999", -2147483647 - 1}};
+    const Case cases[] = {{"0", 0},
+                          {"42", 42},
+                          {"-5", -5},
+                          {"12abc", 12},
+                          {"abc", 0},
+                          {"", 0},
+                          {"--3", 0},
+                          {"+3", 0},
+                          {"99999999999", 2147483647},
+                          {"-99999999999", -2147483647 - 1}};
     for (const Case& c : cases) EXPECT_EQ(ProfileParseInt(c.text), c.value) << c.text;
 }
 
@@ -74,13 +85,16 @@ TEST(ProfileFile, WritingReplacesJoinsAndCreates) {
     WriteAll(path, "; a comment\r\n[Window]\r\nx=1\r\nY=2\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n");
     ProfileFile profile;
     ASSERT_TRUE(ProfileLoad(&profile, path.c_str()));
-    ProfileWriteInt(&profile, "WINDOW", "X", -3);           // replaces its line, key spelled anew
-    ProfileWriteString(&profile, "Window", "ShowCmd", "1");  // joins its section before the empty line
-    ProfileWriteString(&profile, "AutoDL", "Dir", "D:\\In\r\n[Evil]");  // new section; one line only
+    ProfileWriteInt(&profile, "WINDOW", "X", -3);  // replaces its line, key spelled anew
+    ProfileWriteString(&profile, "Window", "ShowCmd",
+                       "1");  // joins its section before the empty line
+    ProfileWriteString(&profile, "AutoDL", "Dir",
+                       "D:\\In\r\n[Evil]");  // new section; one line only
     ASSERT_TRUE(ProfileSave(profile, path.c_str()));
-    EXPECT_EQ(ReadAll(path),
-              "; a comment\r\n[Window]\r\nX=-3\r\nY=2\r\nShowCmd=1\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n"
-              "\r\n[AutoDL]\r\nDir=D:\\In\r\n");
+    EXPECT_EQ(
+        ReadAll(path),
+        "; a comment\r\n[Window]\r\nX=-3\r\nY=2\r\nShowCmd=1\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n"
+        "\r\n[AutoDL]\r\nDir=D:\\In\r\n");
 
     // A missing file is created on the first write.
     std::string fresh = dir + "/fresh.ini";

@@ -1,4 +1,5 @@
-// The settings of "vistarium.ini": defaults, the language mask, the columns key, write order and stability.
+// The settings of "vistarium.ini": defaults, the language mask, the columns key, write order and
+// stability.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,14 +27,16 @@ void WriteAll(const std::string& path, const std::string& data) {
 
 TEST(Settings, MissingFileGivesDefaults) {
     Settings settings;
-    SettingsRead(&settings, (ScratchDir("settings-missing") + "/vistarium.ini").c_str(), 4096, "C:\\Work");
+    SettingsRead(&settings, (ScratchDir("settings-missing") + "/vistarium.ini").c_str(), 4096,
+                 "C:\\Work");
     EXPECT_FALSE(settings.x.present);
     EXPECT_FALSE(settings.y.present);
     EXPECT_FALSE(settings.width.present);
     EXPECT_FALSE(settings.height.present);
     EXPECT_EQ(settings.show_cmd, 1);
     EXPECT_EQ(settings.language, 4096);
-    EXPECT_FALSE(settings.preview || settings.image_data || settings.metadata || settings.histogram);
+    EXPECT_FALSE(settings.preview || settings.image_data || settings.metadata ||
+                 settings.histogram);
     EXPECT_FALSE(settings.auto_download);
     EXPECT_STREQ(settings.current_dir, "C:\\Work");
     EXPECT_STREQ(settings.download_dir, "C:\\Work");
@@ -51,7 +54,8 @@ TEST(Settings, ValuesAsStored) {
         int x;
     };
     const Case cases[] = {
-        {"Language=4097\r\nPreview=1\r\nX=-20\r\n", 4096, true, -20},  // masked; negative kept on reading
+        {"Language=4097\r\nPreview=1\r\nX=-20\r\n", 4096, true,
+         -20},  // masked; negative kept on reading
         {"Language=1\r\nPreview=7\r\nX=99999\r\n", 0, true, 99999},
         {"Language=4096\r\nPreview=0\r\nX=x\r\n", 4096, false, 0},
         {"Language=6144\r\nPreview=-1\r\nX=3\r\n", 6144, true, 3},  // only a hand edit gives this
@@ -71,8 +75,8 @@ TEST(Settings, ValuesAsStored) {
 
 TEST(Settings, TextsAreCutToTheirBuffers) {
     std::string path = ScratchDir("settings-cut") + "/vistarium.ini";
-    WriteAll(path, "[Dir]\r\nCurrentDir=" + std::string(600, 'd') + "\r\n[AutoDL]\r\nDateFormat=" +
-                       std::string(100, 'f') + "\r\n");
+    WriteAll(path, "[Dir]\r\nCurrentDir=" + std::string(600, 'd') +
+                       "\r\n[AutoDL]\r\nDateFormat=" + std::string(100, 'f') + "\r\n");
     Settings settings;
     SettingsRead(&settings, path.c_str(), 0, "C:\\");
     EXPECT_EQ(std::string(settings.current_dir), std::string(510, 'd'));
@@ -98,8 +102,10 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
     settings.list_page_height = {true, 305};
     ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
     const std::string expected =
-        "[Window]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nShowCmd=3\r\nLanguage=4096\r\nPreview=0\r\nImageData=0\r\n"
-        "MetaData=0\r\nHistogram=0\r\nTreePageWidth=200\r\nTreePageHeight=400\r\nListPageHeight=305\r\n"
+        "[Window]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nShowCmd=3\r\nLanguage=4096\r\nPreview="
+        "0\r\nImageData=0\r\n"
+        "MetaData=0\r\nHistogram=0\r\nTreePageWidth=200\r\nTreePageHeight=400\r\nListPageHeight="
+        "305\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n";
@@ -119,7 +125,9 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
 
 TEST(Settings, FailedStartWritesTheValuesReadWithoutPlacement) {
     std::string path = ScratchDir("settings-failed") + "/vistarium.ini";
-    WriteAll(path, "[Window]\r\nX=10\r\nLanguage=4097\r\nPreview=1\r\n[List]\r\nColumns=1:50,0:60,2:70,\r\n");
+    WriteAll(
+        path,
+        "[Window]\r\nX=10\r\nLanguage=4097\r\nPreview=1\r\n[List]\r\nColumns=1:50,0:60,2:70,\r\n");
     Settings settings;
     SettingsRead(&settings, path.c_str(), 0, "C:\\");
     ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
@@ -142,9 +150,9 @@ TEST(Settings, ColumnsParse) {
         {"", {0, 1, 2}, {100, 100, 100}},
         {"0:100,1:100,2:100,", {0, 1, 2}, {100, 100, 100}},
         {"2:150,0:60,1:80,", {2, 0, 1}, {150, 60, 80}},
-        {"0:80,", {0, 1, 2}, {80, 100, 100}},           // fewer entries than columns
+        {"0:80,", {0, 1, 2}, {80, 100, 100}},             // fewer entries than columns
         {"no colon at all", {0, 1, 2}, {100, 100, 100}},  // no ":"
-        {"1:70", {0, 1, 2}, {70, 100, 100}},           // no "," ends after the first; order 1,1,2 is invalid
+        {"1:70", {0, 1, 2}, {70, 100, 100}},  // no "," ends after the first; order 1,1,2 is invalid
         {"0:-5,1:99999,", {0, 1, 2}, {-5, 99999, 100}},  // sizes are not range-tested
         {"7:10,1:20,2:30,", {0, 1, 2}, {10, 20, 30}},    // an order outside the columns falls back
         {"0:10,1:20,2:30,0:40,", {0, 1, 2}, {10, 20, 30}},

@@ -11,7 +11,7 @@ namespace {
 
 // Restores the default table and English after each test.
 class Texts : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         SetTextTable(kVistariumTexts, kVistariumTextCount);
         SetLanguageOffset(kEnglish);
@@ -27,7 +27,8 @@ TEST_F(Texts, TableIsSortedAndEveryEnglishTextHasItsSlovenianTwin) {
     for (size_t i = 0; i < kVistariumTextCount; ++i) {
         const TextEntry& entry = kVistariumTexts[i];
         if (i > 0) {
-            EXPECT_LT(kVistariumTexts[i - 1].number, entry.number) << "unsorted at " << entry.number;
+            EXPECT_LT(kVistariumTexts[i - 1].number, entry.number)
+                << "unsorted at " << entry.number;
         }
         ASSERT_NE(entry.text, nullptr);
         EXPECT_GT(std::strlen(entry.text), 0u) << entry.number;
@@ -37,8 +38,8 @@ TEST_F(Texts, TableIsSortedAndEveryEnglishTextHasItsSlovenianTwin) {
     for (int number : english) EXPECT_TRUE(slovenian.count(number + kSlovenian)) << number;
     for (int number : slovenian) EXPECT_TRUE(english.count(number - kSlovenian)) << number;
     // Every group of the table is present.
-    for (int number : {1, 7, 202, 261, 413, 414, 428, 450, 503, 525, 526, 530, 539, 600, 601, 620, 621, 650, 668,
-                       1000, 1075})
+    for (int number : {1,   7,   202, 261, 413, 414, 428, 450, 503,  525, 526,
+                       530, 539, 600, 601, 620, 621, 650, 668, 1000, 1075})
         EXPECT_TRUE(english.count(number)) << number;
     for (int number : {411, 413, 414, 416, 417, 419, 420, 421, 422, 423, 424, 425, 426, 427, 428})
         EXPECT_TRUE(english.count(number)) << number;
@@ -62,14 +63,17 @@ TEST_F(Texts, QuotedTextsInBothLanguages) {
         {7, "&No", "&Ne"},
         {206, "Rename files to the sequence of numbers, starting at the specified offset",
          "Preimenuje datoteke v zaporedje \xC5\xA1tevilk, od izbranega odmika naprej"},
-        {227, "Select the language of the user interface", "Izbere jezik uporabni\xC5\xA1kega vmesnika"},
+        {227, "Select the language of the user interface",
+         "Izbere jezik uporabni\xC5\xA1kega vmesnika"},
         {413, "Vistarium v1.2", "Vistarium v1.2"},
         {414, "Vistarium", "Vistarium"},
         {416, "Application for digital photo image manipulation",
          "Program za upravljanje z digitalnimi fotografijami"},
         {417, "Version 1.2", "Verzija 1.2"},
         {428, "vistarium.ini", "vistarium.ini"},
-        {451, "Time", "\xC4\x8C" "as"},
+        {451, "Time",
+         "\xC4\x8C"
+         "as"},
         {458, "Metadata", "Metapodatki"},
         {474, "Save to file...", "Shrani v datoteko..."},
         {480, "EXIF Files (*.xif)|*.xif|", "EXIF datoteke (*.xif)|*.xif|"},
@@ -77,8 +81,12 @@ TEST_F(Texts, QuotedTextsInBothLanguages) {
         {526, "Sloven\xC5\xA1\xC4\x8Dina", "Sloven\xC5\xA1\xC4\x8Dina"},
         {533, "Number of components", "\xC5\xA0tevilo komponent"},
         {600, "Warning", "Opozorilo"},
-        {601, "Are you sure you want to change the extension?", "Ali res \xC5\xBE" "elite spremeniti kon\xC4\x8Dnico?"},
-        {620, "Prompt", "Vpra\xC5\xA1" "anje"},
+        {601, "Are you sure you want to change the extension?",
+         "Ali res \xC5\xBE"
+         "elite spremeniti kon\xC4\x8Dnico?"},
+        {620, "Prompt",
+         "Vpra\xC5\xA1"
+         "anje"},
         {650, "Error", "Napaka"},
         {651, "Cannot rename file", "Ne morem preimenovati datoteke"},
         {653, "Cannot write file", "Ne morem zapisati datoteke"},
