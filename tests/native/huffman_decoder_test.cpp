@@ -262,7 +262,7 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
     EntropyReader reader;
     std::FILE* stream = nullptr;
     if (from_stream) {
-        std::string path = ScratchDir("entropy-stream") + "/data.bin";
+        std::string path = ScratchDir(std::string("entropy-stream-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/data.bin";
         stream = std::fopen(path.c_str(), "w+b");
         ASSERT_NE(stream, nullptr);
         std::vector<uint8_t> prefix(offset, 0x55);
