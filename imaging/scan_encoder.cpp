@@ -123,7 +123,9 @@ inline void PutSymbol(BitWriter& w, const EncodeTable& table, int symbol) {
 }
 
 void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
-                 BitWriter& w) {
+                 BitWriter& writer) {
+    // A local copy: the byte stores through out could otherwise alias it.
+    BitWriter w = writer;
     int32_t diff = zz[0] - *pred;
     *pred = zz[0];
     uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
@@ -152,6 +154,7 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
         i = position + 1;
     }
     if (i < 64) PutSymbol(w, ac, 0);
+    writer = w;
 }
 
 void CountBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, SymbolFrequency* dc, SymbolFrequency* ac) {
