@@ -44,7 +44,7 @@ void SetUpFrame(JpegFile* file, int mcus, int restart_interval, ScanComponent* c
 }
 
 std::vector<uint8_t> Encode(JpegFile* file, const ScanComponent& component, int16_t* plane) {
-    std::string path = ScratchDir("scan-encoder") + "/scan.bin";
+    std::string path = ScratchDir(std::string("scan-encoder-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/scan.bin";
     std::FILE* out = std::fopen(path.c_str(), "w+b");
     ScanComponent components[4] = {component};
     CoefficientPlane planes[4] = {plane};
