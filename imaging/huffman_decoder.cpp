@@ -439,6 +439,23 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
     while (i < 64) {
         int symbol;
         int length;
+        // A whole coefficient needs at most kFastHuffmanBits bits, any other
+        // code with its value bits at most 31.
+        if (bits < kFastHuffmanBits) TopUp(r, acc, bits, next);
+        if (bits >= kFastHuffmanBits) {
+            int32_t whole = fast_ac[acc >> (64 - kFastHuffmanBits)];
+            if ((whole & kWholeCoefficient) && i + ((whole >> 5) & 15) < 64) {
+                int total = whole & 31;
+                acc <<= total;
+                bits -= total;
+                i += (whole >> 5) & 15;
+                if constexpr (kTarget == Target::kMapped) sizes |= 1u << ((whole >> 9) & 15);
+                if constexpr (kTarget == Target::kInOrder) zrl_pending = false;
+                store(i, whole >> 16);
+                ++i;
+                continue;
+            }
+        }
         if (bits < 31) TopUp(r, acc, bits, next);
         if (bits >= 31) {
             uint32_t index = static_cast<uint32_t>(acc >> (64 - kFastHuffmanBits));
