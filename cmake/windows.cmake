@@ -80,3 +80,12 @@ add_dependencies(remover_tests vistarium_images wineprefix remover cleanup)
 vistarium_warnings(remover_tests)
 gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# --- benchmarks of the user interface, run under Wine ------------------------
+file(GLOB VISTARIUM_WIN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/windows/*.cpp)
+foreach(source ${VISTARIUM_WIN_BENCH_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE vistarium_ui)
+    vistarium_warnings(${name})
+endforeach()
