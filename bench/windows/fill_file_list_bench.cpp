@@ -23,7 +23,7 @@ double Seconds() {
 
 // The work no fill can avoid: both enumerations and one open per file for its
 // size and last-write time.
-int EnumerateAndOpen(const std::wstring& folder) {
+int EnumerateAndOpen(const std::wstring& folder, bool open) {
     int files = 0;
     for (const wchar_t* pattern : {L"*.jpg", L"*.jpeg"}) {
         WIN32_FIND_DATAW found;
@@ -31,6 +31,10 @@ int EnumerateAndOpen(const std::wstring& folder) {
         if (find == INVALID_HANDLE_VALUE) continue;
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            if (!open) {
+                ++files;
+                continue;
+            }
             HANDLE file = CreateFileW((folder + found.cFileName).c_str(), 0, 0, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
             BY_HANDLE_FILE_INFORMATION info;
@@ -76,11 +80,14 @@ int main(int argc, char** argv) {
     SetUpFileList(list, GetModuleHandleW(nullptr), "");
     std::string utf8_folder = WideToUtf8(folder.c_str());
 
-    double floor = 1e9, fill = 1e9, resort = 1e9;
+    double enumerate = 1e9, floor = 1e9, fill = 1e9, resort = 1e9;
     int files = 0;
     for (int round = 0; round < 3; ++round) {
+        double e0 = Seconds();
+        EnumerateAndOpen(folder, false);
+        enumerate = std::min(enumerate, Seconds() - e0);
         double t0 = Seconds();
-        files = EnumerateAndOpen(folder);
+        files = EnumerateAndOpen(folder, true);
         double t1 = Seconds();
         FillFileList(list, utf8_folder.c_str(), false, 1, false);
         double t2 = Seconds();
@@ -92,6 +99,7 @@ int main(int argc, char** argv) {
     }
     int rows = ListView_GetItemCount(list);
     std::printf("files %d, rows %d\n", files, rows);
+    std::printf("enumeration alone         %8.1f ms\n", enumerate * 1000);
     std::printf("floor (enumerate + open)  %8.1f ms\n", floor * 1000);
     std::printf("FillFileList by size      %8.1f ms  (%.2fx the floor)\n", fill * 1000,
                 fill / floor);
