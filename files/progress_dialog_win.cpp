@@ -127,9 +127,9 @@ ProgressDialog OpenProgressDialog(HWND owner, int bars) {
     g_cancel_flag = 0;
     std::vector<WORD> words = BuildTemplate(bars);
     auto* layout = reinterpret_cast<const DLGTEMPLATE*>(words.data());
-    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout, owner,
-                                             ProgressDialogProc,
-                                             reinterpret_cast<LPARAM>(&g_cancel_flag));
+    HWND dialog =
+        CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout, owner, ProgressDialogProc,
+                                   reinterpret_cast<LPARAM>(&g_cancel_flag));
     if (owner) EnableWindow(owner, FALSE);
     return dialog;
 }

@@ -55,8 +55,8 @@ bool ChooseFile(AppState* app, bool save, int title, int filter, char* name, siz
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(name_size);
     dialog.lpstrTitle = title_text.c_str();
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    dialog.Flags =
+        OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!chosen) return false;
     std::string utf8 = WideToUtf8(buffer.data());
@@ -178,8 +178,9 @@ bool ExportTargetFiles(AppState* app, const char* output_path) {
     TargetFiles targets = {};
     bool collected = CollectTargetFiles(app->file_list, app->current_folder, &targets);
     ExportProgressState state = {OpenProgressDialog(app->main_window, 1)};
-    bool written = ExportList(output_path, collected ? targets.paths : nullptr,
-                              collected ? targets.count : 0, app->show_metadata, ExportStep, &state);
+    bool written =
+        ExportList(output_path, collected ? targets.paths : nullptr, collected ? targets.count : 0,
+                   app->show_metadata, ExportStep, &state);
     CloseProgressDialog(app->main_window, state.dialog);
     ReleaseTargetFiles(&targets);
     return written;

@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
         TransformJpeg(file, (folder + name).c_str(), out.c_str(), kRotateRight);
         DestroyJpegFile(file);
     }
-    double bare =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double bare = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.3f %.3f\n", seconds, bare);
     return 0;
 }
