@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
 TEST_F(MainWindowTest, InformationContainerLayout) {
     Start();
     SetWindowPos(g_app.main_window, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOMOVE);
-    PumpMessages();
+    PumpPostedMessages();
     RECT c;
     GetClientRect(g_app.info_container, &c);
     ASSERT_GT(c.right, 400);
@@ -270,7 +270,7 @@ TEST_F(MainWindowTest, InformationContainerLayout) {
     EXPECT_EQ(panel.bottom - panel.top, c.bottom - 35);
     // A minimised window is not laid out.
     ShowWindow(g_app.main_window, SW_MINIMIZE);
-    PumpMessages();
+    PumpPostedMessages();
     EXPECT_EQ(RectIn(g_app.info_pane, g_app.info_container).right, c.right - 348);
 }
 
@@ -457,7 +457,7 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
     // The user closes the histogram window: the box follows.
     SendMessageW(histogram->window, WM_CLOSE, 0, 0);
-    PumpMessages();
+    PumpPostedMessages();
     EXPECT_FALSE(IsWindowVisible(histogram->window));
     EXPECT_FALSE(g_app.histogram);
     EXPECT_FALSE(IsDlgButtonChecked(g_app.page_panel, 237));
