@@ -1,6 +1,7 @@
 // Auto download from removable media: on the arrival of a volume, every JPEG
 // image on it is copied into a dated subfolder of the download folder (Win32 user interface).
 #include "files/auto_download_win.h"
+#include "files/download_ui_progress_win.h"
 
 #include <dbt.h>
 
@@ -121,10 +122,10 @@ int CreateDirectoryPath(const char* path) {
 }
 
 bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui) {
-    DownloadProgressWindow window;
+    DownloadProgressDialog dialog;
     DownloadUi fallback;
     if (ui == nullptr) {
-        fallback = DefaultDownloadUi(&window, state->instance);
+        fallback = ProgressDialogDownloadUi(&dialog, state->instance);
         ui = &fallback;
     }
     ui->open(ui->user, state->main_window);

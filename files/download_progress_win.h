@@ -1,6 +1,6 @@
 // How the auto download reports progress and asks the user: a small table of
-// functions, with a default made of a modeless progress window with Cancel and
-// the program's message box (Win32 user interface).
+// functions, served by the batch progress dialog and the program's message box
+// (files/download_ui_progress_win.h), or by a test (Win32 user interface).
 #pragma once
 
 #include <windows.h>
@@ -18,15 +18,3 @@ struct DownloadUi {
     // A message box: flags as for the system's, result the pressed button's id.
     int (*prompt)(void* user, HWND owner, const char* text, const char* caption, UINT flags);
 };
-
-// The state behind the default table: one progress window at a time per record.
-struct DownloadProgressWindow {
-    HINSTANCE instance;
-    HWND window;
-    HWND text;
-    HWND bar;
-    bool cancelled;
-};
-
-// The default table bound to `progress` (which must outlive its use).
-DownloadUi DefaultDownloadUi(DownloadProgressWindow* progress, HINSTANCE instance);

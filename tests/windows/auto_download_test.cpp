@@ -303,32 +303,3 @@ TEST(CreateDirectoryPath, CreatesMissingFoldersAndFailsOnAFile) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(DownloadProgressWindow, CancelRaisesTheFlagAndTheOwnerIsDisabledMeanwhile) {
-    NotifyWindow* owner = CreateNotifyWindow();
-    ASSERT_NE(owner, nullptr);
-    DownloadProgressWindow progress;
-    DownloadUi ui = DefaultDownloadUi(&progress, GetModuleHandleW(nullptr));
-    ui.open(ui.user, owner->window);
-    ASSERT_NE(progress.window, nullptr);
-    EXPECT_FALSE(IsWindowEnabled(owner->window));
-    wchar_t caption[32];
-    GetWindowTextW(progress.window, caption, 32);
-    EXPECT_STREQ(caption, L"Processing");
-    ui.set_text(ui.user, "IMG_0001.JPG");
-    wchar_t text[32];
-    GetWindowTextW(progress.text, text, 32);
-    EXPECT_STREQ(text, L"IMG_0001.JPG");
-    EXPECT_FALSE(ui.pump(ui.user));
-    PostMessageW(progress.window, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(ui.pump(ui.user));
-    EXPECT_NE(progress.window, nullptr);  // Cancel does not close the window by itself
-    ui.close(ui.user, owner->window);
-    EXPECT_EQ(progress.window, nullptr);
-    EXPECT_TRUE(IsWindowEnabled(owner->window));
-    DestroyNotifyWindow(owner);
-}
-
-}  // namespace
