@@ -6,6 +6,7 @@
 
 struct AppState;
 struct Settings;
+struct Splitter;
 
 // Creates every pane and control of the main window (after the app font exists).
 void CreateMainWindowPanes(AppState* state);
@@ -16,3 +17,17 @@ void ShowCurrentFolder(AppState* state);
 // Puts the list columns and pane sizes into settings (marking them present)
 // and releases the panes, clearing each reference.
 void ReleaseMainWindowPanes(AppState* state, Settings* settings);
+
+// The three splitters: root 239 (left and right column side by side), left
+// 240 (folder tree over image viewer), right 241 (file list over the
+// information container); null when absent.
+Splitter* RootSplitter();
+Splitter* LeftSplitter();
+Splitter* RightSplitter();
+// The pane windows of the folder tree (200), the image viewer (233) and the
+// histogram window (255); null when absent.
+HWND FolderTreePane();
+HWND ViewerPane();
+HWND HistogramPane();
+// The tab control (203) inside the information container.
+HWND TabControl(const AppState* state);
