@@ -26,7 +26,7 @@ std::string ReadSettingsText() {
     return text.str();
 }
 
-void PumpMessages() {
+void PumpPostedMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -56,11 +56,11 @@ bool StartMainWindow(const std::string& settings_text) {
     *GetAppState() = AppState{};
     UnregisterClassW(Utf8ToWide(LoadText(414)).c_str(), GetModuleHandleW(nullptr));
     if (!StartApplication(GetAppState(), GetModuleHandleW(nullptr))) return false;
-    PumpMessages();
+    PumpPostedMessages();
     return true;
 }
 
 void CloseMainWindow() {
     if (GetAppState()->main_window) DestroyWindow(GetAppState()->main_window);
-    PumpMessages();
+    PumpPostedMessages();
 }

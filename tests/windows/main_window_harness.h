@@ -15,6 +15,6 @@ void CloseMainWindow();
 std::string SettingsPath();
 std::string ReadSettingsText();
 // Runs the posted messages of the thread.
-void PumpMessages();
+void PumpPostedMessages();
 // A Windows path in the Linux scratch folder with a trailing backslash.
 std::string WindowsFolder(const std::string& dir);

@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
 TEST_F(MainWindowTest, InformationContainerLayout) {
     Start();
     SetWindowPos(g_app.main_window, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOMOVE);
-    PumpMessages();
+    PumpPostedMessages();
     RECT c;
     GetClientRect(g_app.info_container, &c);
     ASSERT_GT(c.right, 400);
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, InformationContainerLayout) {
     EXPECT_EQ(panel.bottom - panel.top, c.bottom - 35);
     // A minimised window is not laid out.
     ShowWindow(g_app.main_window, SW_MINIMIZE);
-    PumpMessages();
+    PumpPostedMessages();
     EXPECT_EQ(RectIn(g_app.info_pane, g_app.info_container).right, c.right - 348);
 }
 

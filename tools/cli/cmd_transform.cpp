@@ -1,10 +1,91 @@
-// vistarium-cli transform (not built yet).
+// vistarium-cli transform OP IN OUT: lossless rotation or mirroring of a
+// baseline JPEG file. When OUT is IN the work goes through a safety copy, so
+// that a failure leaves IN as it was.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "imaging/jpeg_transform.h"
 #include "tools/cli/commands.h"
 
-int RunTransform(int, char**) {
-    std::fputs("vistarium-cli: this command is not available yet\n", stderr);
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Operation {
+    const char* name;
+    TransformFlags flags;
+};
+
+const Operation kOperations[] = {
+    {"mirror-x", kMirrorX},   {"mirror-y", kMirrorY},     {"rotate-right", kRotateRight},
+    {"rotate-180", kRotateHalf}, {"rotate-left", kRotateLeft},
+};
+
+bool SameFile(const char* a, const char* b) {
+    std::error_code ec;
+    if (fs::equivalent(fs::u8path(a), fs::u8path(b), ec)) return true;
+    return std::strcmp(a, b) == 0;
+}
+
+const char* const kErrorNames[] = {
+    "NoError (a Huffman table of the scan is missing)", "OutOfMemory", "BadFileHeader", "BadMarkerStart",
+    "NoJfifIdentifier", "BadJpegVersion", "NotEightBit", "BadExifMarker", "BadExifHeader", "BadExifVersion",
+    "NoExifBlock", "FileReadError", "CannotOpenImage", "CannotOpenExifFile", "InvalidValue",
+    "UnsupportedComponentCount", "ScanFrameMismatch", "ScanComponentNotInFrame", "UnexpectedEnd", "Cancelled",
+};
+
+// The code's message text when it has one, else its name.
+int Fail(const char* path, int code) {
+    const char* name = code >= 0 && code <= Cancelled ? kErrorNames[code] : "unknown error";
+    std::fprintf(stderr, "vistarium-cli: %s: %s (code %d)\n", path, name, code);
     return 1;
 }
 
+}  // namespace
+
+int RunTransform(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const Operation* operation = nullptr;
+    for (const Operation& candidate : kOperations) {
+        if (std::strcmp(argv[0], candidate.name) == 0) operation = &candidate;
+    }
+    if (operation == nullptr) return 2;
+    const char* in = argv[1];
+    const char* out = argv[2];
+
+    JpegFile* file = CreateJpegFile();
+    if (file == nullptr) return Fail(in, OutOfMemory);
+    int status = 0;
+    if (!SameFile(in, out)) {
+        if (!TransformJpeg(file, in, out, operation->flags)) status = Fail(in, file->error);
+    } else {
+        // Work from a copy beside the file and put it back on failure.
+        std::error_code ec;
+        fs::path original = fs::u8path(in);
+        std::string copy_text = std::string(in) + ".vistarium-tmp";
+        fs::path copy = fs::u8path(copy_text);
+        fs::copy_file(original, copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "vistarium-cli: %s: cannot make a safety copy: %s\n", in, ec.message().c_str());
+            status = 1;
+        } else if (!TransformJpeg(file, copy_text.c_str(), in, operation->flags)) {
+            int code = file->error;
+            fs::copy_file(copy, original, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "vistarium-cli: %s: cannot restore from %s: %s\n", in, copy_text.c_str(),
+                             ec.message().c_str());
+                DestroyJpegFile(file);
+                return 1;
+            }
+            fs::remove(copy, ec);
+            status = Fail(in, code);
+        } else {
+            fs::remove(copy, ec);
+        }
+    }
+    DestroyJpegFile(file);
+    return status;
+}

@@ -1,0 +1,164 @@
+// Fixtures of the transform tests: synthetic pictures encoded by cjpeg, peer
+// tools run through the shell, PPM decoding and coefficient reading.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/entropy_codec.h"
+#include "imaging/jpeg_transform.h"
+#include "jpeg/jpeg_file.h"
+
+inline bool HaveTool(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return bytes;
+    uint8_t piece[65536];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    std::fclose(in);
+    return bytes;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A deterministic photograph-like picture: gradients, edges and texture.
+inline void WritePicture(const std::string& path, int width, int height, uint32_t seed) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            int noise = static_cast<int>((state >> 16) & 31) - 16;
+            int ring = ((x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2)) / 40 % 64;
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = static_cast<uint8_t>(std::min(255, std::max(0, x * 255 / width + noise)));
+            p[1] = static_cast<uint8_t>(std::min(255, std::max(0, y * 255 / height + ring - 32 + noise / 2)));
+            p[2] = static_cast<uint8_t>(((x / 9 + y / 7) % 2) ? 200 + noise : 40 - noise / 2);
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+}
+
+// Encodes a picture with cjpeg and the given options; returns the path.
+inline std::string MakeJpeg(const std::string& dir, const std::string& name, int width, int height,
+                            const std::string& options, uint32_t seed = 7) {
+    std::string ppm = dir + "/" + name + ".ppm";
+    std::string jpg = dir + "/" + name + ".jpg";
+    WritePicture(ppm, width, height, seed);
+    Shell("cjpeg " + options + " -outfile '" + jpg + "' '" + ppm + "'");
+    return jpg;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Decodes with djpeg (extra options such as -dct float -nosmooth) to PNM.
+inline bool Decode(const std::string& jpg, Picture* picture, const std::string& options = "") {
+    std::string pnm = jpg + ".pnm";
+    if (Shell("djpeg " + options + " -pnm -outfile '" + pnm + "' '" + jpg + "' 2>/dev/null") != 0) return false;
+    std::vector<uint8_t> bytes = ReadBytes(pnm);
+    std::remove(pnm.c_str());
+    std::string header(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 32));
+    std::istringstream in(header);
+    std::string magic;
+    int maxval;
+    in >> magic >> picture->width >> picture->height >> maxval;
+    picture->channels = magic == "P6" ? 3 : 1;
+    size_t size = static_cast<size_t>(picture->width) * picture->height * picture->channels;
+    if (bytes.size() < size) return false;
+    picture->pixels.assign(bytes.end() - static_cast<std::ptrdiff_t>(size), bytes.end());
+    return true;
+}
+
+// The coefficients of a file as decoded without transform.
+struct Coefficients {
+    int width = 0;
+    int height = 0;
+    int count = 0;
+    std::vector<std::vector<int16_t>> planes;
+    int h[4] = {};
+    int v[4] = {};
+};
+
+inline bool ReadCoefficients(const std::string& path, Coefficients* out) {
+    JpegFile* file = CreateJpegFile();
+    std::FILE* stream = OpenJpeg(file, path.c_str());
+    bool ok = stream != nullptr && ReadMarkers(file, stream, false, true);
+    if (ok) {
+        ScanComponent components[4] = {};
+        CoefficientPlane planes[4] = {};
+        ScanFacts facts = {};
+        out->count = DecodeScan(file, stream, components, file->marker_pos[0xDA] + 4, file->marker_len[0xDA], planes,
+                                TransformFlags{}, &facts);
+        ok = out->count != 0;
+        for (int k = 0; ok && k < out->count; ++k) {
+            size_t size = static_cast<size_t>(components[k].h) * file->mcus_per_row * components[k].v *
+                          file->mcu_rows * 64;
+            out->planes.emplace_back(planes[k], planes[k] + size);
+            out->h[k] = components[k].h;
+            out->v[k] = components[k].v;
+        }
+        out->width = file->width;
+        out->height = file->height;
+        ReleasePlanes(planes);
+    }
+    if (stream) std::fclose(stream);
+    DestroyJpegFile(file);
+    return ok;
+}
+
+// The segments before the scan: (marker code, whole segment bytes).
+struct Segment {
+    int code;
+    std::vector<uint8_t> bytes;
+};
+
+inline std::vector<Segment> HeaderSegments(const std::vector<uint8_t>& data) {
+    std::vector<Segment> segments;
+    size_t i = 2;
+    while (i + 4 <= data.size() && data[i] == 0xFF) {
+        int code = data[i + 1];
+        size_t length = static_cast<size_t>(data[i + 2]) << 8 | data[i + 3];
+        if (i + 2 + length > data.size()) break;
+        segments.push_back({code, std::vector<uint8_t>(data.begin() + static_cast<std::ptrdiff_t>(i),
+                                                       data.begin() + static_cast<std::ptrdiff_t>(i + 2 + length))});
+        if (code == 0xDA) break;
+        i += 2 + length;
+    }
+    return segments;
+}
+
+struct NamedOperation {
+    const char* name;
+    TransformFlags flags;
+    const char* jpegtran;
+};
+
+inline const NamedOperation kNamedOperations[] = {
+    {"mirror-x", kMirrorX, "-flip horizontal"},   {"mirror-y", kMirrorY, "-flip vertical"},
+    {"rotate-right", kRotateRight, "-rotate 90"}, {"rotate-180", kRotateHalf, "-rotate 180"},
+    {"rotate-left", kRotateLeft, "-rotate 270"},
+};
