@@ -12,7 +12,7 @@ unsigned char Lower(unsigned char c) {
 
 }  // namespace
 
-bool HasExtension(const char* name, const char* ext) {
+bool HasListedExtension(const char* name, const char* ext) {
     const char* dot = std::strrchr(name, '.');
     return dot && CompareNoCase(dot, ext) == 0;
 }
