@@ -5,11 +5,14 @@
 #include <string>
 
 #include "app/app_state_win.h"
+#include "app/commands_win.h"
+#include "app/context_help_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/shell_win.h"
 #include "common/file_io.h"
 #include "common/texts.h"
+#include "files/folder_tree_win.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     AppState* state = GetAppState();
     LRESULT answer = 0;
     if (HandlePaneMessage(state, window, message, wparam, lparam, &answer)) return answer;
+    if (HandleCommandMessage(state, window, message, wparam, lparam, &answer)) return answer;
     switch (message) {
         case WM_DESTROY:
             OnDestroy(state, window);
@@ -52,6 +56,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         default:
             break;
     }
+    // The common tail: the folder tree's own commands, the context help, the
+    // platform's default processing.
+    if (state->folder_tree) FolderTreeNotify(state->folder_tree, window, message, wparam, lparam);
+    ShowContextHelp(window, message, wparam, lparam, -1, -1, -1, -1);
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
