@@ -9,6 +9,10 @@
 #include "app/language_win.h"
 #include "app/pages_win.h"
 #include "app/main_window_panes_win.h"
+#include "common/texts.h"
+#include "files/folder_tree_win.h"
+#include "imaging/histogram_window_win.h"
+#include "imaging/image_viewer_win.h"
 #include "imaging/splitter_win.h"
 #include "jpeg/file_list_win.h"
 #include "jpeg/info_pane_win.h"
@@ -55,19 +59,53 @@ void OnLanguageBox(AppState* app, HWND panel) {
     RefreshInfoPane(app);
 }
 
+// The file-name part of a path: what follows its last backslash or slash.
+const char* FileNamePart(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    return name;
+}
+
+// The histogram of current_file: from the viewer's pixels when the preview
+// shows it, otherwise decoded from the file.
+void UpdateHistogram(AppState* app) {
+    static int32_t bins[4][kHistogramBins];
+    ImageViewer* viewer = MainImageViewer();
+    if (app->preview && viewer)
+        HistogramOfViewer(viewer, bins[0], bins[1], bins[2], bins[3]);
+    else
+        HistogramOfFile(app->current_file, bins[0], bins[1], bins[2], bins[3]);
+    HistogramWindow* histogram = MainHistogramWindow();
+    if (!histogram) return;
+    SetHistogramData(histogram, bins[0], bins[1], bins[2], bins[3]);
+    std::string title = std::string(LoadText(496)) + " [" + FileNamePart(app->current_file) + "]";
+    SetHistogramTitle(histogram, title.c_str());
+}
+
 void OnPreviewBox(AppState* app, HWND panel) {
     app->preview = Checked(panel, 234);
-    if (HWND viewer = ViewerPane()) ShowWindow(viewer, app->preview ? SW_SHOW : SW_HIDE);
+    if (ImageViewer* viewer = MainImageViewer()) {
+        ShowImageViewer(viewer, app->preview);
+        if (app->preview) ViewerLoadFile(viewer, app->current_file);
+    }
     if (LeftSplitter()) ShowPane(LeftSplitter(), 244, app->preview);
 }
 
 void OnHistogramBox(AppState* app, HWND panel) {
     app->histogram = Checked(panel, 237);
-    if (HWND histogram = HistogramPane())
-        ShowWindow(histogram, app->histogram ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (HistogramWindow* histogram = MainHistogramWindow())
+        ShowHistogramWindow(histogram, app->histogram);
+    if (app->histogram) UpdateHistogram(app);
 }
 
-void OnCommand(AppState* app, HWND window, int id, int code) {
+// The histogram window reports its closing by the user with command 255.
+void OnHistogramClosed(AppState* app, LPARAM shown) {
+    app->histogram = shown != 0;
+    CheckDlgButton(app->page_panel, 237, app->histogram ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void OnCommand(AppState* app, HWND window, int id, int code, LPARAM lparam) {
     if (code == EN_CHANGE) FilterNumericField(window, id, &app->filter_guard);
     switch (id) {
         case 227:
@@ -86,6 +124,9 @@ void OnCommand(AppState* app, HWND window, int id, int code) {
             break;
         case 237:
             OnHistogramBox(app, window);
+            break;
+        case 255:
+            if (code == kHistogramClosed) OnHistogramClosed(app, lparam);
             break;
         default:
             break;
@@ -108,12 +149,17 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
     std::string path = FileListRowPath(app, row);
     if (path == app->current_file) return;
     snprintf(app->current_file, sizeof app->current_file, "%s", path.c_str());
+    ImageViewer* viewer = MainImageViewer();
+    if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     RefreshInfoPane(app);
     EnableImageCommands(app->page_panel, true, app->clipboard_has_exif);
+    if (app->histogram) UpdateHistogram(app);
 }
 
-bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                       LRESULT* result) {
+namespace {
+
+bool Route(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+           LRESULT* result) {
     switch (message) {
         case WM_ACTIVATE:
             if (window == app->main_window) OnActivate(app);
@@ -125,7 +171,7 @@ bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, 
         case WM_NOTIFY:
             return OnNotify(app, reinterpret_cast<const NMHDR*>(lparam), result);
         case WM_COMMAND:
-            OnCommand(app, window, LOWORD(wparam), HIWORD(wparam));
+            OnCommand(app, window, LOWORD(wparam), HIWORD(wparam), lparam);
             return false;
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
@@ -136,4 +182,16 @@ bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, 
         default:
             return false;
     }
+}
+
+}  // namespace
+
+bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                       LRESULT* result) {
+    if (Route(app, window, message, wparam, lparam, result)) return true;
+    // The folder tree's part of the common tail: it loads an opened entry's
+    // folders and keeps the path of a selected one.
+    if (FolderTree* folders = MainFolderTree())
+        FolderTreeNotify(folders, window, message, wparam, lparam);
+    return false;
 }

@@ -12,7 +12,8 @@ struct AppState;
 
 // Handles what it knows of the message for the main window, the information
 // container or the page panel. True when the message is answered with *result;
-// false when it goes on to the rest of MainWindowProc and its common tail.
+// false when it goes on to the rest of MainWindowProc and its common tail, of
+// which the folder tree's part (FolderTreeNotify) has then already run here.
 bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                        LRESULT* result);
 

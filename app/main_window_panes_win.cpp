@@ -11,9 +11,11 @@
 #include "app/app_state_win.h"
 #include "app/main_window_win.h"
 #include "app/pages_win.h"
-#include "app/pane_placeholders_win.h"
 #include "common/file_io.h"
 #include "common/texts.h"
+#include "files/folder_tree_win.h"
+#include "imaging/histogram_window_win.h"
+#include "imaging/image_viewer_win.h"
 #include "imaging/splitter_win.h"
 #include "jpeg/file_list_win.h"
 
@@ -23,9 +25,12 @@ struct PaneWindows {
     Splitter* root;
     Splitter* left;
     Splitter* right;
-    HWND tree;
-    HWND viewer;
-    HWND histogram;
+    FolderTree folders;
+    bool has_folders;
+    ImageViewer viewer_record;
+    ImageViewer* viewer;  // null when it could not be made
+    HistogramWindow histogram_record;
+    HistogramWindow* histogram;
 };
 PaneWindows g_panes = {};
 
@@ -86,14 +91,23 @@ Splitter* LeftSplitter() {
 Splitter* RightSplitter() {
     return g_panes.right;
 }
-HWND FolderTreePane() {
-    return g_panes.tree;
+FolderTree* MainFolderTree() {
+    return g_panes.has_folders ? &g_panes.folders : nullptr;
 }
-HWND ViewerPane() {
+HWND FolderTreePane() {
+    return g_panes.has_folders ? FolderTreeWindow(&g_panes.folders) : nullptr;
+}
+ImageViewer* MainImageViewer() {
     return g_panes.viewer;
 }
-HWND HistogramPane() {
+HistogramWindow* MainHistogramWindow() {
     return g_panes.histogram;
+}
+HWND ViewerPane() {
+    return g_panes.viewer ? ViewerWindow(g_panes.viewer) : nullptr;
+}
+HWND HistogramPane() {
+    return g_panes.histogram ? g_panes.histogram->window : nullptr;
 }
 HWND TabControl(const AppState* app) {
     return app->info_container ? GetDlgItem(app->info_container, 203) : nullptr;
@@ -109,12 +123,17 @@ void CreateMainWindowPanes(AppState* app) {
     for (Splitter* s : {g_panes.root, g_panes.left, g_panes.right})
         if (s) ShowSplitter(s, true);
     // 13 to 15. Folder tree, image viewer, histogram window.
-    g_panes.tree = CreateFolderTreeStandIn(main, instance);
-    g_panes.viewer = CreateViewerStandIn(main, instance);
-    if (g_panes.viewer) ShowWindow(g_panes.viewer, app->preview ? SW_SHOW : SW_HIDE);
-    g_panes.histogram = CreateHistogramStandIn(main, instance, LoadText(496));
-    if (g_panes.histogram)
-        ShowWindow(g_panes.histogram, app->histogram ? SW_SHOWNOACTIVATE : SW_HIDE);
+    g_panes.folders = FolderTree{};
+    g_panes.has_folders = CreateFolderTree(&g_panes.folders, instance, main, kFolderTreeControlId,
+                                           nullptr, app->current_folder);
+    g_panes.viewer_record = ImageViewer{};
+    g_panes.viewer = CreateImageViewer(&g_panes.viewer_record, instance, main, 233,
+                                       WS_EX_CLIENTEDGE, 0, 0, 0, 0);
+    if (g_panes.viewer) ShowImageViewer(g_panes.viewer, app->preview);
+    g_panes.histogram_record = HistogramWindow{};
+    g_panes.histogram =
+        CreateHistogramWindow(&g_panes.histogram_record, instance, main, 255, LoadText(496));
+    if (g_panes.histogram) ShowHistogramWindow(g_panes.histogram, app->histogram);
     // 16. The file list.
     app->file_list = CreateListView(main, instance, 201, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
@@ -145,9 +164,9 @@ void CreateMainWindowPanes(AppState* app) {
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
-    AddShownPane(g_panes.left, g_panes.tree, 243,
+    AddShownPane(g_panes.left, FolderTreePane(), 243,
                  StoredOr(app->settings.tree_page_height, height - 150), 0, true, true);
-    AddShownPane(g_panes.left, g_panes.viewer, 244, kSplitterFill, 0, true, app->preview);
+    AddShownPane(g_panes.left, ViewerPane(), 244, kSplitterFill, 0, true, app->preview);
     AddShownPane(g_panes.right, app->file_list, 246,
                  StoredOr(app->settings.list_page_height, height - 245), 0, true, true);
     AddShownPane(g_panes.right, app->info_container, 245, kSplitterFill, 200, false, true);
@@ -201,10 +220,12 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
     // 4. The other panes.
     if (app->info_pane) DestroyWindow(app->info_pane);
     app->info_pane = nullptr;
-    for (HWND* pane : {&g_panes.tree, &g_panes.viewer, &g_panes.histogram}) {
-        if (*pane && IsWindow(*pane)) DestroyWindow(*pane);
-        *pane = nullptr;
-    }
+    if (g_panes.has_folders) DestroyFolderTree(&g_panes.folders);
+    g_panes.has_folders = false;
+    if (g_panes.viewer) DestroyImageViewer(g_panes.viewer);
+    g_panes.viewer = nullptr;
+    if (g_panes.histogram) DestroyHistogramWindow(g_panes.histogram);
+    g_panes.histogram = nullptr;
     for (Splitter** s : {&g_panes.root, &g_panes.left, &g_panes.right}) {
         DestroySplitter(*s);
         *s = nullptr;

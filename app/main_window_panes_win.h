@@ -7,6 +7,9 @@
 struct AppState;
 struct Settings;
 struct Splitter;
+struct FolderTree;
+struct HistogramWindow;
+struct ImageViewer;
 
 // Creates every pane and control of the main window (after the app font exists).
 void CreateMainWindowPanes(AppState* state);
@@ -24,6 +27,11 @@ void ReleaseMainWindowPanes(AppState* state, Settings* settings);
 Splitter* RootSplitter();
 Splitter* LeftSplitter();
 Splitter* RightSplitter();
+// The folder tree (pane 243, control 200); null when it could not be made.
+FolderTree* MainFolderTree();
+// The image viewer (pane 244, control 233) and the histogram window (255).
+ImageViewer* MainImageViewer();
+HistogramWindow* MainHistogramWindow();
 // The pane windows of the folder tree (200), the image viewer (233) and the
 // histogram window (255); null when absent.
 HWND FolderTreePane();

@@ -89,15 +89,10 @@ vistarium_warnings(test_com_server)
 add_dependencies(remover_tests test_com_server)
 
 # --- benchmarks of the user interface, run under Wine ------------------------
-file(GLOB VISTARIUM_WIN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/windows/*.cpp)
+file(GLOB VISTARIUM_WIN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/windows/*_bench.cpp)
 foreach(source ${VISTARIUM_WIN_BENCH_SOURCES})
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE vistarium_ui)
-    # A bench with a wide entry point needs the Unicode start-up code.
-    file(STRINGS ${source} wide_entry REGEX "int wmain\\(")
-    if(wide_entry)
-        target_link_options(${name} PRIVATE -municode)
-    endif()
     vistarium_warnings(${name})
 endforeach()

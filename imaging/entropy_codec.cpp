@@ -60,6 +60,13 @@ int64_t PlaneBlocksPerRow(const JpegFile* file, const ScanComponent& component) 
     return static_cast<int64_t>(component.h) * file->mcus_per_row;
 }
 
+void ReleaseScanFacts(ScanFacts* facts) {
+    for (int k = 0; k < 4; ++k) {
+        std::free(facts->dc[k]);
+        facts->dc[k] = nullptr;
+    }
+}
+
 void ReleasePlanes(CoefficientPlane planes[4]) {
     for (int k = 0; k < 4; ++k) {
         std::free(planes[k]);
@@ -136,6 +143,7 @@ void ApplyHeaderUpdates(JpegFile* file, ScanComponent* components, int count, Tr
 
 int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], int64_t scan_start,
                int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, ScanFacts* facts) {
+    for (int k = 0; k < 4; ++k) facts->dc[k] = nullptr;
     if (!SeekFile(source, scan_start)) {
         file->error = UnexpectedEnd;
         return 0;
@@ -190,6 +198,7 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
             file->error = OutOfMemory;
             return 0;
         }
+        facts->dc[k] = static_cast<int16_t*>(std::malloc(coefficients / 64 * sizeof(int16_t)));
     }
 
     // Tables: a selector above 3 or a slot without lookup fails without a code.
@@ -231,16 +240,19 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
                 const ScanComponent& component = components[k];
                 const Placement& place = placement[k];
                 int16_t* plane = planes[k];
+                int16_t* dc = facts->dc[k];
                 for (int v = 0; v < component.v && result != 0; ++v) {
                     int64_t by = static_cast<int64_t>(row) * component.v + v;
                     for (int h = 0; h < component.h; ++h) {
                         int64_t bx = static_cast<int64_t>(column) * component.h + h;
-                        int16_t* block = plane + TargetBlock(place, flags, bx, by);
+                        int64_t target = TargetBlock(place, flags, bx, by);
+                        int16_t* block = plane + target;
                         if (!DecodeBlock(&reader, &tables[2 * k], &tables[2 * k + 1], k, block, &place.map)) {
                             file->error = reader.error;
                             result = 0;
                             break;
                         }
+                        if (dc != nullptr) dc[target / 64] = block[0];
                     }
                 }
             }

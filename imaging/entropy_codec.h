@@ -49,7 +49,13 @@ struct ScanFacts {
     uint32_t ac_sizes;   // bit s: some AC coefficient has s significant bits
     bool noncanonical;   // some block was coded unlike a canonical encoder
     bool transposed;
+    // The DC coefficient of every block of plane k in plane order, so that
+    // the statistics pass need not touch the planes; owned, released by
+    // ReleaseScanFacts; null when memory was short (the planes serve then).
+    int16_t* dc[4];
 };
+
+void ReleaseScanFacts(ScanFacts* facts);
 
 // Decodes the scan whose header starts at scan_start (the SOS marker's
 // offset + 4) with the SOS length field sos_length. planes (four, null on

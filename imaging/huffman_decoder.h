@@ -88,10 +88,16 @@ struct EntropyReader {
     uint8_t* buffer;    // owned stream buffer
     int32_t capacity;
     bool stream_done;
-    // File offsets just after each of the last 16 data bytes loaded since
-    // segment_start (the scan start or the last restart).
+    // Where the data bytes loaded since segment_start (the scan start or the
+    // last restart) ended in the file: the last 16 runs of bytes loaded
+    // together, data byte n of a run (from its first, start) ending at
+    // base + (n - start) + 1.
     uint32_t loaded;
-    int64_t byte_end[16];
+    uint32_t run_count;
+    struct Run {
+        uint32_t start;
+        int64_t base;
+    } runs[16];
     int64_t segment_start;
     // What DecodeBlock met, for the re-encoder. With a map that changes the
     // order: bit s set for every AC coefficient size s. With a map in order:

@@ -18,19 +18,21 @@ constexpr int32_t kOutputBuffer = 64 * 1024;
 constexpr int32_t kBlockRoom = 1024;  // more than one block can ever need
 
 // Codes of one slot ready for writing: the code in the low `length` bits.
+// (length << 16) | code for each symbol.
 struct EncodeTable {
-    uint32_t code[256];
-    uint8_t length[256];
+    uint32_t entry[256];
 };
 
 void MakeEncodeTable(const HuffmanSlot& slot, EncodeTable* table) {
     for (int s = 0; s < 256; ++s) {
         uint32_t length = slot.encoding[s].length;
         if (length > 16) length = 16;
-        table->length[s] = static_cast<uint8_t>(length);
-        table->code[s] = length == 0 ? 0 : slot.encoding[s].code & ((1u << length) - 1);
+        uint32_t code = length == 0 ? 0 : slot.encoding[s].code & ((1u << length) - 1);
+        table->entry[s] = (length << 16) | code;
     }
 }
+
+
 
 // Bits wait in the low end of acc, 64 - free of them; whole 64-bit words go
 // out at once, with 0x00 after every 0xFF byte.
@@ -115,14 +117,19 @@ struct Walk {
     int ac_slot;
 };
 
-void EncodeBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
+inline void PutSymbol(BitWriter& w, const EncodeTable& table, int symbol) {
+    uint32_t entry = table.entry[symbol];
+    PutBits(w, entry & 0xFFFF, static_cast<int>(entry >> 16));
+}
+
+void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
                  BitWriter& w) {
     int32_t diff = zz[0] - *pred;
     *pred = zz[0];
     uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
     int size = SignificantBits(magnitude);
     uint32_t bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1);
-    PutBits(w, dc.code[size], dc.length[size]);
+    PutSymbol(w, dc, size);
     if (size) PutBits(w, bits, size);
 
     uint64_t rest = nonzero & ~1ULL;
@@ -132,18 +139,19 @@ void EncodeBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, const En
         rest &= rest - 1;
         int run = position - i;
         while (run > 15) {
-            PutBits(w, ac.code[0xF0], ac.length[0xF0]);
+            PutSymbol(w, ac, 0xF0);
             run -= 16;
         }
         int32_t value = zz[position];
-        magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
-        size = SignificantBits(magnitude);
-        int symbol = run * 16 + size;
-        uint32_t value_bits = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-        PutBits(w, (ac.code[symbol] << size) | value_bits, ac.length[symbol] + size);
+        int32_t sign = value >> 31;
+        magnitude = static_cast<uint32_t>((value ^ sign) - sign);
+        size = 32 - __builtin_clz(magnitude);  // value is not 0
+        uint32_t entry = ac.entry[run * 16 + size];
+        uint32_t value_bits = static_cast<uint32_t>(value + sign) & ((1u << size) - 1);
+        PutBits(w, ((entry & 0xFFFF) << size) | value_bits, static_cast<int>(entry >> 16) + size);
         i = position + 1;
     }
-    if (i < 64) PutBits(w, ac.code[0], ac.length[0]);
+    if (i < 64) PutSymbol(w, ac, 0);
 }
 
 void CountBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, SymbolFrequency* dc, SymbolFrequency* ac) {
@@ -322,8 +330,10 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                     if (!output && !count_ac) {
                         SymbolFrequency* dc = file->huffman[walk.dc_slot].frequencies;
                         int32_t* pred = &file->dc_pred[k];
+                        const int16_t* values = facts->dc[k];
                         for (int h = 0; h < component.h; ++h) {
-                            int32_t value = line[(static_cast<int64_t>(column) * component.h + h) * 64];
+                            int64_t bx = static_cast<int64_t>(column) * component.h + h;
+                            int32_t value = values ? values[by * walk.per_row + bx] : line[bx * 64];
                             int32_t diff = value - *pred;
                             *pred = value;
                             dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;

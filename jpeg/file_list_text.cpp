@@ -12,7 +12,7 @@ unsigned char Lower(unsigned char c) {
 
 }  // namespace
 
-bool HasListedExtension(const char* name, const char* ext) {
+bool FileNameHasExtension(const char* name, const char* ext) {
     const char* dot = std::strrchr(name, '.');
     return dot && CompareNoCase(dot, ext) == 0;
 }

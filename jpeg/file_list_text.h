@@ -7,7 +7,7 @@ constexpr int kFileListColumns = 3;  // 0 Name, 1 Size, 2 Time
 // True when the name's extension (after its last dot) is ext, ASCII
 // case-insensitively ("a.JPG" with ".jpg"). Pattern matching through short
 // 8.3 names lets "x.jpgx" match "*.jpg"; this test keeps such names out.
-bool HasListedExtension(const char* name, const char* ext);
+bool FileNameHasExtension(const char* name, const char* ext);
 
 // Byte by byte, A-Z taken as a-z, bytes unsigned: the difference of the first
 // differing pair, 0 when equal.

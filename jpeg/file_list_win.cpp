@@ -147,7 +147,7 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             // "*.jpg" also matches "x.jpgx" through its short name.
-            if (!HasListedExtension(WideToUtf8(found.cFileName).c_str(), pattern.ext)) continue;
+            if (!FileNameHasExtension(WideToUtf8(found.cFileName).c_str(), pattern.ext)) continue;
             if (n < existing) {
                 SetWideCell(list, n, 0, found.cFileName);
             } else if (!InsertFileRow(list, n, found.cFileName, refresh ? next_value++ : n)) {

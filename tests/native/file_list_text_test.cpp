@@ -13,7 +13,7 @@ TEST(FileListText, OnlyRealJpegExtensionsAreListed) {
                    Case{"x.jpgx", ".jpg", false}, Case{"y.jpeg.bak", ".jpeg", false},
                    Case{"jpg", ".jpg", false}, Case{"c.png", ".jpg", false},
                    Case{"d.tar.Jpg", ".jpg", true}, Case{"e.jpg", ".jpeg", false}})
-        EXPECT_EQ(HasListedExtension(c.name, c.ext), c.listed) << c.name << " " << c.ext;
+        EXPECT_EQ(FileNameHasExtension(c.name, c.ext), c.listed) << c.name << " " << c.ext;
 }
 
 TEST(FileListText, ComparisonIsAsciiCaseInsensitiveByUnsignedBytes) {

@@ -12,6 +12,8 @@
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
 #include "common/file_io.h"
+#include "imaging/histogram_window_win.h"
+#include "imaging/image_viewer_win.h"
 #include "imaging/splitter_win.h"
 #include "jpeg/file_list_win.h"
 #include "jpeg/info_rows.h"
@@ -432,6 +434,40 @@ TEST_F(MainWindowTest, CompareListItemsFindsRowsByTheirItemValues) {
     EXPECT_GT(CompareListItems(value(0), value(1), list, 0, true), 0);
     EXPECT_EQ(CompareListItems(value(0), value(0), list, 2, false), 0);
     EXPECT_EQ(CompareListItems(value(0), 999, list, 0, false), 0);  // no such row
+}
+
+TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
+    std::string fixture =
+        std::string(VISTARIUM_SOURCE_DIR) + "/tests/fixtures/preview/baseline.jpg";
+    if (fixture[0] == '/') fixture = "Z:" + fixture;
+    ASSERT_TRUE(CopyFileW(Utf8ToWide(fixture.c_str()).c_str(),
+                          Utf8ToWide((folder_ + "photo.jpg").c_str()).c_str(), FALSE));
+    Start("[Window]\r\nPreview=1\r\n");
+    ImageViewer* viewer = MainImageViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(IsWindowVisible(ViewerWindow(viewer)));
+    ASSERT_EQ(CellText(g_app.file_list, 2, 0), "photo.jpg");
+    SelectRow(2);
+    RECT shown = ViewerImageRect(viewer);
+    EXPECT_GT(shown.right - shown.left, 0);
+    Click(237);
+    HistogramWindow* histogram = MainHistogramWindow();
+    ASSERT_NE(histogram, nullptr);
+    EXPECT_TRUE(IsWindowVisible(histogram->window));
+    EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
+    // The user closes the histogram window: the box follows.
+    SendMessageW(histogram->window, WM_CLOSE, 0, 0);
+    PumpMessages();
+    EXPECT_FALSE(IsWindowVisible(histogram->window));
+    EXPECT_FALSE(g_app.histogram);
+    EXPECT_FALSE(IsDlgButtonChecked(g_app.page_panel, 237));
+    // Preview off: the viewer goes and the tree takes the column.
+    Click(234);
+    EXPECT_FALSE(IsWindowVisible(ViewerWindow(viewer)));
+    RECT client;
+    GetClientRect(g_app.main_window, &client);
+    RECT tree = RectIn(GetDlgItem(g_app.main_window, 200), g_app.main_window);
+    EXPECT_EQ(tree.bottom - tree.top, client.bottom);
 }
 
 }  // namespace
