@@ -119,7 +119,11 @@ bool RenameFileInFolder(const char* old_path, const char* new_path) {
         return GetFileAttributesW(Utf8ToWide(old_path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
     // Typed or made names never leave the folder or carry refused characters.
-    if (!IsPlainFileName(FileNameOf(new_path))) return false;
+    size_t folder_length = static_cast<size_t>(FileNameOf(old_path) - old_path);
+    if (static_cast<size_t>(FileNameOf(new_path) - new_path) != folder_length ||
+        std::strncmp(old_path, new_path, folder_length) != 0 ||
+        !IsPlainFileName(FileNameOf(new_path)))
+        return false;
     std::wstring from = Utf8ToWide(old_path);
     std::wstring to = Utf8ToWide(new_path);
     if (SameNameIgnoringCase(old_path, new_path)) return MoveThroughTemporaryName(from, to);

@@ -160,6 +160,8 @@ TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
                     "'") >> 8,
               1);
     EXPECT_EQ(ReadBytes(progressive), before);
+    EXPECT_EQ(Shell("'" + Cli() + "' transform mirror-x '" + progressive + "' '" + dir + "/failed.jpg' 2>/dev/null") >> 8, 1);
+    EXPECT_FALSE(fs::exists(dir + "/failed.jpg")) << "no incomplete output is left";
     std::vector<uint8_t> message = ReadBytes(errors);
     EXPECT_NE(std::string(message.begin(), message.end()).find("ScanFrameMismatch"), std::string::npos);
 

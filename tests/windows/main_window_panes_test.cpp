@@ -457,7 +457,7 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
     // The user closes the histogram window: the box follows.
     SendMessageW(histogram->window, WM_CLOSE, 0, 0);
-    PumpMessages();
+    PumpPostedMessages();
     EXPECT_FALSE(IsWindowVisible(histogram->window));
     EXPECT_FALSE(g_app.histogram);
     EXPECT_FALSE(IsDlgButtonChecked(g_app.page_panel, 237));
