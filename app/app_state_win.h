@@ -7,8 +7,6 @@
 
 #include "app/settings.h"
 
-struct FolderTree;
-
 constexpr size_t kPathTextSize = 512;  // at most 510 characters are kept
 constexpr size_t kScratchTextSize = 1024;
 constexpr size_t kDateFormatSize = 64;  // at most 62 characters
@@ -25,7 +23,6 @@ struct AppState {
     HACCEL accelerators = nullptr;  // "MainAccelerators"
 
     HWND file_list = nullptr;  // list view 201
-    FolderTree* folder_tree = nullptr;  // the folder pane's record; null while there is none
     HWND info_pane = nullptr;  // list view 202
 
     // Pane options, mirrored from the settings.

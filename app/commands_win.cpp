@@ -25,6 +25,7 @@
 #include "files/file_times_win.h"
 #include "files/folder_tree_win.h"
 #include "imaging/batch_transform_win.h"
+#include "imaging/image_viewer_win.h"
 #include "jpeg/exif_commands_win.h"
 #include "jpeg/file_list_win.h"
 #include "jpeg/info_pane_win.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr int kFileListId = 201;
 constexpr int kQuantTableBox = 253;
-constexpr int kHistogramBox = 237;
 constexpr int kDownloadFolderField = 258;
 constexpr int kDateFormatField = 260;
 constexpr int kEmailLinkText = 425;
@@ -51,20 +51,21 @@ bool Checked(HWND panel, int id) {
 // 200, code 100: a folder was chosen in the tree.
 void OnFolderChosen(AppState* app, HWND, LPARAM lparam) {
     const auto* entry = reinterpret_cast<const TreeEntry*>(lparam);
-    if (!app->folder_tree || !entry || !entry->path) return;
+    if (!MainFolderTree() || !entry || !entry->path) return;
     snprintf(app->current_folder, sizeof app->current_folder, "%s", entry->path);
     UpdateWindowTitle(app);
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
     app->current_file[0] = '\0';
-    // The viewer stand-in holds no image, so there is nothing to clear yet.
+    ImageViewer* viewer = MainImageViewer();
+    if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
     FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata);
     EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
 }
 
 // 238, F5: the tree rebuilt, the list read again.
 void OnRefresh(AppState* app, HWND, LPARAM) {
-    if (app->folder_tree) RebuildFolderTree(app->folder_tree);
+    if (FolderTree* folders = MainFolderTree()) RebuildFolderTree(folders);
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
 }
@@ -135,7 +136,7 @@ void OnExportList(AppState* app, HWND, LPARAM) {
     ExportListCommand(app);
 }
 
-// --- image page, viewer, histogram window ---------------------------------------
+// --- image page, viewer ---------------------------------------------------------
 
 void OnQuantizationTable(AppState* app, HWND window, LPARAM) {
     ShowQuantizationTableCommand(app, window);
@@ -144,13 +145,6 @@ void OnQuantizationTable(AppState* app, HWND window, LPARAM) {
 // 233, code 2: a double click on the viewer.
 void OnViewerDoubleClick(AppState* app, HWND, LPARAM) {
     OpenWithAssociatedProgram(app, app->current_file);
-}
-
-// 255, code 1: the histogram window was shown (lparam != 0) or closed.
-void OnHistogramWindow(AppState* app, HWND, LPARAM lparam) {
-    app->histogram = lparam != 0;
-    if (app->page_panel)
-        CheckDlgButton(app->page_panel, kHistogramBox, app->histogram ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // --- settings page ---------------------------------------------------------------
@@ -192,7 +186,7 @@ void OnWebLink(AppState*, HWND, LPARAM) {
     OpenLink(kWebLinkText);
 }
 
-// Commands 227 and 234 to 237 are the panes' own (main_window_events_win.cpp).
+// Commands 227, 234 to 237 and 255 are the panes' own (main_window_events_win.cpp).
 constexpr CommandRoute kCommands[] = {
     {200, kTreeNotifySelected, OnFolderChosen},
     {204, kAnyCode, OnLowerCaseExtension},
@@ -217,7 +211,6 @@ constexpr CommandRoute kCommands[] = {
     {251, kAnyCode, OnRotateHalf},
     {252, kAnyCode, OnRotateLeft},
     {254, kAnyCode, OnQuantizationTable},
-    {255, 1, OnHistogramWindow},
     {256, kAnyCode, OnExportList},
     {257, kAnyCode, OnAutoDownloadBox},
     {259, kAnyCode, OnBrowseDownloadFolder},
@@ -302,7 +295,7 @@ bool HandleCommandMessage(AppState* app, HWND window, UINT message, WPARAM wpara
         case WM_NOTIFY:
             return OnNotify(app, reinterpret_cast<const NMHDR*>(lparam), result);
         case WM_DEVICECHANGE:
-            return AutoDownloadOnDeviceChange(app, app->folder_tree, wparam, lparam, result);
+            return AutoDownloadOnDeviceChange(app, MainFolderTree(), wparam, lparam, result);
         default:
             return false;
     }

@@ -12,7 +12,6 @@
 #include "app/shell_win.h"
 #include "common/file_io.h"
 #include "common/texts.h"
-#include "files/folder_tree_win.h"
 
 namespace {
 
@@ -56,9 +55,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         default:
             break;
     }
-    // The common tail: the folder tree's own commands, the context help, the
-    // platform's default processing.
-    if (state->folder_tree) FolderTreeNotify(state->folder_tree, window, message, wparam, lparam);
+    // The rest of the common tail (the folder tree had its part in the panes'
+    // handling): the context help, the platform's default processing.
     ShowContextHelp(window, message, wparam, lparam, -1, -1, -1, -1);
     return DefWindowProcW(window, message, wparam, lparam);
 }

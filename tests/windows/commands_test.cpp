@@ -15,6 +15,7 @@
 #include "app/app_state_win.h"
 #include "app/commands_win.h"
 #include "app/context_help_win.h"
+#include "app/main_window_panes_win.h"
 #include "common/file_io.h"
 #include "common/texts.h"
 #include "files/folder_tree_win.h"
@@ -155,7 +156,6 @@ class CommandsTest : public ::testing::Test {
     void TearDown() override {
         HideContextHelp();
         for (HWND window : OpenDisplays()) DestroyWindow(window);
-        g_app.folder_tree = nullptr;
         CloseMainWindow();
     }
 
@@ -225,13 +225,11 @@ TEST_F(CommandsTest, FolderChosenInTheTreeShowsItAndDisablesTheImageCommands) {
     std::string other = folder_ + "other\\";
     CreateDirectoryW(Utf8ToWide(other.c_str()).c_str(), nullptr);
     WriteBytes(other + "z.jpg", TestJpeg());
-    FolderTree folders = {};
-    ASSERT_TRUE(CreateFolderTree(&folders, g_app.instance, g_app.main_window, 200, nullptr,
-                                 folder_.c_str()));
-    g_app.folder_tree = &folders;
+    FolderTree* folders = MainFolderTree();
+    ASSERT_NE(folders, nullptr);
     SelectRows({0});
     ASSERT_TRUE(IsWindowEnabled(Page(229)));
-    TreeEntry* entry = TreeAddEntry(folders.tree, nullptr, other.c_str(), "other", 0, 1, -1, false,
+    TreeEntry* entry = TreeAddEntry(folders->tree, nullptr, other.c_str(), "other", 0, 1, -1, false,
                                     false, 0, false);
     ASSERT_NE(entry, nullptr);
     SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(200, kTreeNotifySelected),
@@ -243,15 +241,13 @@ TEST_F(CommandsTest, FolderChosenInTheTreeShowsItAndDisablesTheImageCommands) {
     EXPECT_EQ(ListView_GetItemCount(g_app.info_pane), 0);
     for (int id : {229, 230, 231, 232, 254}) EXPECT_FALSE(IsWindowEnabled(Page(id))) << id;
     EXPECT_TRUE(IsWindowEnabled(Page(256)));
-    // The tail handed the selection to the tree as well.
-    EXPECT_EQ(std::string(folders.selected_path), other);
+    EXPECT_EQ(std::string(folders->selected_path), other);
 
-    // F5: the tree rebuilt, the list read again.
+    // F5: the tree rebuilt on the folder, the list read again.
     WriteBytes(other + "y.jpg", TestJpeg());
     SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(238, 1), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"y.jpg", "z.jpg"}));
-    g_app.folder_tree = nullptr;
-    DestroyFolderTree(&folders);
+    EXPECT_NE(TreeFindPath(folders->tree, nullptr, other.c_str()), nullptr);
 }
 
 TEST_F(CommandsTest, RefreshWithoutATreeReadsTheListAgain) {
