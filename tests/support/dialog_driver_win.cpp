@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -74,6 +75,25 @@ std::wstring FileDialogName(HWND dialog) {
 }
 
 void CompleteFolderBrowser(HWND dialog, const wchar_t* path) {
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path));
+    // The browser fills and selects its tree after it shows: select again
+    // until the tree's selection is the folder's last component.
+    std::wstring wanted = path;
+    while (!wanted.empty() && wanted.back() == L'\\') wanted.pop_back();
+    wanted = wanted.substr(wanted.find_last_of(L'\\') + 1);
+    HWND tree = FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr);
+    for (int tries = 0; tries < 50; ++tries) {
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path));
+        Sleep(50);
+        wchar_t text[MAX_PATH] = L"";
+        TVITEMW item = {};
+        item.mask = TVIF_TEXT;
+        item.hItem = reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        if (item.hItem && SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&
+            wanted == text)
+            break;
+    }
     PressDialogButton(dialog, IDOK);
 }

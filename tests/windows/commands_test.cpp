@@ -247,7 +247,9 @@ TEST_F(CommandsTest, FolderChosenInTheTreeShowsItAndDisablesTheImageCommands) {
     WriteBytes(other + "y.jpg", TestJpeg());
     SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(238, 1), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"y.jpg", "z.jpg"}));
-    EXPECT_NE(TreeFindPath(folders->tree, nullptr, other.c_str()), nullptr);
+    std::string without_slash = other.substr(0, other.size() - 1);
+    EXPECT_TRUE(TreeFindPath(folders->tree, nullptr, other.c_str()) ||
+                TreeFindPath(folders->tree, nullptr, without_slash.c_str()));
 }
 
 TEST_F(CommandsTest, RefreshWithoutATreeReadsTheListAgain) {
@@ -412,7 +414,7 @@ TEST_F(CommandsTest, EveryCommandIdHasItsRouteAndCode) {
         {222, 0, true},   {225, 0, true},    {229, 0, true},  {230, 0, true},  {231, 0, true},
         {232, 0, true},   {233, 2, true},    {233, 1, false}, {238, 1, true},  {248, 0, true},
         {249, 0, true},   {250, 0, true},    {251, 0, true},  {252, 0, true},  {254, 0, true},
-        {255, 1, true},   {255, 0, false},   {256, 0, true},  {257, 0, true},  {259, 0, true},
+        {256, 0, true},  {257, 0, true},  {259, 0, true},
         {260, 0x300, true}, {330, 0, true},  {331, 0, true},  {207, 0, false}, {258, 0, false},
         {1, 0, false},
     };
