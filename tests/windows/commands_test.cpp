@@ -26,6 +26,7 @@
 #include "support/dialog_driver_win.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
+#include "support/wine_drive_win.h"
 
 namespace {
 
@@ -488,4 +489,82 @@ TEST(ContextHelp, LabelWithoutIdAndStandardIdsTakeTheirSubstitutes) {
     EXPECT_FALSE(ShowContextHelp(parent, WM_LBUTTONDOWN, 0, 0, -1, -1, -1, -1));
     HideContextHelp();
     DestroyWindow(parent);
+}
+
+TEST_F(CommandsTest, DeviceArrivalWithAutoDownloadOnCopiesAndShowsTheNewFolder) {
+    std::string card = MakeUnixScratch("commands-card");
+    ASSERT_FALSE(card.empty());
+    ASSERT_TRUE(MapWineDrive('m', card));
+    ASSERT_TRUE(MakeFolder("M:\\DCIM"));
+    std::string image(reinterpret_cast<const char*>(TestJpeg().data()), TestJpeg().size());
+    ASSERT_TRUE(MakeFile("M:\\DCIM\\IMG_0001.JPG", image));
+    SYSTEMTIME taken = {2004, 12, 0, 1, 12, 0, 0, 0};
+    FILETIME time;
+    SystemTimeToFileTime(&taken, &time);
+    HANDLE file = CreateFileW(L"M:\\DCIM\\IMG_0001.JPG", FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+
+    std::string store = folder_ + "store";
+    CreateDirectoryW(Utf8ToWide(store.c_str()).c_str(), nullptr);
+    SendMessageW(Page(257), BM_SETCHECK, BST_CHECKED, 0);
+    Command(257);
+    std::snprintf(g_app.auto_download_folder, sizeof g_app.auto_download_folder, "%s",
+                  store.c_str());
+    SetText(260, L"%4y-%2m-%2d");
+
+    DEV_BROADCAST_VOLUME volume = {};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = (1u << ('M' - 'A')) | (1u << ('P' - 'A'));  // the lowest letter counts
+    LRESULT answer = SendMessageW(g_app.main_window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+                                  reinterpret_cast<LPARAM>(&volume));
+    EXPECT_EQ(answer, TRUE);
+    EXPECT_NE(std::string(g_app.current_folder).find(store + "\\2004-12-01"), std::string::npos)
+        << g_app.current_folder;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"IMG_0001.JPG"}));
+    EXPECT_TRUE(Exists(store + "\\2004-12-01\\IMG_0001.JPG"));
+    UnmapWineDrive('m');
+    RunUnixShell("rm -rf '" + card + "'");
+}
+
+TEST_F(CommandsTest, ImageButtonsTransformTheSelectedFile) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string source = corpus + "\\orientation\\portrait_1.jpg";
+    for (char& c : source)
+        if (c == '/') c = '\\';
+    JpegFile* original = CreateJpegFile();
+    ASSERT_TRUE(ReadJpegInfo(original, source.c_str(), false));
+    const int width = original->width, height = original->height;
+    DestroyJpegFile(original);
+    struct Case {
+        int id;
+        bool swaps;
+    };
+    for (const Case& c : {Case{248, false}, Case{249, false}, Case{250, true}, Case{251, false},
+                          Case{252, true}}) {
+        std::string target = folder_ + "a.jpg";
+        ASSERT_TRUE(CopyFileW(Utf8ToWide(source.c_str()).c_str(),
+                              Utf8ToWide(target.c_str()).c_str(), FALSE));
+        SetFileAttributesW(Utf8ToWide(target.c_str()).c_str(), FILE_ATTRIBUTE_NORMAL);
+        SelectRows({RowOf("a.jpg")});
+        Command(c.id);
+        JpegFile* result = CreateJpegFile();
+        ASSERT_TRUE(ReadJpegInfo(result, target.c_str(), false)) << c.id;
+        // A mirrored side grows to whole MCUs (at most 16 pixels more).
+        const int across = c.swaps ? height : width, down = c.swaps ? width : height;
+        EXPECT_GE(result->width, across) << c.id;
+        EXPECT_LT(result->width, across + 16) << c.id;
+        EXPECT_GE(result->height, down) << c.id;
+        EXPECT_LT(result->height, down + 16) << c.id;
+        DestroyJpegFile(result);
+        // Only the selected file is rewritten.
+        JpegFile* other = CreateJpegFile();
+        ASSERT_TRUE(ReadJpegInfo(other, (folder_ + "b.jpg").c_str(), false));
+        EXPECT_EQ(other->width, 16);
+        DestroyJpegFile(other);
+    }
 }
