@@ -22,8 +22,7 @@ bool CopyIfFits(const std::string& utf8, char* out, size_t size) {
 
 }  // namespace
 
-bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text,
-                bool open) {
+bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text, bool open) {
     if (!name || name_size < 2) return false;
     // The filter text becomes the dialog's list of description and pattern
     // strings, which an empty string ends.
@@ -56,8 +55,8 @@ bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int titl
     request.nMaxFile = static_cast<DWORD>(name_size);
     request.lpstrTitle = title.c_str();
     request.lpstrDefExt = L"";
-    request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                    (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+    request.Flags =
+        OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
     BOOL chosen = open ? GetOpenFileNameW(&request) : GetSaveFileNameW(&request);
     if (!chosen) return false;
     return CopyIfFits(WideToUtf8(buffer.data()), name, name_size);

@@ -14,8 +14,7 @@
 // the dialog append the chosen filter's extension to a name typed without one.
 // True when a name was chosen and stands in name; false when cancelled (or
 // the chosen name does not fit the buffer), name unchanged.
-bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text,
-                bool open);
+bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text, bool open);
 
 // The shell's folder browser. path is a UTF-8 buffer of path_size bytes (at
 // least 260). True when a folder was chosen: path then holds it with a

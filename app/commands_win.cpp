@@ -228,7 +228,8 @@ int SelectedCount(HWND list) {
 // F2 with one selected row opens its label editor.
 void OnFileListKey(AppState* app, const NMLVKEYDOWN* key) {
     if (key->wVKey != VK_F2 || SelectedCount(app->file_list) != 1) return;
-    auto row = SendMessageW(app->file_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    auto row =
+        SendMessageW(app->file_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
     if (row >= 0) SendMessageW(app->file_list, LVM_EDITLABELW, static_cast<WPARAM>(row), 0);
 }
 
@@ -279,14 +280,15 @@ void ShowQuantizationTableCommand(AppState* app, HWND panel) {
         snprintf(title, sizeof title, "%s %d [%s]", LoadText(kQuantTableTitleText), n,
                  FileNameOf(app->current_file));
         // A table the file does not define is all zeros in its slot.
-        DataDisplayDesc desc = {kDataDisplayMatrix, kElementUint16, file->quant[n].values, 8, 8, 48};
+        DataDisplayDesc desc = {
+            kDataDisplayMatrix, kElementUint16, file->quant[n].values, 8, 8, 48};
         ShowDataDisplay(app->instance, app->main_window, title, &desc);
     }
     DestroyJpegFile(file);
 }
 
-bool HandleCommandMessage(AppState* app, HWND window, UINT message, WPARAM wparam,
-                          LPARAM lparam, LRESULT* result) {
+bool HandleCommandMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                          LRESULT* result) {
     switch (message) {
         case WM_COMMAND:
             if (const CommandRoute* route = FindCommandRoute(LOWORD(wparam), HIWORD(wparam)))

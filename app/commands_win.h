@@ -12,8 +12,8 @@ struct AppState;
 // and end of label edit, and WM_DEVICECHANGE. True when the message is
 // answered with *result (an ended label edit with text, a device arrival that
 // started the auto download); false when it goes on to the common tail.
-bool HandleCommandMessage(AppState* app, HWND window, UINT message, WPARAM wparam,
-                          LPARAM lparam, LRESULT* result);
+bool HandleCommandMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                          LRESULT* result);
 
 // One command of the table: the control id and the notification code it
 // answers (kAnyCode for any). Runs with the receiving window (the page panel

@@ -10,10 +10,10 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"DataDisplayClass";
-constexpr int kCellGap = 2;         // between cells, horizontally
-constexpr int kRowPitch = 26;       // from one row of cells to the next
+constexpr int kCellGap = 2;    // between cells, horizontally
+constexpr int kRowPitch = 26;  // from one row of cells to the next
 constexpr int kCellHeight = 24;
-constexpr int kMargin = 4;          // around the grid
+constexpr int kMargin = 4;           // around the grid
 constexpr int32_t kMaxCells = 4096;  // a grid beyond this is not a display
 
 // The class's own resources, made at registration and kept for the run.
@@ -141,20 +141,20 @@ bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char
     const int dy = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
     std::wstring wide_title = Utf8ToWide(title ? title : "");
-    HWND window = CreateWindowExW(ex_style, kClassName, wide_title.c_str(), style,
-                                  frame.left + dx, frame.top + dy, width, height, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window =
+        CreateWindowExW(ex_style, kClassName, wide_title.c_str(), style, frame.left + dx,
+                        frame.top + dy, width, height, nullptr, nullptr, instance, nullptr);
     if (!window) return false;
 
     for (int32_t j = 0; j < rows; ++j) {
         for (int32_t k = 0; k < columns; ++k) {
             char text[64];
             FormatDataElement(*desc, j * columns + k, text, sizeof text);
-            HWND cell = CreateWindowExW(
-                WS_EX_CLIENTEDGE, L"EDIT", Utf8ToWide(text).c_str(),
-                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_CENTER,
-                (cell_width + kCellGap) * k + kMargin, j * kRowPitch + kMargin, cell_width,
-                kCellHeight, window, nullptr, instance, nullptr);
+            HWND cell =
+                CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Utf8ToWide(text).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_CENTER,
+                                (cell_width + kCellGap) * k + kMargin, j * kRowPitch + kMargin,
+                                cell_width, kCellHeight, window, nullptr, instance, nullptr);
             if (cell && g_resources.font)
                 SendMessageW(cell, WM_SETFONT, reinterpret_cast<WPARAM>(g_resources.font), FALSE);
         }

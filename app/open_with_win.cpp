@@ -20,13 +20,13 @@ constexpr INT_PTR kNoAssociation = 31;  // SE_ERR_NOASSOC
 bool OpenWithAssociatedProgram(AppState* app, const char* path) {
     if (!path || !path[0]) return false;
     std::wstring wide_path = Utf8ToWide(path);
-    auto answer = reinterpret_cast<INT_PTR>(ShellExecuteW(
-        app->main_window, L"open", wide_path.c_str(), nullptr, nullptr, SW_SHOW));
+    auto answer = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(app->main_window, L"open", wide_path.c_str(), nullptr, nullptr, SW_SHOW));
     if (answer == kNoAssociation) {
         // The open-with dialog takes the file's path as the rest of its parameters.
         snprintf(app->scratch, sizeof app->scratch, "shell32.dll,OpenAs_RunDLL %s", path);
-        ShellExecuteW(app->main_window, nullptr, L"rundll32.exe",
-                      Utf8ToWide(app->scratch).c_str(), nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(app->main_window, nullptr, L"rundll32.exe", Utf8ToWide(app->scratch).c_str(),
+                      nullptr, SW_SHOWNORMAL);
     }
     return true;
 }

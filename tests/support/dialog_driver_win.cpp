@@ -87,8 +87,8 @@ void CompleteFolderBrowser(HWND dialog, const wchar_t* path) {
         wchar_t text[MAX_PATH] = L"";
         TVITEMW item = {};
         item.mask = TVIF_TEXT;
-        item.hItem = reinterpret_cast<HTREEITEM>(
-            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        item.hItem =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
         item.pszText = text;
         item.cchTextMax = MAX_PATH;
         if (item.hItem && SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&

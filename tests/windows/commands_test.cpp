@@ -410,14 +410,13 @@ TEST_F(CommandsTest, EveryCommandIdHasItsRouteAndCode) {
         bool routed;
     };
     const Case cases[] = {
-        {200, 100, true}, {200, 101, false}, {204, 0, true},  {205, 0, true},  {206, 0, true},
-        {209, 0, true},   {211, 0, true},    {213, 0, true},  {217, 0, true},  {221, 0, true},
-        {222, 0, true},   {225, 0, true},    {229, 0, true},  {230, 0, true},  {231, 0, true},
-        {232, 0, true},   {233, 2, true},    {233, 1, false}, {238, 1, true},  {248, 0, true},
-        {249, 0, true},   {250, 0, true},    {251, 0, true},  {252, 0, true},  {254, 0, true},
-        {256, 0, true},  {257, 0, true},  {259, 0, true},
-        {260, 0x300, true}, {330, 0, true},  {331, 0, true},  {207, 0, false}, {258, 0, false},
-        {1, 0, false},
+        {200, 100, true}, {200, 101, false}, {204, 0, true},  {205, 0, true},     {206, 0, true},
+        {209, 0, true},   {211, 0, true},    {213, 0, true},  {217, 0, true},     {221, 0, true},
+        {222, 0, true},   {225, 0, true},    {229, 0, true},  {230, 0, true},     {231, 0, true},
+        {232, 0, true},   {233, 2, true},    {233, 1, false}, {238, 1, true},     {248, 0, true},
+        {249, 0, true},   {250, 0, true},    {251, 0, true},  {252, 0, true},     {254, 0, true},
+        {256, 0, true},   {257, 0, true},    {259, 0, true},  {260, 0x300, true}, {330, 0, true},
+        {331, 0, true},   {207, 0, false},   {258, 0, false}, {1, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindCommandRoute(c.id, c.code) != nullptr, c.routed) << c.id << " " << c.code;
@@ -468,12 +467,12 @@ TEST_F(CommandsTest, F1ShowsTheHelpOfTheFocusAtTheMousePosition) {
 }
 
 TEST(ContextHelp, LabelWithoutIdAndStandardIdsTakeTheirSubstitutes) {
-    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(parent, nullptr);
-    HWND label = CreateWindowExW(0, L"STATIC", L"Name", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20,
-                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)),
-                                 nullptr, nullptr);
+    HWND label =
+        CreateWindowExW(0, L"STATIC", L"Name", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), nullptr, nullptr);
     CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | WS_VISIBLE, 100, 0, 100, 20, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(205)), nullptr, nullptr);
     CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE, 200, 0, 100, 20, parent,
@@ -483,8 +482,8 @@ TEST(ContextHelp, LabelWithoutIdAndStandardIdsTakeTheirSubstitutes) {
                                 -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "Changes extension of the selected files to upper case");
     POINT on_ok = CentreOf(GetDlgItem(parent, IDOK));
-    EXPECT_TRUE(ShowContextHelp(parent, WM_CONTEXTMENU, 0, MAKELPARAM(on_ok.x, on_ok.y), 204, -1,
-                                -1, -1));
+    EXPECT_TRUE(
+        ShowContextHelp(parent, WM_CONTEXTMENU, 0, MAKELPARAM(on_ok.x, on_ok.y), 204, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "Changes extension of the selected files to lower case");
     EXPECT_FALSE(ShowContextHelp(parent, WM_LBUTTONDOWN, 0, 0, -1, -1, -1, -1));
     HideContextHelp();
@@ -544,8 +543,8 @@ TEST_F(CommandsTest, ImageButtonsTransformTheSelectedFile) {
         int id;
         bool swaps;
     };
-    for (const Case& c : {Case{248, false}, Case{249, false}, Case{250, true}, Case{251, false},
-                          Case{252, true}}) {
+    for (const Case& c :
+         {Case{248, false}, Case{249, false}, Case{250, true}, Case{251, false}, Case{252, true}}) {
         std::string target = folder_ + "a.jpg";
         ASSERT_TRUE(CopyFileW(Utf8ToWide(source.c_str()).c_str(),
                               Utf8ToWide(target.c_str()).c_str(), FALSE));

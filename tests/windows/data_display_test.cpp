@@ -70,8 +70,8 @@ TEST_F(DataDisplayTest, QuantizationTableShapeGivesItsCellsAndSize) {
     values[9] = 255;
     values[10] = 7;
     DataDisplayDesc desc = {kDataDisplayMatrix, kElementUint16, values, 8, 8, 48};
-    ASSERT_TRUE(ShowDataDisplay(GetModuleHandleW(nullptr), nullptr, "Quantization table 0 [a.jpg]",
-                                &desc));
+    ASSERT_TRUE(
+        ShowDataDisplay(GetModuleHandleW(nullptr), nullptr, "Quantization table 0 [a.jpg]", &desc));
     // The caller's data may go at once.
     for (uint16_t& v : values) v = 0;
     std::vector<HWND> displays = OpenDisplays();
@@ -146,9 +146,8 @@ TEST_F(DataDisplayTest, CellsAskingAsStaticsGetTheWhiteBrush) {
     HWND window = OpenDisplays().at(0);
     HWND cell = Cells(window).at(0);
     HDC dc = GetDC(cell);
-    auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(cell)));
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(cell)));
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
     ReleaseDC(cell, dc);
     LOGBRUSH info = {};
@@ -203,10 +202,14 @@ TEST(DataDisplayElements, EachTypeAsItsDecimalValue) {
         const char* text;
     };
     const Case cases[] = {
-        {kElementUint8, u8, 1, "255"},         {kElementInt8, s8, 1, "-5"},
-        {kElementUint16, u16, 2, "65535"},     {kElementInt16, s16, 2, "-300"},
-        {kElementInt32, s32, 4, "-70000"},     {kElementUint32, u32, 4, "4000000000"},
-        {kElementFloat32, f32, 4, "1.500000"}, {kElementInt64, s64, 8, "-5000000000"},
+        {kElementUint8, u8, 1, "255"},
+        {kElementInt8, s8, 1, "-5"},
+        {kElementUint16, u16, 2, "65535"},
+        {kElementInt16, s16, 2, "-300"},
+        {kElementInt32, s32, 4, "-70000"},
+        {kElementUint32, u32, 4, "4000000000"},
+        {kElementFloat32, f32, 4, "1.500000"},
+        {kElementInt64, s64, 8, "-5000000000"},
         {9, u8, 0, ""},
     };
     for (const Case& c : cases) {
