@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app_state_win.h"
@@ -52,6 +53,9 @@ bool Checked(HWND panel, int id) {
 void OnFolderChosen(AppState* app, HWND, LPARAM lparam) {
     const auto* entry = reinterpret_cast<const TreeEntry*>(lparam);
     if (!MainFolderTree() || !entry || !entry->path) return;
+    // A folder whose path does not fit is not shown: a shortened path would
+    // name another folder.
+    if (std::strlen(entry->path) >= sizeof app->current_folder) return;
     snprintf(app->current_folder, sizeof app->current_folder, "%s", entry->path);
     UpdateWindowTitle(app);
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,

@@ -8,8 +8,8 @@
 struct AppState;
 
 // Handles the commands of the pages, the folder tree, the viewer, the
-// accelerator and the links, the file list's F2, Enter
-// and end of label edit, and WM_DEVICECHANGE. True when the message is
+// accelerator and the links, the file list's F2, Enter and end of label edit,
+// and WM_DEVICECHANGE. True when the message is
 // answered with *result (an ended label edit with text, a device arrival that
 // started the auto download); false when it goes on to the common tail.
 bool HandleCommandMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,

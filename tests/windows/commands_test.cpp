@@ -248,6 +248,14 @@ TEST_F(CommandsTest, FolderChosenInTheTreeShowsItAndDisablesTheImageCommands) {
     WriteBytes(other + "y.jpg", TestJpeg());
     SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(238, 1), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"y.jpg", "z.jpg"}));
+    // A path longer than the current folder can hold leaves the folder shown.
+    std::string long_path = "C:\\" + std::string(600, 'x') + "\\";
+    TreeEntry* too_long = TreeAddEntry(folders->tree, nullptr, long_path.c_str(), "long", 0, 1, -1,
+                                       false, false, 0, false);
+    ASSERT_NE(too_long, nullptr);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(200, kTreeNotifySelected),
+                 reinterpret_cast<LPARAM>(too_long));
+    EXPECT_EQ(std::string(g_app.current_folder), other);
     std::string without_slash = other.substr(0, other.size() - 1);
     EXPECT_TRUE(TreeFindPath(folders->tree, nullptr, other.c_str()) ||
                 TreeFindPath(folders->tree, nullptr, without_slash.c_str()));
