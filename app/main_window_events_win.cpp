@@ -67,22 +67,6 @@ const char* FileNamePart(const char* path) {
     return name;
 }
 
-// The histogram of current_file: from the viewer's pixels when the preview
-// shows it, otherwise decoded from the file.
-void UpdateHistogram(AppState* app) {
-    static int32_t bins[4][kHistogramBins];
-    ImageViewer* viewer = MainImageViewer();
-    if (app->preview && viewer)
-        HistogramOfViewer(viewer, bins[0], bins[1], bins[2], bins[3]);
-    else
-        HistogramOfFile(app->current_file, bins[0], bins[1], bins[2], bins[3]);
-    HistogramWindow* histogram = MainHistogramWindow();
-    if (!histogram) return;
-    SetHistogramData(histogram, bins[0], bins[1], bins[2], bins[3]);
-    std::string title = std::string(LoadText(496)) + " [" + FileNamePart(app->current_file) + "]";
-    SetHistogramTitle(histogram, title.c_str());
-}
-
 void OnPreviewBox(AppState* app, HWND panel) {
     app->preview = Checked(panel, 234);
     if (ImageViewer* viewer = MainImageViewer()) {
@@ -134,6 +118,20 @@ void OnCommand(AppState* app, HWND window, int id, int code, LPARAM lparam) {
 }
 
 }  // namespace
+
+void UpdateHistogram(AppState* app) {
+    static int32_t bins[4][kHistogramBins];
+    ImageViewer* viewer = MainImageViewer();
+    if (app->preview && viewer)
+        HistogramOfViewer(viewer, bins[0], bins[1], bins[2], bins[3]);
+    else
+        HistogramOfFile(app->current_file, bins[0], bins[1], bins[2], bins[3]);
+    HistogramWindow* histogram = MainHistogramWindow();
+    if (!histogram) return;
+    SetHistogramData(histogram, bins[0], bins[1], bins[2], bins[3]);
+    std::string title = std::string(LoadText(496)) + " [" + FileNamePart(app->current_file) + "]";
+    SetHistogramTitle(histogram, title.c_str());
+}
 
 std::string FileListRowPath(const AppState* app, int row) {
     std::string path = app->current_folder;

@@ -20,5 +20,8 @@ bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, 
 // The item-changed rule of the file list: a single newly selected row becomes
 // current_file; the information pane and the image commands follow it.
 void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change);
+// The histogram window shows current_file: from the viewer's pixels when the
+// preview shows it, otherwise decoded from the file.
+void UpdateHistogram(AppState* app);
 // Path of the file list's row in current_folder (UTF-8).
 std::string FileListRowPath(const AppState* app, int row);

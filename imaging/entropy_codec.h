@@ -61,6 +61,7 @@ void ReleaseScanFacts(ScanFacts* facts);
 // entry) receive the planes in scan order, also on failure. Returns the
 // number of scan components (1 or 3) or 0 with file->error set (none for a
 // missing table). Applies the header updates of the transform at the end.
+// The source is left just after the last entropy byte used (facts->end).
 int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], int64_t scan_start,
                int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, ScanFacts* facts);
 

@@ -1,6 +1,7 @@
 // The re-encoder on hand-built planes: bit padding, restart markers, byte
 // stuffing, the statistics and the table rebuild from the template.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,7 +45,7 @@ void SetUpFrame(JpegFile* file, int mcus, int restart_interval, ScanComponent* c
 }
 
 std::vector<uint8_t> Encode(JpegFile* file, const ScanComponent& component, int16_t* plane) {
-    std::string path = ScratchDir(std::string("scan-encoder-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/scan.bin";
+    std::string path = ScratchDir(std::string("scan-encoder-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid())) + "/scan.bin";
     std::FILE* out = std::fopen(path.c_str(), "w+b");
     ScanComponent components[4] = {component};
     CoefficientPlane planes[4] = {plane};

@@ -35,25 +35,6 @@ FrameFacts ScanHeaders(const std::vector<uint8_t>& data) {
     return facts;
 }
 
-// DHT segments of the whole file, those between scans included.
-int CountDhtSegments(const std::vector<uint8_t>& data) {
-    int count = 0;
-    size_t i = 2;
-    while (i + 4 <= data.size() && data[i] == 0xFF) {
-        int code = data[i + 1];
-        size_t length = static_cast<size_t>(data[i + 2]) << 8 | data[i + 3];
-        if (code == 0xC4) ++count;
-        i += 2 + length;
-        if (code == 0xDA) {
-            while (i + 1 < data.size() &&
-                   !(data[i] == 0xFF && data[i + 1] != 0 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7))) {
-                ++i;
-            }
-        }
-    }
-    return count;
-}
-
 // djpeg's verdict on a file: clean, or damaged (warnings or failure).
 bool DecodesCleanly(const std::string& path) {
     return Shell("test -z \"$(djpeg -ppm -outfile /dev/null '" + path + "' 2>&1)\"") == 0;
@@ -63,7 +44,7 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus of camera files";
     if (!HaveTool("djpeg")) GTEST_SKIP() << "djpeg missing";
-    std::string dir = ScratchDir("transform-corpus");
+    std::string dir = Scratch("transform-corpus");
     int accepted = 0;
     for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
         std::string ext = entry.path().extension().string();
@@ -84,10 +65,10 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
             DestroyJpegFile(file);
             EXPECT_EQ(ReadBytes(path), before) << label << ": the source is never written";
             if (facts.sof != 0xC0) {
-                // Progressive: refused by the scan check, or by the marker
-                // walk when it carries more DHT segments than it records.
+                // Progressive: refused by the scan check, however many DHT
+                // segments it carries.
                 EXPECT_FALSE(ok) << label;
-                EXPECT_EQ(error, CountDhtSegments(before) > 8 ? InvalidValue : ScanFrameMismatch) << label;
+                EXPECT_EQ(error, ScanFrameMismatch) << label;
                 continue;
             }
             if (!clean) {
@@ -139,7 +120,7 @@ std::string Cli() { return VISTARIUM_CLI; }
 
 TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
     if (!HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "cjpeg or djpeg missing";
-    std::string dir = ScratchDir("transform-cli");
+    std::string dir = Scratch("transform-cli");
     std::string photo = MakeJpeg(dir, "photo", 64, 48, "-quality 90 -sample 2x2");
     std::string copy = dir + "/copy.jpg";
     fs::copy_file(photo, copy);
