@@ -3,9 +3,11 @@
 #include "imaging/batch_transform_win.h"
 
 #include "app/app_state_win.h"
+#include "app/main_window_panes_win.h"
 #include "files/batch_loop_win.h"
 #include "files/progress_dialog_win.h"
 #include "files/safety_copy_win.h"
+#include "imaging/image_viewer_win.h"
 #include "imaging/jpeg_transform.h"
 #include "jpeg/info_pane_win.h"
 #include "jpeg/jpeg_file.h"
@@ -40,6 +42,8 @@ bool BatchTransform(AppState* app, TransformFlags flags) {
     ReleaseTargetFiles(&targets);
     // The list keeps its old sizes until the next fill; the panes show the
     // current file as it is now.
+    ImageViewer* viewer = MainImageViewer();
+    if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     if (app->info_pane)
         FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
     return true;

@@ -7,6 +7,7 @@
 
 #include "app/app_state_win.h"
 #include "app/choosers_win.h"
+#include "app/main_window_panes_win.h"
 #include "common/file_io.h"
 #include "common/message_box_win.h"
 #include "common/texts.h"
@@ -14,6 +15,7 @@
 #include "files/batch_names.h"
 #include "files/progress_dialog_win.h"
 #include "files/safety_copy_win.h"
+#include "imaging/image_viewer_win.h"
 #include "jpeg/exif_transfer.h"
 #include "jpeg/export_list.h"
 #include "jpeg/info_pane_win.h"
@@ -39,6 +41,8 @@ bool ConfirmReplace(AppState* app) {
 }
 
 void RefreshPanes(AppState* app) {
+    ImageViewer* viewer = MainImageViewer();
+    if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     if (app->info_pane)
         FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
 }

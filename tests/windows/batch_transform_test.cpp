@@ -11,6 +11,7 @@
 #include "app/app_state_win.h"
 #include "common/file_io.h"
 #include "files/progress_dialog_win.h"
+#include "files/safety_copy_win.h"
 #include "imaging/batch_transform_win.h"
 #include "imaging/jpeg_transform.h"
 #include "jpeg/jpeg_file.h"
@@ -246,6 +247,41 @@ TEST_F(BatchTransformTest, ARewriteFailingHalfWayPutsTheFileBack) {
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), cut);
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), kOldTime);
     ExpectCopiesGone();
+}
+
+// A rewrite that damages the file and then cannot have it put back (the
+// test holds the safety copy open): the copy is kept and the user is told
+// where it is.
+bool DamageAndHoldCopy(JpegFile*, const char* source, const char* output, void* user) {
+    WriteAll(output, FileBytes(10, 0x55));
+    *static_cast<HANDLE*>(user) = CreateFileW(Utf8ToWide(source).c_str(), GENERIC_READ, 0, nullptr,
+                                              OPEN_EXISTING, 0, nullptr);
+    return false;
+}
+
+TEST_F(BatchTransformTest, ACopyThatCannotBePutBackIsKeptAndShown) {
+    std::string path = folder_ + "a.jpg";
+    JpegFile* file = CreateJpegFile();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    SafetyCopy copy;
+    RewriteResult result = RewriteInPlace(file, path.c_str(), DamageAndHoldCopy, &held, &copy);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(result, RewriteResult::NotPutBack);
+    PromptAnswers answers{{IDOK}, {}};
+    ArmPrompts(&answers);
+    ReportRewrite(g_app.instance, g_app.main_window, result, file, path.c_str(), copy);
+    DisarmPrompts();
+    DestroyJpegFile(file);
+    CloseHandle(held);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].caption, path);
+    EXPECT_NE(answers.seen[0].text.find(copy.temp_path), std::string::npos) << answers.seen[0].text;
+    EXPECT_EQ(ReadAll(copy.temp_path), photo_);
+    // With the copy free again, putting it back restores the photo and its time.
+    EXPECT_TRUE(PutBackSafetyCopy(path.c_str(), copy));
+    EXPECT_EQ(ReadAll(path), photo_);
+    EXPECT_EQ(WriteTime(path), kOldTime);
+    EXPECT_FALSE(Exists(copy.temp_path));
 }
 
 TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {
