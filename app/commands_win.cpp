@@ -13,6 +13,7 @@
 
 #include "app/app_state_win.h"
 #include "app/choosers_win.h"
+#include "app/context_help_win.h"
 #include "app/data_display_win.h"
 #include "app/language_win.h"
 #include "app/main_window_panes_win.h"
@@ -294,7 +295,13 @@ void ShowQuantizationTableCommand(AppState* app, HWND panel) {
 bool HandleCommandMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                           LRESULT* result) {
     switch (message) {
+        case WM_ACTIVATE:
+            // The help popup goes with the main window's focus.
+            if (window == app->main_window && LOWORD(wparam) == WA_INACTIVE) HideContextHelp();
+            return false;
         case WM_COMMAND:
+            // Any use of a control ends the help popup shown for it.
+            HideContextHelp();
             if (const CommandRoute* route = FindCommandRoute(LOWORD(wparam), HIWORD(wparam)))
                 route->run(app, window, lparam);
             return false;

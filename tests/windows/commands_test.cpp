@@ -457,6 +457,9 @@ TEST_F(CommandsTest, RightClickShowsTheHelpOfTheControlUnderIt) {
     POINT info = CentreOf(g_app.info_pane);
     RightClick(g_app.info_container, info);
     EXPECT_EQ(ShownHelp(), "JPEG image data and EXIF metadata");
+    // The next use of a control ends the popup.
+    Command(257);
+    EXPECT_EQ(ShownHelp(), "");
 }
 
 TEST_F(CommandsTest, F1ShowsTheHelpOfTheFocusAtTheMousePosition) {
