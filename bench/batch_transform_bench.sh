@@ -24,10 +24,15 @@ while [ $i -lt "$count" ]; do
     i=$((i + 1))
 done
 end=$(date +%s.%N)
-native=$(echo "$end - $start" | bc)
-wine_seconds=$("$root/build/windows/wine-run.sh" "$root/build/windows/batch_transform_bench.exe" \
+native=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
+result=$("$root/build/windows/wine-run.sh" "$root/build/windows/batch_transform_bench.exe" \
     "Z:$photo" "$count" "Z:$work/wine" | tr -d '\r')
+wine_seconds=${result% *}
+wine_bare=${result#* }
 echo "photo $(basename "$photo"), $count rotate-right"
 echo "vistarium-cli natively: $native s"
 echo "BatchTransform under Wine: $wine_seconds s"
-echo "overhead: $(echo "scale=1; ($wine_seconds / $native - 1) * 100" | bc) %"
+echo "bare TransformJpeg under Wine: $wine_bare s"
+percent() { awk "BEGIN { printf \"%+.1f\", ($1 / $2 - 1) * 100 }"; }
+echo "batch over vistarium-cli natively: $(percent "$wine_seconds" "$native") %"
+echo "batch over the bare transforms under Wine: $(percent "$wine_seconds" "$wine_bare") %"

@@ -49,8 +49,9 @@ void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step,
     for (int32_t i = 0; i < targets->count; ++i) {
         const char* path = targets->paths[i];
         SetProgressText(run.dialog, FileNameOf(path));
-        SetProgressPosition(run.dialog, kProgressBarId,
-                            BatchPercent(static_cast<size_t>(i), static_cast<size_t>(targets->count)));
+        SetProgressPosition(
+            run.dialog, kProgressBarId,
+            BatchPercent(static_cast<size_t>(i), static_cast<size_t>(targets->count)));
         if (path) step(&run, path, i, user);
         if (PumpMessages() || run.abort) break;
     }
@@ -96,6 +97,5 @@ void BatchMessage(BatchRun* run, const char* text, const char* caption) {
 }
 
 void RefreshFileList(AppState* app) {
-    FillFileList(app->file_list, app->current_folder, true, app->sort_column,
-                 app->sort_descending);
+    FillFileList(app->file_list, app->current_folder, true, app->sort_column, app->sort_descending);
 }

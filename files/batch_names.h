@@ -57,10 +57,10 @@ std::string JoinFolder(const std::string& folder, const std::string& name);
 
 // What a label edit with the typed text renames to.
 struct LabelEditTarget {
-    std::string path;           // the new full path
-    std::string label;          // the label the row should show
-    bool completed;             // ".jpg" was appended: the label is to be replaced
-    bool confirm_extension;     // the extension is neither .jpg nor .jpeg: ask first
+    std::string path;        // the new full path
+    std::string label;       // the label the row should show
+    bool completed;          // ".jpg" was appended: the label is to be replaced
+    bool confirm_extension;  // the extension is neither .jpg nor .jpeg: ask first
 };
 LabelEditTarget LabelEditTargetOf(const std::string& folder, const std::string& text);
 // A name the user typed may not leave the folder or hold the characters

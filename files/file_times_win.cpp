@@ -31,8 +31,8 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
     if (read_only) SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
     // Exclusively: a file another program holds is passed over without a message.
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         FILETIME current = {};
         FILETIME result = {};
@@ -69,7 +69,8 @@ bool ShiftedTime(const FILETIME& current, FILETIME* result, const void* data) {
 
 SYSTEMTIME PickerTime(HWND panel, int id) {
     SYSTEMTIME time = {};
-    if (panel) SendDlgItemMessageW(panel, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+    if (panel)
+        SendDlgItemMessageW(panel, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
     return time;
 }
 

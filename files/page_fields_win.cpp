@@ -35,7 +35,8 @@ uint64_t UnsignedField(HWND panel, int id) {
 int32_t SignedField(HWND panel, int id) {
     std::wstring text = WideField(panel, id);
     if (!text.empty() && text[0] == L'-')
-        return static_cast<int32_t>(-static_cast<int64_t>(Digits(text, 1, uint64_t{INT32_MAX} + 1)));
+        return static_cast<int32_t>(
+            -static_cast<int64_t>(Digits(text, 1, uint64_t{INT32_MAX} + 1)));
     return static_cast<int32_t>(Digits(text, 0, INT32_MAX));
 }
 

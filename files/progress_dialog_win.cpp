@@ -15,6 +15,16 @@
 namespace {
 
 unsigned char g_cancel_flag = 0;
+// The second bar as last set, so that a transform's callbacks only move it
+// when the value changes.
+ProgressDialog g_second_bar_dialog = nullptr;
+int g_second_bar_value = -1;
+bool g_second_bar_shown = true;
+// A transform calls back once per row of blocks, hundreds of times a photo:
+// the bar is drawn and the queue drained at most this often from there
+// (drawing the bar on every row doubled the time of a batch under Wine).
+constexpr ULONGLONG kTransformPumpInterval = 25;  // milliseconds
+ULONGLONG g_last_transform_pump = 0;
 ProgressObserver g_observer = nullptr;
 void* g_observer_user = nullptr;
 
@@ -117,9 +127,9 @@ ProgressDialog OpenProgressDialog(HWND owner, int bars) {
     g_cancel_flag = 0;
     std::vector<WORD> words = BuildTemplate(bars);
     auto* layout = reinterpret_cast<const DLGTEMPLATE*>(words.data());
-    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout, owner,
-                                             ProgressDialogProc,
-                                             reinterpret_cast<LPARAM>(&g_cancel_flag));
+    HWND dialog =
+        CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout, owner, ProgressDialogProc,
+                                   reinterpret_cast<LPARAM>(&g_cancel_flag));
     if (owner) EnableWindow(owner, FALSE);
     return dialog;
 }
@@ -130,6 +140,11 @@ void SetProgressText(ProgressDialog dialog, const char* text) {
 }
 
 void SetProgressPosition(ProgressDialog dialog, int bar, int percent) {
+    if (bar == kProgressSecondBarId) {
+        g_second_bar_dialog = dialog;
+        g_second_bar_value = percent;
+        g_second_bar_shown = true;
+    }
     if (dialog) SendDlgItemMessageW(dialog, bar, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
     if (g_observer) g_observer(g_observer_user, dialog, bar, percent);
 }
@@ -158,9 +173,25 @@ void CloseProgressDialog(HWND owner, ProgressDialog dialog) {
 }
 
 bool TransformProgress(void* user, int pass, int percent) {
-    SetProgressPosition(static_cast<ProgressDialog>(user), kProgressSecondBarId,
-                        TransformPercent(pass, percent));
-    return !PumpMessages();
+    auto dialog = static_cast<ProgressDialog>(user);
+    int value = TransformPercent(pass, percent);
+    if (dialog != g_second_bar_dialog || value != g_second_bar_value) {
+        g_second_bar_dialog = dialog;
+        g_second_bar_value = value;
+        g_second_bar_shown = false;
+        if (g_observer) g_observer(g_observer_user, dialog, kProgressSecondBarId, value);
+    }
+    // The bar is drawn and the queue drained together, at most every 25 ms.
+    ULONGLONG now = GetTickCount64();
+    if (now - g_last_transform_pump >= kTransformPumpInterval) {
+        g_last_transform_pump = now;
+        if (!g_second_bar_shown && dialog)
+            SendDlgItemMessageW(dialog, kProgressSecondBarId, PBM_SETPOS,
+                                static_cast<WPARAM>(value), 0);
+        g_second_bar_shown = true;
+        PumpMessages();
+    }
+    return g_cancel_flag == 0;
 }
 
 void SetProgressObserver(ProgressObserver observer, void* user) {

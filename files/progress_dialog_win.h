@@ -33,7 +33,8 @@ void CloseProgressDialog(HWND owner, ProgressDialog dialog);
 
 // The lossless transform's ProgressCallback; user is the two-bar dialog. Bar
 // 102 goes from 0 to 50 while decoding (pass 0) and from 50 to 100 while
-// encoding (pass 1). False once the user has cancelled.
+// encoding (pass 1), moved only when its value changes; the queue is drained
+// every 25 ms at most. False once the user has cancelled.
 bool TransformProgress(void* user, int pass, int percent);
 
 // Seen by tests: called after every SetProgressPosition with the dialog, the

@@ -45,11 +45,11 @@ bool RestoreFileState(const char* path, const SafetyCopy& copy);
 bool PutBackSafetyCopy(const char* path, const SafetyCopy& copy);
 
 enum class RewriteResult {
-    Done,           // rewritten, times and attributes kept, copy gone
-    Refused,        // the file cannot be rewritten now (file->error = CannotOpenImage)
-    NoSafetyCopy,   // nothing was touched: the copy could not be made
-    Failed,         // the rewrite failed (file->error) and the file is as it was
-    NotPutBack,     // the rewrite failed and the file could not be put back: the copy is kept
+    Done,          // rewritten, times and attributes kept, copy gone
+    Refused,       // the file cannot be rewritten now (file->error = CannotOpenImage)
+    NoSafetyCopy,  // nothing was touched: the copy could not be made
+    Failed,        // the rewrite failed (file->error) and the file is as it was
+    NotPutBack,    // the rewrite failed and the file could not be put back: the copy is kept
 };
 
 // The rewrite: writes output_path new from source_path (the safety copy).

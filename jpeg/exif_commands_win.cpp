@@ -149,8 +149,9 @@ bool ExportTargetFiles(AppState* app, const char* output_path) {
     TargetFiles targets = {};
     bool collected = CollectTargetFiles(app->file_list, app->current_folder, &targets);
     ExportProgressState state = {OpenProgressDialog(app->main_window, 1)};
-    bool written = ExportList(output_path, collected ? targets.paths : nullptr,
-                              collected ? targets.count : 0, app->show_metadata, ExportStep, &state);
+    bool written =
+        ExportList(output_path, collected ? targets.paths : nullptr, collected ? targets.count : 0,
+                   app->show_metadata, ExportStep, &state);
     CloseProgressDialog(app->main_window, state.dialog);
     ReleaseTargetFiles(&targets);
     return written;

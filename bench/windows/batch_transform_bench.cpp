@@ -14,6 +14,7 @@
 #include "imaging/batch_transform_win.h"
 #include "imaging/jpeg_transform.h"
 #include "jpeg/file_list_win.h"
+#include "jpeg/jpeg_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -51,6 +52,17 @@ int main(int argc, char** argv) {
     BatchTransform(app, kRotateRight);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.3f\n", seconds);
+    // The same transforms bare, file to file, for the share of the batch itself.
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo_%03d.jpg", i);
+        std::string out = folder + "bare.jpg";
+        JpegFile* file = CreateJpegFile();
+        TransformJpeg(file, (folder + name).c_str(), out.c_str(), kRotateRight);
+        DestroyJpegFile(file);
+    }
+    double bare = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.3f %.3f\n", seconds, bare);
     return 0;
 }

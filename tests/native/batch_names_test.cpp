@@ -41,11 +41,21 @@ TEST(BatchNames, RenameRules) {
     for (const NameCase& c : cases) {
         std::string name;
         switch (c.rule) {
-            case Rule::Lower: name = ExtensionCaseName(c.path, false); break;
-            case Rule::Upper: name = ExtensionCaseName(c.path, true); break;
-            case Rule::Prefix: name = PrefixSuffixName(c.path, c.text, nullptr); break;
-            case Rule::Suffix: name = PrefixSuffixName(c.path, nullptr, c.text); break;
-            case Rule::Strip: name = StripName(c.path, c.first, c.last); break;
+            case Rule::Lower:
+                name = ExtensionCaseName(c.path, false);
+                break;
+            case Rule::Upper:
+                name = ExtensionCaseName(c.path, true);
+                break;
+            case Rule::Prefix:
+                name = PrefixSuffixName(c.path, c.text, nullptr);
+                break;
+            case Rule::Suffix:
+                name = PrefixSuffixName(c.path, nullptr, c.text);
+                break;
+            case Rule::Strip:
+                name = StripName(c.path, c.first, c.last);
+                break;
         }
         EXPECT_EQ(name, c.expected) << c.path;
     }
@@ -87,8 +97,9 @@ TEST(BatchNames, RenumberWidthsAndExtensions) {
 }
 
 TEST(BatchNames, RenumberOrderIsAsciiCaseInsensitive) {
-    std::vector<const char*> paths = {"C:\\p\\b.jpg", nullptr, "C:\\p\\_x.jpg", "C:\\p\\A.jpg",
-                                      "C:\\p\\\xc8z.jpg", "C:\\p\\a0.jpg", "C:\\p\\Z.jpg"};
+    std::vector<const char*> paths = {
+        "C:\\p\\b.jpg",     nullptr,         "C:\\p\\_x.jpg", "C:\\p\\A.jpg",
+        "C:\\p\\\xc8z.jpg", "C:\\p\\a0.jpg", "C:\\p\\Z.jpg"};
     SortPathsForRenumber(&paths);
     // Compared lowered: '_' (0x5F) comes before 'a' (0x61), byte 0xC8 after 'z'.
     std::vector<std::string> sorted;
@@ -141,7 +152,7 @@ TEST(BatchNames, ProgressPositions) {
     EXPECT_EQ(BatchPercent(0, 3), 0);
     EXPECT_EQ(BatchPercent(1, 3), 33);
     EXPECT_EQ(BatchPercent(2, 3), 67);
-    EXPECT_EQ(BatchPercent(1, 8), 13);  // 12.5 rounds up
+    EXPECT_EQ(BatchPercent(1, 8), 13);          // 12.5 rounds up
     EXPECT_EQ(BatchPercent(9999, 10000), 100);  // 99.99 to the nearest integer
     EXPECT_EQ(BatchPercent(0, 0), 0);
     EXPECT_EQ(TransformPercent(0, 0), 0);

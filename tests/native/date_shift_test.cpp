@@ -31,27 +31,36 @@ bool Same(const CalendarTime& a, const CalendarTime& b) {
 
 TEST(ShiftDateTime, CalendarSteps) {
     const ShiftCase cases[] = {
-        {"month onto a short February", At(2004, 1, 31, 12), {0, 1, 0, 0, 0, 0},
+        {"month onto a short February",
+         At(2004, 1, 31, 12),
+         {0, 1, 0, 0, 0, 0},
          At(2004, 3, 2, 12)},
-        {"second back into a leap day", At(2004, 3, 1), {0, 0, 0, 0, 0, -1},
+        {"second back into a leap day",
+         At(2004, 3, 1),
+         {0, 0, 0, 0, 0, -1},
          At(2004, 2, 29, 23, 59, 59)},
-        {"second back in a common year", At(2003, 3, 1), {0, 0, 0, 0, 0, -1},
+        {"second back in a common year",
+         At(2003, 3, 1),
+         {0, 0, 0, 0, 0, -1},
          At(2003, 2, 28, 23, 59, 59)},
-        {"second into a new year", At(2003, 12, 31, 23, 59, 59), {0, 0, 0, 0, 0, 1},
+        {"second into a new year",
+         At(2003, 12, 31, 23, 59, 59),
+         {0, 0, 0, 0, 0, 1},
          At(2004, 1, 1)},
         {"year back from a leap day", At(2004, 2, 29), {-1, 0, 0, 0, 0, 0}, At(2003, 3, 1)},
         {"2000 is a leap year", At(2001, 2, 29), {-1, 0, 0, 0, 0, 0}, At(2000, 2, 29)},
         {"1900 is not", At(1901, 2, 29), {-1, 0, 0, 0, 0, 0}, At(1900, 3, 1)},
-        {"months carried before days", At(2004, 11, 15), {0, 14, -40, 0, 0, 0},
-         At(2005, 12, 6)},
-        {"hours over a month end", At(2004, 6, 30, 23, 30), {0, 0, 0, 25, 0, 0},
+        {"months carried before days", At(2004, 11, 15), {0, 14, -40, 0, 0, 0}, At(2005, 12, 6)},
+        {"hours over a month end",
+         At(2004, 6, 30, 23, 30),
+         {0, 0, 0, 25, 0, 0},
          At(2004, 7, 2, 0, 30)},
-        {"negative months across years", At(2004, 2, 10), {0, -14, 0, 0, 0, 0},
-         At(2002, 12, 10)},
-        {"minutes back across midnight", At(2004, 1, 1, 0, 10), {0, 0, 0, 0, -20, 0},
+        {"negative months across years", At(2004, 2, 10), {0, -14, 0, 0, 0, 0}, At(2002, 12, 10)},
+        {"minutes back across midnight",
+         At(2004, 1, 1, 0, 10),
+         {0, 0, 0, 0, -20, 0},
          At(2003, 12, 31, 23, 50)},
-        {"a million days forward", At(2000, 1, 1), {0, 0, 1000000, 0, 0, 0},
-         At(4737, 11, 28)},
+        {"a million days forward", At(2000, 1, 1), {0, 0, 1000000, 0, 0, 0}, At(4737, 11, 28)},
         {"a million days back", At(4737, 11, 28), {0, 0, -1000000, 0, 0, 0}, At(2000, 1, 1)},
         {"nothing", At(2010, 5, 6, 7, 8, 9), {0, 0, 0, 0, 0, 0}, At(2010, 5, 6, 7, 8, 9)},
     };
@@ -60,9 +69,9 @@ TEST(ShiftDateTime, CalendarSteps) {
         time.milliseconds = 123;
         time.day_of_week = 4;
         ASSERT_TRUE(ShiftDateTime(&time, c.offsets)) << c.name;
-        EXPECT_TRUE(Same(time, c.to)) << c.name << ": " << time.year << "-" << time.month << "-"
-                                      << time.day << " " << time.hour << ":" << time.minute
-                                      << ":" << time.second;
+        EXPECT_TRUE(Same(time, c.to))
+            << c.name << ": " << time.year << "-" << time.month << "-" << time.day << " "
+            << time.hour << ":" << time.minute << ":" << time.second;
         EXPECT_EQ(time.milliseconds, 123) << c.name;
         EXPECT_EQ(time.day_of_week, 4) << c.name;
     }
@@ -70,10 +79,10 @@ TEST(ShiftDateTime, CalendarSteps) {
 
 TEST(ShiftDateTime, RefusesYearsAFileTimeCannotHold) {
     const TimeOffsets offsets[] = {
-        {-500, 0, 0, 0, 0, 0},                  // before 1601
-        {30000, 0, 0, 0, 0, 0},                 // after 30827
-        {0, 0, 0, 0, 0, INT32_MIN},             // 68 years back from 1650
-        {INT32_MAX, INT32_MAX, 0, 0, 0, 0},     // no overflow of the fields
+        {-500, 0, 0, 0, 0, 0},               // before 1601
+        {30000, 0, 0, 0, 0, 0},              // after 30827
+        {0, 0, 0, 0, 0, INT32_MIN},          // 68 years back from 1650
+        {INT32_MAX, INT32_MAX, 0, 0, 0, 0},  // no overflow of the fields
         {0, 0, INT32_MAX, INT32_MAX, 0, 0},
     };
     for (const TimeOffsets& offset : offsets) {

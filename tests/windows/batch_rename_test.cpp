@@ -164,9 +164,10 @@ TEST_F(BatchRenameTest, PrefixSuffixAndStrip) {
     Names names = OnDisk();
     EXPECT_EQ(names.size(), 3u);
     EXPECT_EQ(answers.seen.size(), 2u);  // ".jpg" and ".JPG" name one file
-    EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                            [](const std::string& name) { return SameNameIgnoringCase(name, ".jpg"); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(names.begin(), names.end(),
+                      [](const std::string& name) { return SameNameIgnoringCase(name, ".jpg"); }),
+        1);
 }
 
 TEST_F(BatchRenameTest, PrefixCannotMoveFilesOutOfTheFolder) {

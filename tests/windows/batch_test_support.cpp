@@ -36,7 +36,8 @@ void WriteAll(const std::string& path, const FileBytes& bytes) {
 }
 
 FileBytes FixturePhoto() {
-    std::string path = WindowsFolder(VISTARIUM_SOURCE_DIR) + "tests\\windows\\data\\batch_photo.jpg";
+    std::string path =
+        WindowsFolder(VISTARIUM_SOURCE_DIR) + "tests\\windows\\data\\batch_photo.jpg";
     FileBytes bytes = ReadAll(path);
     EXPECT_FALSE(bytes.empty()) << path;
     return bytes;
@@ -95,7 +96,8 @@ uint64_t WriteTime(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (!GetFileAttributesExW(Utf8ToWide(path.c_str()).c_str(), GetFileExInfoStandard, &data))
         return 0;
-    return (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
 }
 
 void SetWriteTime(const std::string& path, uint64_t time) {

@@ -94,8 +94,10 @@ TEST_F(BatchTransformTest, EveryCommandWithoutSelectionTransformsEveryFile) {
         void (*command)(AppState*);
         TransformFlags flags;
     };
-    const Case cases[] = {{MirrorImageX, kMirrorX}, {MirrorImageY, kMirrorY},
-                          {RotateImageRight, kRotateRight}, {RotateImageHalf, kRotateHalf},
+    const Case cases[] = {{MirrorImageX, kMirrorX},
+                          {MirrorImageY, kMirrorY},
+                          {RotateImageRight, kRotateRight},
+                          {RotateImageHalf, kRotateHalf},
                           {RotateImageLeft, kRotateLeft}};
     SelectNames({});
     for (const Case& c : cases) {

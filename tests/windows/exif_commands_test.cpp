@@ -27,7 +27,8 @@ FileBytes WithoutExif(const FileBytes& photo) {
         size_t length = (size_t{photo[at + 2]} << 8) | photo[at + 3];
         if (photo[at + 1] == 0xE1) {
             FileBytes rest(photo.begin(), photo.begin() + static_cast<long>(at));
-            rest.insert(rest.end(), photo.begin() + static_cast<long>(at + 2 + length), photo.end());
+            rest.insert(rest.end(), photo.begin() + static_cast<long>(at + 2 + length),
+                        photo.end());
             return rest;
         }
         at += 2 + length;
