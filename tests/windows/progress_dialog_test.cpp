@@ -9,6 +9,7 @@
 
 #include "common/file_io.h"
 #include "common/texts.h"
+#include "files/download_ui_progress_win.h"
 #include "files/progress_dialog_win.h"
 
 namespace {
@@ -91,6 +92,28 @@ TEST_F(ProgressDialogTest, CancelAndTheCloseBoxRaiseTheFlag) {
     }
     // Without a dialog the batch runs without visible progress.
     CloseProgressDialog(owner_, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgressDialogTest, ServesTheAutoDownloadsTable) {
+    DownloadProgressDialog progress;
+    DownloadUi ui = ProgressDialogDownloadUi(&progress, GetModuleHandleW(nullptr));
+    ui.open(ui.user, owner_);
+    ASSERT_NE(progress.dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(owner_));
+    ui.set_text(ui.user, "DCIM\\100CANON");
+    EXPECT_EQ(TextOf(GetDlgItem(progress.dialog, kProgressTextId)), "DCIM\\100CANON");
+    ui.set_position(ui.user, 30);
+    EXPECT_EQ(SendDlgItemMessageW(progress.dialog, kProgressBarId, PBM_GETPOS, 0, 0), 30);
+    EXPECT_FALSE(ui.pump(ui.user));
+    PostMessageW(GetDlgItem(progress.dialog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(ui.pump(ui.user));
+    ui.close(ui.user, owner_);
+    EXPECT_EQ(progress.dialog, nullptr);
     EXPECT_TRUE(IsWindowEnabled(owner_));
 }
 
