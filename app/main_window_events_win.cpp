@@ -10,7 +10,6 @@
 #include "app/pages_win.h"
 #include "app/main_window_panes_win.h"
 #include "common/texts.h"
-#include "files/batch_commands_win.h"
 #include "files/folder_tree_win.h"
 #include "imaging/histogram_window_win.h"
 #include "imaging/image_viewer_win.h"
@@ -39,7 +38,6 @@ void OnActivate(AppState* app) {
 // Notifications of the tab control and the file list. True when the answer
 // is *result; the ones handled here all go on to the common tail.
 bool OnNotify(AppState* app, const NMHDR* header, [[maybe_unused]] LRESULT* result) {
-    if (OnFileListLabelNotify(app, header, result)) return true;
     if (header->idFrom == 203 && header->code == TCN_SELCHANGE) {
         ShowPageControls(header->hwndFrom, app->page_panel);
     } else if (header->idFrom == 201 && header->code == LVN_COLUMNCLICK) {
@@ -115,7 +113,6 @@ void OnCommand(AppState* app, HWND window, int id, int code, LPARAM lparam) {
             if (code == kHistogramClosed) OnHistogramClosed(app, lparam);
             break;
         default:
-            if (code == BN_CLICKED) RunBatchCommand(app, id);
             break;
     }
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/app_state_win.h"
+#include "app/commands_win.h"
+#include "app/context_help_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/shell_win.h"
@@ -42,6 +44,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     AppState* state = GetAppState();
     LRESULT answer = 0;
     if (HandlePaneMessage(state, window, message, wparam, lparam, &answer)) return answer;
+    if (HandleCommandMessage(state, window, message, wparam, lparam, &answer)) return answer;
     switch (message) {
         case WM_DESTROY:
             OnDestroy(state, window);
@@ -52,6 +55,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         default:
             break;
     }
+    // The rest of the common tail (the folder tree had its part in the panes'
+    // handling): the context help, the platform's default processing.
+    ShowContextHelp(window, message, wparam, lparam, -1, -1, -1, -1);
     return DefWindowProcW(window, message, wparam, lparam);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/data_display_win.h"
 #include "app/language_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/main_window_win.h"
@@ -92,7 +93,8 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
     InitCommonControlsEx(&controls);
 
-    // 3. The data display class is registered by its own module when it exists.
+    // 3. The data display class; without it only the quantization table window is missing.
+    RegisterDataDisplayClass(instance);
 
     // 4. Settings path beside the program file; the file name is looked up in English.
     SetLanguageOffset(kEnglish);

@@ -1,13 +1,12 @@
 // The EXIF page's commands and the list export's command (Win32 user interface).
 #include "jpeg/exif_commands_win.h"
 
-#include <commdlg.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/choosers_win.h"
 #include "app/main_window_panes_win.h"
 #include "common/file_io.h"
 #include "common/message_box_win.h"
@@ -35,34 +34,6 @@ struct ScopedJpegFile {
     ScopedJpegFile(const ScopedJpegFile&) = delete;
     ScopedJpegFile& operator=(const ScopedJpegFile&) = delete;
 };
-
-// The common file chooser on a UTF-8 name buffer; filter is a numbered text
-// of "name|pattern|" pairs. False when the user cancelled.
-bool ChooseFile(AppState* app, bool save, int title, int filter, char* name, size_t name_size) {
-    std::wstring filter_text = Utf8ToWide(LoadText(filter));
-    for (wchar_t& c : filter_text)
-        if (c == L'|') c = L'\0';
-    filter_text.push_back(L'\0');
-    std::wstring title_text = Utf8ToWide(LoadText(title));
-    std::vector<wchar_t> buffer(name_size, L'\0');
-    std::wstring initial = Utf8ToWide(name);
-    wcsncpy(buffer.data(), initial.c_str(), name_size - 1);
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = app->main_window;
-    dialog.lpstrFilter = filter_text.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = static_cast<DWORD>(name_size);
-    dialog.lpstrTitle = title_text.c_str();
-    dialog.Flags =
-        OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
-    if (!chosen) return false;
-    std::string utf8 = WideToUtf8(buffer.data());
-    snprintf(name, name_size, "%s", utf8.c_str());
-    return true;
-}
 
 bool ConfirmReplace(AppState* app) {
     return AppMessageBox(app->instance, app->main_window, LoadText(621), LoadText(620),
@@ -187,7 +158,7 @@ bool ExportTargetFiles(AppState* app, const char* output_path) {
 }
 
 void SaveExifCommand(AppState* app) {
-    if (!ChooseFile(app, true, 476, 480, app->exif_file_name, sizeof app->exif_file_name)) return;
+    if (!ChooseFile(app->main_window, app->exif_file_name, 511, LoadText(480), 476, false)) return;
     SaveExifOfCurrentFile(app, app->exif_file_name);
 }
 
@@ -197,7 +168,7 @@ void CopyExifCommand(AppState* app) {
 
 void ReplaceExifFromFileCommand(AppState* app) {
     if (!ConfirmReplace(app)) return;
-    if (!ChooseFile(app, false, 479, 480, app->exif_file_name, sizeof app->exif_file_name)) return;
+    if (!ChooseFile(app->main_window, app->exif_file_name, 511, LoadText(480), 479, true)) return;
     ReplaceExifOfCurrentFile(app, app->exif_file_name);
 }
 
@@ -208,7 +179,7 @@ void ReplaceExifFromClipboardCommand(AppState* app) {
 
 void ExportListCommand(AppState* app) {
     app->scratch[0] = '\0';
-    if (!ChooseFile(app, true, 498, 499, app->scratch, 1023)) return;
+    if (!ChooseFile(app->main_window, app->scratch, 1023, LoadText(499), 498, false)) return;
     if (!ExportTargetFiles(app, app->scratch))
         AppMessageBox(app->instance, app->main_window, LoadText(653), LoadText(650),
                       MB_OK | MB_ICONERROR);
