@@ -1,4 +1,11 @@
 // Program entry of vistarium (Win32 user interface).
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "app/app_state_win.h"
+#include "app/shell_win.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    AppState* state = GetAppState();
+    if (StartApplication(state, instance)) RunMessageLoop(state);
+    return 0;
+}

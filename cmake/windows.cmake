@@ -79,4 +79,10 @@ target_compile_definitions(remover_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARI
 add_dependencies(remover_tests vistarium_images wineprefix remover cleanup)
 vistarium_warnings(remover_tests)
 gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_LOCK wine_display)
+
+# A stand-in COM server that the uninstaller's tests unregister and delete.
+add_library(test_com_server SHARED ${CMAKE_SOURCE_DIR}/tests/remover/com_server/test_com_server.cpp)
+set_target_properties(test_com_server PROPERTIES PREFIX "")
+target_link_options(test_com_server PRIVATE -Wl,--kill-at)
+add_dependencies(remover_tests test_com_server)

@@ -59,14 +59,18 @@ bool ReadFrame(JpegFile* file, JpegStream* in) {
 }
 
 // DHT tables of one segment of length field length. Each table must lie
-// inside the segment; a segment may define at most eight.
+// inside the segment, name a real class and number, and a segment may define
+// at most eight.
 int ReadHuffmanTables(JpegFile* file, JpegStream* in, int32_t length) {
     int32_t consumed = 2;
     for (int column = 0; consumed < length; ++column) {
         if (consumed + 17 > length) return InvalidValue;
         int t = FieldByte(in);
+        // Only classes 0 and 1 and numbers 0 to 3 exist: another table would
+        // land in a slot of the wrong class (or none) and the transform would
+        // re-encode the image with it, so such a file is refused.
+        if ((t >> 4) > 1 || (t & 15) > 3) return InvalidValue;
         int slot = (t & 0x10) ? (t & 15) : (t & 15) + 4;
-        if (slot > 7) break;
         if (column >= 8) return InvalidValue;
         uint8_t counts[16];
         if (JpegStreamRead(in, counts, 16) != 16) return InvalidValue;

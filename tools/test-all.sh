@@ -12,8 +12,13 @@ for preset in native native-asan windows; do
 done
 ctest --preset native -j "$jobs"
 ctest --preset native-asan -j "$jobs"
-# Keep one wineserver alive for the whole Windows run instead of one per test.
-WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -p 60 || true
+# Keep one wineserver and Wine's services alive for the whole Windows run
+# instead of starting them for every test. They are started with their output
+# detached, so that no test's output pipe stays open behind them.
+export WINEPREFIX="$PWD/build/windows/wineprefix"
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineserver -p 60 >/dev/null 2>&1 </dev/null || true
+build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1 </dev/null || true
 log=build/windows/ctest.log
 ctest --preset windows -j 4 --timeout 300 | tee "$log"
 grep -Eq "tests passed, 0 tests failed out of [1-9]" "$log" || { echo "The Windows tests did not all run." >&2; exit 1; }

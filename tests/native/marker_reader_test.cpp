@@ -238,7 +238,9 @@ TEST(MarkerReader, DamagedHuffmanSegmentsAreRefused) {
         {"nine tables in one segment", Segment(0xC4, nine_tables), 14},
         {"nine segments", nine_segments, 14},
         {"table longer than its segment", short_table, 14},
-        {"table number above 7 ends the segment", Segment(0xC4, Join({HuffmanTable(0x04, 2), HuffmanTable(0x00, 2)})), 0},
+        {"DC table number 4", Segment(0xC4, Join({HuffmanTable(0x00, 2), HuffmanTable(0x04, 2)})), 14},
+        {"AC table number 4 (would land in a DC slot)", Segment(0xC4, HuffmanTable(0x14, 2)), 14},
+        {"table class 2", Segment(0xC4, HuffmanTable(0x20, 2)), 14},
     };
     for (const Case& c : cases) {
         JpegFile* file = CreateJpegFile();

@@ -26,3 +26,20 @@ Bytes Sos(const Bytes& entropy);
 
 // Writes the bytes to a scratch file and returns its path.
 std::string WriteScratch(const std::string& name, const Bytes& bytes);
+
+// One directory entry of a hand-built TIFF block: numbers are encoded by
+// type (rationals as numerator, denominator pairs); text is used for ASCII
+// and UNDEFINED when set. raw_count replaces the count when not 0.
+struct TiffEntry {
+    uint16_t tag;
+    uint16_t type;
+    std::vector<int64_t> numbers;
+    std::string text;
+    uint32_t raw_count = 0;
+};
+
+// The TIFF block (header, 0th directory, then the Exif sub-directory when
+// given, pointed at by a 0x8769 entry appended to the 0th, then the values).
+Bytes BuildTiff(bool little_endian, const std::vector<TiffEntry>& ifd0, const std::vector<TiffEntry>& sub = {});
+// An APP1 segment: "Exif", two zero bytes, the block.
+Bytes ExifSegment(const Bytes& tiff);

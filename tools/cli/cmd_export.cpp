@@ -1,10 +1,43 @@
-// vistarium-cli export (not built yet).
+// vistarium-cli export: the list export of the given files, format by the
+// output's extension.
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "common/texts.h"
+#include "jpeg/export_list.h"
 #include "tools/cli/commands.h"
 
-int RunExport(int, char**) {
-    std::fputs("vistarium-cli: this command is not available yet\n", stderr);
-    return 1;
+int RunExport(int argc, char** argv) {
+    int language = kEnglish;
+    bool with_exif = true;
+    int i = 0;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        if (std::strcmp(argv[i], "--no-metadata") == 0) {
+            with_exif = false;
+        } else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
+            ++i;
+            if (std::strcmp(argv[i], "en") == 0) {
+                language = kEnglish;
+            } else if (std::strcmp(argv[i], "sl") == 0) {
+                language = kSlovenian;
+            } else {
+                return 2;
+            }
+        } else {
+            return 2;
+        }
+    }
+    if (argc - i < 2) return 2;
+    SetLanguageOffset(language);
+    const char* output = argv[i];
+    std::vector<const char*> paths(argv + i + 1, argv + argc);
+    if (!ExportList(output, paths.data(), static_cast<int32_t>(paths.size()), with_exif, nullptr,
+                    nullptr)) {
+        const char* text = LoadText(653);
+        std::fprintf(stderr, "vistarium-cli: %s: %s\n", output,
+                     text[0] ? text : "Cannot write file");
+        return 1;
+    }
+    return 0;
 }
-

@@ -1,15 +1,141 @@
-// vistarium-cli info (not built yet).
+// vistarium-cli info and qtable: the information pane's rows and one
+// quantization table of JPEG files, as text on standard output.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "common/texts.h"
+#include "jpeg/info_rows.h"
+#include "jpeg/jpeg_file.h"
 #include "tools/cli/commands.h"
 
-int RunInfo(int, char**) {
-    std::fputs("vistarium-cli: this command is not available yet\n", stderr);
-    return 1;
+namespace {
+
+// Output goes through one large buffer; bytes are written as they are (no
+// line-end translation on Windows).
+void PrepareOutput() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
-int RunQtable(int, char**) {
-    std::fputs("vistarium-cli: this command is not available yet\n", stderr);
-    return 1;
+// A row's text with tab, line feed, carriage return and backslash escaped.
+void AppendEscaped(std::string* out, const std::string& text) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* escape = nullptr;
+        switch (text[i]) {
+        case '\t':
+            escape = "\\t";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        default:
+            continue;
+        }
+        out->append(text, start, i - start);
+        out->append(escape);
+        start = i + 1;
+    }
+    out->append(text, start, std::string::npos);
 }
 
+}  // namespace
+
+int RunInfo(int argc, char** argv) {
+    int language = kEnglish;
+    bool image_rows = true, exif_rows = true;
+    int first_file = 0;
+    for (; first_file < argc && std::strncmp(argv[first_file], "--", 2) == 0; ++first_file) {
+        const char* option = argv[first_file];
+        if (std::strcmp(option, "--") == 0) {
+            ++first_file;
+            break;
+        }
+        if (first_file + 1 >= argc) return 2;
+        const char* value = argv[++first_file];
+        if (std::strcmp(option, "--lang") == 0) {
+            if (std::strcmp(value, "en") == 0)
+                language = kEnglish;
+            else if (std::strcmp(value, "sl") == 0)
+                language = kSlovenian;
+            else
+                return 2;
+        } else if (std::strcmp(option, "--rows") == 0) {
+            if (std::strcmp(value, "both") == 0)
+                image_rows = exif_rows = true;
+            else if (std::strcmp(value, "image") == 0)
+                image_rows = true, exif_rows = false;
+            else if (std::strcmp(value, "exif") == 0)
+                image_rows = false, exif_rows = true;
+            else
+                return 2;
+        } else {
+            return 2;
+        }
+    }
+    if (first_file >= argc) return 2;
+
+    PrepareOutput();
+    bool several = argc - first_file > 1;
+    int status = 0;
+    std::string out;
+    for (int i = first_file; i < argc; ++i) {
+        out.clear();
+        if (several) {
+            out.append("== ");
+            out.append(argv[i]);
+            out.push_back('\n');
+        }
+        int error = 0;
+        std::vector<InfoRow> rows = BuildInfoRows(argv[i], image_rows, exif_rows, language, &error);
+        if (error != 0) status = 1;
+        for (const InfoRow& row : rows) {
+            AppendEscaped(&out, row.parameter);
+            out.push_back('\t');
+            AppendEscaped(&out, row.value);
+            out.push_back('\n');
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    if (std::fflush(stdout) != 0) return 1;
+    return status;
+}
+
+int RunQtable(int argc, char** argv) {
+    if (argc != 2) return 2;
+    char* end = nullptr;
+    long number = std::strtol(argv[0], &end, 10);
+    if (end == argv[0] || *end || number < 0 || number > 3) return 2;
+    JpegFile* file = CreateJpegFile();
+    if (!file) return 1;
+    if (!ReadJpegInfo(file, argv[1], false)) {
+        int text = ErrorTextNumber(file->error);
+        std::fprintf(stderr, "%s\n", text ? LoadText(text) : "read error");
+        DestroyJpegFile(file);
+        return 1;
+    }
+    PrepareOutput();
+    const QuantSlot& slot = file->quant[number];
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            std::printf("%u%c", static_cast<unsigned>(slot.values[row * 8 + column]), column == 7 ? '\n' : ' ');
+    DestroyJpegFile(file);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

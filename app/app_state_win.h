@@ -1,0 +1,60 @@
+// AppState, the one program-wide record of vistarium (Win32 user interface).
+// The shell and the operations find the windows, the current folder and the
+// current file through it. Pane objects are added by their own modules.
+#pragma once
+
+#include <windows.h>
+
+#include "app/settings.h"
+
+constexpr size_t kPathTextSize = 512;  // at most 510 characters are kept
+constexpr size_t kScratchTextSize = 1024;
+constexpr size_t kDateFormatSize = 64;  // at most 62 characters
+
+struct AppState {
+    HINSTANCE instance = nullptr;
+    HWND main_window = nullptr;
+    HWND info_container =
+        nullptr;  // child of the main window: information pane, tab control, page panel
+    HWND page_panel = nullptr;  // child of the information container: parent of every page control
+    HFONT app_font =
+        nullptr;  // "Arial" 14, East European character set; given by CreateChildControl
+    HBRUSH face_brush = nullptr;    // button face: class background and control colour answer
+    HACCEL accelerators = nullptr;  // "MainAccelerators"
+
+    HWND file_list = nullptr;  // list view 201
+    HWND info_pane = nullptr;  // list view 202
+
+    // Pane options, mirrored from the settings.
+    bool preview = false;
+    bool show_image_data = false;
+    bool show_metadata = false;
+    bool histogram = false;
+    bool auto_download = false;
+
+    UINT exif_clipboard_format = 0;  // "ExifData"
+    bool clipboard_has_exif = false;
+
+    // UTF-8 texts. The settings path may be longer than other paths: the
+    // program folder can hold up to 32767 UTF-16 characters.
+    char settings_path[4 * MAX_PATH] = {};
+    char auto_download_folder[kPathTextSize] = {};
+    char date_format[kDateFormatSize] = {};
+    char current_folder[kPathTextSize] = {};
+    char current_file[kPathTextSize] = {};
+    char exif_file_name[kPathTextSize] = {};
+    char temp_copy_path[kPathTextSize] = {};
+    char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command
+
+    int sort_column = -1;
+    bool sort_descending = false;
+    bool layout_in_progress = false;
+    bool filter_guard = false;
+
+    // The settings as read at start-up. The panes take the list columns and
+    // pane sizes from here and put them back before the settings are written.
+    Settings settings;
+};
+
+// The one instance, living for the whole process.
+AppState* GetAppState();

@@ -1,0 +1,161 @@
+// The keys of "vistarium.ini": their forms, defaults and write order (portable engine).
+#include "app/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/profile_file.h"
+
+namespace {
+
+constexpr int kLanguageMask = 0xF800;
+
+void CopyText(char* out, size_t size, const char* text) {
+    size_t length = text ? std::strlen(text) : 0;
+    if (length > size - 1) length = size - 1;
+    if (length) std::memcpy(out, text, length);
+    out[length] = '\0';
+}
+
+OptionalInt ReadOptional(const ProfileFile& profile, const char* section, const char* key) {
+    OptionalInt result;
+    std::string value;
+    if (ProfileFind(profile, section, key, &value)) {
+        result.present = true;
+        result.value = ProfileParseInt(value.c_str());
+    }
+    return result;
+}
+
+bool ReadFlag(const ProfileFile& profile, const char* section, const char* key) {
+    return ProfileReadInt(profile, section, key, 0) != 0;
+}
+
+void WriteFlag(ProfileFile* profile, const char* section, const char* key, bool on) {
+    ProfileWriteString(profile, section, key, on ? "1" : "0");
+}
+
+// Reads the integer at text the way atoi does (blanks, sign, digits), clamped.
+int ParseNumber(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == '+') return ProfileParseInt(text + 1);
+    return ProfileParseInt(text);
+}
+
+}  // namespace
+
+void SettingsSetDefaults(Settings* settings, int default_language, const char* current_dir) {
+    *settings = Settings();
+    settings->language = default_language & kLanguageMask;
+    CopyText(settings->current_dir, kSettingsDirSize, current_dir);
+    CopyText(settings->download_dir, kSettingsDirSize, current_dir);
+    CopyText(settings->date_format, kSettingsDateFormatSize, "%4y-%2m-%2d");
+}
+
+void SettingsRead(Settings* settings, const char* path, int default_language,
+                  const char* current_dir) {
+    SettingsSetDefaults(settings, default_language, current_dir);
+    ProfileFile profile;
+    if (!ProfileLoad(&profile, path)) return;
+
+    settings->x = ReadOptional(profile, "Window", "X");
+    settings->y = ReadOptional(profile, "Window", "Y");
+    settings->width = ReadOptional(profile, "Window", "W");
+    settings->height = ReadOptional(profile, "Window", "H");
+    settings->show_cmd = ProfileReadInt(profile, "Window", "ShowCmd", 1);
+    ProfileReadString(profile, "Dir", "CurrentDir", current_dir, settings->current_dir,
+                      kSettingsDirSize);
+    settings->language =
+        ProfileReadInt(profile, "Window", "Language", default_language) & kLanguageMask;
+    settings->preview = ReadFlag(profile, "Window", "Preview");
+    settings->image_data = ReadFlag(profile, "Window", "ImageData");
+    settings->metadata = ReadFlag(profile, "Window", "MetaData");
+    settings->histogram = ReadFlag(profile, "Window", "Histogram");
+    settings->auto_download = ReadFlag(profile, "AutoDL", "IsAutoDownload");
+    ProfileReadString(profile, "AutoDL", "Dir", current_dir, settings->download_dir,
+                      kSettingsDirSize);
+    ProfileReadString(profile, "AutoDL", "DateFormat", "%4y-%2m-%2d", settings->date_format,
+                      kSettingsDateFormatSize);
+    ProfileReadString(profile, "List", "Columns", "", settings->columns, kSettingsColumnsSize);
+    settings->tree_page_width = ReadOptional(profile, "Window", "TreePageWidth");
+    settings->tree_page_height = ReadOptional(profile, "Window", "TreePageHeight");
+    settings->list_page_height = ReadOptional(profile, "Window", "ListPageHeight");
+}
+
+bool SettingsWrite(const Settings& settings, const char* path) {
+    ProfileFile profile;
+    ProfileLoad(&profile, path);  // a missing file is created
+
+    if (settings.has_placement) {
+        ProfileWriteInt(&profile, "Window", "X", settings.x.value < 0 ? 0 : settings.x.value);
+        ProfileWriteInt(&profile, "Window", "Y", settings.y.value < 0 ? 0 : settings.y.value);
+        ProfileWriteInt(&profile, "Window", "W", settings.width.value);
+        ProfileWriteInt(&profile, "Window", "H", settings.height.value);
+        ProfileWriteInt(&profile, "Window", "ShowCmd", settings.show_cmd);
+    }
+    ProfileWriteString(&profile, "Dir", "CurrentDir", settings.current_dir);
+    ProfileWriteInt(&profile, "Window", "Language", settings.language);
+    WriteFlag(&profile, "Window", "Preview", settings.preview);
+    WriteFlag(&profile, "Window", "ImageData", settings.image_data);
+    WriteFlag(&profile, "Window", "MetaData", settings.metadata);
+    WriteFlag(&profile, "Window", "Histogram", settings.histogram);
+    WriteFlag(&profile, "AutoDL", "IsAutoDownload", settings.auto_download);
+    ProfileWriteString(&profile, "AutoDL", "Dir", settings.download_dir);
+    ProfileWriteString(&profile, "AutoDL", "DateFormat", settings.date_format);
+    if (settings.has_columns) ProfileWriteString(&profile, "List", "Columns", settings.columns);
+    if (settings.tree_page_width.present)
+        ProfileWriteInt(&profile, "Window", "TreePageWidth", settings.tree_page_width.value);
+    if (settings.tree_page_height.present)
+        ProfileWriteInt(&profile, "Window", "TreePageHeight", settings.tree_page_height.value);
+    if (settings.list_page_height.present)
+        ProfileWriteInt(&profile, "Window", "ListPageHeight", settings.list_page_height.value);
+    return ProfileSave(profile, path);
+}
+
+void ParseListColumns(const char* text, int count, int* order, int* width) {
+    if (count > kMaxListColumns) count = kMaxListColumns;
+    for (int i = 0; i < count; ++i) {
+        order[i] = i;
+        width[i] = 100;
+    }
+    if (!text) return;
+    char value[kSettingsColumnsSize];
+    CopyText(value, sizeof value, text);  // at most 1022 characters are read
+
+    const char* position = value;
+    for (int k = 0; k < count; ++k) {
+        const char* colon = std::strchr(position, ':');
+        if (!colon) break;
+        order[k] = ParseNumber(position);
+        width[k] = ParseNumber(colon + 1);
+        const char* comma = std::strchr(position, ',');
+        if (!comma) break;
+        position = comma + 1;
+    }
+
+    // The display order must name every column once; a hand-edited value that
+    // does not is replaced by the natural order.
+    bool seen[kMaxListColumns] = {};
+    for (int i = 0; i < count; ++i) {
+        if (order[i] < 0 || order[i] >= count || seen[order[i]]) {
+            for (int j = 0; j < count; ++j) order[j] = j;
+            return;
+        }
+        seen[order[i]] = true;
+    }
+}
+
+void FormatListColumns(const int* order, const int* width, int count, char* out, size_t size) {
+    if (!out || size == 0) return;
+    out[0] = '\0';
+    if (count > kMaxListColumns) count = kMaxListColumns;
+    size_t length = 0;
+    for (int i = 0; i < count; ++i) {
+        char entry[32];
+        int n = std::snprintf(entry, sizeof entry, "%d:%d,", order[i], width[i]);
+        if (n <= 0 || length + static_cast<size_t>(n) >= size) break;
+        std::memcpy(out + length, entry, static_cast<size_t>(n) + 1);
+        length += static_cast<size_t>(n);
+    }
+}

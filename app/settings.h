@@ -1,0 +1,67 @@
+// The keys of "vistarium.ini": their forms, defaults and write order (portable engine).
+#pragma once
+
+#include <cstddef>
+
+// Buffer sizes of the text keys, terminator included.
+constexpr size_t kSettingsDirSize = 511;
+constexpr size_t kSettingsDateFormatSize = 63;
+constexpr size_t kSettingsColumnsSize = 1023;
+// The file list has at most this many columns in the "Columns" key.
+constexpr int kMaxListColumns = 255;
+
+// An integer key that may be absent from the file.
+struct OptionalInt {
+    bool present = false;
+    int value = 0;
+};
+
+struct Settings {
+    // "Window": the main window's normal rectangle and show state. Absent
+    // values ask for the system's default position (X, Y) or size (W, H).
+    OptionalInt x, y, width, height;
+    int show_cmd = 1;
+    bool has_placement = false;  // on writing: the main window exists
+
+    char current_dir[kSettingsDirSize + 1] = {};  // "Dir"/"CurrentDir"
+    int language = 0;                             // 0 English, 4096 Slovenian
+    bool preview = false;
+    bool image_data = false;
+    bool metadata = false;
+    bool histogram = false;
+
+    // "AutoDL"
+    bool auto_download = false;
+    char download_dir[kSettingsDirSize + 1] = {};
+    char date_format[kSettingsDateFormatSize + 1] = {};
+
+    // "List"/"Columns"; on writing only when has_columns (the file list exists).
+    char columns[kSettingsColumnsSize + 1] = {};
+    bool has_columns = false;
+
+    // "Window" pane sizes; the defaults depend on the client height and are
+    // applied by the panes. On writing, each only when present (its splitter exists).
+    OptionalInt tree_page_width, tree_page_height, list_page_height;
+};
+
+// The defaults of a missing file: default_language from the user's language,
+// both folders the process's current directory.
+void SettingsSetDefaults(Settings* settings, int default_language, const char* current_dir);
+
+// Reads every key from the file at a UTF-8 path; a missing or unreadable file
+// leaves the defaults. The placement, columns and pane sizes are read as stored.
+void SettingsRead(Settings* settings, const char* path, int default_language,
+                  const char* current_dir);
+
+// Writes the keys in their order: the placement only with has_placement, the
+// columns only with has_columns, each pane size only when present. X and Y
+// below 0 are written as 0. Other keys of the file are kept. False when the
+// file cannot be written.
+bool SettingsWrite(const Settings& settings, const char* path);
+
+// "Columns": for k = 0 .. count - 1, "order:width," entries. Columns without an
+// entry keep order[i] = i and width[i] = 100. An order that is not a
+// permutation of 0 .. count - 1 falls back to order[i] = i, widths kept.
+void ParseListColumns(const char* text, int count, int* order, int* width);
+// "%d:%d," for each column i: the column shown at position i and the width of column i.
+void FormatListColumns(const int* order, const int* width, int count, char* out, size_t size);

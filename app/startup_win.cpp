@@ -1,0 +1,153 @@
+// Start-up of vistarium: settings, language, classes, the main window and its
+// panes (Win32 user interface).
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_state_win.h"
+#include "app/language_win.h"
+#include "app/main_window_panes_win.h"
+#include "app/main_window_win.h"
+#include "app/settings.h"
+#include "app/settings_win.h"
+#include "app/shell_win.h"
+#include "common/file_io.h"
+#include "common/texts.h"
+
+namespace {
+
+constexpr int kSettingsFileText = 428;
+constexpr int kMainClassText = 414;
+
+constexpr WORD kLangEnglish = 9;
+constexpr WORD kLangSlovenian = 36;
+
+std::string CurrentDirectoryUtf8() {
+    DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return "";
+    std::vector<wchar_t> buffer(needed + 1);
+    DWORD got = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (got == 0 || got >= buffer.size()) return "";
+    return WideToUtf8(buffer.data());
+}
+
+// CreateWindow's place and size: an absent value asks for the system default,
+// for the position and the size each as a pair.
+void WindowRectangle(const Settings& settings, int* x, int* y, int* width, int* height) {
+    if (settings.x.present && settings.y.present) {
+        *x = settings.x.value;
+        *y = settings.y.value;
+    } else {
+        *x = CW_USEDEFAULT;
+        *y = CW_USEDEFAULT;
+    }
+    if (settings.width.present && settings.height.present) {
+        *width = settings.width.value;
+        *height = settings.height.value;
+    } else {
+        *width = CW_USEDEFAULT;
+        *height = CW_USEDEFAULT;
+    }
+}
+
+HFONT CreateAppFont() {
+    return CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
+                       OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"Arial");
+}
+
+}  // namespace
+
+int DefaultLanguageOffset(LANGID language) {
+    WORD primary = PRIMARYLANGID(language);
+    if (primary == kLangSlovenian) return kSlovenian;
+    if (primary == kLangEnglish) return kEnglish;
+    return kEnglish;
+}
+
+bool BuildSettingsPath(HINSTANCE instance, char* out, size_t size) {
+    out[0] = '\0';
+    // A buffer large enough for any module path, so that the folder is never cut short.
+    std::vector<wchar_t> module(32768);
+    DWORD length = GetModuleFileNameW(instance, module.data(), static_cast<DWORD>(module.size()));
+    if (length == 0 || length >= module.size()) return false;
+    std::wstring path(module.data(), length);
+    size_t slash = path.find_last_of(L"\\/");
+    path.erase(slash == std::wstring::npos ? 0 : slash + 1);
+    std::string utf8 = WideToUtf8(path.c_str()) + LoadText(kSettingsFileText);
+    if (utf8.size() + 1 > size) return false;
+    std::memcpy(out, utf8.c_str(), utf8.size() + 1);
+    return true;
+}
+
+bool StartApplication(AppState* state, HINSTANCE instance) {
+    // 1. The instance.
+    state->instance = instance;
+
+    // 2. Common controls for the list views and the date-and-time pickers.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    // 3. The data display class is registered by its own module when it exists.
+
+    // 4. Settings path beside the program file; the file name is looked up in English.
+    SetLanguageOffset(kEnglish);
+    BuildSettingsPath(instance, state->settings_path, sizeof state->settings_path);
+
+    // 5, 6. Default language, then the settings.
+    int default_language = DefaultLanguageOffset(GetUserDefaultLangID());
+    std::string current_dir = CurrentDirectoryUtf8();
+    SettingsRead(&state->settings, state->settings_path, default_language, current_dir.c_str());
+    ApplySettingsToState(state, state->settings);
+    SetLanguageOffset(state->settings.language);
+
+    // 7. Face brush, accelerators, clipboard format. Failures are checked where they are used.
+    state->face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    state->accelerators = LoadAcceleratorsW(instance, L"MainAccelerators");
+    state->exif_clipboard_format = RegisterClipboardFormatW(L"ExifData");
+    state->clipboard_has_exif = state->exif_clipboard_format != 0 &&
+                                IsClipboardFormatAvailable(state->exif_clipboard_format);
+
+    // 8. The main class.
+    if (!RegisterMainClass(state)) {
+        FatalStartupError(state, nullptr, "Error: cannot register class!");
+        return false;
+    }
+
+    // 9. The main window, placed as stored.
+    int x, y, width, height;
+    WindowRectangle(state->settings, &x, &y, &width, &height);
+    std::wstring class_name = Utf8ToWide(LoadText(kMainClassText));
+    HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, class_name.c_str(), L"",
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,
+                                  width, height, nullptr, nullptr, instance, nullptr);
+    if (!window) {
+        FatalStartupError(state, nullptr, "Error: cannot create window!");
+        return false;
+    }
+    state->main_window = window;
+
+    // 10. Shown in its stored state; the show command given to the process is
+    // not used. Windows may replace the first ShowWindow of a process by the
+    // show command of its start-up information, so the state is set twice.
+    ShowWindow(window, state->settings.show_cmd);
+    ShowWindow(window, state->settings.show_cmd);
+    UpdateWindow(window);
+
+    // 11. The app font.
+    state->app_font = CreateAppFont();
+
+    // 12 to 23. The panes and controls.
+    CreateMainWindowPanes(state);
+
+    // 24. Title and labels in the language read from the settings.
+    ApplyLanguage(state, state->settings.language);
+
+    // 25. The file list shows the current folder.
+    ShowCurrentFolder(state);
+    return true;
+}

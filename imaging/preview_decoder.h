@@ -1,0 +1,65 @@
+// Decoding a JPEG file into a device-independent bitmap for the preview and
+// the histogram, at 1/1, 1/2, 1/4 or 1/8 of its size (portable engine).
+//
+// The project's own decoder handles baseline Huffman files with one or three
+// components, working one MCU row at a time with reduced-size inverse DCTs.
+// Everything else (progressive, arithmetic, 12-bit, CMYK, several scans) is
+// reported as not handled, so that the Windows side can try the system codec.
+#pragma once
+
+#include <cstdint>
+
+// The header block: a 40-byte BITMAPINFOHEADER followed by 256 palette
+// entries (blue, green, red, 0), 1064 bytes in all.
+struct DibHeader {
+    uint32_t size;  // 40
+    int32_t width;
+    int32_t height;  // positive; the pixel rows are stored top row first
+    uint16_t planes;  // 1
+    uint16_t bit_count;  // 8 grey, 24 blue-green-red
+    uint32_t compression;  // 0
+    uint32_t size_image;  // 0
+    int32_t x_pels_per_meter;  // 300
+    int32_t y_pels_per_meter;  // 300
+    uint32_t colors_used;  // 256 grey, 0 colour
+    uint32_t colors_important;
+};
+static_assert(sizeof(DibHeader) == 40, "the bitmap header is 40 bytes");
+
+constexpr int kPreviewHeaderBytes = 1064;
+constexpr int kPreviewPixelsPerMeter = 300;
+
+enum PreviewStatus : int32_t {
+    PreviewDecoded = 0,
+    PreviewNotHandled = 1,  // a valid JPEG of a kind this decoder does not decode
+    PreviewFailed = 2,      // not a JPEG, unreadable, damaged headers, or memory short
+};
+
+// The divisor 1, 2, 4 or 8 for a picture of width x height shown in a pane of
+// target_width x target_height: the largest power of two not above the larger
+// of the two ratios. 1 without a target (either is -1) or for a degenerate one.
+int ChoosePreviewDivisor(int width, int height, int target_width, int target_height);
+
+// The stride of a bitmap row: width x channels rounded up to a multiple of 4.
+int64_t PreviewStride(int width, int channels);
+
+// Allocates the 1064-byte header block (std::malloc) with size 40, 1 plane
+// and 300 pixels per metre; null when memory is short.
+uint8_t* NewPreviewHeader();
+// Fills in the image: width, height, 8 bits with the grey palette for one
+// channel, 24 bits for three.
+void SetPreviewImage(uint8_t* header, int width, int height, int channels);
+
+// Decodes with the project's own decoder. divisor 1, 2, 4 or 8 forces the
+// scale; 0 chooses it from the target as ChoosePreviewDivisor does. On return
+// *header holds the 1064-byte header block and *pixels the rows, each possibly
+// null; both are allocated with std::malloc and the caller frees them with
+// std::free whatever the result. damaged, when not null, is set when the
+// entropy-coded data was damaged or short and the rest was filled in grey.
+PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_height, int divisor,
+                               uint8_t** header, uint8_t** pixels, bool* damaged);
+
+// The preview decoder of the program: true when the image was decoded. Target
+// sizes -1 mean full size. The buffers are the caller's as for DecodeOwnPreview.
+// On Windows, files the own decoder does not handle go to the system codec.
+bool DecodePreview(const char* path, int target_width, int target_height, uint8_t** header, uint8_t** pixels);

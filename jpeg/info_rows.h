@@ -1,0 +1,20 @@
+// The rows of the information pane: header data and EXIF entries of one
+// image as (parameter, value) pairs, shared by the pane and the command line
+// (portable engine).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct InfoRow {
+    std::string parameter;  // UTF-8 text of the program
+    std::string value;      // UTF-8, or an EXIF text's bytes as they stand in the file
+};
+
+// Reads the image and returns its rows in the pane's order, texts in the
+// language of offset language (kEnglish or kSlovenian). A failed read gives
+// the single error row; with both groups on, an empty row separates them.
+// Empty when the path is empty or both groups are off. error_code, when
+// given, receives the read's JpegError code (0 when the rows are the image's).
+std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata, int language,
+                                   int* error_code = nullptr);

@@ -1,0 +1,167 @@
+// vistarium-cli exif-save, exif-replace and export: results, exit codes,
+// the safety copy of an in-place replace and the file times it keeps.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "jpeg/exif_transfer.h"
+#include "support/jpeg_bytes.h"
+#include "native/build_scratch.h"
+#include "support/test_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct CliResult {
+    int status;
+    std::string error;
+};
+
+// Runs vistarium-cli with the arguments (each quoted) and its standard error kept.
+CliResult Cli(const std::string& dir, std::initializer_list<std::string> arguments) {
+    std::string command = std::string("'") + VISTARIUM_CLI + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>'" + dir + "/stderr.txt'";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir + "/stderr.txt")};
+}
+
+Bytes TiffBlock(const std::string& make) {
+    // Header, one directory entry: an ASCII Make at offset 26, then no next directory.
+    uint8_t count = static_cast<uint8_t>(make.size() + 1);
+    return Join({{'M', 'M', 0, 42, 0,     0, 0, 8, 0,  1, 0x01, 0x0F, 0,
+                  2,   0,   0, 0,  count, 0, 0, 0, 26, 0, 0,    0,    0},
+                 Text(make),
+                 {0}});
+}
+
+Bytes Image(const Bytes& exif_block) {
+    Bytes exif =
+        exif_block.empty() ? Bytes() : Segment(0xE1, Join({Text("Exif"), {0, 0}, exif_block}));
+    return Join(
+        {Soi(), Jfif(), exif, Sof0(8, 8, {{1, 0x11, 0}}), Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()});
+}
+
+std::string AsText(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ExifCli, SaveThenReplaceInPlaceKeepsTheFileTime) {
+    std::string dir = BuildScratchDir("exif-cli-image");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Old")));
+    std::string donor = dir + "/donor.jpg";
+    std::ofstream(donor, std::ios::binary) << AsText(Image(TiffBlock("Nikon")));
+    // Last access 2001-02-03, last write 2000-01-02, to the nanosecond.
+    const struct timespec old_times[2] = {{981158706, 123456789}, {946771200, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, image.c_str(), old_times, 0), 0);
+
+    ASSERT_EQ(Cli(dir, {"exif-save", donor, dir + "/donor.xif"}).status, 0);
+    EXPECT_EQ(ReadAll(dir + "/donor.xif"), AsText(TiffBlock("Nikon")));
+    CliResult replaced = Cli(dir, {"exif-replace", image, dir + "/donor.xif"});
+    ASSERT_EQ(replaced.status, 0) << replaced.error;
+    struct stat status;  // before the image is read again
+    ASSERT_EQ(stat(image.c_str(), &status), 0);
+    EXPECT_EQ(ReadAll(image), AsText(Image(TiffBlock("Nikon"))));
+    EXPECT_EQ(status.st_atim.tv_sec, old_times[0].tv_sec);
+    EXPECT_EQ(status.st_atim.tv_nsec, old_times[0].tv_nsec);
+    EXPECT_EQ(status.st_mtim.tv_sec, old_times[1].tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, old_times[1].tv_nsec);
+}
+
+TEST(ExifCli, FailedInPlaceReplaceLeavesTheImage) {
+    std::string dir = BuildScratchDir("exif-cli-keep");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Old")));
+    std::ofstream(dir + "/huge.xif", std::ios::binary) << std::string(kMaxExifBlockSize + 1, 'x');
+    auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(100);
+    fs::last_write_time(image, old_time);
+    std::string before = ReadAll(image);
+
+    for (const std::string& xif : {dir + "/huge.xif", dir + "/missing.xif"}) {
+        CliResult result = Cli(dir, {"exif-replace", image, xif});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(ReadAll(image), before);
+        EXPECT_EQ(fs::last_write_time(image), old_time);
+    }
+    EXPECT_NE(
+        Cli(dir, {"exif-replace", image, dir + "/missing.xif"}).error.find("Cannot open EXIF file"),
+        std::string::npos);
+}
+
+TEST(ExifCli, ReplaceIntoAnotherFile) {
+    std::string dir = BuildScratchDir("exif-cli-other");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(Bytes()));
+    std::ofstream(dir + "/block.xif", std::ios::binary) << AsText(TiffBlock("Sony"));
+    std::string out = dir + "/out.jpg";
+    ASSERT_EQ(Cli(dir, {"exif-replace", image, dir + "/block.xif", out}).status, 0);
+    // Without EXIF the new segment stands right after SOI, ahead of APP0.
+    EXPECT_EQ(
+        ReadAll(out),
+        AsText(Join({Soi(), Segment(0xE1, Join({Text("Exif"), {0, 0}, TiffBlock("Sony")})), Jfif(),
+                     Sof0(8, 8, {{1, 0x11, 0}}), Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()})));
+    EXPECT_EQ(ReadAll(image), AsText(Image(Bytes())));
+
+    // A failure leaves an existing output as it was and no partial file.
+    std::ofstream(out, std::ios::binary) << "keep";
+    EXPECT_EQ(Cli(dir, {"exif-replace", image, dir + "/missing.xif", out}).status, 1);
+    EXPECT_EQ(ReadAll(out), "keep");
+    EXPECT_FALSE(fs::exists(out + ".partial"));
+    CliResult no_exif = Cli(dir, {"exif-save", image, dir + "/none.xif"});
+    EXPECT_EQ(no_exif.status, 1);
+    EXPECT_NE(no_exif.error.find("EXIF block not present"), std::string::npos);
+}
+
+TEST(ExportCli, WritesTheFormatOfTheExtension) {
+    std::string dir = BuildScratchDir("export-cli");
+    std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Canon")));
+    ASSERT_EQ(Cli(dir, {"export", "--lang", "sl", dir + "/list.Sql", image}).status, 0);
+    std::string sql = ReadAll(dir + "/list.Sql");
+    EXPECT_TRUE(sql.starts_with("SET NAMES cp1250;\r\n"));
+    EXPECT_NE(sql.find("`sirina` text"), std::string::npos);
+    EXPECT_NE(sql.find("`izdelovalec` text"), std::string::npos);
+    EXPECT_NE(sql.find(",'Canon');\r\n"), std::string::npos);
+
+    ASSERT_EQ(Cli(dir, {"export", "--no-metadata", dir + "/list.htm", image}).status, 0);
+    std::string html = ReadAll(dir + "/list.htm");
+    EXPECT_NE(html.find("charset=windows-1252"), std::string::npos);
+    EXPECT_EQ(html.find("Make"), std::string::npos);
+
+    ASSERT_EQ(Cli(dir, {"export", dir + "/list", image, image}).status, 0);
+    EXPECT_NE(ReadAll(dir + "/list").find("\tMake\t\r\n\r\n"), std::string::npos);
+
+    CliResult unwritable = Cli(dir, {"export", dir + "/no/such/folder/list.txt", image});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.error.find("Cannot write file"), std::string::npos);
+}
+
+TEST(ExportCli, UsageErrors) {
+    std::string dir = BuildScratchDir("export-cli-usage");
+    const std::initializer_list<std::string> cases[] = {
+        {"exif-save", "a.jpg"},
+        {"exif-save", "a.jpg", "b.xif", "c"},
+        {"exif-replace", "a.jpg"},
+        {"exif-replace", "a.jpg", "b.xif", "c.jpg", "d"},
+        {"export", "out.txt"},
+        {"export", "--lang", "de", "out.txt", "a.jpg"},
+        {"export", "--colour", "out.txt", "a.jpg"},
+    };
+    for (const auto& arguments : cases)
+        EXPECT_EQ(Cli(dir, arguments).status, 2) << *arguments.begin();
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The settings of "vistarium.ini": defaults, the language mask, the columns key, write order and
+// stability.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/settings.h"
+#include "support/test_paths.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream data;
+    data << in.rdbuf();
+    return data.str();
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary);
+    out << data;
+}
+
+}  // namespace
+
+TEST(Settings, MissingFileGivesDefaults) {
+    Settings settings;
+    SettingsRead(&settings, (ScratchDir("settings-missing") + "/vistarium.ini").c_str(), 4096,
+                 "C:\\Work");
+    EXPECT_FALSE(settings.x.present);
+    EXPECT_FALSE(settings.y.present);
+    EXPECT_FALSE(settings.width.present);
+    EXPECT_FALSE(settings.height.present);
+    EXPECT_EQ(settings.show_cmd, 1);
+    EXPECT_EQ(settings.language, 4096);
+    EXPECT_FALSE(settings.preview || settings.image_data || settings.metadata ||
+                 settings.histogram);
+    EXPECT_FALSE(settings.auto_download);
+    EXPECT_STREQ(settings.current_dir, "C:\\Work");
+    EXPECT_STREQ(settings.download_dir, "C:\\Work");
+    EXPECT_STREQ(settings.date_format, "%4y-%2m-%2d");
+    EXPECT_STREQ(settings.columns, "");
+    EXPECT_FALSE(settings.tree_page_width.present || settings.tree_page_height.present ||
+                 settings.list_page_height.present);
+}
+
+TEST(Settings, ValuesAsStored) {
+    struct Case {
+        const char* window_lines;
+        int language;
+        bool preview;
+        int x;
+    };
+    const Case cases[] = {
+        {"Language=4097\r\nPreview=1\r\nX=-20\r\n", 4096, true,
+         -20},  // masked; negative kept on reading
+        {"Language=1\r\nPreview=7\r\nX=99999\r\n", 0, true, 99999},
+        {"Language=4096\r\nPreview=0\r\nX=x\r\n", 4096, false, 0},
+        {"Language=6144\r\nPreview=-1\r\nX=3\r\n", 6144, true, 3},  // only a hand edit gives this
+    };
+    std::string path = ScratchDir("settings-values") + "/vistarium.ini";
+    for (const Case& c : cases) {
+        WriteAll(path, std::string("[Window]\r\n") + c.window_lines);
+        Settings settings;
+        SettingsRead(&settings, path.c_str(), 0, "C:\\");
+        EXPECT_EQ(settings.language, c.language) << c.window_lines;
+        EXPECT_EQ(settings.preview, c.preview) << c.window_lines;
+        EXPECT_TRUE(settings.x.present);
+        EXPECT_EQ(settings.x.value, c.x) << c.window_lines;
+        EXPECT_FALSE(settings.y.present);
+    }
+}
+
+TEST(Settings, TextsAreCutToTheirBuffers) {
+    std::string path = ScratchDir("settings-cut") + "/vistarium.ini";
+    WriteAll(path, "[Dir]\r\nCurrentDir=" + std::string(600, 'd') +
+                       "\r\n[AutoDL]\r\nDateFormat=" + std::string(100, 'f') + "\r\n");
+    Settings settings;
+    SettingsRead(&settings, path.c_str(), 0, "C:\\");
+    EXPECT_EQ(std::string(settings.current_dir), std::string(510, 'd'));
+    EXPECT_EQ(std::string(settings.date_format), std::string(62, 'f'));
+}
+
+TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
+    std::string path = ScratchDir("settings-write") + "/vistarium.ini";
+    Settings settings;
+    SettingsRead(&settings, path.c_str(), 4096, "Z:\\photos\\\xC4\x8D");
+    settings.has_placement = true;
+    settings.x = {true, -8};
+    settings.y = {true, -8};
+    settings.width = {true, 800};
+    settings.height = {true, 600};
+    settings.show_cmd = 3;
+    settings.has_columns = true;
+    int order[3] = {0, 1, 2};
+    int width[3] = {100, 100, 100};
+    FormatListColumns(order, width, 3, settings.columns, sizeof settings.columns);
+    settings.tree_page_width = {true, 200};
+    settings.tree_page_height = {true, 400};
+    settings.list_page_height = {true, 305};
+    ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
+    const std::string expected =
+        "[Window]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nShowCmd=3\r\nLanguage=4096\r\nPreview="
+        "0\r\nImageData=0\r\n"
+        "MetaData=0\r\nHistogram=0\r\nTreePageWidth=200\r\nTreePageHeight=400\r\nListPageHeight="
+        "305\r\n"
+        "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
+        "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
+        "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n";
+    EXPECT_EQ(ReadAll(path), expected);
+
+    // A second run that changes nothing leaves the file byte for byte the same.
+    Settings again;
+    SettingsRead(&again, path.c_str(), 0, "C:\\elsewhere");
+    EXPECT_EQ(again.x.value, 0);
+    EXPECT_EQ(again.show_cmd, 3);
+    EXPECT_EQ(again.language, 4096);
+    again.has_placement = true;
+    again.has_columns = true;
+    ASSERT_TRUE(SettingsWrite(again, path.c_str()));
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST(Settings, FailedStartWritesTheValuesReadWithoutPlacement) {
+    std::string path = ScratchDir("settings-failed") + "/vistarium.ini";
+    WriteAll(
+        path,
+        "[Window]\r\nX=10\r\nLanguage=4097\r\nPreview=1\r\n[List]\r\nColumns=1:50,0:60,2:70,\r\n");
+    Settings settings;
+    SettingsRead(&settings, path.c_str(), 0, "C:\\");
+    ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
+    Settings back;
+    SettingsRead(&back, path.c_str(), 0, "D:\\");
+    EXPECT_EQ(back.x.value, 10);  // left as it was
+    EXPECT_EQ(back.language, 4096);
+    EXPECT_TRUE(back.preview);
+    EXPECT_STREQ(back.columns, "1:50,0:60,2:70,");
+    EXPECT_STREQ(back.current_dir, "C:\\");
+}
+
+TEST(Settings, ColumnsParse) {
+    struct Case {
+        const char* text;
+        int order[3];
+        int width[3];
+    };
+    const Case cases[] = {
+        {"", {0, 1, 2}, {100, 100, 100}},
+        {"0:100,1:100,2:100,", {0, 1, 2}, {100, 100, 100}},
+        {"2:150,0:60,1:80,", {2, 0, 1}, {150, 60, 80}},
+        {"0:80,", {0, 1, 2}, {80, 100, 100}},             // fewer entries than columns
+        {"no colon at all", {0, 1, 2}, {100, 100, 100}},  // no ":"
+        {"1:70", {0, 1, 2}, {70, 100, 100}},  // no "," ends after the first; order 1,1,2 is invalid
+        {"0:-5,1:99999,", {0, 1, 2}, {-5, 99999, 100}},  // sizes are not range-tested
+        {"7:10,1:20,2:30,", {0, 1, 2}, {10, 20, 30}},    // an order outside the columns falls back
+        {"0:10,1:20,2:30,0:40,", {0, 1, 2}, {10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        int order[3];
+        int width[3];
+        ParseListColumns(c.text, 3, order, width);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(order[i], c.order[i]) << c.text << " at " << i;
+            EXPECT_EQ(width[i], c.width[i]) << c.text << " at " << i;
+        }
+    }
+    int order[3];
+    int width[3];
+    ParseListColumns(nullptr, 3, order, width);
+    EXPECT_EQ(width[2], 100);
+}
+
+TEST(Settings, ColumnsFormat) {
+    int order[3] = {2, 0, 1};
+    int width[3] = {150, 60, 80};
+    char text[1023];
+    FormatListColumns(order, width, 3, text, sizeof text);
+    EXPECT_STREQ(text, "2:150,0:60,1:80,");
+    char small[10];
+    FormatListColumns(order, width, 3, small, sizeof small);
+    EXPECT_STREQ(small, "2:150,");  // whole entries only
+}

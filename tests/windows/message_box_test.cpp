@@ -1,0 +1,257 @@
+// The programs' message box under Wine: layout, captions in both languages, the pressed button's
+// result.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "common/message_box_win.h"
+#include "common/texts.h"
+#include "support/box_probe_win.h"
+
+namespace {
+
+int RunBox(BoxProbe* probe, const char* text, const char* caption, UINT flags,
+           HWND owner = nullptr) {
+    int result = 0;
+    RunWithBoxProbe(probe, [&] {
+        result = AppMessageBox(GetModuleHandleW(nullptr), owner, text, caption, flags);
+    });
+    return result;
+}
+
+class MessageBoxTest : public ::testing::Test {
+   protected:
+    void SetUp() override { SetLanguageOffset(kEnglish); }
+    void TearDown() override { SetLanguageOffset(kEnglish); }
+};
+
+}  // namespace
+
+TEST_F(MessageBoxTest, ErrorBoxLayout) {
+    BoxProbe probe;
+    probe.inspect = [](HWND box) {
+        RECT client;
+        GetClientRect(box, &client);
+        RECT text = ChildRect(box, kMessageBoxTextId);
+        int tw = text.right - text.left;
+        int th = text.bottom - text.top;
+        EXPECT_GT(tw, 0);
+        EXPECT_EQ(text.left, 65);
+        EXPECT_EQ(WindowTextOf(GetDlgItem(box, kMessageBoxTextId)), L"Cannot write file");
+        EXPECT_EQ(WindowTextOf(box), L"Error");
+        // One line of text is moved down to the middle of the minimum height.
+        EXPECT_EQ(client.bottom, 103);
+        EXPECT_EQ(text.top, 10 + (103 - (th + 63)) / 2);
+        int width = 65 + tw + 10 < 95 ? 95 : 65 + tw + 10;
+        EXPECT_EQ(client.right, width);
+        // The icon at its place, loaded from the resources.
+        RECT icon = ChildRect(box, kMessageBoxIconId);
+        EXPECT_EQ(icon.left, 10);
+        EXPECT_EQ(icon.top, 10);
+        EXPECT_NE(SendMessageW(GetDlgItem(box, kMessageBoxIconId), STM_GETICON, 0, 0), 0);
+        // One button, centred, 33 above the bottom.
+        RECT ok = ChildRect(box, IDOK);
+        EXPECT_EQ(ok.left, (width - 75) / 2);
+        EXPECT_EQ(ok.top, 103 - 33);
+        EXPECT_EQ(ok.right - ok.left, 75);
+        EXPECT_EQ(ok.bottom - ok.top, 23);
+        EXPECT_EQ(WindowTextOf(GetDlgItem(box, IDOK)), L"&Ok");
+        EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+        EXPECT_EQ(GetFocus(), GetDlgItem(box, IDOK));
+        // Centred on the screen.
+        RECT frame;
+        GetWindowRect(box, &frame);
+        EXPECT_EQ(frame.left, (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2);
+        EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2);
+    };
+    EXPECT_EQ(RunBox(&probe, "Cannot write file", "Error", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_TRUE(probe.saw_box);
+}
+
+TEST_F(MessageBoxTest, SizeFollowsTheText) {
+    struct Case {
+        const char* text;
+        UINT flags;
+    };
+    const std::string long_line(150, 'W');
+    const Case cases[] = {
+        {"Short", MB_OK},
+        {"Short", MB_YESNOCANCEL | MB_ICONQUESTION},
+        {long_line.c_str(), MB_OK | MB_ICONWARNING},
+        {long_line.c_str(), MB_ABORTRETRYIGNORE},
+        {"one\ntwo\nthree\nfour\nfive", MB_OK},
+        {"one\ntwo\nthree\nfour\nfive", MB_RETRYCANCEL | MB_ICONINFORMATION},
+        {"", MB_OK},
+    };
+    for (const Case& c : cases) {
+        BoxProbe probe;
+        probe.inspect = [&c](HWND box) {
+            bool icon = (c.flags & 0x70) != 0;
+            int buttons[] = {1, 2, 3, 3, 2, 2, 0, 0};
+            int n = buttons[c.flags & 7];
+            int row = n * 75 + (n - 1) * 10;
+            RECT client;
+            GetClientRect(box, &client);
+            RECT text = ChildRect(box, kMessageBoxTextId);
+            int tw = text.right - text.left;
+            int th = text.bottom - text.top;
+            int left = icon ? 65 : 15;
+            int width = left + tw + 10 < row + 20 ? row + 20 : left + tw + 10;
+            int min_height = icon ? 103 : 53;
+            int height = th + 63 < min_height ? min_height : th + 63;
+            EXPECT_EQ(text.left, left) << c.text;
+            EXPECT_EQ(client.right, width) << c.text;
+            EXPECT_EQ(client.bottom, height) << c.text;
+            EXPECT_EQ(GetDlgItem(box, kMessageBoxIconId) != nullptr, icon) << c.text;
+            // Measured independently with the box's font.
+            HDC dc = GetDC(box);
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+            RECT measure = {0, 0, 32767, 32767};
+            std::wstring wide(c.text, c.text + std::char_traits<char>::length(c.text));
+            DrawTextW(dc, wide.c_str(), -1, &measure,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+            SelectObject(dc, old);
+            ReleaseDC(box, dc);
+            EXPECT_EQ(tw, measure.right) << c.text;
+            EXPECT_EQ(th, measure.bottom) << c.text;
+            if (std::string(c.text).size() > 100) {
+                EXPECT_GT(client.right, 600) << "a long line makes a wide box";
+            }
+            if (std::string(c.text).find('\n') != std::string::npos) {
+                EXPECT_GT(client.bottom, 103) << "five lines make a taller box";
+            }
+        };
+        probe.press = kPressEscape;
+        EXPECT_EQ(RunBox(&probe, c.text, "Caption", c.flags), IDCANCEL) << c.text;
+        EXPECT_TRUE(probe.saw_box);
+    }
+}
+
+TEST_F(MessageBoxTest, ButtonCaptionsInBothLanguages) {
+    struct Case {
+        int language;
+        UINT flags;
+        std::vector<std::pair<int, std::wstring>> buttons;  // left to right
+    };
+    const Case cases[] = {
+        {kEnglish, MB_OK, {{IDOK, L"&Ok"}}},
+        {kEnglish, MB_OKCANCEL, {{IDOK, L"&Ok"}, {IDCANCEL, L"&Cancel"}}},
+        {kEnglish,
+         MB_ABORTRETRYIGNORE,
+         {{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}}},
+        {kEnglish, MB_YESNOCANCEL, {{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"&Cancel"}}},
+        {kEnglish, MB_YESNO, {{IDYES, L"&Yes"}, {IDNO, L"&No"}}},
+        {kEnglish, MB_RETRYCANCEL, {{IDRETRY, L"&Retry"}, {IDCANCEL, L"&Cancel"}}},
+        {kSlovenian, MB_OK | MB_ICONERROR, {{IDOK, L"&Ok"}}},
+        {kSlovenian, MB_YESNO | MB_ICONQUESTION, {{IDYES, L"&Da"}, {IDNO, L"&Ne"}}},
+        {kSlovenian, MB_OKCANCEL, {{IDOK, L"&Ok"}, {IDCANCEL, L"&Prekli\u010Di"}}},
+        {kSlovenian,
+         MB_ABORTRETRYIGNORE,
+         {{IDABORT, L"Pre&kini"}, {IDRETRY, L"Po&novi"}, {IDIGNORE, L"&Ignoriraj"}}},
+        {kSlovenian, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SetLanguageOffset(c.language);
+        BoxProbe probe;
+        probe.inspect = [&c](HWND box) {
+            int previous_left = -1;
+            for (const auto& [id, caption] : c.buttons) {
+                HWND button = GetDlgItem(box, id);
+                ASSERT_NE(button, nullptr) << id;
+                EXPECT_EQ(WindowTextOf(button), caption) << id;
+                RECT rect = ChildRect(box, id);
+                EXPECT_GT(rect.left, previous_left);
+                if (previous_left >= 0) {
+                    EXPECT_EQ(rect.left - previous_left, 85);
+                }
+                previous_left = rect.left;
+            }
+            if (!c.buttons.empty()) {
+                HWND first = GetDlgItem(box, c.buttons[0].first);
+                EXPECT_EQ(GetFocus(), first);
+                EXPECT_EQ(LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)), c.buttons[0].first);
+            }
+        };
+        probe.press = kPressEscape;
+        EXPECT_EQ(RunBox(&probe, "Text \xC4\x8D\xC5\xA1\xC5\xBE", "Caption \xC4\x8C", c.flags),
+                  IDCANCEL);
+        EXPECT_TRUE(probe.saw_box);
+    }
+}
+
+TEST_F(MessageBoxTest, SlovenianLettersReachTheControls) {
+    BoxProbe probe;
+    probe.inspect = [](HWND box) {
+        EXPECT_EQ(WindowTextOf(box), L"Napaka \u010C\u0160\u017D");
+        EXPECT_EQ(WindowTextOf(GetDlgItem(box, kMessageBoxTextId)), L"Ne morem \u010D\u0161\u017E");
+    };
+    RunBox(&probe, "Ne morem \xC4\x8D\xC5\xA1\xC5\xBE", "Napaka \xC4\x8C\xC5\xA0\xC5\xBD", MB_OK);
+    EXPECT_TRUE(probe.saw_box);
+}
+
+TEST_F(MessageBoxTest, PressedButtonIsTheResult) {
+    struct Case {
+        UINT flags;
+        int press;
+        int result;
+    };
+    const Case cases[] = {
+        {MB_OK, IDOK, IDOK},
+        {MB_OKCANCEL, IDCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, IDABORT, IDABORT},
+        {MB_ABORTRETRYIGNORE, IDRETRY, IDRETRY},
+        {MB_ABORTRETRYIGNORE, IDIGNORE, IDIGNORE},
+        {MB_YESNOCANCEL, IDYES, IDYES},
+        {MB_YESNOCANCEL, IDNO, IDNO},
+        {MB_YESNO | MB_ICONQUESTION, IDYES, IDYES},
+        {MB_YESNO | MB_ICONQUESTION, kPressEscape, IDCANCEL},  // Esc without a Cancel button
+        {MB_RETRYCANCEL, IDRETRY, IDRETRY},
+        {MB_ABORTRETRYIGNORE, kPressEnter, IDABORT},  // Enter gives the default, first button
+        {6, kPressEscape, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        BoxProbe probe;
+        probe.press = c.press;
+        EXPECT_EQ(RunBox(&probe, "Question", "Prompt", c.flags), c.result)
+            << c.flags << " " << c.press;
+        EXPECT_TRUE(probe.saw_box);
+    }
+    SetLanguageOffset(kSlovenian);
+    BoxProbe probe;
+    probe.press = IDYES;
+    EXPECT_EQ(RunBox(&probe,
+                     "Vpra\xC5\xA1"
+                     "anje",
+                     nullptr, MB_YESNO | MB_ICONQUESTION),
+              IDYES);
+}
+
+TEST_F(MessageBoxTest, FocusGoesBack) {
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, owner,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(owner);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    BoxProbe probe;
+    probe.inspect = [owner](HWND box) { EXPECT_EQ(GetWindow(box, GW_OWNER), owner); };
+    EXPECT_EQ(RunBox(&probe, "Owned", "Caption", MB_OK, owner), IDOK);
+    EXPECT_EQ(GetFocus(), edit);
+    DestroyWindow(owner);
+}
+
+TEST_F(MessageBoxTest, LongCaptionIsKeptWhole) {
+    const std::string caption(700, 'c');
+    BoxProbe probe;
+    probe.inspect = [&caption](HWND box) {
+        EXPECT_EQ(GetWindowTextLengthW(box), static_cast<int>(caption.size()));
+    };
+    EXPECT_EQ(RunBox(&probe, "Text", caption.c_str(), MB_OK), IDOK);
+    EXPECT_TRUE(probe.saw_box);
+}

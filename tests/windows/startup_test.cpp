@@ -1,0 +1,269 @@
+// vistarium.exe started from a folder: its window and title, and the settings
+// file written beside it on close, the same again on a second run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/app_state_win.h"
+#include "app/settings.h"
+#include "app/shell_win.h"
+#include "common/file_io.h"
+#include "common/texts.h"
+#include "support/box_probe_win.h"
+#include "support/test_paths.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream data;
+    data << in.rdbuf();
+    return data.str();
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary);
+    out << data;
+}
+
+std::wstring BuiltProgram() {
+    std::string path = std::string(VISTARIUM_BINARY_DIR) + "/vistarium.exe";
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    return Utf8ToWide(path.c_str());
+}
+
+struct FindMain {
+    DWORD process;
+    HWND window;
+};
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
+    FindMain* find = reinterpret_cast<FindMain*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[64];
+    if (process == find->process && GetClassNameW(window, name, 64) &&
+        std::wstring(name) == L"Vistarium") {
+        find->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Copies vistarium.exe into folder, starts it there, waits for its main
+// window, calls while_running with it, closes it and returns the exit code
+// (or -1 when it did not come up or did not end).
+int RunProgram(const std::string& folder, const std::function<void(HWND)>& while_running,
+               int process_show = -1) {
+    std::wstring program = Utf8ToWide((folder + "\\vistarium.exe").c_str());
+    if (!CopyFileW(BuiltProgram().c_str(), program.c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy vistarium.exe: " << GetLastError();
+        return -1;
+    }
+    std::wstring directory = Utf8ToWide(folder.c_str());
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (process_show >= 0) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(process_show);
+    }
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &process)) {
+        ADD_FAILURE() << "cannot start vistarium.exe: " << GetLastError();
+        return -1;
+    }
+    FindMain find = {process.dwProcessId, nullptr};
+    for (int i = 0; i < 200 && !find.window; ++i) {
+        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&find));
+        if (!find.window) Sleep(50);
+    }
+    int code = -1;
+    if (find.window) {
+        // Start-up has finished once the message loop waits for input and the title is set.
+        WaitForInputIdle(process.hProcess, 10000);
+        for (int i = 0; i < 200 && GetWindowTextLengthW(find.window) == 0; ++i) Sleep(50);
+        if (while_running) while_running(find.window);
+        PostMessageW(find.window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
+            DWORD exit_code = 0;
+            GetExitCodeProcess(process.hProcess, &exit_code);
+            code = static_cast<int>(exit_code);
+        }
+    } else {
+        ADD_FAILURE() << "no main window";
+    }
+    if (code == -1) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+bool SameFolder(const std::wstring& a, const std::string& b) {
+    return CompareStringOrdinal(a.c_str(), -1, Utf8ToWide(b.c_str()).c_str(), -1, TRUE) ==
+           CSTR_EQUAL;
+}
+
+}  // namespace
+
+TEST(Startup, FirstRunWritesEveryKeyAndTheSecondRunTheSameBytes) {
+    std::string folder = ScratchDir("startup-first");
+    std::wstring title;
+    ASSERT_EQ(RunProgram(folder, [&](HWND window) { title = WindowTextOf(window); }), 0);
+
+    // The title names the folder the program was started from.
+    const std::wstring prefix = L"Vistarium v1.2  [";
+    ASSERT_EQ(title.compare(0, prefix.size(), prefix), 0) << WideToUtf8(title.c_str());
+    ASSERT_EQ(title.back(), L']');
+    EXPECT_TRUE(SameFolder(title.substr(prefix.size(), title.size() - prefix.size() - 1), folder));
+
+    std::string ini = folder + "\\vistarium.ini";
+    std::string first = ReadAll(ini);
+    ASSERT_FALSE(first.empty());
+    // Sections and keys in their order.
+    const char* expected[] = {"[Window]\r\n",
+                              "X=",
+                              "Y=",
+                              "W=",
+                              "H=",
+                              "ShowCmd=1\r\n",
+                              "Language=",
+                              "Preview=0\r\n",
+                              "ImageData=0\r\n",
+                              "MetaData=0\r\n",
+                              "Histogram=0\r\n",
+                              "[Dir]\r\n",
+                              "CurrentDir=",
+                              "[AutoDL]\r\n",
+                              "IsAutoDownload=0\r\n",
+                              "Dir=",
+                              "DateFormat=%4y-%2m-%2d\r\n"};
+    size_t at = 0;
+    for (const char* piece : expected) {
+        size_t found = first.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << " in\n" << first;
+        at = found + std::strlen(piece);
+    }
+    EXPECT_TRUE(first.find("Language=0\r\n") != std::string::npos ||
+                first.find("Language=4096\r\n") != std::string::npos);
+
+    Settings read;
+    SettingsRead(&read, ini.c_str(), 0, "none");
+    EXPECT_TRUE(SameFolder(Utf8ToWide(read.current_dir), folder));
+    EXPECT_TRUE(SameFolder(Utf8ToWide(read.download_dir), folder));
+    EXPECT_GT(read.width.value, 0);
+    EXPECT_GT(read.height.value, 0);
+
+    // A second start and close leaves the file as it was.
+    ASSERT_EQ(RunProgram(folder, nullptr), 0);
+    EXPECT_EQ(ReadAll(ini), first);
+}
+
+TEST(Startup, StoredPlacementAndLanguage) {
+    struct Case {
+        const char* name;
+        int show;  // applied while running
+        int written_show;
+    };
+    const Case cases[] = {
+        {"normal", SW_SHOWNORMAL, 1}, {"minimised", SW_MINIMIZE, 1}, {"maximised", SW_MAXIMIZE, 3}};
+    for (const Case& c : cases) {
+        std::string folder = ScratchDir(std::string("startup-") + c.name);
+        std::string ini = folder + "\\vistarium.ini";
+        WriteAll(ini,
+                 "[Window]\r\nX=-40\r\nY=30\r\nW=640\r\nH=480\r\nShowCmd=1\r\nLanguage=4097\r\n"
+                 "[AutoDL]\r\nDateFormat=%1d. %1m. %1y\r\n");
+        RECT seen = {};
+        ASSERT_EQ(RunProgram(folder,
+                             [&](HWND window) {
+                                 GetWindowRect(window, &seen);
+                                 ShowWindow(window, c.show);
+                             }),
+                  0)
+            << c.name;
+        EXPECT_EQ(seen.left, -40) << c.name;  // used as stored
+        EXPECT_EQ(seen.right - seen.left, 640) << c.name;
+        Settings read;
+        SettingsRead(&read, ini.c_str(), 0, "none");
+        EXPECT_EQ(read.x.value, 0) << c.name;  // clamped on writing
+        EXPECT_EQ(read.y.value, 30) << c.name;
+        EXPECT_EQ(read.width.value, 640) << c.name;
+        EXPECT_EQ(read.height.value, 480) << c.name;
+        EXPECT_EQ(read.show_cmd, c.written_show) << c.name;
+        EXPECT_EQ(read.language, 4096) << c.name;
+        EXPECT_STREQ(read.date_format, "%1d. %1m. %1y") << c.name;
+    }
+}
+
+TEST(Startup, ShowCommandOfTheProcessIsIgnored) {
+    std::string folder = ScratchDir("startup-show");
+    WriteAll(folder + "\\vistarium.ini", "[Window]\r\nShowCmd=1\r\n");
+    bool iconic = true;
+    bool visible = false;
+    ASSERT_EQ(RunProgram(
+                  folder,
+                  [&](HWND window) {
+                      iconic = IsIconic(window);
+                      visible = IsWindowVisible(window);
+                  },
+                  SW_SHOWMINNOACTIVE),
+              0);
+    EXPECT_FALSE(iconic);
+    EXPECT_TRUE(visible);
+}
+
+TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
+    std::string folder = ScratchDir("startup-fatal");
+    AppState state;
+    state.instance = GetModuleHandleW(nullptr);
+    std::snprintf(state.settings_path, sizeof state.settings_path, "%s\\vistarium.ini",
+                  folder.c_str());
+    WriteAll(state.settings_path, "[Window]\r\nX=5\r\nLanguage=4097\r\nPreview=1\r\n");
+    SettingsRead(&state.settings, state.settings_path, 0, "C:\\start");
+    std::strcpy(state.current_folder, state.settings.current_dir);
+    std::strcpy(state.auto_download_folder, state.settings.download_dir);
+    std::strcpy(state.date_format, state.settings.date_format);
+    state.preview = state.settings.preview;
+    SetLanguageOffset(state.settings.language);
+
+    BoxProbe probe;
+    probe.inspect = [](HWND box) {
+        EXPECT_EQ(WindowTextOf(box), L"Vistarium v1.2");
+        EXPECT_EQ(WindowTextOf(GetDlgItem(box, 80)), L"Error: cannot register class!");
+        EXPECT_NE(GetDlgItem(box, 81), nullptr);
+        EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
+    };
+    RunWithBoxProbe(&probe,
+                    [&] { FatalStartupError(&state, nullptr, "Error: cannot register class!"); });
+    SetLanguageOffset(kEnglish);
+    EXPECT_TRUE(probe.saw_box);
+    EXPECT_EQ(ReadAll(state.settings_path),
+              "[Window]\r\nX=5\r\nLanguage=4096\r\nPreview=1\r\nImageData=0\r\nMetaData="
+              "0\r\nHistogram=0\r\n"
+              "\r\n[Dir]\r\nCurrentDir=C:\\start\r\n"
+              "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=C:\\start\r\nDateFormat=%4y-%2m-%2d\r\n");
+}
+
+TEST(Startup, DefaultLanguageAndSettingsPath) {
+    EXPECT_EQ(DefaultLanguageOffset(MAKELANGID(LANG_SLOVENIAN, SUBLANG_DEFAULT)), kSlovenian);
+    EXPECT_EQ(DefaultLanguageOffset(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), kEnglish);
+    EXPECT_EQ(DefaultLanguageOffset(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK)), kEnglish);
+    EXPECT_EQ(DefaultLanguageOffset(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)), kEnglish);
+
+    char path[1040];
+    ASSERT_TRUE(BuildSettingsPath(nullptr, path, sizeof path));
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::string program = WideToUtf8(module);
+    std::string folder = program.substr(0, program.find_last_of('\\') + 1);
+    EXPECT_EQ(std::string(path), folder + "vistarium.ini");
+    char small[8];
+    EXPECT_FALSE(BuildSettingsPath(nullptr, small, sizeof small));
+}
