@@ -11,14 +11,16 @@
 
 namespace {
 
+// Kept for the whole process (never destroyed), so that the removal at exit
+// still finds them.
 std::string& ScratchFolder() {
-    static std::string folder;
-    return folder;
+    static std::string* folder = new std::string;
+    return *folder;
 }
 
 std::map<std::string, std::string>& ScratchFiles() {
-    static std::map<std::string, std::string> files;
-    return files;
+    static std::map<std::string, std::string>* files = new std::map<std::string, std::string>;
+    return *files;
 }
 
 void RemoveScratch() {

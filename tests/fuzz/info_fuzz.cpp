@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     JpegFile* file = CreateJpegFile();
     if (!file) return 0;
+    // A damaged EXIF header leaves its code with the walk's success, so
+    // only a failed walk is sure to leave one.
     bool ok = ReadJpegInfo(file, path.c_str(), true);
-    FUZZ_CHECK(ok == (file->error == NoError));
+    FUZZ_CHECK(ok || file->error != NoError);
     FUZZ_CHECK(file->exif_entry_count >= 0);
     for (int32_t i = 0; i < file->exif_entry_count; ++i) {
         const ExifEntry& entry = file->exif_entries[i];
