@@ -85,4 +85,5 @@ gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 add_library(test_com_server SHARED ${CMAKE_SOURCE_DIR}/tests/remover/com_server/test_com_server.cpp)
 set_target_properties(test_com_server PROPERTIES PREFIX "")
 target_link_options(test_com_server PRIVATE -Wl,--kill-at)
+vistarium_warnings(test_com_server)
 add_dependencies(remover_tests test_com_server)

@@ -28,7 +28,9 @@ bool RefillByteSource(ByteSource* source) {
     return got != 0;
 }
 
-int64_t SourcePosition(const ByteSource* source) { return TellFile(source->file) - (source->end - source->next); }
+int64_t SourcePosition(const ByteSource* source) {
+    return TellFile(source->file) - (source->end - source->next);
+}
 
 bool SeekByteSource(ByteSource* source, int64_t offset) {
     source->next = source->end = source->buffer;

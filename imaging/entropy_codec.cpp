@@ -60,6 +60,13 @@ int64_t PlaneBlocksPerRow(const JpegFile* file, const ScanComponent& component) 
     return static_cast<int64_t>(component.h) * file->mcus_per_row;
 }
 
+void ReleaseScanFacts(ScanFacts* facts) {
+    for (int k = 0; k < 4; ++k) {
+        std::free(facts->dc[k]);
+        facts->dc[k] = nullptr;
+    }
+}
+
 void ReleasePlanes(CoefficientPlane planes[4]) {
     for (int k = 0; k < 4; ++k) {
         std::free(planes[k]);
@@ -82,11 +89,14 @@ void MakePlacement(const JpegFile* file, const ScanComponent& component, Transfo
     out->blocks_y = static_cast<int64_t>(component.v) * file->mcu_rows;
     out->per_row = flags.transpose ? out->blocks_y : out->blocks_x;
     out->map.negate = 0;
+    out->map.in_order = !flags.transpose;
+    int zigzag_of[64];
+    for (int i = 0; i < 64; ++i) zigzag_of[kNaturalOrder[i]] = i;
     for (int i = 0; i < 64; ++i) {
         int natural = kNaturalOrder[i];
         int u = natural & 7;
         int v = natural >> 3;
-        out->map.offset[i] = flags.transpose ? u * 8 + v : v * 8 + u;
+        out->map.offset[i] = flags.transpose ? zigzag_of[u * 8 + v] : i;
         bool negate = (flags.mirror_x && (u & 1)) != (flags.mirror_y && (v & 1));
         if (negate) out->map.negate |= 1ULL << i;
     }
@@ -133,6 +143,7 @@ void ApplyHeaderUpdates(JpegFile* file, ScanComponent* components, int count, Tr
 
 int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], int64_t scan_start,
                int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, ScanFacts* facts) {
+    for (int k = 0; k < 4; ++k) facts->dc[k] = nullptr;
     if (!SeekFile(source, scan_start)) {
         file->error = UnexpectedEnd;
         return 0;
@@ -187,6 +198,7 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
             file->error = OutOfMemory;
             return 0;
         }
+        facts->dc[k] = static_cast<int16_t*>(std::malloc(coefficients / 64 * sizeof(int16_t)));
     }
 
     // Tables: a selector above 3 or a slot without lookup fails without a code.
@@ -228,16 +240,19 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
                 const ScanComponent& component = components[k];
                 const Placement& place = placement[k];
                 int16_t* plane = planes[k];
+                int16_t* dc = facts->dc[k];
                 for (int v = 0; v < component.v && result != 0; ++v) {
                     int64_t by = static_cast<int64_t>(row) * component.v + v;
                     for (int h = 0; h < component.h; ++h) {
                         int64_t bx = static_cast<int64_t>(column) * component.h + h;
-                        int16_t* block = plane + TargetBlock(place, flags, bx, by);
+                        int64_t target = TargetBlock(place, flags, bx, by);
+                        int16_t* block = plane + target;
                         if (!DecodeBlock(&reader, &tables[2 * k], &tables[2 * k + 1], k, block, &place.map)) {
                             file->error = reader.error;
                             result = 0;
                             break;
                         }
+                        if (dc != nullptr) dc[target / 64] = block[0];
                     }
                 }
             }

@@ -32,9 +32,10 @@ struct ScanComponent {
 // A plane of quantized coefficients covering every block of the full MCU
 // grid: H x mcus_per_row blocks across and V x mcu_rows blocks down (in the
 // geometry after the header updates). Blocks are stored one after another,
-// row of blocks after row of blocks, each as 64 coefficients in natural order
-// (coefficient (u, v) at index v*8+u), so that a block is one contiguous run
-// of memory for both passes. Allocated by DecodeScan, released by the caller
+// row of blocks after row of blocks, each as 64 coefficients in zig-zag
+// order (coefficient (u, v) at the index i with kNaturalOrder[i] = v*8+u),
+// so that a block is one contiguous run of memory in coding order for both
+// passes. Allocated by DecodeScan, released by the caller
 // with ReleasePlanes.
 using CoefficientPlane = int16_t*;
 
@@ -48,7 +49,13 @@ struct ScanFacts {
     uint32_t ac_sizes;   // bit s: some AC coefficient has s significant bits
     bool noncanonical;   // some block was coded unlike a canonical encoder
     bool transposed;
+    // The DC coefficient of every block of plane k in plane order, so that
+    // the statistics pass need not touch the planes; owned, released by
+    // ReleaseScanFacts; null when memory was short (the planes serve then).
+    int16_t* dc[4];
 };
+
+void ReleaseScanFacts(ScanFacts* facts);
 
 // Decodes the scan whose header starts at scan_start (the SOS marker's
 // offset + 4) with the SOS length field sos_length. planes (four, null on

@@ -15,8 +15,8 @@ int LuminanceBin(int red, int green, int blue) {
     return bin > 255 ? 255 : bin;
 }
 
-bool ComputeHistogram(int width, int height, int bytes_per_pixel, const uint8_t* pixels, int32_t* red,
-                      int32_t* green, int32_t* blue, int32_t* luminance) {
+bool ComputeHistogram(int width, int height, int bytes_per_pixel, const uint8_t* pixels,
+                      int32_t* red, int32_t* green, int32_t* blue, int32_t* luminance) {
     std::memset(red, 0, sizeof(int32_t) * kHistogramBins);
     std::memset(green, 0, sizeof(int32_t) * kHistogramBins);
     std::memset(blue, 0, sizeof(int32_t) * kHistogramBins);
@@ -47,7 +47,8 @@ void SmoothHistogram(const int32_t* counts, int32_t* graph, int32_t* maximum) {
     const float a = 0.5f;
     float s[kHistogramBins];
     s[0] = static_cast<float>(counts[0]);
-    for (int i = 1; i < kHistogramBins; ++i) s[i] = a * static_cast<float>(counts[i]) + (1 - a) * s[i - 1];
+    for (int i = 1; i < kHistogramBins; ++i)
+        s[i] = a * static_cast<float>(counts[i]) + (1 - a) * s[i - 1];
     s[255] = static_cast<float>(counts[255]);
     for (int i = 254; i >= 0; --i) s[i] = (1 - a) * s[i + 1] + a * s[i];
     *maximum = 0;
@@ -66,7 +67,8 @@ int HistogramBarHeight(int32_t value, int32_t maximum) {
     return y > 63 ? 63 : static_cast<int>(y);
 }
 
-bool HistogramOfFile(const char* path, int32_t* red, int32_t* green, int32_t* blue, int32_t* luminance) {
+bool HistogramOfFile(const char* path, int32_t* red, int32_t* green, int32_t* blue,
+                     int32_t* luminance) {
     std::memset(red, 0, sizeof(int32_t) * kHistogramBins);
     std::memset(green, 0, sizeof(int32_t) * kHistogramBins);
     std::memset(blue, 0, sizeof(int32_t) * kHistogramBins);
@@ -76,7 +78,8 @@ bool HistogramOfFile(const char* path, int32_t* red, int32_t* green, int32_t* bl
     if (DecodePreview(path, -1, -1, &header, &pixels)) {
         DibHeader dib;
         std::memcpy(&dib, header, sizeof dib);
-        ComputeHistogram(dib.width, dib.height, dib.bit_count / 8, pixels, red, green, blue, luminance);
+        ComputeHistogram(dib.width, dib.height, dib.bit_count / 8, pixels, red, green, blue,
+                         luminance);
     }
     std::free(header);
     std::free(pixels);

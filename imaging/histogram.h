@@ -7,15 +7,20 @@
 
 constexpr int kHistogramBins = 256;
 // Array order everywhere: red, green, blue, luminance.
-enum HistogramChannel { HistogramRed = 0, HistogramGreen = 1, HistogramBlue = 2, HistogramLuminance = 3 };
+enum HistogramChannel {
+    HistogramRed = 0,
+    HistogramGreen = 1,
+    HistogramBlue = 2,
+    HistogramLuminance = 3
+};
 
 // Counts the values of a bitmap of rows padded to multiples of 4 bytes:
 // 1 byte per pixel counts grey levels in luminance only; 3 bytes per pixel
 // (blue, green, red) count each channel and the luminance
 // trunc((0.3 r + 0.59 g) + 0.11 b) in double precision. The four arrays are
 // zeroed first; false (and nothing counted) when pixels is null.
-bool ComputeHistogram(int width, int height, int bytes_per_pixel, const uint8_t* pixels, int32_t* red,
-                      int32_t* green, int32_t* blue, int32_t* luminance);
+bool ComputeHistogram(int width, int height, int bytes_per_pixel, const uint8_t* pixels,
+                      int32_t* red, int32_t* green, int32_t* blue, int32_t* luminance);
 
 // The luminance bin of one colour pixel.
 int LuminanceBin(int red, int green, int blue);
@@ -32,4 +37,5 @@ int HistogramBarHeight(int32_t value, int32_t maximum);
 
 // Decodes the file at full size and counts its values; the four arrays stay
 // zero when it cannot be decoded. Always true.
-bool HistogramOfFile(const char* path, int32_t* red, int32_t* green, int32_t* blue, int32_t* luminance);
+bool HistogramOfFile(const char* path, int32_t* red, int32_t* green, int32_t* blue,
+                     int32_t* luminance);

@@ -47,10 +47,15 @@ inline int Match(const FastHuffman* table, uint64_t acc, int* length) {
 
 inline int64_t OffsetOf(const EntropyReader* r, const uint8_t* p) { return r->base_offset + (p - r->base); }
 
+inline void AddRun(EntropyReader* r, int64_t base) {
+    r->runs[r->run_count & 15] = {r->loaded, base};
+    ++r->run_count;
+}
+
 inline void PushByte(EntropyReader* r, uint32_t byte, const uint8_t* after) {
     r->acc |= static_cast<uint64_t>(byte) << (56 - r->bits);
     r->bits += 8;
-    r->byte_end[r->loaded & 15] = OffsetOf(r, after);
+    AddRun(r, OffsetOf(r, after) - 1);
     ++r->loaded;
 }
 
@@ -86,8 +91,7 @@ void Refill(EntropyReader* r) {
                 uint64_t top = keep >= 64 ? ~0ULL : ~(~0ULL >> keep);
                 r->acc |= (word >> r->bits) & top;
                 r->bits = keep;
-                int64_t at = OffsetOf(r, r->next);
-                for (int i = 0; i < count; ++i) r->byte_end[(r->loaded + i) & 15] = at + i + 1;
+                AddRun(r, OffsetOf(r, r->next));
                 r->loaded += count;
                 r->next += count;
                 continue;
@@ -245,7 +249,12 @@ void EntropyReaderRelease(EntropyReader* reader) {
 int64_t EntropyPosition(const EntropyReader* reader) {
     uint32_t fetched = reader->loaded - static_cast<uint32_t>(reader->bits >> 3);
     if (fetched == 0) return reader->segment_start;
-    return reader->byte_end[(fetched - 1) & 15];
+    uint32_t last = fetched - 1;
+    for (uint32_t back = 1; back <= 16 && back <= reader->run_count; ++back) {
+        const EntropyReader::Run& run = reader->runs[(reader->run_count - back) & 15];
+        if (run.start <= last) return run.base + (last - run.start) + 1;
+    }
+    return reader->segment_start;  // not reached: the runs cover the held bytes
 }
 
 void EntropyRestart(EntropyReader* r) {
@@ -270,6 +279,7 @@ void EntropyRestart(EntropyReader* r) {
     r->bits = 0;
     r->stop = kEntropyMore;
     r->loaded = 0;
+    r->run_count = 0;
     r->segment_start = target;
     for (int i = 0; i < 4; ++i) r->dc_pred[i] = 0;
 }
@@ -314,11 +324,13 @@ bool ReceiveExtend(EntropyReader* r, int n, int32_t* value) {
 namespace {
 
 // Tops the bit buffer up with whole bytes when the next eight input bytes
-// hold no 0xFF; otherwise the careful loading of Refill.
-inline void TopUp(EntropyReader* r, uint64_t& acc, int& bits) {
-    if (r->limit - r->next >= 8 && r->stop == kEntropyMore) {
+// hold no 0xFF; otherwise the careful loading of Refill. (At a stop the next
+// byte is the 0xFF of a marker or there are fewer than eight bytes, so the
+// quick path never passes a stop.)
+inline void TopUp(EntropyReader* r, uint64_t& acc, int& bits, const uint8_t*& next) {
+    if (r->limit - next >= 8) {
         uint64_t word;
-        std::memcpy(&word, r->next, 8);
+        std::memcpy(&word, next, 8);
         word = __builtin_bswap64(word);
         uint64_t ones = word & (word >> 1) & 0x7F7F7F7F7F7F7F7FULL;
         ones &= ones >> 2;
@@ -329,28 +341,48 @@ inline void TopUp(EntropyReader* r, uint64_t& acc, int& bits) {
             uint64_t top = keep >= 64 ? ~0ULL : ~(~0ULL >> keep);
             acc |= (word >> bits) & top;
             bits = keep;
-            int64_t at = OffsetOf(r, r->next);
-            uint32_t loaded = r->loaded;
-            for (int i = 0; i < count; ++i) r->byte_end[(loaded + i) & 15] = at + i + 1;
-            r->loaded = loaded + count;
-            r->next += count;
+            r->runs[r->run_count & 15] = {r->loaded, OffsetOf(r, next)};
+            ++r->run_count;
+            r->loaded += count;
+            next += count;
             return;
         }
     }
     r->acc = acc;
     r->bits = bits;
+    r->next = next;
     Refill(r);
     acc = r->acc;
     bits = r->bits;
+    next = r->next;
 }
 
 }  // namespace
 
-bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
-                 const BlockMap* map) {
+namespace {
+
+// Where DecodeBlockAs stores: natural order (no map), the map's order with
+// offset[i] == i (mirrors: only signs change), or any map (transpositions).
+enum class Target { kNatural, kInOrder, kMapped };
+
+template <Target kTarget>
+bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
+                   const BlockMap* map) {
     uint64_t acc = r->acc;
     int bits = r->bits;
-    if (bits < 32) TopUp(r, acc, bits);
+    const uint8_t* next = r->next;
+    // Around every call that works on the record.
+    auto save = [&] {
+        r->acc = acc;
+        r->bits = bits;
+        r->next = next;
+    };
+    auto load = [&] {
+        acc = r->acc;
+        bits = r->bits;
+        next = r->next;
+    };
+    if (bits < 32) TopUp(r, acc, bits, next);
 
     // DC difference.
     int size;
@@ -366,38 +398,47 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
                 acc <<= size;
                 bits -= size;
             } else {
-                r->acc = acc;
-                r->bits = bits;
+                save();
                 if (!ReceiveExtend(r, size, &diff)) return false;
-                acc = r->acc;
-                bits = r->bits;
+                load();
             }
         }
     } else {
-        r->acc = acc;
-        r->bits = bits;
+        save();
         size = DecodeSymbolCareful(r, dc, true);
         if (size == kEntropyFailed) return false;
         if (size > 0 && !ReceiveExtend(r, size, &diff)) return false;
-        acc = r->acc;
-        bits = r->bits;
+        load();
     }
     int32_t value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r->dc_pred[k] + diff)));
     r->dc_pred[k] = value;
-    block[map ? map->offset[0] : 0] = static_cast<int16_t>(value);
+    block[kTarget == Target::kMapped ? map->offset[0] : 0] = static_cast<int16_t>(value);
 
     // AC coefficients.
     const uint16_t* fast = ac->fast;
     const int32_t* fast_ac = ac->fast_ac;
-    const int32_t* offsets = map ? map->offset : nullptr;
-    uint64_t negate = map ? map->negate : 0;
+    const uint64_t negate = kTarget == Target::kNatural ? 0 : map->negate;
     uint32_t sizes = 0;
     bool zrl_pending = false;
+    bool noncanonical = false;
+    auto store = [&](int index, int32_t coefficient) {
+        if constexpr (kTarget == Target::kNatural) {
+            block[kNaturalOrder[index]] = static_cast<int16_t>(coefficient);
+        } else {
+            int32_t flip = -static_cast<int32_t>((negate >> index) & 1);
+            coefficient = (coefficient ^ flip) - flip;
+            if constexpr (kTarget == Target::kInOrder) {
+                block[index] = static_cast<int16_t>(coefficient);
+            } else {
+                block[map->offset[index]] = static_cast<int16_t>(coefficient);
+            }
+        }
+    };
     int i = 1;
     while (i < 64) {
         int symbol;
         int length;
-        if (bits < 31) TopUp(r, acc, bits);
+        if (bits < 31) TopUp(r, acc, bits, next);
         if (bits >= 31) {
             int32_t whole = fast_ac[acc >> (64 - kFastHuffmanBits)];
             if (whole != 0 && i + ((whole >> 5) & 15) < 64) {
@@ -405,15 +446,9 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
                 acc <<= total;
                 bits -= total;
                 i += (whole >> 5) & 15;
-                sizes |= 1u << ((whole >> 9) & 15);
-                zrl_pending = false;
-                int32_t coefficient = whole >> 16;
-                if (offsets != nullptr) {
-                    int32_t flip = -static_cast<int32_t>((negate >> i) & 1);
-                    block[offsets[i]] = static_cast<int16_t>((coefficient ^ flip) - flip);
-                } else {
-                    block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
-                }
+                if constexpr (kTarget == Target::kMapped) sizes |= 1u << ((whole >> 9) & 15);
+                if constexpr (kTarget == Target::kInOrder) zrl_pending = false;
+                store(i, whole >> 16);
                 ++i;
                 continue;
             }
@@ -427,15 +462,13 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
             acc <<= length;
             bits -= length;
         } else {
-            r->acc = acc;
-            r->bits = bits;
+            save();
             symbol = DecodeSymbolCareful(r, ac, false);
             if (symbol == kEntropyFailed) return false;
-            acc = r->acc;
-            bits = r->bits;
+            load();
         }
         if (symbol < 0) {  // no code matched: nothing stored
-            r->noncanonical = true;
+            noncanonical = true;
             continue;
         }
         size = symbol & 15;
@@ -446,14 +479,14 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
                 zrl_pending = true;
                 if (i >= 64) break;
             } else {
-                r->noncanonical = true;
+                noncanonical = true;
                 i += symbol >> 4;
             }
             continue;
         }
         i += symbol >> 4;
         if (i >= 64) {
-            r->noncanonical = true;
+            noncanonical = true;
             break;
         }
         int32_t coefficient;
@@ -462,25 +495,26 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
             acc <<= size;
             bits -= size;
         } else {
-            r->acc = acc;
-            r->bits = bits;
+            save();
             if (!ReceiveExtend(r, size, &coefficient)) return false;
-            acc = r->acc;
-            bits = r->bits;
+            load();
         }
         sizes |= 1u << size;
         zrl_pending = false;
-        if (offsets != nullptr) {
-            int32_t flip = -static_cast<int32_t>((negate >> i) & 1);
-            block[offsets[i]] = static_cast<int16_t>((coefficient ^ flip) - flip);
-        } else {
-            block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
-        }
+        store(i, coefficient);
         ++i;
     }
-    if (zrl_pending) r->noncanonical = true;
-    r->ac_sizes |= sizes;
-    r->acc = acc;
-    r->bits = bits;
+    if (kTarget == Target::kInOrder && (zrl_pending || noncanonical)) r->noncanonical = true;
+    if (kTarget == Target::kMapped) r->ac_sizes |= sizes;
+    save();
     return true;
+}
+
+}  // namespace
+
+bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
+                 const BlockMap* map) {
+    if (map == nullptr) return DecodeBlockAs<Target::kNatural>(r, dc, ac, k, block, map);
+    if (map->in_order) return DecodeBlockAs<Target::kInOrder>(r, dc, ac, k, block, map);
+    return DecodeBlockAs<Target::kMapped>(r, dc, ac, k, block, map);
 }

@@ -63,6 +63,7 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table);
 struct BlockMap {
     int32_t offset[64];
     uint64_t negate;  // bit i: negate the coefficient of zig-zag index i
+    bool in_order;    // offset[i] == i for every i
 };
 
 enum EntropyStop : int32_t {
@@ -87,12 +88,19 @@ struct EntropyReader {
     uint8_t* buffer;    // owned stream buffer
     int32_t capacity;
     bool stream_done;
-    // File offsets just after each of the last 16 data bytes loaded since
-    // segment_start (the scan start or the last restart).
+    // Where the data bytes loaded since segment_start (the scan start or the
+    // last restart) ended in the file: the last 16 runs of bytes loaded
+    // together, data byte n of a run (from its first, start) ending at
+    // base + (n - start) + 1.
     uint32_t loaded;
-    int64_t byte_end[16];
+    uint32_t run_count;
+    struct Run {
+        uint32_t start;
+        int64_t base;
+    } runs[16];
     int64_t segment_start;
-    // What DecodeBlock met: bit s set for every AC coefficient size s, and
+    // What DecodeBlock met, for the re-encoder. With a map that changes the
+    // order: bit s set for every AC coefficient size s. With a map in order:
     // whether any block was coded in a way a canonical encoder would not
     // write it again (a code that matched nothing, a run without value other
     // than ZRL or EOB, a ZRL not followed by a value, a value past position 63).

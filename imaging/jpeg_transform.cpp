@@ -130,6 +130,7 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
                             : 0;
         if (count == 0 && sos <= 0 && file->error == NoError) file->error = ScanFrameMismatch;
         ok = count != 0 && EncodeScan(file, nullptr, kStatisticsPass, count, components, planes, &facts);
+        ReleaseScanFacts(&facts);
         if (ok) {
             int32_t error_before = file->error;
             ok = Assemble(file, source, out, source_size, count, components, planes, sos, facts.end);

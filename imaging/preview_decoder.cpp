@@ -28,9 +28,9 @@ namespace {
 enum UpsampleMethod { UpsampleFull, UpsampleH2V1, UpsampleH1V2, UpsampleH2V2, UpsampleCopies };
 
 struct ComponentState {
-    int dct_size;   // samples per block side at this scale
-    int band_width;  // samples per row of a band
-    int band_rows;   // sample rows per MCU row
+    int dct_size;     // samples per block side at this scale
+    int band_width;   // samples per row of a band
+    int band_rows;    // sample rows per MCU row
     int valid_width;  // samples per row that belong to the image
     int valid_height;
     int h_expand;  // upsampling factors to the output resolution
@@ -64,12 +64,15 @@ struct Decoder {
     int32_t dc_pred[4];
     std::FILE* file;
     int next_restart;  // number 0 to 7 of the restart marker expected next
-    bool insufficient;  // the data is damaged or short: blocks stay flat grey until the next restart
-    bool data_over;     // no image data is left at all
+    bool
+        insufficient;  // the data is damaged or short: blocks stay flat grey until the next restart
+    bool data_over;    // no image data is left at all
     bool damaged;
 };
 
-inline int DivRoundUp(int64_t a, int64_t b) { return static_cast<int>((a + b - 1) / b); }
+inline int DivRoundUp(int64_t a, int64_t b) {
+    return static_cast<int>((a + b - 1) / b);
+}
 
 // Sample row g of a component, clamped to the image's rows: the row above the
 // first and below the last repeat the edge.
@@ -77,7 +80,8 @@ inline const uint8_t* ComponentRow(const ComponentState* c, int g) {
     if (g < 0) g = 0;
     if (g > c->valid_height - 1) g = c->valid_height - 1;
     int band = (g / c->band_rows) % 3;
-    return c->bands + (static_cast<int64_t>(band) * c->band_rows + g % c->band_rows) * c->band_width;
+    return c->bands +
+           (static_cast<int64_t>(band) * c->band_rows + g % c->band_rows) * c->band_width;
 }
 
 PreviewStatus SetUpComponents(Decoder* d, int divisor) {
@@ -96,7 +100,8 @@ PreviewStatus SetUpComponents(Decoder* d, int divisor) {
         const PreviewComponent* fc = &f->components[i];
         ComponentState* c = &d->comp[i];
         int size = m;
-        while (size < 8 && (d->max_h * m) % (fc->h * size * 2) == 0 && (d->max_v * m) % (fc->v * size * 2) == 0)
+        while (size < 8 && (d->max_h * m) % (fc->h * size * 2) == 0 &&
+               (d->max_v * m) % (fc->v * size * 2) == 0)
             size *= 2;
         if ((d->max_h * m) % (fc->h * size) != 0 || (d->max_v * m) % (fc->v * size) != 0)
             return PreviewNotHandled;  // sampling factors that are no integer multiples
@@ -111,15 +116,22 @@ PreviewStatus SetUpComponents(Decoder* d, int divisor) {
         c->quant = f->quant[fc->quant_table];
         c->dc = &d->dc[fc->dc_table];
         c->ac = &d->ac[fc->ac_table];
-        if (c->h_expand == 1 && c->v_expand == 1) c->method = UpsampleFull;
-        else if (c->h_expand == 2 && c->v_expand == 1 && fancy && c->valid_width > 2) c->method = UpsampleH2V1;
-        else if (c->h_expand == 1 && c->v_expand == 2 && fancy) c->method = UpsampleH1V2;
-        else if (c->h_expand == 2 && c->v_expand == 2 && fancy && c->valid_width > 2) c->method = UpsampleH2V2;
-        else c->method = UpsampleCopies;
+        if (c->h_expand == 1 && c->v_expand == 1)
+            c->method = UpsampleFull;
+        else if (c->h_expand == 2 && c->v_expand == 1 && fancy && c->valid_width > 2)
+            c->method = UpsampleH2V1;
+        else if (c->h_expand == 1 && c->v_expand == 2 && fancy)
+            c->method = UpsampleH1V2;
+        else if (c->h_expand == 2 && c->v_expand == 2 && fancy && c->valid_width > 2)
+            c->method = UpsampleH2V2;
+        else
+            c->method = UpsampleCopies;
         size_t band_bytes = static_cast<size_t>(c->band_width) * static_cast<size_t>(c->band_rows);
         c->bands = static_cast<uint8_t*>(std::calloc(3, band_bytes));
-        size_t up_bytes = static_cast<size_t>(c->band_width) * static_cast<size_t>(c->h_expand) + 16;
-        if (up_bytes < static_cast<size_t>(d->out_width) + 16) up_bytes = static_cast<size_t>(d->out_width) + 16;
+        size_t up_bytes =
+            static_cast<size_t>(c->band_width) * static_cast<size_t>(c->h_expand) + 16;
+        if (up_bytes < static_cast<size_t>(d->out_width) + 16)
+            up_bytes = static_cast<size_t>(d->out_width) + 16;
         c->up_row = static_cast<uint8_t*>(std::malloc(up_bytes));
         if (c->bands == nullptr || c->up_row == nullptr) return PreviewFailed;
     }
@@ -194,9 +206,11 @@ void DecodeMcuRow(Decoder* d, int row) {
             const int size = c->dct_size;
             uint8_t* band = c->bands + static_cast<int64_t>(row % 3) * c->band_rows * c->band_width;
             for (int v = 0; v < fc->v; ++v) {
-                uint8_t* out = band + static_cast<int64_t>(v) * size * c->band_width + col * fc->h * size;
+                uint8_t* out =
+                    band + static_cast<int64_t>(v) * size * c->band_width + col * fc->h * size;
                 for (int h = 0; h < fc->h; ++h) {
-                    if (!d->insufficient && !DecodeBlock(&d->reader, c->dc, c->ac, i, block, nullptr)) {
+                    if (!d->insufficient &&
+                        !DecodeBlock(&d->reader, c->dc, c->ac, i, block, nullptr)) {
                         // Damaged or short data: the rest of the interval is left flat.
                         d->insufficient = true;
                         d->damaged = true;
@@ -220,17 +234,21 @@ void DecodeMcuRow(Decoder* d, int row) {
 const uint8_t* UpsampledRow(ComponentState* c, int y) {
     int g = y / c->v_expand;
     switch (c->method) {
-        case UpsampleFull: return ComponentRow(c, g);
-        case UpsampleH2V1: UpsampleH2Fancy(ComponentRow(c, g), c->valid_width, c->up_row); break;
+        case UpsampleFull:
+            return ComponentRow(c, g);
+        case UpsampleH2V1:
+            UpsampleH2Fancy(ComponentRow(c, g), c->valid_width, c->up_row);
+            break;
         case UpsampleH1V2: {
             bool upper = (y & 1) == 0;
-            UpsampleV2Fancy(ComponentRow(c, g), ComponentRow(c, upper ? g - 1 : g + 1), c->valid_width, upper,
-                            c->up_row);
+            UpsampleV2Fancy(ComponentRow(c, g), ComponentRow(c, upper ? g - 1 : g + 1),
+                            c->valid_width, upper, c->up_row);
             break;
         }
         case UpsampleH2V2: {
             bool upper = (y & 1) == 0;
-            UpsampleH2V2Fancy(ComponentRow(c, g), ComponentRow(c, upper ? g - 1 : g + 1), c->valid_width, c->up_row);
+            UpsampleH2V2Fancy(ComponentRow(c, g), ComponentRow(c, upper ? g - 1 : g + 1),
+                              c->valid_width, c->up_row);
             break;
         }
         case UpsampleCopies:
@@ -255,8 +273,10 @@ void EmitRows(Decoder* d, int mcu_row) {
             const uint8_t* c0 = UpsampledRow(&d->comp[0], y);
             const uint8_t* c1 = UpsampledRow(&d->comp[1], y);
             const uint8_t* c2 = UpsampledRow(&d->comp[2], y);
-            if (d->frame.rgb) RgbRowToBgr(c0, c1, c2, d->out_width, out);
-            else YccRowToBgr(c0, c1, c2, d->out_width, out);
+            if (d->frame.rgb)
+                RgbRowToBgr(c0, c1, c2, d->out_width, out);
+            else
+                YccRowToBgr(c0, c1, c2, d->out_width, out);
         }
         for (int64_t k = row_bytes; k < d->stride; ++k) out[k] = 0;
     }
@@ -286,7 +306,9 @@ int ChoosePreviewDivisor(int width, int height, int target_width, int target_hei
     return 1 << n;
 }
 
-int64_t PreviewStride(int width, int channels) { return (int64_t{width} * channels + 3) & ~int64_t{3}; }
+int64_t PreviewStride(int width, int channels) {
+    return (int64_t{width} * channels + 3) & ~int64_t{3};
+}
 
 uint8_t* NewPreviewHeader() {
     uint8_t* block = static_cast<uint8_t*>(std::calloc(1, kPreviewHeaderBytes));
@@ -320,23 +342,39 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
     *header = nullptr;
     *pixels = nullptr;
     if (damaged != nullptr) *damaged = false;
+    if (path == nullptr) return PreviewFailed;
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) {
+        *header = NewPreviewHeader();
+        return PreviewFailed;
+    }
+    PreviewStatus status =
+        DecodeOwnPreviewStream(file, target_width, target_height, divisor, header, pixels, damaged);
+    std::fclose(file);
+    return status;
+}
+
+PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height,
+                                     int divisor, uint8_t** header, uint8_t** pixels,
+                                     bool* damaged) {
+    *header = nullptr;
+    *pixels = nullptr;
+    if (damaged != nullptr) *damaged = false;
     uint8_t* block = NewPreviewHeader();
     if (block == nullptr) return PreviewFailed;
     *header = block;
-    if (path == nullptr || (divisor != 0 && divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8))
+    if (divisor != 0 && divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8)
         return PreviewFailed;
-    std::FILE* file = OpenFileUtf8(path, "rb");
-    if (file == nullptr) return PreviewFailed;
     Decoder* d = static_cast<Decoder*>(std::calloc(1, sizeof(Decoder)));
     if (d == nullptr || !OpenByteSource(&d->source, file)) {
         if (d != nullptr) ReleaseDecoder(d);
-        std::fclose(file);
         return PreviewFailed;
     }
     PreviewStatus status = ReadPreviewFrame(&d->source, &d->frame);
     if (status == PreviewDecoded) {
         const PreviewFrame* f = &d->frame;
-        if (divisor == 0) divisor = ChoosePreviewDivisor(f->width, f->height, target_width, target_height);
+        if (divisor == 0)
+            divisor = ChoosePreviewDivisor(f->width, f->height, target_width, target_height);
         d->out_width = DivRoundUp(f->width, divisor);
         d->out_height = DivRoundUp(f->height, divisor);
         int channels = f->component_count;
@@ -345,14 +383,18 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
         status = SetUpComponents(d, divisor);
         if (status == PreviewDecoded && !BuildTables(d)) status = PreviewFailed;
     }
+    if (status == PreviewDecoded && d->stride * d->out_height > kPreviewMaxPixelBytes)
+        status = PreviewFailed;
     if (status == PreviewDecoded) {
-        d->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * d->out_height)));
+        d->pixels =
+            static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * d->out_height)));
         *pixels = d->pixels;
         if (d->pixels == nullptr) status = PreviewFailed;
     }
     if (status == PreviewDecoded) {
         d->file = file;
-        d->reader_open = EntropyReaderInitStream(&d->reader, file, d->frame.data_offset, d->dc_pred);
+        d->reader_open =
+            EntropyReaderInitStream(&d->reader, file, d->frame.data_offset, d->dc_pred);
         if (!d->reader_open) status = PreviewFailed;
     }
     if (status == PreviewDecoded) {
@@ -364,12 +406,13 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
         if (damaged != nullptr) *damaged = d->damaged;
     }
     ReleaseDecoder(d);
-    std::fclose(file);
     return status;
 }
 
 #ifndef _WIN32
-bool DecodePreview(const char* path, int target_width, int target_height, uint8_t** header, uint8_t** pixels) {
-    return DecodeOwnPreview(path, target_width, target_height, 0, header, pixels, nullptr) == PreviewDecoded;
+bool DecodePreview(const char* path, int target_width, int target_height, uint8_t** header,
+                   uint8_t** pixels) {
+    return DecodeOwnPreview(path, target_width, target_height, 0, header, pixels, nullptr) ==
+           PreviewDecoded;
 }
 #endif

@@ -8,26 +8,31 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The header block: a 40-byte BITMAPINFOHEADER followed by 256 palette
 // entries (blue, green, red, 0), 1064 bytes in all.
 struct DibHeader {
     uint32_t size;  // 40
     int32_t width;
-    int32_t height;  // positive; the pixel rows are stored top row first
-    uint16_t planes;  // 1
-    uint16_t bit_count;  // 8 grey, 24 blue-green-red
-    uint32_t compression;  // 0
-    uint32_t size_image;  // 0
+    int32_t height;            // positive; the pixel rows are stored top row first
+    uint16_t planes;           // 1
+    uint16_t bit_count;        // 8 grey, 24 blue-green-red
+    uint32_t compression;      // 0
+    uint32_t size_image;       // 0
     int32_t x_pels_per_meter;  // 300
     int32_t y_pels_per_meter;  // 300
-    uint32_t colors_used;  // 256 grey, 0 colour
+    uint32_t colors_used;      // 256 grey, 0 colour
     uint32_t colors_important;
 };
 static_assert(sizeof(DibHeader) == 40, "the bitmap header is 40 bytes");
 
 constexpr int kPreviewHeaderBytes = 1064;
 constexpr int kPreviewPixelsPerMeter = 300;
+// The largest pixel buffer handed out: a DIB's size must fit its 32-bit
+// fields, and a small damaged file must not make the program claim
+// gigabytes. Larger images fail to decode.
+constexpr int64_t kPreviewMaxPixelBytes = int64_t{1} << 31;
 
 enum PreviewStatus : int32_t {
     PreviewDecoded = 0,
@@ -59,7 +64,13 @@ void SetPreviewImage(uint8_t* header, int width, int height, int channels);
 PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_height, int divisor,
                                uint8_t** header, uint8_t** pixels, bool* damaged);
 
+// The same on an open stream standing at the file's first byte (not closed).
+PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height,
+                                     int divisor, uint8_t** header, uint8_t** pixels,
+                                     bool* damaged);
+
 // The preview decoder of the program: true when the image was decoded. Target
 // sizes -1 mean full size. The buffers are the caller's as for DecodeOwnPreview.
 // On Windows, files the own decoder does not handle go to the system codec.
-bool DecodePreview(const char* path, int target_width, int target_height, uint8_t** header, uint8_t** pixels);
+bool DecodePreview(const char* path, int target_width, int target_height, uint8_t** header,
+                   uint8_t** pixels);

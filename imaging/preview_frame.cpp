@@ -57,7 +57,8 @@ PreviewStatus ReadStartOfFrame(Segment* s, PreviewFrame* frame, FrameReading* re
         c->h = sampling >> 4;
         c->v = sampling & 15;
         c->quant_table = SegmentByte(s);
-        if (c->h < 1 || c->h > 4 || c->v < 1 || c->v > 4 || c->quant_table > 3) return PreviewFailed;
+        if (c->h < 1 || c->h > 4 || c->v < 1 || c->v > 4 || c->quant_table > 3)
+            return PreviewFailed;
         for (int j = 0; j < i; ++j)
             if (reading->frame_components[j].id == c->id) return PreviewFailed;
     }
@@ -125,7 +126,8 @@ bool ReadQuantTables(Segment* s, PreviewFrame* frame) {
 PreviewStatus ReadScanHeader(Segment* s, PreviewFrame* frame, FrameReading* reading) {
     if (!reading->has_frame) return PreviewFailed;
     int count = SegmentByte(s);
-    if (count != frame->component_count) return PreviewNotHandled;  // one scan per component or progressive
+    if (count != frame->component_count)
+        return PreviewNotHandled;  // one scan per component or progressive
     for (int i = 0; i < count; ++i) {
         int id = SegmentByte(s);
         int tables = SegmentByte(s);
@@ -155,9 +157,12 @@ PreviewStatus ReadScanHeader(Segment* s, PreviewFrame* frame, FrameReading* read
     if (count == 3) {
         bool rgb_ids = frame->components[0].id == 'R' && frame->components[1].id == 'G' &&
                        frame->components[2].id == 'B';
-        if (reading->jfif) frame->rgb = false;
-        else if (reading->adobe) frame->rgb = reading->adobe_transform == 0;
-        else frame->rgb = rgb_ids;
+        if (reading->jfif)
+            frame->rgb = false;
+        else if (reading->adobe)
+            frame->rgb = reading->adobe_transform == 0;
+        else
+            frame->rgb = rgb_ids;
         int blocks = 0;
         for (int i = 0; i < 3; ++i) blocks += frame->components[i].h * frame->components[i].v;
         if (blocks > 10) return PreviewFailed;
@@ -181,7 +186,8 @@ PreviewStatus ReadPreviewFrame(ByteSource* source, PreviewFrame* frame) {
         while (byte == 0xFF) byte = ReadSourceByte(source);
         if (byte < 0) break;
         int code = byte;
-        if (code == 0 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) continue;  // no segment follows
+        if (code == 0 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+            continue;             // no segment follows
         if (code == 0xD9) break;  // end of image before any scan
         int high = ReadSourceByte(source);
         int low = ReadSourceByte(source);

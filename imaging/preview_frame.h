@@ -30,8 +30,8 @@ struct PreviewFrame {
     int component_count;  // 1 or 3
     bool rgb;             // three components stored as red, green, blue (no colour transform)
     PreviewComponent components[3];  // in scan order
-    int restart_interval;  // 0 without restarts
-    uint16_t quant[4][64];  // natural order
+    int restart_interval;            // 0 without restarts
+    uint16_t quant[4][64];           // natural order
     bool quant_present[4];
     PreviewHuffmanTable dc[4];
     PreviewHuffmanTable ac[4];

@@ -37,7 +37,9 @@ constexpr int64_t k2_562915447 = 20995;
 constexpr int64_t k3_072711026 = 25172;
 constexpr int64_t k3_624509785 = 29692;
 
-inline int64_t Descale(int64_t x, int n) { return (x + (int64_t{1} << (n - 1))) >> n; }
+inline int64_t Descale(int64_t x, int n) {
+    return (x + (int64_t{1} << (n - 1))) >> n;
+}
 
 // Level shift and clamp of a row-pass result to a sample.
 inline uint8_t ToSample(int64_t x) {
@@ -45,7 +47,9 @@ inline uint8_t ToSample(int64_t x) {
     return static_cast<uint8_t>(x < 0 ? 0 : (x > 255 ? 255 : x));
 }
 
-inline int32_t Dequantize(const int16_t* c, const uint16_t* q, int i) { return int32_t{c[i]} * int32_t{q[i]}; }
+inline int32_t Dequantize(const int16_t* c, const uint16_t* q, int i) {
+    return int32_t{c[i]} * int32_t{q[i]};
+}
 
 }  // namespace
 
@@ -111,7 +115,8 @@ void InverseDct8x8(const int16_t* c, const uint16_t* q, uint8_t* out, int stride
     for (int row = 0; row < 8; ++row) {
         const int32_t* w = ws + 8 * row;
         uint8_t* o = out + row * stride;
-        if (w[1] == 0 && w[2] == 0 && w[3] == 0 && w[4] == 0 && w[5] == 0 && w[6] == 0 && w[7] == 0) {
+        if (w[1] == 0 && w[2] == 0 && w[3] == 0 && w[4] == 0 && w[5] == 0 && w[6] == 0 &&
+            w[7] == 0) {
             uint8_t v = ToSample(Descale(w[0], kPass1Bits + 3));
             for (int k = 0; k < 8; ++k) o[k] = v;
             continue;
@@ -172,7 +177,8 @@ void InverseDct4x4(const int16_t* c, const uint16_t* q, uint8_t* out, int stride
             continue;
         }
         int64_t tmp0 = int64_t{Dequantize(in, qq, 0)} * (1 << (kConstBits + 1));
-        int64_t tmp2 = int64_t{Dequantize(in, qq, 16)} * k1_847759065 - int64_t{Dequantize(in, qq, 48)} * k0_765366865;
+        int64_t tmp2 = int64_t{Dequantize(in, qq, 16)} * k1_847759065 -
+                       int64_t{Dequantize(in, qq, 48)} * k0_765366865;
         int64_t tmp10 = tmp0 + tmp2;
         int64_t tmp12 = tmp0 - tmp2;
         int64_t z1 = Dequantize(in, qq, 56);
@@ -226,8 +232,10 @@ void InverseDct2x2(const int16_t* c, const uint16_t* q, uint8_t* out, int stride
             continue;
         }
         int64_t tmp10 = int64_t{Dequantize(in, qq, 0)} * (1 << (kConstBits + 2));
-        int64_t tmp0 = -int64_t{Dequantize(in, qq, 56)} * k0_720959822 + int64_t{Dequantize(in, qq, 40)} * k0_850430095 -
-                       int64_t{Dequantize(in, qq, 24)} * k1_272758580 + int64_t{Dequantize(in, qq, 8)} * k3_624509785;
+        int64_t tmp0 = -int64_t{Dequantize(in, qq, 56)} * k0_720959822 +
+                       int64_t{Dequantize(in, qq, 40)} * k0_850430095 -
+                       int64_t{Dequantize(in, qq, 24)} * k1_272758580 +
+                       int64_t{Dequantize(in, qq, 8)} * k3_624509785;
         const int shift = kConstBits - kPass1Bits + 2;
         w[0] = static_cast<int32_t>(Descale(tmp10 + tmp0, shift));
         w[8] = static_cast<int32_t>(Descale(tmp10 - tmp0, shift));
@@ -241,8 +249,8 @@ void InverseDct2x2(const int16_t* c, const uint16_t* q, uint8_t* out, int stride
             continue;
         }
         int64_t tmp10 = int64_t{w[0]} * (1 << (kConstBits + 2));
-        int64_t tmp0 = -int64_t{w[7]} * k0_720959822 + int64_t{w[5]} * k0_850430095 - int64_t{w[3]} * k1_272758580 +
-                       int64_t{w[1]} * k3_624509785;
+        int64_t tmp0 = -int64_t{w[7]} * k0_720959822 + int64_t{w[5]} * k0_850430095 -
+                       int64_t{w[3]} * k1_272758580 + int64_t{w[1]} * k3_624509785;
         o[0] = ToSample(Descale(tmp10 + tmp0, shift));
         o[1] = ToSample(Descale(tmp10 - tmp0, shift));
     }
@@ -262,10 +270,15 @@ void FillFlatBlock(int16_t dc, uint16_t quant, uint8_t* out, int stride, int siz
 
 InverseDctFunction InverseDctForSize(int size) {
     switch (size) {
-        case 8: return InverseDct8x8;
-        case 4: return InverseDct4x4;
-        case 2: return InverseDct2x2;
-        case 1: return InverseDct1x1;
-        default: return nullptr;
+        case 8:
+            return InverseDct8x8;
+        case 4:
+            return InverseDct4x4;
+        case 2:
+            return InverseDct2x2;
+        case 1:
+            return InverseDct1x1;
+        default:
+            return nullptr;
     }
 }

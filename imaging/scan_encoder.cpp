@@ -18,74 +18,81 @@ constexpr int32_t kOutputBuffer = 64 * 1024;
 constexpr int32_t kBlockRoom = 1024;  // more than one block can ever need
 
 // Codes of one slot ready for writing: the code in the low `length` bits.
+// (length << 16) | code for each symbol.
 struct EncodeTable {
-    uint32_t code[256];
-    uint8_t length[256];
+    uint32_t entry[256];
 };
 
 void MakeEncodeTable(const HuffmanSlot& slot, EncodeTable* table) {
     for (int s = 0; s < 256; ++s) {
         uint32_t length = slot.encoding[s].length;
         if (length > 16) length = 16;
-        table->length[s] = static_cast<uint8_t>(length);
-        table->code[s] = length == 0 ? 0 : slot.encoding[s].code & ((1u << length) - 1);
+        uint32_t code = length == 0 ? 0 : slot.encoding[s].code & ((1u << length) - 1);
+        table->entry[s] = (length << 16) | code;
     }
 }
 
-// Bits wait in the low end of acc; whole bytes go out with 0x00 after 0xFF.
+
+
+// Bits wait in the low end of acc, 64 - free of them; whole 64-bit words go
+// out at once, with 0x00 after every 0xFF byte.
 struct BitWriter {
     uint64_t acc;
-    int bits;
+    int free;
     uint8_t* out;
 };
 
-inline void EmitBytes(BitWriter& w) {
-    while (w.bits >= 8) {
-        w.bits -= 8;
-        uint8_t byte = static_cast<uint8_t>(w.acc >> w.bits);
-        *w.out++ = byte;
-        if (byte == 0xFF) *w.out++ = 0;
+inline void PutByte(BitWriter& w, uint8_t byte) {
+    *w.out++ = byte;
+    if (byte == 0xFF) *w.out++ = 0;
+}
+
+inline void EmitWord(BitWriter& w, uint64_t word) {
+    uint64_t ones = word & (word >> 1) & 0x7F7F7F7F7F7F7F7FULL;
+    ones &= ones >> 2;
+    ones &= ones >> 4;
+    if ((ones & 0x0101010101010101ULL) == 0) {
+        uint64_t big = __builtin_bswap64(word);
+        std::memcpy(w.out, &big, 8);
+        w.out += 8;
+    } else {
+        for (int shift = 56; shift >= 0; shift -= 8) PutByte(w, static_cast<uint8_t>(word >> shift));
     }
 }
 
+// length 0 to 32; value has no bits above length.
 inline void PutBits(BitWriter& w, uint32_t value, int length) {
-    w.acc = (w.acc << length) | value;
-    w.bits += length;
-    if (w.bits >= 32) {
-        uint32_t word = static_cast<uint32_t>(w.acc >> (w.bits - 32));
-        uint32_t ones = word & (word >> 1) & 0x7F7F7F7Fu;
-        ones &= ones >> 2;
-        ones &= ones >> 4;
-        if ((ones & 0x01010101u) == 0) {
-            w.out[0] = static_cast<uint8_t>(word >> 24);
-            w.out[1] = static_cast<uint8_t>(word >> 16);
-            w.out[2] = static_cast<uint8_t>(word >> 8);
-            w.out[3] = static_cast<uint8_t>(word);
-            w.out += 4;
-            w.bits -= 32;
-        } else {
-            EmitBytes(w);
-        }
+    if (length < w.free) {
+        w.acc = (w.acc << length) | value;
+        w.free -= length;
+        return;
     }
+    int over = length - w.free;
+    uint64_t word = w.acc << w.free;  // free <= length <= 32 here
+    EmitWord(w, word | (static_cast<uint64_t>(value) >> over));
+    w.acc = value;  // the bits above `over` leave through the top later
+    w.free = 64 - over;
 }
 
-// Completes the last byte with 1 bits.
+// Writes the waiting bits, the last byte completed with 1 bits.
 inline void FlushBits(BitWriter& w) {
-    EmitBytes(w);
-    if (w.bits > 0) {
-        int pad = 8 - w.bits;
-        w.acc = (w.acc << pad) | ((1u << pad) - 1);
-        w.bits = 8;
-        EmitBytes(w);
+    int bits = 64 - w.free;
+    while (bits >= 8) {
+        bits -= 8;
+        PutByte(w, static_cast<uint8_t>(w.acc >> bits));
+    }
+    if (bits > 0) {
+        int pad = 8 - bits;
+        PutByte(w, static_cast<uint8_t>((w.acc << pad) | ((1u << pad) - 1)));
     }
     w.acc = 0;
+    w.free = 64;
 }
 
 inline int SignificantBits(uint32_t magnitude) { return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude); }
 
-// The block's coefficients in zig-zag order and the set of non-zero ones.
-inline uint64_t GatherBlock(const int16_t* block, int16_t zz[64]) {
-    for (int i = 0; i < 64; ++i) zz[i] = block[kNaturalOrder[i]];
+// The set of non-zero coefficients of a block stored in zig-zag order.
+inline uint64_t NonzeroMask(const int16_t* zz) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     uint64_t zero_mask = 0;
@@ -110,14 +117,19 @@ struct Walk {
     int ac_slot;
 };
 
-void EncodeBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
+inline void PutSymbol(BitWriter& w, const EncodeTable& table, int symbol) {
+    uint32_t entry = table.entry[symbol];
+    PutBits(w, entry & 0xFFFF, static_cast<int>(entry >> 16));
+}
+
+void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
                  BitWriter& w) {
     int32_t diff = zz[0] - *pred;
     *pred = zz[0];
     uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
     int size = SignificantBits(magnitude);
     uint32_t bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1);
-    PutBits(w, dc.code[size], dc.length[size]);
+    PutSymbol(w, dc, size);
     if (size) PutBits(w, bits, size);
 
     uint64_t rest = nonzero & ~1ULL;
@@ -127,18 +139,19 @@ void EncodeBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, const En
         rest &= rest - 1;
         int run = position - i;
         while (run > 15) {
-            PutBits(w, ac.code[0xF0], ac.length[0xF0]);
+            PutSymbol(w, ac, 0xF0);
             run -= 16;
         }
         int32_t value = zz[position];
-        magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
-        size = SignificantBits(magnitude);
-        int symbol = run * 16 + size;
-        uint32_t value_bits = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-        PutBits(w, (ac.code[symbol] << size) | value_bits, ac.length[symbol] + size);
+        int32_t sign = value >> 31;
+        magnitude = static_cast<uint32_t>((value ^ sign) - sign);
+        size = 32 - __builtin_clz(magnitude);  // value is not 0
+        uint32_t entry = ac.entry[run * 16 + size];
+        uint32_t value_bits = static_cast<uint32_t>(value + sign) & ((1u << size) - 1);
+        PutBits(w, ((entry & 0xFFFF) << size) | value_bits, static_cast<int>(entry >> 16) + size);
         i = position + 1;
     }
-    if (i < 64) PutBits(w, ac.code[0], ac.length[0]);
+    if (i < 64) PutSymbol(w, ac, 0);
 }
 
 void CountBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, SymbolFrequency* dc, SymbolFrequency* ac) {
@@ -232,9 +245,11 @@ bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent compo
     if (facts == nullptr) return false;
     for (int k = 0; k < count; ++k) {
         const HuffmanSlot& slot = file->huffman[components[k].ac_slot];
+        // Every symbol that some run before a coefficient of a met size needs.
+        uint32_t sizes = facts->transposed ? facts->ac_sizes : 0xFFFE;
         bool every = slot.encoding[0].length != 0 && slot.encoding[0xF0].length != 0;
         for (int size = 1; size < 16 && every; ++size) {
-            if (!(facts->ac_sizes & (1u << size))) continue;
+            if (!(sizes & (1u << size))) continue;
             for (int run = 0; run < 16 && every; ++run) every = slot.encoding[run * 16 + size].length != 0;
         }
         if (every) continue;
@@ -290,11 +305,10 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
         walks[k].ac_slot = components[k].ac_slot;
     }
 
-    BitWriter writer = {0, 0, buffer};
+    BitWriter writer = {0, 64, buffer};
     int32_t restart_counter = 0;
     int restart_number = 0;
     bool ok = true;
-    alignas(16) int16_t zz[64];
     for (int32_t row = 0; row < file->mcu_rows && ok; ++row) {
         for (int32_t column = 0; column < file->mcus_per_row; ++column) {
             if (file->restart_interval > 0 && restart_counter == file->restart_interval) {
@@ -316,8 +330,10 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                     if (!output && !count_ac) {
                         SymbolFrequency* dc = file->huffman[walk.dc_slot].frequencies;
                         int32_t* pred = &file->dc_pred[k];
+                        const int16_t* values = facts->dc[k];
                         for (int h = 0; h < component.h; ++h) {
-                            int32_t value = line[(static_cast<int64_t>(column) * component.h + h) * 64];
+                            int64_t bx = static_cast<int64_t>(column) * component.h + h;
+                            int32_t value = values ? values[by * walk.per_row + bx] : line[bx * 64];
                             int32_t diff = value - *pred;
                             *pred = value;
                             dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;
@@ -326,7 +342,8 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                     }
                     for (int h = 0; h < component.h; ++h) {
                         int64_t bx = static_cast<int64_t>(column) * component.h + h;
-                        uint64_t nonzero = GatherBlock(line + bx * 64, zz);
+                        const int16_t* zz = line + bx * 64;
+                        uint64_t nonzero = NonzeroMask(zz);
                         if (output) {
                             if (writer.out - buffer > kOutputBuffer - kBlockRoom) {
                                 std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);

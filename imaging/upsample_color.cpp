@@ -11,7 +11,9 @@ struct ColorTables {
     int32_t cb_g[256];
 };
 
-constexpr int32_t Fix(double x) { return static_cast<int32_t>(x * 65536.0 + 0.5); }
+constexpr int32_t Fix(double x) {
+    return static_cast<int32_t>(x * 65536.0 + 0.5);
+}
 
 ColorTables MakeColorTables() {
     ColorTables t{};
@@ -85,9 +87,11 @@ void UpsampleH2V2Fancy(const uint8_t* near_row, const uint8_t* far_row, int widt
     out[2 * last + 1] = static_cast<uint8_t>((this_sum * 4 + 7) >> 4);
 }
 
-void UpsampleV2Fancy(const uint8_t* near_row, const uint8_t* far_row, int width, bool upper, uint8_t* out) {
+void UpsampleV2Fancy(const uint8_t* near_row, const uint8_t* far_row, int width, bool upper,
+                     uint8_t* out) {
     int bias = upper ? 1 : 2;
-    for (int i = 0; i < width; ++i) out[i] = static_cast<uint8_t>((near_row[i] * 3 + far_row[i] + bias) >> 2);
+    for (int i = 0; i < width; ++i)
+        out[i] = static_cast<uint8_t>((near_row[i] * 3 + far_row[i] + bias) >> 2);
 }
 
 void UpsampleReplicate(const uint8_t* in, int width, int factor, uint8_t* out) {

@@ -14,7 +14,8 @@ void UpsampleH2Fancy(const uint8_t* in, int width, uint8_t* out);
 // in, far the row above (upper output row) or below (lower output row).
 void UpsampleH2V2Fancy(const uint8_t* near_row, const uint8_t* far_row, int width, uint8_t* out);
 // One output row of a vertical doubling; upper is true for the upper of the two rows.
-void UpsampleV2Fancy(const uint8_t* near_row, const uint8_t* far_row, int width, bool upper, uint8_t* out);
+void UpsampleV2Fancy(const uint8_t* near_row, const uint8_t* far_row, int width, bool upper,
+                     uint8_t* out);
 // Repeats each of width samples factor times.
 void UpsampleReplicate(const uint8_t* in, int width, int factor, uint8_t* out);
 

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Starts and stops a private MariaDB server for the export tests: its own
-# data folder and socket inside FOLDER, no network port, the character set
-# defaults of Debian's packaged server.
+# data folder, a socket in a folder only its user can enter, no network
+# port, the character set defaults of Debian's packaged server. Its root
+# account has no password, so that the tests connect as any system user;
+# nothing but the socket reaches the server, and it lives for one test.
 #   private-server.sh start FOLDER   exit 0 when it answers, 77 when MariaDB is absent
 #   private-server.sh stop FOLDER    stops it and removes its data
-# The socket lies in a short folder of its own (a socket path may not be
-# longer than about 100 bytes); FOLDER/socket names it.
+# The socket lies in a short folder of its own made by mktemp (a socket path
+# may not be longer than about 100 bytes); FOLDER/socket names it.
 set -u
 action=${1:-}
 folder=${2:-}
@@ -25,7 +27,7 @@ start)
     socket_folder=$(mktemp -d /tmp/vistarium-mariadb.XXXXXX) || exit 1
     socket="$socket_folder/server.sock"
     echo "$socket" >"$folder/socket"
-    mariadb-install-db --no-defaults --datadir="$folder/data" --auth-root-authentication-method=socket \
+    mariadb-install-db --no-defaults --datadir="$folder/data" --auth-root-authentication-method=normal \
         --skip-test-db $user_option >"$folder/install.log" 2>&1 || {
         cat "$folder/install.log" >&2
         exit 1

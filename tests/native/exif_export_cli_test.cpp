@@ -101,6 +101,9 @@ TEST(ExifCli, FailedInPlaceReplaceLeavesTheImage) {
     EXPECT_NE(
         Cli(dir, {"exif-replace", image, dir + "/missing.xif"}).error.find("Cannot open EXIF file"),
         std::string::npos);
+    CliResult no_image = Cli(dir, {"exif-replace", dir + "/missing.jpg", dir + "/huge.xif"});
+    EXPECT_EQ(no_image.status, 1);
+    EXPECT_NE(no_image.error.find("Cannot open image file"), std::string::npos);
 }
 
 TEST(ExifCli, ReplaceIntoAnotherFile) {

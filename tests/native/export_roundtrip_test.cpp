@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/texts.h"
+#include "jpeg/codepage.h"
 #include "jpeg/export_list.h"
 #include "jpeg/export_table.h"
 #include "jpeg/export_writer.h"
@@ -137,42 +138,88 @@ TEST(ExportRoundTrip, TabSeparatedTextReadsBackIntoTheCells) {
     }
 }
 
+// A Python that can read the pages: one with html5lib when there is one,
+// else any (the standard library's parser); "" without Python.
+std::string HtmlPython() {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        std::string probe = std::string(python) + " -c 'import html5lib' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return python;
+    }
+    return std::system("python3 -c 'import html.parser' >/dev/null 2>&1") == 0 ? "python3" : "";
+}
+
+// Reads the page back with the parser: the declared charset, one header row
+// with the column names, then one row per table row with its cells and, for
+// the first, the link target; "&nbsp;" stands for a missing or empty text.
+void ExpectHtmlReadsBack(const std::string& python, const std::string& page,
+                         const ExportTable& table) {
+    std::string script = std::string(VISTARIUM_SOURCE_DIR) + "/tests/export/html_cells.py";
+    int status = -1;
+    std::vector<std::string> lines =
+        Split(RunAndRead(python + " '" + script + "' '" + page + "'", &status), "\n");
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), table.rows.size() + 3);
+    EXPECT_EQ(lines[0], CodePageCharsetName(table.code_page));
+    EXPECT_EQ(lines.back(), "");
+    const std::string nbsp = "a0";  // "&nbsp;" read back
+    std::vector<std::string> header = Split(lines[1], "\t");
+    ASSERT_EQ(header.size(), table.columns.size() + 1);
+    EXPECT_EQ(header[0], "H");
+    for (size_t column = 0; column < table.columns.size(); ++column) {
+        const std::string& name = table.columns[column];
+        EXPECT_EQ(header[column + 1], name.empty() ? nbsp : Hex(name));
+    }
+    for (size_t row = 0; row < table.rows.size(); ++row) {
+        std::vector<std::string> cells = Split(lines[row + 2], "\t");
+        ASSERT_EQ(cells.size(), table.columns.size() + 2);
+        EXPECT_EQ(cells[0], "R");
+        for (size_t column = 0; column < table.columns.size(); ++column) {
+            const std::string* cell = ExportCellText(table, row, column);
+            EXPECT_EQ(cells[column + 1], cell && !cell->empty() ? Hex(*cell) : nbsp)
+                << "row " << row + 1 << " " << table.columns[column];
+        }
+        const std::string* path = ExportCellText(table, row, 0);
+        EXPECT_EQ(cells.back(), Hex("file://" + (path ? *path : "")));
+    }
+}
+
 TEST(ExportRoundTrip, HtmlParsesIntoOneHeaderRowAndOneRowPerImage) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    if (std::system("python3 -c 'import html.parser' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no python3";
+    std::string python = HtmlPython();
+    if (python.empty()) GTEST_SKIP() << "no python3";
     std::string dir = BuildScratchDir("export-roundtrip-html");
-    std::string script = std::string(VISTARIUM_SOURCE_DIR) + "/tests/export/html_cells.py";
     for (int language : kLanguages) {
+        SCOPED_TRACE(language == kSlovenian ? "Slovenian" : "English");
         LanguageScope scope(language);
-        ExportTable table = TableOf(images);
-        std::string page = Export(images, dir + "/list.HTML");
-        int status = -1;
-        std::vector<std::string> lines =
-            Split(RunAndRead("python3 '" + script + "' '" + page + "'", &status), "\n");
-        ASSERT_EQ(status, 0);
-        ASSERT_EQ(lines.size(), images.size() + 3);
-        EXPECT_EQ(lines[0], language == kSlovenian ? "windows-1250" : "windows-1252");
-        const std::string nbsp = "a0";  // "&nbsp;" read back
-        std::vector<std::string> header = Split(lines[1], "\t");
-        ASSERT_EQ(header.size(), table.columns.size() + 1);
-        EXPECT_EQ(header[0], "H");
-        for (size_t column = 0; column < table.columns.size(); ++column) {
-            const std::string& name = table.columns[column];
-            EXPECT_EQ(header[column + 1], name.empty() ? nbsp : Hex(name));
-        }
-        for (size_t row = 0; row < images.size(); ++row) {
-            std::vector<std::string> cells = Split(lines[row + 2], "\t");
-            ASSERT_EQ(cells.size(), table.columns.size() + 2);
-            EXPECT_EQ(cells[0], "R");
-            for (size_t column = 0; column < table.columns.size(); ++column) {
-                const std::string* cell = ExportCellText(table, row, column);
-                EXPECT_EQ(cells[column + 1], cell && !cell->empty() ? Hex(*cell) : nbsp)
-                    << images[row] << " " << table.columns[column];
+        ExpectHtmlReadsBack(python, Export(images, dir + "/list.HTML"), TableOf(images));
+    }
+
+    // Texts that need their character references, in both code pages.
+    for (CodePage code_page : {kWindows1250, kWindows1252}) {
+        ExportTable table;
+        StartExportTable(&table, code_page);
+        table.columns = {"Name", "A & B <c>", "\"quoted\"", "", "\x8Airina"};
+        const char* texts[][5] = {
+            {"C:\\Slike\\\"a&b\" <1>.jpg", "x < y && y > z", "'single' \"double\"", "", "\xC8\x9E"},
+            {"", "&nbsp; &amp;", nullptr, "\x96 \x80 \xA0", "tab\tin"},
+        };
+        for (const auto& cells : texts) {
+            table.rows.emplace_back();
+            for (int column = 0; column < 5; ++column) {
+                StoreExportCell(&table.rows.back(), column, cells[column]);
             }
-            EXPECT_EQ(cells.back(), Hex("file://" + *ExportCellText(table, row, 0)));
         }
+        std::string page = dir + "/edge.htm";
+        std::FILE* stream = std::fopen(page.c_str(), "wb");
+        ASSERT_NE(stream, nullptr);
+        ExportSink sink = {stream, {}, false};
+        WriteExportHead(&sink, kExportHtml, code_page);
+        WriteExportTable(&sink, kExportHtml, table);
+        WriteExportTail(&sink, kExportHtml);
+        ASSERT_TRUE(FlushExportSink(&sink));
+        std::fclose(stream);
+        ExpectHtmlReadsBack(python, page, table);
     }
 }
 

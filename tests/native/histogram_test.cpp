@@ -16,8 +16,8 @@ struct Arrays {
 };
 
 bool Count(int width, int height, int bpp, const std::vector<uint8_t>& pixels, Arrays* a) {
-    return ComputeHistogram(width, height, bpp, pixels.empty() ? nullptr : pixels.data(), a->h[0], a->h[1], a->h[2],
-                            a->h[3]);
+    return ComputeHistogram(width, height, bpp, pixels.empty() ? nullptr : pixels.data(), a->h[0],
+                            a->h[1], a->h[2], a->h[3]);
 }
 
 std::vector<int> Bars(const int32_t* counts) {
@@ -52,8 +52,8 @@ TEST(Histogram, NeutralGreysAndTheDoubleRounding) {
 TEST(Histogram, CountsColourAndGreyRowsWithoutTheirPadding) {
     // 3 x 2 colour pixels, blue-green-red, rows of 9 bytes padded to 12 with 0xEE.
     std::vector<uint8_t> colour = {
-        255, 255, 255, 1,  1,  1,  128, 128, 128, 0xEE, 0xEE, 0xEE,
-        10,  20,  30,  3,  3,  3,  0,   0,   255, 0xEE, 0xEE, 0xEE,
+        255, 255, 255, 1, 1, 1, 128, 128, 128, 0xEE, 0xEE, 0xEE,
+        10,  20,  30,  3, 3, 3, 0,   0,   255, 0xEE, 0xEE, 0xEE,
     };
     Arrays a;
     ASSERT_TRUE(Count(3, 2, 3, colour, &a));
@@ -74,7 +74,8 @@ TEST(Histogram, CountsColourAndGreyRowsWithoutTheirPadding) {
     EXPECT_EQ(a.h[HistogramRed][0xEE] + a.h[HistogramGreen][0xEE] + a.h[HistogramBlue][0xEE], 0);
 
     // 5 x 2 grey pixels: rows of 5 bytes padded to 8; only luminance counts.
-    std::vector<uint8_t> grey = {0, 7, 7, 255, 9, 0xEE, 0xEE, 0xEE, 1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE};
+    std::vector<uint8_t> grey = {0, 7, 7, 255, 9, 0xEE, 0xEE, 0xEE,
+                                 1, 2, 3, 4,   5, 0xEE, 0xEE, 0xEE};
     ASSERT_TRUE(Count(5, 2, 1, grey, &a));
     EXPECT_EQ(a.h[HistogramLuminance][7], 2);
     EXPECT_EQ(a.h[HistogramLuminance][0xEE], 0);
@@ -136,14 +137,16 @@ TEST(Histogram, OfFileDecodesAtFullSize) {
     EXPECT_TRUE(HistogramOfFile((dir + "/missing.jpg").c_str(), a.h[0], a.h[1], a.h[2], a.h[3]));
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < kHistogramBins; ++i) ASSERT_EQ(a.h[c][i], 0);
-    if (std::system("command -v cjpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "cjpeg is not installed";
+    if (std::system("command -v cjpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "cjpeg is not installed";
     std::string source = dir + "/grey.pgm";
     std::FILE* f = std::fopen(source.c_str(), "wb");
     std::fprintf(f, "P5\n40 30\n255\n");
     for (int i = 0; i < 40 * 30; ++i) std::fputc(100, f);
     std::fclose(f);
     std::string jpeg = dir + "/grey.jpg";
-    ASSERT_EQ(std::system(("cjpeg -quality 100 -outfile '" + jpeg + "' '" + source + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cjpeg -quality 100 -outfile '" + jpeg + "' '" + source + "'").c_str()),
+              0);
     EXPECT_TRUE(HistogramOfFile(jpeg.c_str(), a.h[0], a.h[1], a.h[2], a.h[3]));
     EXPECT_EQ(a.h[HistogramLuminance][100], 40 * 30);
     for (int c = 0; c < 3; ++c)

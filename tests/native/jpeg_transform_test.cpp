@@ -437,6 +437,7 @@ TEST(TransformJpeg, FileTruncatedInTheScanFailsWithUnexpectedEnd) {
     EXPECT_NE(planes[0], nullptr);
     EXPECT_NE(planes[2], nullptr);
     ReleasePlanes(planes);
+    ReleaseScanFacts(&facts);
     std::fclose(stream);
 }
 
@@ -530,6 +531,49 @@ TEST(TransformJpeg, MetadataAndOtherSegmentsAreCopiedUnchanged) {
                            out.begin()));
     EXPECT_EQ(out[out.size() - 2], 0xFF);
     EXPECT_EQ(out[out.size() - 1], 0xD9);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of a small file: every outcome is allowed except a crash, a
+// read or write outside a buffer (the sanitizer build), a hang, or a success
+// that leaves no JPEG file or an error code behind.
+TEST(TransformJpeg, DamagedFilesEndCleanly) {
+    REQUIRE_PEERS();
+    std::string dir = ScratchDir("transform-damaged");
+    std::string source = MakeJpeg(dir, "base", 48, 32, "-quality 80 -sample 2x2 -restart 2B -optimize");
+    std::vector<uint8_t> original = ReadBytes(source);
+    size_t scan = 2;
+    for (const Segment& s : HeaderSegments(original)) scan += s.bytes.size();
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> data = original;
+        int flips = 1 + static_cast<int>(next() % 4);
+        for (int f = 0; f < flips; ++f) {
+            // Mostly the scan, sometimes the tables and the frame.
+            size_t at = next() % 4 == 0 ? 2 + next() % (scan - 2) : scan + next() % (data.size() - scan);
+            uint32_t how = next() % 3;
+            data[at] = how == 0 ? 0xFF : how == 1 ? static_cast<uint8_t>(next()) : static_cast<uint8_t>(data[at] ^ (1u << (next() % 8)));
+        }
+        if (next() % 5 == 0) data.resize(scan + next() % (data.size() - scan));
+        std::string damaged = dir + "/damaged.jpg";
+        WriteBytes(damaged, data);
+        std::string out = dir + "/out.jpg";
+        int error = 0;
+        bool ok = Transform(damaged, out, kNamedOperations[round % 5].flags, &error);
+        if (!ok) continue;
+        EXPECT_EQ(error, NoError) << "round " << round;
+        std::vector<uint8_t> written = ReadBytes(out);
+        ASSERT_GE(written.size(), 4u) << "round " << round;
+        EXPECT_EQ(written[0], 0xFF);
+        EXPECT_EQ(written[1], 0xD8);
+    }
 }
 
 }  // namespace

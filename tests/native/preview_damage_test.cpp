@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveCjpeg() { return std::system("command -v cjpeg >/dev/null 2>&1") == 0; }
+bool HaveCjpeg() {
+    return std::system("command -v cjpeg >/dev/null 2>&1") == 0;
+}
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -61,7 +63,8 @@ Result DecodeBytes(const std::string& path, const std::vector<uint8_t>& bytes, i
 }
 
 // A small colour JPEG with restart markers, made by cjpeg from a pattern.
-std::vector<uint8_t> SampleJpeg(const std::string& dir, const char* options, int width = 48, int height = 32) {
+std::vector<uint8_t> SampleJpeg(const std::string& dir, const char* options, int width = 48,
+                                int height = 32) {
     std::string source = dir + "/sample.ppm";
     std::FILE* f = std::fopen(source.c_str(), "wb");
     std::fprintf(f, "P6\n%d %d\n255\n", width, height);
@@ -72,7 +75,8 @@ std::vector<uint8_t> SampleJpeg(const std::string& dir, const char* options, int
     }
     std::fclose(f);
     std::string jpeg = dir + "/sample.jpg";
-    std::string command = std::string("cjpeg ") + options + " -outfile '" + jpeg + "' '" + source + "'";
+    std::string command =
+        std::string("cjpeg ") + options + " -outfile '" + jpeg + "' '" + source + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return ReadAll(jpeg);
 }
@@ -100,13 +104,16 @@ TEST(PreviewDamage, FilesThatAreNoJpegFail) {
         {0xFF, 0xD8},
         {0xFF, 0xD8, 0xFF, 0xD9},
         {'G', 'I', 'F', '8', '9', 'a', 0, 0},
-        {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x01},  // segment length below 2
+        {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x01},                 // segment length below 2
         {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 8, 0, 1, 0, 1},  // segment cut short
     };
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(DecodeBytes(dir + "/f.jpg", files[i]).status, PreviewFailed) << i;
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(DecodeBytes(dir + "/f.jpg", files[i]).status, PreviewFailed) << i;
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
-    EXPECT_EQ(DecodeOwnPreview((dir + "/missing.jpg").c_str(), -1, -1, 1, &header, &pixels, nullptr), PreviewFailed);
+    EXPECT_EQ(
+        DecodeOwnPreview((dir + "/missing.jpg").c_str(), -1, -1, 1, &header, &pixels, nullptr),
+        PreviewFailed);
     std::free(header);
     std::free(pixels);
     EXPECT_FALSE(DecodePreview(nullptr, -1, -1, &header, &pixels));
@@ -158,7 +165,8 @@ TEST(PreviewDamage, DamagedHeadersFail) {
 TEST(PreviewDamage, ShortOrDamagedDataDecodesWithTheRestGrey) {
     if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
     std::string dir = ScratchDir("preview-data");
-    for (const char* options : {"-sample 2x2,1x1,1x1", "-sample 1x1,1x1,1x1 -restart 2B", "-grayscale"}) {
+    for (const char* options :
+         {"-sample 2x2,1x1,1x1", "-sample 1x1,1x1,1x1 -restart 2B", "-grayscale"}) {
         std::vector<uint8_t> good = SampleJpeg(dir, options);
         int64_t data = ScanDataStart(good);
         Result whole = DecodeBytes(dir + "/f.jpg", good);
@@ -179,7 +187,8 @@ TEST(PreviewDamage, ShortOrDamagedDataDecodesWithTheRestGrey) {
             std::vector<uint8_t> bytes = good;
             for (int k = 0; k < 4; ++k) {
                 seed = seed * 1664525u + 1013904223u;
-                int64_t at = data + static_cast<int64_t>(seed % static_cast<uint32_t>(good.size() - 2 - data));
+                int64_t at = data + static_cast<int64_t>(
+                                        seed % static_cast<uint32_t>(good.size() - 2 - data));
                 const uint8_t values[] = {0xFF, 0xD3, 0x00, 0xC4, static_cast<uint8_t>(seed >> 24)};
                 bytes[at] = values[(seed >> 8) % 5];
             }
@@ -197,8 +206,8 @@ TEST(PreviewDamage, DamagedCameraFiles) {
             uint8_t* header = nullptr;
             uint8_t* pixels = nullptr;
             bool damaged = false;
-            PreviewStatus status = DecodeOwnPreview(entry.path().string().c_str(), -1, -1, divisor, &header, &pixels,
-                                                    &damaged);
+            PreviewStatus status = DecodeOwnPreview(entry.path().string().c_str(), -1, -1, divisor,
+                                                    &header, &pixels, &damaged);
             EXPECT_NE(status, PreviewNotHandled) << entry.path();
             std::free(header);
             std::free(pixels);
@@ -208,7 +217,8 @@ TEST(PreviewDamage, DamagedCameraFiles) {
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
     bool damaged = false;
-    EXPECT_EQ(DecodeOwnPreview(corrupted.c_str(), -1, -1, 8, &header, &pixels, &damaged), PreviewDecoded);
+    EXPECT_EQ(DecodeOwnPreview(corrupted.c_str(), -1, -1, 8, &header, &pixels, &damaged),
+              PreviewDecoded);
     EXPECT_TRUE(damaged);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(reinterpret_cast<DibHeader*>(header)->width, 456);
@@ -218,7 +228,8 @@ TEST(PreviewDamage, DamagedCameraFiles) {
 }
 
 TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
-    if (!HaveCjpeg() || std::system("command -v djpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no cjpeg or djpeg";
+    if (!HaveCjpeg() || std::system("command -v djpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no cjpeg or djpeg";
     std::string dir = ScratchDir("preview-resync");
     const int w = 160;
     const int h = 96;
@@ -230,7 +241,8 @@ TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
         uint8_t fill;
         int length;
     };
-    const Damage damages[] = {{"fill bytes", 0xFF, 40}, {"zeros", 0x00, 25}, {"a lost marker", 0x11, 12}};
+    const Damage damages[] = {
+        {"fill bytes", 0xFF, 40}, {"zeros", 0x00, 25}, {"a lost marker", 0x11, 12}};
     for (const Damage& damage : damages) {
         std::vector<uint8_t> bytes = good;
         for (int k = 0; k < damage.length; ++k) bytes[middle + k] = damage.fill;
@@ -248,16 +260,41 @@ TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
         std::vector<uint8_t> expected = ReadAll(reference);
         uint8_t* header = nullptr;
         uint8_t* pixels = nullptr;
-        ASSERT_EQ(DecodeOwnPreview(path.c_str(), -1, -1, 1, &header, &pixels, nullptr), PreviewDecoded);
+        ASSERT_EQ(DecodeOwnPreview(path.c_str(), -1, -1, 1, &header, &pixels, nullptr),
+                  PreviewDecoded);
         ASSERT_GT(expected.size(), size_t{w} * h * 3);
         const uint8_t* ref = expected.data() + expected.size() - w * h * 3;
         int64_t same = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c)
-                    same += std::abs(pixels[y * w * 3 + 3 * x + c] - ref[(y * w + x) * 3 + 2 - c]) <= 2;
+                    same +=
+                        std::abs(pixels[y * w * 3 + 3 * x + c] - ref[(y * w + x) * 3 + 2 - c]) <= 2;
         EXPECT_GT(same, w * h * 3 * 95 / 100) << damage.what;
         std::free(header);
         std::free(pixels);
     }
+}
+
+TEST(PreviewDamage, HugeFramesOfSmallFiles) {
+    if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+    std::string dir = ScratchDir("preview-huge");
+    std::vector<uint8_t> bytes = SampleJpeg(dir, "-sample 2x2,1x1,1x1");
+    int64_t sof = FindMarker(bytes, 0xC0);
+    auto set_size = [&](int width, int height) {
+        bytes[sof + 5] = static_cast<uint8_t>(height >> 8);
+        bytes[sof + 6] = static_cast<uint8_t>(height);
+        bytes[sof + 7] = static_cast<uint8_t>(width >> 8);
+        bytes[sof + 8] = static_cast<uint8_t>(width);
+    };
+    // 65535 x 65535 colour pixels would need 12 GiB: refused at full size.
+    set_size(65535, 65535);
+    EXPECT_EQ(DecodeBytes(dir + "/f.jpg", bytes, 1).status, PreviewFailed);
+    // A frame far larger than its data decodes, the missing part flat grey.
+    set_size(4000, 3000);
+    Result r = DecodeBytes(dir + "/f.jpg", bytes, 8);
+    EXPECT_EQ(r.status, PreviewDecoded);
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.width, 500);
+    EXPECT_EQ(r.height, 375);
 }

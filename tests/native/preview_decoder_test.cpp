@@ -36,12 +36,16 @@ bool ReadPortableMap(const std::string& path, Raster* raster) {
     if (f == nullptr) return false;
     char magic[3] = {};
     int maxval = 0;
-    bool ok = std::fscanf(f, "%2s %d %d %d", magic, &raster->width, &raster->height, &maxval) == 4 && maxval == 255;
+    bool ok =
+        std::fscanf(f, "%2s %d %d %d", magic, &raster->width, &raster->height, &maxval) == 4 &&
+        maxval == 255;
     if (ok) {
         std::fgetc(f);
         raster->channels = std::strcmp(magic, "P5") == 0 ? 1 : 3;
-        raster->samples.resize(static_cast<size_t>(raster->width) * raster->height * raster->channels);
-        ok = std::fread(raster->samples.data(), 1, raster->samples.size(), f) == raster->samples.size();
+        raster->samples.resize(static_cast<size_t>(raster->width) * raster->height *
+                               raster->channels);
+        ok = std::fread(raster->samples.data(), 1, raster->samples.size(), f) ==
+             raster->samples.size();
     }
     std::fclose(f);
     return ok;
@@ -83,16 +87,18 @@ struct DecodedPreview {
     bool damaged = false;
     DibHeader header{};
     std::vector<uint8_t> palette;  // 1024 bytes
-    Raster raster;  // converted to djpeg's layout
+    Raster raster;                 // converted to djpeg's layout
     int64_t stride = 0;
     std::vector<uint8_t> padding;  // all padding bytes of all rows
 };
 
-DecodedPreview Decode(const std::string& path, int divisor, int target_width = -1, int target_height = -1) {
+DecodedPreview Decode(const std::string& path, int divisor, int target_width = -1,
+                      int target_height = -1) {
     DecodedPreview out;
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
-    out.status = DecodeOwnPreview(path.c_str(), target_width, target_height, divisor, &header, &pixels, &out.damaged);
+    out.status = DecodeOwnPreview(path.c_str(), target_width, target_height, divisor, &header,
+                                  &pixels, &out.damaged);
     if (out.status == PreviewDecoded) {
         std::memcpy(&out.header, header, sizeof out.header);
         out.palette.assign(header + 40, header + kPreviewHeaderBytes);
@@ -112,7 +118,8 @@ DecodedPreview Decode(const std::string& path, int divisor, int target_width = -
                     r.samples.push_back(row[3 * x]);
                 }
             }
-            for (int64_t k = int64_t{r.width} * r.channels; k < out.stride; ++k) out.padding.push_back(row[k]);
+            for (int64_t k = int64_t{r.width} * r.channels; k < out.stride; ++k)
+                out.padding.push_back(row[k]);
         }
     }
     std::free(header);
@@ -139,12 +146,13 @@ Difference Compare(const Raster& a, const Raster& b) {
 }
 
 // Decodes at every scale and compares with djpeg -scale 1/N -dct int.
-void ExpectMatchesDjpeg(const std::string& path, const std::string& scratch, int max_peak, double min_psnr) {
+void ExpectMatchesDjpeg(const std::string& path, const std::string& scratch, int max_peak,
+                        double min_psnr) {
     for (int divisor : {1, 2, 4, 8}) {
         SCOPED_TRACE(path + " at 1/" + std::to_string(divisor));
         std::string reference = scratch + "/reference.pnm";
-        std::string command = "djpeg -scale 1/" + std::to_string(divisor) + " -dct int -outfile '" + reference +
-                              "' '" + path + "' 2>/dev/null";
+        std::string command = "djpeg -scale 1/" + std::to_string(divisor) + " -dct int -outfile '" +
+                              reference + "' '" + path + "' 2>/dev/null";
         fs::remove(reference);
         std::system(command.c_str());
         Raster expected;
@@ -161,7 +169,8 @@ void ExpectMatchesDjpeg(const std::string& path, const std::string& scratch, int
     }
 }
 
-std::string MakeJpeg(const std::string& dir, const std::string& name, const Raster& picture, const std::string& options) {
+std::string MakeJpeg(const std::string& dir, const std::string& name, const Raster& picture,
+                     const std::string& options) {
     std::string source = dir + "/" + name + ".pnm";
     WritePortableMap(source, picture);
     std::string path = dir + "/" + name + ".jpg";
@@ -177,20 +186,19 @@ TEST(PreviewDivisor, PowerOfTwoBelowTheLargerRatio) {
         int width, height, target_width, target_height, divisor;
     };
     const Case cases[] = {
-        {3000, 2000, 400, 300, 4},  // ratios 7.5 and 6.67
-        {640, 480, 700, 500, 1},    // smaller than the pane
-        {800, 600, 400, 300, 2},    // exactly twice
-        {799, 600, 400, 300, 2},    // the height decides
-        {799, 599, 400, 300, 1},
-        {6000, 4000, 400, 300, 8},  // ratio 15: eighth
-        {24000, 16000, 100, 100, 8},  // beyond eighth: still eighth
-        {3000, 2000, -1, 300, 1},   // no target
-        {3000, 2000, 400, -1, 1},
-        {3000, 2000, 0, 300, 1},    // a zero target is no usable ratio
+        {3000, 2000, 400, 300, 4},                               // ratios 7.5 and 6.67
+        {640, 480, 700, 500, 1},                                 // smaller than the pane
+        {800, 600, 400, 300, 2},                                 // exactly twice
+        {799, 600, 400, 300, 2},                                 // the height decides
+        {799, 599, 400, 300, 1},     {6000, 4000, 400, 300, 8},  // ratio 15: eighth
+        {24000, 16000, 100, 100, 8},                             // beyond eighth: still eighth
+        {3000, 2000, -1, 300, 1},                                // no target
+        {3000, 2000, 400, -1, 1},    {3000, 2000, 0, 300, 1},    // a zero target is no usable ratio
         {3000, 2000, 0, 0, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChoosePreviewDivisor(c.width, c.height, c.target_width, c.target_height), c.divisor)
+        EXPECT_EQ(ChoosePreviewDivisor(c.width, c.height, c.target_width, c.target_height),
+                  c.divisor)
             << c.width << "x" << c.height << " into " << c.target_width << "x" << c.target_height;
 }
 
@@ -223,7 +231,8 @@ TEST(PreviewDecoder, HeaderBlockAndRowLayout) {
     EXPECT_EQ(mono.stride, 104);
     for (int i = 0; i < 256; ++i) {
         const uint8_t* entry = &mono.palette[4 * i];
-        EXPECT_TRUE(entry[0] == i && entry[1] == i && entry[2] == i && entry[3] == 0) << "palette entry " << i;
+        EXPECT_TRUE(entry[0] == i && entry[1] == i && entry[2] == i && entry[3] == 0)
+            << "palette entry " << i;
     }
 
     // The target picks the divisor: 101 x 37 into 30 x 30 is a ratio of 3.4.
@@ -326,7 +335,8 @@ TEST(PreviewDecoder, LeavesOtherKindsToTheSystemCodec) {
     }
     if (HaveTool("convert")) {
         std::string cmyk = dir + "/cmyk.jpg";
-        std::string command = "convert '" + dir + "/progressive.pnm' -colorspace CMYK '" + cmyk + "'";
+        std::string command =
+            "convert '" + dir + "/progressive.pnm' -colorspace CMYK '" + cmyk + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(Decode(cmyk, 1).status, PreviewNotHandled);
     }

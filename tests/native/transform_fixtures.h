@@ -124,6 +124,7 @@ inline bool ReadCoefficients(const std::string& path, Coefficients* out) {
         out->width = file->width;
         out->height = file->height;
         ReleasePlanes(planes);
+        ReleaseScanFacts(&facts);
     }
     if (stream) std::fclose(stream);
     DestroyJpegFile(file);

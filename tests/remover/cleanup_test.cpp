@@ -55,6 +55,8 @@ TEST(Cleanup, DeletesGivenPathsAndTheirEmptiedFolders) {
         Encoded(spaced + L"\\remover.exe") /* twice: the second finds nothing */ + L" " +
         Encoded(root + L"\\kept\\listed.txt") + L" relative.txt " +
         Encoded(root + L"\\absent folder\\absent.txt");
+    DWORD baseline = 0;  // the start and end of the program alone
+    EXPECT_EQ(RunCleanup(L"", root, &baseline), 0u);
     DWORD elapsed = 0;
     EXPECT_EQ(RunCleanup(arguments, root, &elapsed), 0u);
     EXPECT_FALSE(PathExists(spaced + L"\\remover.exe"));
@@ -64,7 +66,7 @@ TEST(Cleanup, DeletesGivenPathsAndTheirEmptiedFolders) {
     EXPECT_TRUE(PathExists(root + L"\\kept\\other.txt"));
     EXPECT_TRUE(PathExists(root + L"\\bystander.txt"));
     EXPECT_TRUE(PathExists(root + L"\\relative.txt"));
-    EXPECT_LT(elapsed, 900u);  // nothing in use, so no waiting
+    EXPECT_LT(elapsed, baseline + 600u);  // nothing in use, so no waiting
 }
 
 TEST(Cleanup, WaitsForAFileInUseAndGivesUpAfterTenAttempts) {

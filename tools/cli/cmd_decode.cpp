@@ -57,7 +57,8 @@ int RunDecode(int argc, char** argv) {
     PreviewStatus status = DecodeOwnPreview(in, -1, -1, divisor, &header, &pixels, &damaged);
     int result = 0;
     if (status == PreviewNotHandled) {
-        std::fprintf(stderr, "vistarium-cli: %s: not a baseline JPEG with one or three components\n", in);
+        std::fprintf(stderr,
+                     "vistarium-cli: %s: not a baseline JPEG with one or three components\n", in);
         result = 1;
     } else if (status != PreviewDecoded) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);

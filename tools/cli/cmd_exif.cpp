@@ -99,9 +99,9 @@ int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
     fs::path image_path = PathOfUtf8(image);
     std::error_code error;
     FileTimes times;
-    if (!ReadFileTimes(image, &times)) {
-        std::fprintf(stderr, "vistarium-cli: %s: cannot read the file times\n", image);
-        return 1;
+    if (!ReadFileTimes(image, &times)) {  // no such image
+        file->error = CannotOpenImage;
+        return ReportFailure(file);
     }
     fs::path safety = FreshTempPath("vistarium-exif-");
     if (!fs::copy_file(image_path, safety, fs::copy_options::overwrite_existing, error)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/texts.h"
 #include "imaging/jpeg_transform.h"
 #include "tools/cli/commands.h"
 
@@ -39,8 +40,10 @@ const char* const kErrorNames[] = {
 
 // The code's message text when it has one, else its name.
 int Fail(const char* path, int code) {
-    const char* name = code >= 0 && code <= Cancelled ? kErrorNames[code] : "unknown error";
-    std::fprintf(stderr, "vistarium-cli: %s: %s (code %d)\n", path, name, code);
+    int text = ErrorTextNumber(code);
+    const char* message = text ? LoadText(text) : nullptr;
+    if (message == nullptr || *message == 0) message = code >= 0 && code <= Cancelled ? kErrorNames[code] : "unknown error";
+    std::fprintf(stderr, "vistarium-cli: %s: %s (code %d)\n", path, message, code);
     return 1;
 }
 

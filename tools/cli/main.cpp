@@ -1,6 +1,10 @@
 // vistarium-cli: the engine's command-line face, for scripting and measurement.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
 
 #include "tools/cli/commands.h"
 
@@ -31,7 +35,7 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunCli(int argc, char** argv) {
     if (argc < 2) return Usage();
     for (const CliCommand& command : kCommands) {
         if (std::strcmp(argv[1], command.name) == 0) {
@@ -42,3 +46,18 @@ int main(int argc, char** argv) {
     }
     return Usage();
 }
+
+#ifdef _WIN32
+// Windows hands the arguments over as UTF-16; the engine takes UTF-8 paths, so
+// names outside the ANSI code page work too.
+int wmain(int argc, wchar_t** wargv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(WideToUtf8(wargv[i]));
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return RunCli(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return RunCli(argc, argv); }
+#endif
