@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
+#include "imaging/histogram.h"
 #include "imaging/preview_decoder.h"
 
 namespace {
@@ -23,6 +24,22 @@ void CheckDecoded(PreviewStatus status, const uint8_t* header, const uint8_t* pi
     int64_t stride = PreviewStride(dib.width, dib.bit_count / 8);
     volatile uint8_t last = pixels[stride * dib.height - 1];
     (void)last;
+    // The histogram of bitmaps up to 4 M pixels (larger ones only cost time).
+    if (int64_t{dib.width} * dib.height > (int64_t{4} << 20)) return;
+    int32_t bins[4][kHistogramBins];
+    FUZZ_CHECK(ComputeHistogram(dib.width, dib.height, dib.bit_count / 8, pixels, bins[0], bins[1], bins[2], bins[3]));
+}
+
+// The frame size of the first SOF0 or SOF1, or 0 x 0.
+void FrameSize(const uint8_t* data, size_t size, int64_t* width, int64_t* height) {
+    *width = *height = 0;
+    for (size_t i = 0; i + 8 < size; ++i) {
+        if (data[i] == 0xFF && (data[i + 1] == 0xC0 || data[i + 1] == 0xC1)) {
+            *height = (data[i + 5] << 8) | data[i + 6];
+            *width = (data[i + 7] << 8) | data[i + 8];
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -30,10 +47,31 @@ void CheckDecoded(PreviewStatus status, const uint8_t* header, const uint8_t* pi
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = FuzzPath("preview.jpg");
     if (!WriteFuzzFile(path, data, size)) return 0;
-    // The pane's choice for a window of 320 x 240, then the scale forced by
-    // the input's size, so that every divisor is reached.
-    const int divisors[2] = {0, 1 << (size % 4)};
+    // The pane's choice for a window of 320 x 240 from the file, then the
+    // scale forced by the input's size from a stream, so that every divisor
+    // is reached. A decode is left out where the bitmap alone would pass
+    // 64 MB: its size, not the decoder, would then set the time (the native
+    // tests decode such a frame).
+    int64_t width = 0;
+    int64_t height = 0;
+    FrameSize(data, size, &width, &height);
+    int forced = 1 << (size % 4);
+    const int divisors[2] = {0, forced};
     for (int divisor : divisors) {
+        int64_t scale = divisor != 0 ? divisor : 8;
+        if ((width / scale + 1) * (height / scale + 1) * 3 > (int64_t{64} << 20)) continue;
+        if (divisor != 0) {
+            std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+            if (!stream) continue;
+            uint8_t* header = nullptr;
+            uint8_t* pixels = nullptr;
+            PreviewStatus status = DecodeOwnPreviewStream(stream, -1, -1, divisor, &header, &pixels, nullptr);
+            std::fclose(stream);
+            CheckDecoded(status, header, pixels);
+            std::free(header);
+            std::free(pixels);
+            continue;
+        }
         uint8_t* header = nullptr;
         uint8_t* pixels = nullptr;
         bool damaged = false;
