@@ -34,6 +34,9 @@ bool Fail(JpegFile* file, JpegStream* in, int code) {
 // SOF0. A frame the fixed tables cannot hold or whose MCU size would be zero
 // (more than four components, none, a sampling factor of 0) is refused.
 bool ReadFrame(JpegFile* file, JpegStream* in) {
+    // A refused frame leaves no frame behind, not even an earlier one: the
+    // fields below are overwritten before they are checked.
+    file->has_frame = 0;
     file->precision = FieldByte(in);
     file->height = FieldWord(in);
     file->width = FieldWord(in);
