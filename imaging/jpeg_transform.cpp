@@ -106,6 +106,19 @@ bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_
     return true;
 }
 
+// A frame header or quantization table that stands after the scan: the
+// walk keeps the last one it met, which is then not the scan's, and its
+// rewrite would land in the re-encoded data, whose length has changed.
+bool FrameAfterScan(const JpegFile* file) {
+    int64_t sos = file->marker_pos[0xDA];
+    if (sos <= 0) return false;
+    if (file->marker_pos[0xC0] > sos) return true;
+    for (const QuantSlot& slot : file->quant) {
+        if (slot.present && slot.file_offset > sos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
@@ -121,6 +134,10 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
         return false;
     }
     bool ok = ReadMarkers(file, source, false, true);
+    if (ok && FrameAfterScan(file)) {
+        file->error = ScanFrameMismatch;
+        ok = false;
+    }
     if (ok) {
         int64_t sos = file->marker_pos[0xDA];
         ScanComponent components[4] = {};
