@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fgetc(stream);
             std::fgetc(stream);
             found = FindSegment(file, stream, 0x1E1, &offset, &length);
-            if (found) FUZZ_CHECK(offset >= 10 && static_cast<size_t>(offset) <= parts.second_size);
+            // The block starts after "Exif" and two pad bytes, which a cut
+            // file may lack.
+            if (found) FUZZ_CHECK(offset >= 10 && static_cast<size_t>(offset) <= parts.second_size + 2);
             std::fclose(stream);
         }
     }

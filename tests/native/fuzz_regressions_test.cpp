@@ -1,0 +1,76 @@
+// Inputs the fuzz targets found, kept as cases of the normal suite: each file
+// of tests/fuzz/regressions and what the engine must do with it now.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "imaging/jpeg_transform.h"
+#include "imaging/preview_decoder.h"
+#include "jpeg/jpeg_file.h"
+#include "support/test_paths.h"
+
+namespace {
+
+std::string Regression(const std::string& name) {
+    return std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions/" + name;
+}
+
+const TransformFlags kAllOperations[5] = {kMirrorX, kMirrorY, kRotateRight, kRotateHalf, kRotateLeft};
+
+// A frame header claiming 65535 x 65535 pixels over 16 bytes of scan data.
+TEST(FuzzRegressions, HugeFrameOverFewBytesPreviewsGreyBelowTheData) {
+    uint8_t* header = nullptr;
+    uint8_t* pixels = nullptr;
+    bool damaged = false;
+    PreviewStatus status = DecodeOwnPreview(Regression("preview_fuzz/huge-frame-few-bytes.jpg").c_str(), -1, -1, 8,
+                                            &header, &pixels, &damaged);
+    ASSERT_EQ(status, PreviewDecoded);
+    EXPECT_TRUE(damaged);
+    DibHeader dib;
+    std::memcpy(&dib, header, sizeof dib);
+    ASSERT_EQ(dib.width, 8192);
+    ASSERT_EQ(dib.height, 8192);
+    int64_t stride = PreviewStride(dib.width, 3);
+    // Below the first MCU rows every row is the same flat grey.
+    const uint8_t* reference = pixels + 64 * stride;
+    for (int x = 0; x < dib.width * 3; ++x) ASSERT_EQ(reference[x], reference[0]) << x;
+    for (int y = 64; y < dib.height; ++y) ASSERT_EQ(std::memcmp(pixels + y * stride, reference, stride), 0) << y;
+    std::free(header);
+    std::free(pixels);
+}
+
+struct RefusedTransform {
+    const char* file;
+    int32_t error;
+};
+
+// Files every operation refuses, with the code it leaves and no output.
+TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
+    const RefusedTransform cases[] = {
+        {"transform_fuzz/huge-frame-few-bytes.jpg", UnexpectedEnd},  // asked for 8 GB of planes
+        {"transform_fuzz/frame-after-scan.jpg", ScanFrameMismatch},   // its rewrite landed in the scan
+    };
+    std::string output = ScratchDir("fuzz_regressions") + "/out.jpg";
+    for (const RefusedTransform& c : cases) {
+        for (const TransformFlags& flags : kAllOperations) {
+            JpegFile* file = CreateJpegFile();
+            EXPECT_FALSE(TransformJpeg(file, Regression(c.file).c_str(), output.c_str(), flags)) << c.file;
+            EXPECT_EQ(file->error, c.error) << c.file;
+            DestroyJpegFile(file);
+        }
+    }
+}
+
+// A second frame header of 142 components after a good one: the read fails
+// and leaves no frame behind.
+TEST(FuzzRegressions, RefusedSecondFrameLeavesNoFrame) {
+    JpegFile* file = CreateJpegFile();
+    EXPECT_FALSE(ReadJpegInfo(file, Regression("info_fuzz/refused-second-frame.jpg").c_str(), true));
+    EXPECT_EQ(file->error, InvalidValue);
+    EXPECT_FALSE(file->has_frame);
+    DestroyJpegFile(file);
+}
+
+}  // namespace
