@@ -11,7 +11,8 @@
 #
 # WORKERS (default 1) is the number of processes per target (-fork); a long
 # run gives each target several cores, e.g. run-all.sh 900 2 for 30
-# CPU-minutes per target.
+# CPU-minutes per target. With VISTARIUM_FUZZ_KEEP_GOING set, a forked run
+# goes on after a finding and collects them all (the script still fails).
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -41,6 +42,8 @@ seed_jpeg() {
 }
 
 mkdir -p "$out/findings" "$out/logs"
+timer=""
+[ -x /usr/bin/time ] && timer="/usr/bin/time -f cpu_seconds:%U:%S"
 pids=""
 for source in tests/fuzz/*_fuzz.cpp; do
     name=$(basename "$source" .cpp)
@@ -59,12 +62,16 @@ for source in tests/fuzz/*_fuzz.cpp; do
     esac
     [ -d "tests/fuzz/regressions/$name" ] && cp -n "tests/fuzz/regressions/$name"/* "$corpus/"
     fork=""
-    [ "$workers" -gt 1 ] && fork="-fork=$workers"
+    if [ "$workers" -gt 1 ]; then
+        fork="-fork=$workers"
+        [ -n "${VISTARIUM_FUZZ_KEEP_GOING:-}" ] && fork="$fork -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1"
+    fi
     echo "== $name: ${seconds}s, $workers worker(s)"
+    # The CPU time of the target and its workers goes to the log's last line.
     # shellcheck disable=SC2086
-    (cd "$findings" && exec "$out/$name" $fork -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 \
-        -max_len="$max_len" -dict="$root/$dict" -artifact_prefix="$findings/" -print_final_stats=1 \
-        "$corpus" >"$out/logs/$name.log" 2>&1) &
+    (cd "$findings" && exec $timer "$out/$name" $fork -max_total_time="$seconds" \
+        -timeout=1 -rss_limit_mb=1024 -max_len="$max_len" -dict="$root/$dict" -artifact_prefix="$findings/" \
+        -print_final_stats=1 "$corpus" >"$out/logs/$name.log" 2>&1) &
     pids="$pids $!:$name"
 done
 
@@ -74,9 +81,17 @@ for entry in $pids; do
     name=${entry#*:}
     if wait "$pid"; then status=0; else status=$?; fi
     log=$out/logs/$name.log
+    # Executions: the final statistics of a single process, or the running
+    # total of the last status line of a forked run.
     runs=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
+    if [ "$workers" -gt 1 ]; then
+        runs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+    fi
     cov=$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')
-    echo "$name: exit $status, executions $runs, coverage ${cov:-?}"
+    ft=$(grep -Eo 'ft: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+    corp=$(grep -Eo 'corp: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+    cpu=$(grep -E '^cpu_seconds:' "$log" | tail -1 | awk -F: '{printf "%d", $2 + $3}')
+    echo "$name: exit $status, executions ${runs:-?}, coverage ${cov:-?} edges ${ft:-?} features, corpus ${corp:-?}, cpu ${cpu:-?}s"
     if [ "$status" -ne 0 ] || ls "$out/findings/$name" | grep -Eq '^(crash|leak|timeout|oom|slow-unit)-'; then
         echo "$name reported a finding; see $log and $out/findings/$name" >&2
         tail -n 40 "$log" >&2
