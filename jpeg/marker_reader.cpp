@@ -80,6 +80,14 @@ int ReadHuffmanTables(JpegFile* file, JpegStream* in, int32_t length) {
         int sum = 0;
         for (uint8_t c : counts) sum += c;
         if (sum >= 256) return InvalidValue;
+        // More codes of a length than the shorter ones leave room for: the
+        // canonical codes would overflow, the scan could not be decoded as
+        // written, and a transform would write codes no decoder reads back.
+        int32_t codes = 0;
+        for (int length = 1; length <= 16; ++length) {
+            codes = 2 * codes + counts[length - 1];
+            if (codes > (1 << length)) return InvalidValue;
+        }
         if (consumed + 17 + sum > length) return InvalidValue;
         HuffmanSlot& target = file->huffman[slot];
         std::free(target.lookup);
