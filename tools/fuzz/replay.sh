@@ -21,11 +21,19 @@ trap 'rm -f "$list"' EXIT
 } | sort -u >"$list"
 echo "$(wc -l <"$list") files"
 failed=0
+pids=""
 for target in info transform replace preview marker; do
-    # Files given by name run once each, whole (no length limit).
-    if ! xargs -a "$list" -n 200 "$out/${target}_fuzz" -timeout=10 -rss_limit_mb=2048 \
-        >"$out/replay-$target.log" 2>&1; then
+    # Files given by name run once each, whole (no length limit); the
+    # targets run side by side.
+    xargs -a "$list" -n 200 "$out/${target}_fuzz" -timeout=10 -rss_limit_mb=2048 \
+        >"$out/replay-$target.log" 2>&1 &
+    pids="$pids $!:$target"
+done
+for entry in $pids; do
+    target=${entry#*:}
+    if ! wait "${entry%%:*}"; then
         echo "$target: finding, see $out/replay-$target.log" >&2
+        grep -E 'ERROR|invariant|SUMMARY|Running:' "$out/replay-$target.log" | tail -n 5 >&2
         failed=1
     else
         echo "$target: $(grep -c '^Executed' "$out/replay-$target.log") runs, clean"

@@ -5,7 +5,9 @@
 # the generated pictures and the committed damaged files). Fails when any
 # target reports a crash, a sanitizer finding, a leak, a hang of more than a
 # second or more than 1 GB of memory; the input is left in
-# build/fuzz/findings/<target>/.
+# build/fuzz/findings/<target>/. Afterwards tools/fuzz/replay.sh runs every
+# camera file and corpus file once through the targets (skipped with
+# VISTARIUM_FUZZ_NO_REPLAY set).
 #
 #   tools/fuzz/run-all.sh [SECONDS] [WORKERS]
 #
@@ -98,4 +100,8 @@ for entry in $pids; do
         failed=1
     fi
 done
+# Then every corpus file once through the targets, whole.
+if [ -z "${VISTARIUM_FUZZ_NO_REPLAY:-}" ]; then
+    tools/fuzz/replay.sh "$out" || failed=1
+fi
 exit $failed
