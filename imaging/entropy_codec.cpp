@@ -279,6 +279,8 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         }
     }
     facts->end = EntropyPosition(&reader);
+    // The reader reads ahead; leave the source just after the bytes used.
+    SeekFile(source, facts->end);
     facts->ac_sizes = reader.ac_sizes;
     facts->noncanonical = reader.noncanonical;
     facts->transposed = flags.transpose;

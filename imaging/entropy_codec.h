@@ -35,8 +35,7 @@ struct ScanComponent {
 // row of blocks after row of blocks, each as 64 coefficients in zig-zag
 // order (coefficient (u, v) at the index i with kNaturalOrder[i] = v*8+u),
 // so that a block is one contiguous run of memory in coding order for both
-// passes. Allocated by DecodeScan, released by the caller
-// with ReleasePlanes.
+// passes. Allocated by DecodeScan, released by the caller with ReleasePlanes.
 using CoefficientPlane = int16_t*;
 
 // Fills the slot's lookup, windows and encoding from its 16 code counts and
@@ -46,7 +45,7 @@ bool BuildHuffmanLookup(JpegFile* file, int slot, const uint8_t counts[16], cons
 // What the decode learnt about the scan, for the statistics pass.
 struct ScanFacts {
     int64_t end;         // offset just after the last entropy byte used
-    uint32_t ac_sizes;   // bit s: some AC coefficient has s significant bits
+    uint32_t ac_sizes;   // bit s: some AC coefficient has s bits (gathered when transposing)
     bool noncanonical;   // some block was coded unlike a canonical encoder
     bool transposed;
     // The DC coefficient of every block of plane k in plane order, so that
@@ -62,6 +61,7 @@ void ReleaseScanFacts(ScanFacts* facts);
 // entry) receive the planes in scan order, also on failure. Returns the
 // number of scan components (1 or 3) or 0 with file->error set (none for a
 // missing table). Applies the header updates of the transform at the end.
+// The source is left just after the last entropy byte used (facts->end).
 int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], int64_t scan_start,
                int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, ScanFacts* facts);
 

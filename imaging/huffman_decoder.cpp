@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int32_t kStreamBuffer = 64 * 1024;
+constexpr int32_t kWholeCoefficient = 1 << 13;  // in FastHuffman::fast_ac
 
 // The entry of the windowed table for the first `length` bits `prefix`, or -1.
 // An index outside the table (only a table that breaks the JPEG code-length
@@ -198,15 +199,15 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
     }
     for (uint32_t prefix = 0; prefix < (1u << kFastHuffmanBits); ++prefix) {
         uint32_t entry = table->fast[prefix];
-        int32_t packed = 0;
         int length = static_cast<int>(entry >> 8);
         int symbol = static_cast<int>(entry & 0xFF);
         int size = symbol & 15;
+        int32_t packed = entry == 0 ? 0 : (symbol << 16) | length;
         if (entry != 0 && size != 0 && length + size <= kFastHuffmanBits) {
             uint32_t raw = (prefix >> (kFastHuffmanBits - length - size)) & ((1u << size) - 1);
             int32_t value = Extend(raw, size);
-            packed = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (size << 9) | ((symbol >> 4) << 5) |
-                     (length + size);
+            packed = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | kWholeCoefficient | (size << 9) |
+                     ((symbol >> 4) << 5) | (length + size);
         }
         table->fast_ac[prefix] = packed;
     }
@@ -438,10 +439,12 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
     while (i < 64) {
         int symbol;
         int length;
-        if (bits < 31) TopUp(r, acc, bits, next);
-        if (bits >= 31) {
+        // A whole coefficient needs at most kFastHuffmanBits bits, any other
+        // code with its value bits at most 31.
+        if (bits < kFastHuffmanBits) TopUp(r, acc, bits, next);
+        if (bits >= kFastHuffmanBits) {
             int32_t whole = fast_ac[acc >> (64 - kFastHuffmanBits)];
-            if (whole != 0 && i + ((whole >> 5) & 15) < 64) {
+            if ((whole & kWholeCoefficient) && i + ((whole >> 5) & 15) < 64) {
                 int total = whole & 31;
                 acc <<= total;
                 bits -= total;
@@ -452,10 +455,29 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
                 ++i;
                 continue;
             }
-            uint32_t entry = fast[acc >> (64 - kFastHuffmanBits)];
-            if (entry != 0) {
+        }
+        if (bits < 31) TopUp(r, acc, bits, next);
+        if (bits >= 31) {
+            uint32_t index = static_cast<uint32_t>(acc >> (64 - kFastHuffmanBits));
+            int32_t whole = fast_ac[index];
+            if ((whole & kWholeCoefficient) && i + ((whole >> 5) & 15) < 64) {
+                int total = whole & 31;
+                acc <<= total;
+                bits -= total;
+                i += (whole >> 5) & 15;
+                if constexpr (kTarget == Target::kMapped) sizes |= 1u << ((whole >> 9) & 15);
+                if constexpr (kTarget == Target::kInOrder) zrl_pending = false;
+                store(i, whole >> 16);
+                ++i;
+                continue;
+            }
+            if (whole & kWholeCoefficient) {  // a run past the block's end
+                uint32_t entry = fast[index];
                 length = static_cast<int>(entry >> 8);
                 symbol = static_cast<int>(entry & 0xFF);
+            } else if (whole != 0) {
+                length = whole & 31;
+                symbol = whole >> 16;
             } else {
                 symbol = MatchLong(ac, acc, &length);
             }

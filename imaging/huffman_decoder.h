@@ -47,8 +47,9 @@ struct FastHuffman {
     // the code is at most that long, 0 when it is longer.
     uint16_t fast[1 << kFastHuffmanBits];
     // For AC tables: the whole coefficient when a code of a value symbol and
-    // its value bits fit in the prefix: (value << 16) | (size << 9) |
-    // (run << 5) | total length; 0 otherwise.
+    // its value bits fit in the prefix: (value << 16) | 0x2000 | (size << 9)
+    // | (run << 5) | total length; else (symbol << 16) | code length for a
+    // code that fits; 0 for a longer code.
     int32_t fast_ac[1 << kFastHuffmanBits];
     // The slot's windowed table, for longer codes. Not owned.
     const int16_t* lookup;

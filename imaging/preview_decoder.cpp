@@ -155,6 +155,13 @@ bool BuildTables(Decoder* d) {
     return true;
 }
 
+// Clears a block by copying zeros: compilers turn a 128-byte memcpy into
+// plain vector moves, a 128-byte memset at times into a slow string instruction.
+inline void ClearBlock(int16_t* block) {
+    static const int16_t kZeros[64] = {};
+    std::memcpy(block, kZeros, sizeof kZeros);
+}
+
 inline bool BlockHasAc(const int16_t* block) {
     int16_t any = static_cast<int16_t>(block[1] | block[2] | block[3]);
     uint64_t words[15];
@@ -214,14 +221,14 @@ void DecodeMcuRow(Decoder* d, int row) {
                         // Damaged or short data: the rest of the interval is left flat.
                         d->insufficient = true;
                         d->damaged = true;
-                        std::memset(block, 0, sizeof block);
+                        ClearBlock(block);
                     }
                     if (size > 1 && BlockHasAc(block)) {
                         c->idct(block, c->quant, out + h * size, c->band_width);
-                        std::memset(block, 0, sizeof block);
+                        ClearBlock(block);
                     } else {
                         FillFlatBlock(block[0], c->quant[0], out + h * size, c->band_width, size);
-                        if (size == 1) std::memset(block, 0, sizeof block);
+                        if (size == 1) ClearBlock(block);
                         block[0] = 0;
                     }
                 }

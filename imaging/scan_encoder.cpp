@@ -123,7 +123,9 @@ inline void PutSymbol(BitWriter& w, const EncodeTable& table, int symbol) {
 }
 
 void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
-                 BitWriter& w) {
+                 BitWriter& writer) {
+    // A local copy: the byte stores through out could otherwise alias it.
+    BitWriter w = writer;
     int32_t diff = zz[0] - *pred;
     *pred = zz[0];
     uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
@@ -132,6 +134,32 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
     PutSymbol(w, dc, size);
     if (size) PutBits(w, bits, size);
 
+    // Sizes and value bits of all 64 coefficients at once, so that the loop
+    // below only looks them up.
+    alignas(16) uint16_t sizes[64];
+    alignas(16) uint16_t values[64];
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(126);
+    for (int part = 0; part < 8; ++part) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 8));
+        __m128i sign = _mm_srai_epi16(v, 15);
+        __m128i magnitude16 = _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+        _mm_store_si128(reinterpret_cast<__m128i*>(values + part * 8), _mm_add_epi16(v, sign));
+        // The float exponent of the magnitude is its bit count + 126.
+        __m128i low = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(_mm_unpacklo_epi16(magnitude16, zero))), 23);
+        __m128i high = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(_mm_unpackhi_epi16(magnitude16, zero))), 23);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sizes + part * 8),
+                        _mm_subs_epu16(_mm_packs_epi32(low, high), bias));
+    }
+#else
+    for (int j = 0; j < 64; ++j) {
+        int32_t value = zz[j];
+        int32_t sign = value >> 31;
+        sizes[j] = static_cast<uint16_t>(SignificantBits(static_cast<uint32_t>((value ^ sign) - sign)));
+        values[j] = static_cast<uint16_t>(value + sign);
+    }
+#endif
     uint64_t rest = nonzero & ~1ULL;
     int i = 1;
     while (rest != 0) {
@@ -142,16 +170,14 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
             PutSymbol(w, ac, 0xF0);
             run -= 16;
         }
-        int32_t value = zz[position];
-        int32_t sign = value >> 31;
-        magnitude = static_cast<uint32_t>((value ^ sign) - sign);
-        size = 32 - __builtin_clz(magnitude);  // value is not 0
+        size = sizes[position];
         uint32_t entry = ac.entry[run * 16 + size];
-        uint32_t value_bits = static_cast<uint32_t>(value + sign) & ((1u << size) - 1);
+        uint32_t value_bits = values[position] & ((1u << size) - 1);
         PutBits(w, ((entry & 0xFFFF) << size) | value_bits, static_cast<int>(entry >> 16) + size);
         i = position + 1;
     }
     if (i < 64) PutSymbol(w, ac, 0);
+    writer = w;
 }
 
 void CountBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, SymbolFrequency* dc, SymbolFrequency* ac) {

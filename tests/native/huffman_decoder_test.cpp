@@ -1,6 +1,7 @@
 // The Huffman lookup and the fast entropy decoder against a decoder that
 // takes one bit at a time, on hand-built tables and byte streams.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -262,7 +263,7 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
     EntropyReader reader;
     std::FILE* stream = nullptr;
     if (from_stream) {
-        std::string path = ScratchDir(std::string("entropy-stream-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/data.bin";
+        std::string path = ScratchDir(std::string("entropy-stream-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid())) + "/data.bin";
         stream = std::fopen(path.c_str(), "w+b");
         ASSERT_NE(stream, nullptr);
         std::vector<uint8_t> prefix(offset, 0x55);

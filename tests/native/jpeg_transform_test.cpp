@@ -52,7 +52,7 @@ const Sample kWholeMcu[] = {
 
 TEST(TransformJpeg, WholeMcuImagesDecodeLikeJpegtranPerfect) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-perfect");
+    std::string dir = Scratch("transform-perfect");
     for (const Sample& sample : kWholeMcu) {
         std::string source = MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
         for (const NamedOperation& op : kNamedOperations) {
@@ -96,7 +96,7 @@ struct OddSample {
 
 TEST(TransformJpeg, OtherSizesKeepThePaddingAndTransformTheSourceRegion) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-odd");
+    std::string dir = Scratch("transform-odd");
     const OddSample samples[] = {
         {"420-1000x750", 1000, 750, "-quality 90 -sample 2x2", 16, 16},
         {"422-101x77", 101, 77, "-quality 90 -sample 2x1 -restart 2B", 16, 8},
@@ -147,7 +147,7 @@ TEST(TransformJpeg, OtherSizesKeepThePaddingAndTransformTheSourceRegion) {
 
 TEST(TransformJpeg, TwoMirrorsOrFourRotationsGiveBackTheCoefficients) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-round-trip");
+    std::string dir = Scratch("transform-round-trip");
     for (const Sample& sample : kWholeMcu) {
         std::string source = MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
         Coefficients first;
@@ -174,7 +174,7 @@ TEST(TransformJpeg, TwoMirrorsOrFourRotationsGiveBackTheCoefficients) {
 
 TEST(TransformJpeg, TwoMirrorsOfAPartialGridKeepTheRoundedWidth) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-partial-trip");
+    std::string dir = Scratch("transform-partial-trip");
     std::string source = MakeJpeg(dir, "odd", 70, 50, "-quality 90 -sample 2x2");
     ASSERT_TRUE(Transform(source, dir + "/once.jpg", kMirrorX));
     ASSERT_TRUE(Transform(dir + "/once.jpg", dir + "/twice.jpg", kMirrorX));
@@ -203,7 +203,7 @@ void ExpectConsistentDht(const std::vector<uint8_t>& data, const std::string& la
 
 TEST(TransformJpeg, TablesLackingSymbolsAreRebuiltAndSufficientTablesKept) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-rebuild");
+    std::string dir = Scratch("transform-rebuild");
     // An optimized file holds only the symbols it uses: a rotation needs others.
     std::string optimized = MakeJpeg(dir, "optimized", 128, 96, "-quality 60 -sample 2x2 -optimize");
     std::string rotated = dir + "/rotated.jpg";
@@ -307,7 +307,7 @@ std::vector<uint8_t> WidenDqt(const std::vector<uint8_t>& data) {
 
 TEST(TransformJpeg, SeveralTablesInOneDhtAndWideQuantizationTables) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-segments");
+    std::string dir = Scratch("transform-segments");
     // Asymmetric quantization tables show whether they were transposed.
     std::string source = MakeJpeg(dir, "plain", 64, 48, "-quality 70 -sample 2x1 -optimize");
     std::string merged = dir + "/merged.jpg";
@@ -346,7 +346,7 @@ TEST(TransformJpeg, SeveralTablesInOneDhtAndWideQuantizationTables) {
 
 TEST(TransformJpeg, RestartMarkersFollowTheNewGrid) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-restart");
+    std::string dir = Scratch("transform-restart");
     std::string source = MakeJpeg(dir, "restart", 80, 48, "-quality 80 -sample 2x2 -restart 4B");
     std::string out = dir + "/out.jpg";
     ASSERT_TRUE(Transform(source, out, kRotateLeft));
@@ -367,7 +367,7 @@ TEST(TransformJpeg, RestartMarkersFollowTheNewGrid) {
 
 TEST(TransformJpeg, RefusedFilesLeaveAnEmptyOutputWithTheirCode) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-refused");
+    std::string dir = Scratch("transform-refused");
     struct Refusal {
         const char* name;
         std::string path;
@@ -402,7 +402,7 @@ TEST(TransformJpeg, RefusedFilesLeaveAnEmptyOutputWithTheirCode) {
 // ends cleanly and the decoder meets the end of the file.
 TEST(TransformJpeg, FileTruncatedInTheScanFailsWithUnexpectedEnd) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-truncated");
+    std::string dir = Scratch("transform-truncated");
     std::string source = MakeJpeg(dir, "full", 128, 128, "-quality 95 -sample 1x1");
     std::vector<uint8_t> data = ReadBytes(source);
     size_t scan = 2;
@@ -443,7 +443,7 @@ TEST(TransformJpeg, FileTruncatedInTheScanFailsWithUnexpectedEnd) {
 
 TEST(DecodeScan, PlaneGeometryOverTheFullMcuGrid) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("decode-geometry");
+    std::string dir = Scratch("decode-geometry");
     struct Geometry {
         const char* options;
         int width, height;
@@ -482,7 +482,7 @@ bool Probe(void* user, int pass, int percent) {
 
 TEST(TransformJpeg, ProgressReportsBothPassesAndCancelStopsEither) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-cancel");
+    std::string dir = Scratch("transform-cancel");
     std::string source = MakeJpeg(dir, "cancel", 160, 160, "-quality 90 -sample 2x2");  // 10 MCU rows
     std::string out = dir + "/out.jpg";
     struct Run {
@@ -513,7 +513,7 @@ TEST(TransformJpeg, ProgressReportsBothPassesAndCancelStopsEither) {
 
 TEST(TransformJpeg, MetadataAndOtherSegmentsAreCopiedUnchanged) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-metadata");
+    std::string dir = Scratch("transform-metadata");
     std::string source = MakeJpeg(dir, "meta", 64, 64, "-quality 90 -sample 2x2");
     // An APP1 EXIF-like segment and a comment after the JFIF segment.
     std::vector<uint8_t> data = ReadBytes(source);
@@ -542,7 +542,7 @@ namespace {
 // that leaves no JPEG file or an error code behind.
 TEST(TransformJpeg, DamagedFilesEndCleanly) {
     REQUIRE_PEERS();
-    std::string dir = ScratchDir("transform-damaged");
+    std::string dir = Scratch("transform-damaged");
     std::string source = MakeJpeg(dir, "base", 48, 32, "-quality 80 -sample 2x2 -restart 2B -optimize");
     std::vector<uint8_t> original = ReadBytes(source);
     size_t scan = 2;

@@ -63,7 +63,7 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus of camera files";
     if (!HaveTool("djpeg")) GTEST_SKIP() << "djpeg missing";
-    std::string dir = ScratchDir("transform-corpus");
+    std::string dir = Scratch("transform-corpus");
     int accepted = 0;
     for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
         std::string ext = entry.path().extension().string();
@@ -139,7 +139,7 @@ std::string Cli() { return VISTARIUM_CLI; }
 
 TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
     if (!HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "cjpeg or djpeg missing";
-    std::string dir = ScratchDir("transform-cli");
+    std::string dir = Scratch("transform-cli");
     std::string photo = MakeJpeg(dir, "photo", 64, 48, "-quality 90 -sample 2x2");
     std::string copy = dir + "/copy.jpg";
     fs::copy_file(photo, copy);
@@ -160,6 +160,8 @@ TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
                     "'") >> 8,
               1);
     EXPECT_EQ(ReadBytes(progressive), before);
+    EXPECT_EQ(Shell("'" + Cli() + "' transform mirror-x '" + progressive + "' '" + dir + "/failed.jpg' 2>/dev/null") >> 8, 1);
+    EXPECT_FALSE(fs::exists(dir + "/failed.jpg")) << "no incomplete output is left";
     std::vector<uint8_t> message = ReadBytes(errors);
     EXPECT_NE(std::string(message.begin(), message.end()).find("ScanFrameMismatch"), std::string::npos);
 

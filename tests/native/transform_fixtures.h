@@ -2,11 +2,14 @@
 // tools run through the shell, PPM decoding and coefficient reading.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +18,26 @@
 #include "imaging/entropy_codec.h"
 #include "imaging/jpeg_transform.h"
 #include "jpeg/jpeg_file.h"
+#include "support/test_paths.h"
+
+// A scratch folder of this process, removed when the process ends: test runs
+// of several build folders or worktrees share the temporary folder.
+inline std::vector<std::string>& ScratchFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+inline void RemoveScratchFolders() {
+    std::error_code ec;
+    for (const std::string& folder : ScratchFolders()) std::filesystem::remove_all(folder, ec);
+}
+
+inline std::string Scratch(const std::string& name) {
+    std::string folder = ScratchDir(name + "-" + std::to_string(getpid()));
+    if (ScratchFolders().empty()) std::atexit(RemoveScratchFolders);
+    ScratchFolders().push_back(folder);
+    return folder;
+}
 
 inline bool HaveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;

@@ -47,7 +47,53 @@ void ExpectNear(const uint8_t* bgr, int blue, int green, int red) {
     EXPECT_NEAR(bgr[2], red, 8);
 }
 
+// A flat grey baseline JPEG of any size, built by hand: one-symbol Huffman
+// tables make every block two zero bits (DC difference 0, end of block).
+std::string WriteFlatJpeg(const std::string& path, int width, int height) {
+    std::string b = "\xFF\xD8";
+    b += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+    b += std::string("\xFF\xC0\x00\x0B\x08", 5);
+    b += static_cast<char>(height >> 8);
+    b += static_cast<char>(height & 255);
+    b += static_cast<char>(width >> 8);
+    b += static_cast<char>(width & 255);
+    b += std::string("\x01\x01\x11\x00", 4);
+    for (int table_class : {0x00, 0x10}) {  // DC and AC table 0: one code "0" for symbol 0
+        b += std::string("\xFF\xC4\x00\x14", 4);
+        b += static_cast<char>(table_class);
+        b += '\x01';
+        b += std::string(15, '\0');
+        b += '\0';
+    }
+    b += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    int64_t blocks = int64_t{(width + 7) / 8} * ((height + 7) / 8);
+    b += std::string(static_cast<size_t>((blocks * 2 + 7) / 8), '\0');
+    b += "\xFF\xD9";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    return path;
+}
+
 }  // namespace
+
+TEST(PreviewWindows, PhotoOfThreeThousandByTwoThousandIntoAPane) {
+    std::string path = WriteFlatJpeg(ScratchDir("preview-3000") + "\\flat.jpg", 3000, 2000);
+    Preview p;
+    Load(path, 400, 300, &p);  // ratios 7.5 and 6.67: a quarter
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.dib.width, 750);
+    EXPECT_EQ(p.dib.height, 500);
+    EXPECT_EQ(p.dib.bit_count, 8);
+    EXPECT_EQ(p.stride, 752);
+    EXPECT_EQ(p.At(0, 0)[0], 128);
+    EXPECT_EQ(p.At(749, 499)[0], 128);
+    Preview full;
+    Load(path, -1, -1, &full);
+    ASSERT_TRUE(full.ok);
+    EXPECT_EQ(full.dib.width, 3000);
+    EXPECT_EQ(full.dib.height, 2000);
+}
 
 TEST(PreviewWindows, BaselineFileThroughTheOwnDecoder) {
     Preview half;

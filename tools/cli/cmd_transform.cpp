@@ -1,6 +1,6 @@
 // vistarium-cli transform OP IN OUT: lossless rotation or mirroring of a
 // baseline JPEG file. When OUT is IN the work goes through a safety copy, so
-// that a failure leaves IN as it was.
+// that a failure leaves IN as it was; another OUT is removed on failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -63,7 +63,12 @@ int RunTransform(int argc, char** argv) {
     if (file == nullptr) return Fail(in, OutOfMemory);
     int status = 0;
     if (!SameFile(in, out)) {
-        if (!TransformJpeg(file, in, out, operation->flags)) status = Fail(in, file->error);
+        if (!TransformJpeg(file, in, out, operation->flags)) {
+            status = Fail(in, file->error);
+            // The output holds an incomplete file: do not leave it behind.
+            std::error_code ec;
+            fs::remove(fs::u8path(out), ec);
+        }
     } else {
         // Work from a copy beside the file and put it back on failure.
         std::error_code ec;

@@ -1,0 +1,18 @@
+// Test folders on the Linux side mapped to drive letters of the test's Wine
+// prefix (a symbolic link in $WINEPREFIX/dosdevices), and small file helpers (Win32 tests).
+#pragma once
+
+#include <string>
+
+// Runs a shell command on the Linux side and returns its exit code (-1 when it cannot start).
+int RunUnixShell(const std::string& command);
+// A new empty folder /tmp/vistarium-<name>-<pid>; returns its Linux path, or "" on failure.
+std::string MakeUnixScratch(const std::string& name);
+// The Windows path of a Linux path (through drive Z:).
+std::string WindowsPathOfUnix(const std::string& unix_path);
+// Points drive `letter` (lower case) at a Linux folder; false when the prefix is unknown.
+bool MapWineDrive(char letter, const std::string& unix_folder);
+void UnmapWineDrive(char letter);
+// Creates a folder (with its parents) or a file with the given bytes, by UTF-8 Windows path.
+bool MakeFolder(const std::string& path);
+bool MakeFile(const std::string& path, const std::string& bytes);
