@@ -30,15 +30,20 @@ void CheckDecoded(PreviewStatus status, const uint8_t* header, const uint8_t* pi
     FUZZ_CHECK(ComputeHistogram(dib.width, dib.height, dib.bit_count / 8, pixels, bins[0], bins[1], bins[2], bins[3]));
 }
 
-// The frame size of the first SOF0 or SOF1, or 0 x 0.
+// The frame size of the first frame header met walking the segments from
+// SOI (a byte search would find markers inside EXIF or ICC data), or 0 x 0.
 void FrameSize(const uint8_t* data, size_t size, int64_t* width, int64_t* height) {
     *width = *height = 0;
-    for (size_t i = 0; i + 8 < size; ++i) {
-        if (data[i] == 0xFF && (data[i + 1] == 0xC0 || data[i + 1] == 0xC1)) {
+    size_t i = 2;
+    while (i + 9 <= size && data[i] == 0xFF) {
+        int code = data[i + 1];
+        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
             *height = (data[i + 5] << 8) | data[i + 6];
             *width = (data[i + 7] << 8) | data[i + 8];
             return;
         }
+        if (code == 0xDA || code == 0xD9) return;
+        i += 2 + ((data[i + 2] << 8) | data[i + 3]);
     }
 }
 
@@ -49,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFuzzFile(path, data, size)) return 0;
     // The pane's choice for a window of 320 x 240 from the file, then the
     // scale forced by the input's size from a stream, so that every divisor
-    // is reached. A decode is left out where the bitmap alone would pass
-    // 64 MB: its size, not the decoder, would then set the time (the native
-    // tests decode such a frame).
+    // is reached. A decode is left out where the bitmap would pass 8 MB:
+    // its size, not the decoder, would then set the time under the
+    // sanitizers (the native tests decode large frames).
     int64_t width = 0;
     int64_t height = 0;
     FrameSize(data, size, &width, &height);
@@ -59,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int divisors[2] = {0, forced};
     for (int divisor : divisors) {
         int64_t scale = divisor != 0 ? divisor : 8;
-        if ((width / scale + 1) * (height / scale + 1) * 3 > (int64_t{64} << 20)) continue;
+        if ((width / scale + 1) * (height / scale + 1) * 3 > (int64_t{8} << 20)) continue;
         if (divisor != 0) {
             std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
             if (!stream) continue;

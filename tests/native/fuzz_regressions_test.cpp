@@ -2,9 +2,11 @@
 // of tests/fuzz/regressions and what the engine must do with it now.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "imaging/jpeg_transform.h"
 #include "imaging/preview_decoder.h"
@@ -72,6 +74,31 @@ TEST(FuzzRegressions, RefusedSecondFrameLeavesNoFrame) {
     EXPECT_EQ(file->error, InvalidValue);
     EXPECT_FALSE(file->has_frame);
     DestroyJpegFile(file);
+}
+
+// A segment whose length points past the end of a memory stream, which
+// refuses such a seek, over data longer than the walk's 32 KB block: the
+// walk must end there rather than read the bytes of the old position (an
+// EXIF segment placed at 32 KB) as if they stood past the end.
+TEST(FuzzRegressions, SeekPastTheEndOfAMemoryStreamEndsTheSearch) {
+    std::vector<uint8_t> bytes(40000, 0);
+    const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xFE, 0xFF, 0xFF};
+    std::memcpy(bytes.data(), head, sizeof head);
+    const uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x10, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+    std::memcpy(bytes.data() + 2 + 32768, app1, sizeof app1);  // the walk starts after SOI
+    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(std::fseek(stream, 2, SEEK_SET), 0);
+    JpegFile* file = CreateJpegFile();
+    int32_t offset = 0;
+    int32_t length = 0;
+    EXPECT_FALSE(FindSegment(file, stream, 0x1E1, &offset, &length)) << offset;
+    ASSERT_EQ(std::fseek(stream, 2, SEEK_SET), 0);
+    EXPECT_TRUE(ReadMarkers(file, stream, true, false));
+    EXPECT_EQ(file->marker_pos[0xE1], 0);
+    EXPECT_EQ(file->exif_entry_count, 0);
+    DestroyJpegFile(file);
+    std::fclose(stream);
 }
 
 }  // namespace
