@@ -157,6 +157,13 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         file->error = UnsupportedComponentCount;
         return 0;
     }
+    // The header holds its count, two bytes per component and three more:
+    // a shorter one would have the component bytes read from the entropy
+    // data, which the re-encoding then replaces.
+    if (sos_length < 6 + 2 * count) {
+        file->error = ScanFrameMismatch;
+        return 0;
+    }
     // The grid must be usable: sampling factors 1 to 4 give planes of sane shape.
     if (file->mcus_per_row <= 0 || file->mcu_rows <= 0) {
         file->error = ScanFrameMismatch;
