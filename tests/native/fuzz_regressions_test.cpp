@@ -54,6 +54,7 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
         {"transform_fuzz/huge-frame-few-bytes.jpg", UnexpectedEnd},  // asked for 8 GB of planes
         {"transform_fuzz/frame-after-scan.jpg", ScanFrameMismatch},   // its rewrite landed in the scan
         {"transform_fuzz/oversubscribed-table.jpg", InvalidValue},    // its codes could not be read back
+        {"transform_fuzz/short-scan-header.jpg", ScanFrameMismatch},  // component bytes taken from the data
     };
     std::string output = ScratchDir("fuzz_regressions") + "/out.jpg";
     for (const RefusedTransform& c : cases) {
