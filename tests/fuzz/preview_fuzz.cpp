@@ -30,20 +30,20 @@ void CheckDecoded(PreviewStatus status, const uint8_t* header, const uint8_t* pi
     FUZZ_CHECK(ComputeHistogram(dib.width, dib.height, dib.bit_count / 8, pixels, bins[0], bins[1], bins[2], bins[3]));
 }
 
-// The frame size of the first frame header met walking the segments from
-// SOI (a byte search would find markers inside EXIF or ICC data), or 0 x 0.
+// The largest frame size that any frame header marker in the bytes could
+// give: an upper bound whatever the decoder makes of damaged data (it
+// passes over bytes that are no marker), or 0 x 0 without one.
 void FrameSize(const uint8_t* data, size_t size, int64_t* width, int64_t* height) {
     *width = *height = 0;
-    size_t i = 2;
-    while (i + 9 <= size && data[i] == 0xFF) {
+    for (size_t i = 0; i + 8 < size; ++i) {
         int code = data[i + 1];
-        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
-            *height = (data[i + 5] << 8) | data[i + 6];
-            *width = (data[i + 7] << 8) | data[i + 8];
-            return;
+        if (data[i] != 0xFF || code < 0xC0 || code > 0xCF || code == 0xC4 || code == 0xC8 || code == 0xCC) continue;
+        int64_t h = (data[i + 5] << 8) | data[i + 6];
+        int64_t w = (data[i + 7] << 8) | data[i + 8];
+        if (w * h > *width * *height) {
+            *width = w;
+            *height = h;
         }
-        if (code == 0xDA || code == 0xD9) return;
-        i += 2 + ((data[i + 2] << 8) | data[i + 3]);
     }
 }
 
