@@ -10,6 +10,7 @@
 
 #include "imaging/jpeg_transform.h"
 #include "imaging/preview_decoder.h"
+#include "jpeg/exif_parser.h"
 #include "jpeg/jpeg_file.h"
 #include "support/test_paths.h"
 
@@ -100,6 +101,32 @@ TEST(FuzzRegressions, SeekPastTheEndOfAMemoryStreamEndsTheSearch) {
     EXPECT_EQ(file->exif_entry_count, 0);
     DestroyJpegFile(file);
     std::fclose(stream);
+}
+
+// An EXIF block of 2000 entries that all point at the same 40 KB of BYTE
+// values: the texts stop growing at a megabyte instead of taking hundreds
+// of megabytes and seconds, and the first entries are still there.
+TEST(FuzzRegressions, EntriesSharingOneValueStopAtTheTextBudget) {
+    const uint32_t entries = 2000;
+    const uint32_t values_at = 8 + 2 + 12 * entries + 4;
+    const uint32_t count = 40000;
+    std::vector<uint8_t> block = {0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, entries & 0xFF, entries >> 8};
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t entry[12] = {0x00, 0x01, 1, 0, count & 0xFF, count >> 8, 0, 0,
+                                   values_at & 0xFF, (values_at >> 8) & 0xFF, 0, 0};
+        block.insert(block.end(), entry, entry + 12);
+    }
+    block.insert(block.end(), 4, 0);
+    block.insert(block.end(), count, 7);
+    JpegFile* file = CreateJpegFile();
+    EXPECT_TRUE(ParseExifData(file, block.data(), block.size()));
+    ASSERT_GT(file->exif_entry_count, 0);
+    EXPECT_LT(file->exif_entry_count, 20);
+    size_t total = 0;
+    for (int32_t i = 0; i < file->exif_entry_count; ++i) total += std::strlen(file->exif_entries[i].text);
+    EXPECT_LT(total, size_t{2} << 20);
+    EXPECT_EQ(std::string(file->exif_entries[0].text, 10), "7, 7, 7, 7");
+    DestroyJpegFile(file);
 }
 
 }  // namespace
