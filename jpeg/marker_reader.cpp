@@ -33,6 +33,18 @@ bool Fail(JpegFile* file, JpegStream* in, int code) {
 
 // SOF0. A frame the fixed tables cannot hold or whose MCU size would be zero
 // (more than four components, none, a sampling factor of 0) is refused.
+// Where the entropy-coded data of a scan begins, read at the SOS header's
+// count byte: after the whole header, whose length field counts the
+// component list and the three bytes of spectral selection and successive
+// approximation (a byte 0xFF among those is no marker); after the bytes the
+// count calls for when the length field is shorter.
+int64_t ScanDataStart(JpegStream* in, int64_t after_length, int32_t length) {
+    int count = FieldByte(in);
+    int64_t by_count = after_length + 1 + 2 * int64_t{count} + 3;
+    int64_t by_length = after_length + length - 2;
+    return by_length >= by_count ? by_length : by_count;
+}
+
 bool ReadFrame(JpegFile* file, JpegStream* in) {
     // A refused frame leaves no frame behind, not even an earlier one: the
     // fields below are overwritten before they are checked.
@@ -224,8 +236,7 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool parse_
             if (failure == NoError) file->dht_count += 1;
             break;
         case 0xDA: {
-            int count = FieldByte(in);
-            JpegStreamSeek(in, JpegStreamTell(in) + 2 * count);
+            JpegStreamSeek(in, ScanDataStart(in, after_length, length));
             JpegStreamSkipEntropyData(in);
             next = JpegStreamTell(in) - 2;
             break;
@@ -290,8 +301,7 @@ bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset,
         int64_t after_length = start + 4;
         int64_t next = after_length + segment_length - 2;
         if (code == 0xDA) {
-            int count = FieldByte(in);
-            JpegStreamSeek(in, JpegStreamTell(in) + 2 * count);
+            JpegStreamSeek(in, ScanDataStart(in, after_length, segment_length));
             JpegStreamSkipEntropyData(in);
             next = JpegStreamTell(in) - 2;
             segment_length = static_cast<int32_t>(next + 2 - after_length);
