@@ -119,6 +119,18 @@ bool FrameAfterScan(const JpegFile* file) {
     return false;
 }
 
+// More than one scan: the walk keeps the last, and the tables of the
+// earlier ones would be rewritten for data that is copied unchanged.
+bool SeveralScans(JpegFile* file, std::FILE* source) {
+    int32_t error = file->error;
+    int32_t offset = 0;
+    int32_t length = 0;
+    bool several = SeekFile(source, 2) && FindSegment(file, source, 0xDA, &offset, &length) &&
+                   offset - 4 != file->marker_pos[0xDA];
+    file->error = error;
+    return several;
+}
+
 }  // namespace
 
 bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
@@ -134,7 +146,7 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
         return false;
     }
     bool ok = ReadMarkers(file, source, false, true);
-    if (ok && FrameAfterScan(file)) {
+    if (ok && (FrameAfterScan(file) || SeveralScans(file, source))) {
         file->error = ScanFrameMismatch;
         ok = false;
     }
