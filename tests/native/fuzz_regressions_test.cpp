@@ -56,6 +56,7 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
         {"transform_fuzz/frame-after-scan.jpg", ScanFrameMismatch},   // its rewrite landed in the scan
         {"transform_fuzz/oversubscribed-table.jpg", InvalidValue},    // its codes could not be read back
         {"transform_fuzz/short-scan-header.jpg", ScanFrameMismatch},  // component bytes taken from the data
+        {"transform_fuzz/several-scans.jpg", ScanFrameMismatch},      // earlier scans' tables rewritten
     };
     std::string output = ScratchDir("fuzz_regressions") + "/out.jpg";
     for (const RefusedTransform& c : cases) {
@@ -126,6 +127,25 @@ TEST(FuzzRegressions, EntriesSharingOneValueStopAtTheTextBudget) {
     for (int32_t i = 0; i < file->exif_entry_count; ++i) total += std::strlen(file->exif_entries[i].text);
     EXPECT_LT(total, size_t{2} << 20);
     EXPECT_EQ(std::string(file->exif_entries[0].text, 10), "7, 7, 7, 7");
+    DestroyJpegFile(file);
+}
+
+// A scan header whose approximation byte is 0xFF: the walk takes the data
+// as starting after the whole header, so that the transformed file, whose
+// first data byte differs, reads back and transforms again.
+TEST(FuzzRegressions, ByteFFInTheScanHeaderIsNoMarker) {
+    std::string scratch = ScratchDir("fuzz_regressions_ff");
+    std::string turned = scratch + "/turned.jpg";
+    std::string back = scratch + "/back.jpg";
+    JpegFile* file = CreateJpegFile();
+    ASSERT_TRUE(TransformJpeg(file, Regression("transform_fuzz/ff-in-scan-header.jpg").c_str(), turned.c_str(),
+                              kRotateRight));
+    DestroyJpegFile(file);
+    file = CreateJpegFile();
+    EXPECT_TRUE(ReadJpegInfo(file, turned.c_str(), false)) << file->error;
+    DestroyJpegFile(file);
+    file = CreateJpegFile();
+    EXPECT_TRUE(TransformJpeg(file, turned.c_str(), back.c_str(), kRotateLeft)) << file->error;
     DestroyJpegFile(file);
 }
 
