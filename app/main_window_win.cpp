@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_state_win.h"
+#include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/shell_win.h"
 #include "common/file_io.h"
@@ -39,6 +40,8 @@ bool RegisterMainClass(AppState* state) {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     AppState* state = GetAppState();
+    LRESULT answer = 0;
+    if (HandlePaneMessage(state, window, message, wparam, lparam, &answer)) return answer;
     switch (message) {
         case WM_DESTROY:
             OnDestroy(state, window);

@@ -87,3 +87,12 @@ set_target_properties(test_com_server PROPERTIES PREFIX "")
 target_link_options(test_com_server PRIVATE -Wl,--kill-at)
 vistarium_warnings(test_com_server)
 add_dependencies(remover_tests test_com_server)
+
+# --- benchmarks of the user interface, run under Wine ------------------------
+file(GLOB VISTARIUM_WIN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/windows/*_bench.cpp)
+foreach(source ${VISTARIUM_WIN_BENCH_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE vistarium_ui)
+    vistarium_warnings(${name})
+endforeach()

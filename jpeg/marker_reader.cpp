@@ -194,6 +194,9 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool parse_
     }
     JpegStreamBegin(in, stream);
     bool ok = true;
+    // More DHT segments than the record holds. Only a baseline frame needs
+    // every table; any other file is left for the codec to refuse by its frame.
+    bool dht_overflow = false;
     for (;;) {
         int64_t start = JpegStreamTell(in);
         // Offsets are kept as 32-bit numbers: nothing past 2 GiB is read.
@@ -223,11 +226,12 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool parse_
         int failure = NoError;
         switch (code) {
         case 0xC0:
-            if (!ReadFrame(file, in)) failure = InvalidValue;
+            if (!ReadFrame(file, in) || (parse_huffman && dht_overflow)) failure = InvalidValue;
             break;
         case 0xC4:
             if (file->dht_count >= 8) {
-                if (parse_huffman) failure = InvalidValue;
+                if (parse_huffman && file->has_frame) failure = InvalidValue;
+                dht_overflow = true;
                 break;
             }
             file->dht_pos[file->dht_count] = static_cast<int32_t>(start);

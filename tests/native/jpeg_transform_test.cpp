@@ -373,9 +373,9 @@ TEST(TransformJpeg, RefusedFilesLeaveAnEmptyOutputWithTheirCode) {
         std::string path;
         int error;
     };
-    // (A greyscale progressive file: colour ones carry more DHT segments than
-    // the marker walk records, which it refuses by itself.)
-    std::string progressive = MakeJpeg(dir, "progressive", 64, 48, "-progressive -grayscale");
+    // A colour progressive file carries more DHT segments than the record
+    // holds; it is still refused by its frame, not by the marker walk.
+    std::string progressive = MakeJpeg(dir, "progressive", 64, 48, "-progressive");
     std::string cmyk = dir + "/cmyk.jpg";
     bool have_convert = HaveTool("convert");
     if (have_convert) Shell("convert '" + dir + "/progressive.ppm' -colorspace CMYK '" + cmyk + "'");

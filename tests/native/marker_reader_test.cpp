@@ -236,7 +236,10 @@ TEST(MarkerReader, DamagedHuffmanSegmentsAreRefused) {
     const Case cases[] = {
         {"256 symbols", Segment(0xC4, HuffmanTable(0x00, 256)), 14},
         {"nine tables in one segment", Segment(0xC4, nine_tables), 14},
-        {"nine segments", nine_segments, 14},
+        {"nine segments after a baseline frame", Join({Sof0(8, 8, {{1, 0x11, 0}}), nine_segments}), 14},
+        {"nine segments before a baseline frame", Join({nine_segments, Sof0(8, 8, {{1, 0x11, 0}})}), 14},
+        // Without a baseline frame the file is the codec's to refuse by its frame.
+        {"nine segments of a progressive frame", Join({Segment(0xC2, Bytes(9, 0)), nine_segments}), 0},
         {"table longer than its segment", short_table, 14},
         {"DC table number 4", Segment(0xC4, Join({HuffmanTable(0x00, 2), HuffmanTable(0x04, 2)})), 14},
         {"AC table number 4 (would land in a DC slot)", Segment(0xC4, HuffmanTable(0x14, 2)), 14},

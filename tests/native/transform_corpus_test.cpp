@@ -35,25 +35,6 @@ FrameFacts ScanHeaders(const std::vector<uint8_t>& data) {
     return facts;
 }
 
-// DHT segments of the whole file, those between scans included.
-int CountDhtSegments(const std::vector<uint8_t>& data) {
-    int count = 0;
-    size_t i = 2;
-    while (i + 4 <= data.size() && data[i] == 0xFF) {
-        int code = data[i + 1];
-        size_t length = static_cast<size_t>(data[i + 2]) << 8 | data[i + 3];
-        if (code == 0xC4) ++count;
-        i += 2 + length;
-        if (code == 0xDA) {
-            while (i + 1 < data.size() &&
-                   !(data[i] == 0xFF && data[i + 1] != 0 && (data[i + 1] < 0xD0 || data[i + 1] > 0xD7))) {
-                ++i;
-            }
-        }
-    }
-    return count;
-}
-
 // djpeg's verdict on a file: clean, or damaged (warnings or failure).
 bool DecodesCleanly(const std::string& path) {
     return Shell("test -z \"$(djpeg -ppm -outfile /dev/null '" + path + "' 2>&1)\"") == 0;
@@ -84,10 +65,10 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
             DestroyJpegFile(file);
             EXPECT_EQ(ReadBytes(path), before) << label << ": the source is never written";
             if (facts.sof != 0xC0) {
-                // Progressive: refused by the scan check, or by the marker
-                // walk when it carries more DHT segments than it records.
+                // Progressive: refused by the scan check, however many DHT
+                // segments it carries.
                 EXPECT_FALSE(ok) << label;
-                EXPECT_EQ(error, CountDhtSegments(before) > 8 ? InvalidValue : ScanFrameMismatch) << label;
+                EXPECT_EQ(error, ScanFrameMismatch) << label;
                 continue;
             }
             if (!clean) {

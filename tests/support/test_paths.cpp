@@ -3,8 +3,36 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Scratch folders of this process, removed when it ends. The process id is
+// part of each name, so tests running side by side (ctest -j, or several
+// build trees at once) never share a folder.
+std::vector<fs::path>& ScratchFolders() {
+    static std::vector<fs::path> folders;
+    return folders;
+}
+
+void RemoveScratchFolders() {
+    for (const fs::path& dir : ScratchFolders()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+
+}  // namespace
 
 std::string CorpusDir() {
     const char* env = std::getenv("VISTARIUM_CORPUS");
@@ -21,9 +49,12 @@ std::string CorpusDir() {
 }
 
 std::string ScratchDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("vistarium-test-" + name);
+    fs::path dir = fs::temp_directory_path() /
+                   ("vistarium-test-" + std::to_string(getpid()) + "-" + name);
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
+    if (ScratchFolders().empty()) std::atexit(RemoveScratchFolders);
+    ScratchFolders().push_back(dir);
     return dir.string();
 }

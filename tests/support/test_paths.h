@@ -5,5 +5,5 @@
 
 // Folder of real camera JPEG files, or "" when it is absent (tests then skip).
 std::string CorpusDir();
-// A new empty scratch folder for one test, removed by the next call with the same name.
+// A new empty scratch folder for one test, of this process only; removed when the process ends.
 std::string ScratchDir(const std::string& name);

@@ -1,0 +1,373 @@
+// The command pages: the controls of the six tab pages, page switching, the
+// owner-drawn frames and links, the image commands' enabling and the number
+// field filter (Win32 user interface).
+#include "app/pages_win.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "app/app_state_win.h"
+#include "app/main_window_win.h"
+#include "common/file_io.h"
+#include "common/texts.h"
+
+namespace {
+
+enum class Kind {
+    Button,        // push button, tab stop, sunken
+    BitmapButton,  // push button showing a bitmap resource
+    CheckBox,
+    TextField,    // edit, tab stop, sunken, no horizontal scrolling; limit = characters
+    NumberField,  // centred edit, tab stop, sunken
+    DigitsField,  // number field with the digits-only style
+    DropList,
+    Label,
+    CentredLabel,
+    Line,
+    Frame,  // owner-drawn group frame
+    Link,   // owner-drawn static reporting clicks
+    DatePicker,
+    TimePicker,
+    FolderField,   // read-only, scrolling, border, sunken, no tab stop
+    BrowseButton,  // push button without tab stop, sunken
+};
+
+struct PageControl {
+    int id;
+    Kind kind;
+    int x, y, width, height;
+    int limit;          // text fields: at most this many characters
+    const char* start;  // initial text, or the bitmap resource name
+};
+
+// Every control of the six pages, page by page and row by row.
+const PageControl kPageControls[] = {
+    // Page 0, "Name".
+    {205, Kind::Button, 0, 0, 164, 24, 0, nullptr},
+    {204, Kind::Button, 166, 0, 164, 24, 0, nullptr},
+    {290, Kind::Line, 0, 30, 330, 2, 0, nullptr},
+    {206, Kind::Button, 0, 37, 164, 24, 0, nullptr},
+    {207, Kind::CentredLabel, 166, 40, 45, 16, 0, nullptr},
+    {208, Kind::DigitsField, 211, 37, 45, 24, 0, "1"},
+    {292, Kind::Line, 0, 70, 330, 2, 0, nullptr},
+    {209, Kind::Button, 0, 79, 164, 24, 0, nullptr},
+    {210, Kind::TextField, 166, 79, 164, 24, 255, ""},
+    {211, Kind::Button, 0, 107, 164, 24, 0, nullptr},
+    {212, Kind::TextField, 166, 107, 164, 24, 255, ""},
+    {213, Kind::Button, 0, 135, 68, 24, 0, nullptr},
+    {215, Kind::CentredLabel, 68, 139, 45, 16, 0, nullptr},
+    {214, Kind::DigitsField, 114, 135, 51, 24, 0, "0"},
+    {216, Kind::Label, 170, 139, 160, 16, 0, nullptr},
+    {217, Kind::Button, 0, 163, 68, 24, 0, nullptr},
+    {219, Kind::CentredLabel, 68, 166, 45, 16, 0, nullptr},
+    {218, Kind::DigitsField, 114, 163, 51, 24, 0, "0"},
+    {220, Kind::Label, 170, 166, 160, 16, 0, nullptr},
+    // Page 1, "Image".
+    {253, Kind::DropList, 0, 0, 50, 100, 0, nullptr},
+    {254, Kind::Button, 50, 0, 280, 24, 0, nullptr},
+    {248, Kind::BitmapButton, 0, 30, 28, 28, 0, "MirrorX"},
+    {249, Kind::BitmapButton, 30, 30, 28, 28, 0, "MirrorY"},
+    {252, Kind::BitmapButton, 60, 30, 28, 28, 0, "Rotate270"},
+    {251, Kind::BitmapButton, 90, 30, 28, 28, 0, "Rotate180"},
+    {250, Kind::BitmapButton, 120, 30, 28, 28, 0, "Rotate90"},
+    // Page 2, "Time".
+    {222, Kind::Button, 0, 0, 330, 24, 0, nullptr},
+    {223, Kind::DatePicker, 0, 30, 82, 24, 0, nullptr},
+    {224, Kind::TimePicker, 84, 30, 82, 24, 0, nullptr},
+    {225, Kind::Button, 168, 30, 162, 24, 0, nullptr},
+    {291, Kind::Line, 0, 59, 330, 2, 0, nullptr},
+    {270, Kind::Label, 0, 65, 38, 16, 0, nullptr},
+    {272, Kind::Label, 38, 65, 38, 16, 0, nullptr},
+    {274, Kind::Label, 76, 65, 38, 16, 0, nullptr},
+    {276, Kind::Label, 114, 65, 38, 16, 0, nullptr},
+    {278, Kind::Label, 152, 65, 38, 16, 0, nullptr},
+    {280, Kind::Label, 190, 65, 38, 16, 0, nullptr},
+    {271, Kind::NumberField, 0, 81, 38, 24, 0, "0"},
+    {273, Kind::NumberField, 38, 81, 38, 24, 0, "0"},
+    {275, Kind::NumberField, 76, 81, 38, 24, 0, "0"},
+    {277, Kind::NumberField, 114, 81, 38, 24, 0, "0"},
+    {279, Kind::NumberField, 152, 81, 38, 24, 0, "0"},
+    {281, Kind::NumberField, 190, 81, 38, 24, 0, "0"},
+    {221, Kind::Button, 228, 81, 102, 24, 0, nullptr},
+    // Page 3, "Metadata".
+    {228, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
+    {229, Kind::Button, 8, 13, 156, 24, 0, nullptr},
+    {231, Kind::Button, 166, 13, 156, 24, 0, nullptr},
+    {230, Kind::Button, 8, 43, 156, 24, 0, nullptr},
+    {232, Kind::Button, 166, 43, 156, 24, 0, nullptr},
+    {256, Kind::Button, 8, 73, 156, 24, 0, nullptr},
+    // Page 4, "Settings".
+    {226, Kind::Label, 0, 3, 60, 15, 0, nullptr},
+    {227, Kind::DropList, 60, 0, 270, 100, 0, nullptr},
+    {234, Kind::CheckBox, 0, 30, 330, 16, 0, nullptr},
+    {235, Kind::CheckBox, 0, 50, 330, 16, 0, nullptr},
+    {236, Kind::CheckBox, 0, 70, 330, 16, 0, nullptr},
+    {237, Kind::CheckBox, 0, 90, 330, 16, 0, nullptr},
+    {257, Kind::CheckBox, 0, 110, 330, 16, 0, nullptr},
+    {258, Kind::FolderField, 20, 130, 230, 24, 0, nullptr},
+    {259, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
+    {261, Kind::Label, 20, 158, 140, 16, 0, nullptr},
+    {260, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
+    // Page 5, "About".
+    {332, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
+    {333, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
+    {321, Kind::CentredLabel, 8, 8, 314, 15, 0, nullptr},
+    {322, Kind::CentredLabel, 8, 23, 314, 15, 0, nullptr},
+    {323, Kind::CentredLabel, 8, 38, 314, 15, 0, nullptr},
+    {324, Kind::CentredLabel, 8, 53, 314, 15, 0, nullptr},
+    {325, Kind::CentredLabel, 8, 93, 314, 15, 0, nullptr},
+    {326, Kind::CentredLabel, 8, 108, 314, 15, 0, nullptr},
+    {327, Kind::CentredLabel, 8, 123, 314, 15, 0, nullptr},
+    {328, Kind::CentredLabel, 8, 138, 314, 15, 0, nullptr},
+    {330, Kind::Link, 8, 153, 314, 15, 0, nullptr},
+    {331, Kind::Link, 8, 168, 314, 15, 0, nullptr},
+};
+
+// Page membership in the order ShowPageControls walks it; each list ends at -1.
+const int kPage0[] = {205, 204, 290, 206, 207, 208, 292, 209, 210, 211,
+                      212, 213, 214, 215, 216, 217, 218, 219, 220, -1};
+const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, -1};
+const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
+                      280, 281, 221, 291, 222, 223, 224, 225, -1};
+const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
+const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, -1};
+const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};
+const int* const kPages[kPageCount] = {kPage0, kPage1, kPage2, kPage3, kPage4, kPage5};
+
+const DWORD kSunken = WS_EX_CLIENTEDGE;
+
+void ClassAndStyle(Kind kind, const wchar_t** cls, DWORD* style, DWORD* ex_style) {
+    *ex_style = 0;
+    switch (kind) {
+        case Kind::Button:
+            *cls = L"BUTTON", *style = BS_PUSHBUTTON | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::BitmapButton:
+            *cls = L"BUTTON", *style = BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::CheckBox:
+            *cls = L"BUTTON", *style = BS_AUTOCHECKBOX | WS_TABSTOP;
+            break;
+        case Kind::TextField:
+            *cls = L"EDIT", *style = ES_LEFT | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::NumberField:
+            *cls = L"EDIT", *style = ES_CENTER | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::DigitsField:
+            *cls = L"EDIT", *style = ES_CENTER | ES_NUMBER | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::DropList:
+            *cls = L"COMBOBOX", *style = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL,
+            *ex_style = kSunken;
+            break;
+        case Kind::Label:
+            *cls = L"STATIC", *style = SS_LEFT;
+            break;
+        case Kind::CentredLabel:
+            *cls = L"STATIC", *style = SS_CENTER;
+            break;
+        case Kind::Line:
+            *cls = L"STATIC", *style = SS_ETCHEDHORZ;
+            break;
+        case Kind::Frame:
+            *cls = L"BUTTON", *style = BS_OWNERDRAW;
+            break;
+        case Kind::Link:
+            *cls = L"STATIC", *style = SS_OWNERDRAW | SS_NOTIFY;
+            break;
+        case Kind::DatePicker:
+            *cls = DATETIMEPICK_CLASSW, *style = DTS_SHORTDATEFORMAT | WS_TABSTOP,
+            *ex_style = kSunken;
+            break;
+        case Kind::TimePicker:
+            *cls = DATETIMEPICK_CLASSW, *style = DTS_TIMEFORMAT | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::FolderField:
+            *cls = L"EDIT", *style = ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, *ex_style = kSunken;
+            break;
+        case Kind::BrowseButton:
+            *cls = L"BUTTON", *style = BS_PUSHBUTTON, *ex_style = kSunken;
+            break;
+    }
+}
+
+void AddEntry(HWND box, const char* text, LPARAM data) {
+    std::wstring wide = Utf8ToWide(text);
+    LRESULT index = SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    if (index >= 0) SendMessageW(box, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+}
+
+void SetText(HWND control, const char* text) {
+    SetWindowTextW(control, Utf8ToWide(text ? text : "").c_str());
+}
+
+void Check(HWND panel, int id, bool on) {
+    CheckDlgButton(panel, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The links show "LinkCursor" while the mouse is over them.
+LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                          DWORD_PTR cursor) {
+    if (message == WM_SETCURSOR && cursor) {
+        SetCursor(reinterpret_cast<HCURSOR>(cursor));
+        return TRUE;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+void DrawFrame(const DRAWITEMSTRUCT* item) {
+    wchar_t text[63] = L"";
+    GetWindowTextW(item->hwndItem, text, 63);
+    RECT r = item->rcItem;
+    if (text[0]) r.top += 6;
+    DrawEdge(item->hDC, &r, EDGE_ETCHED, BF_RECT);
+    if (text[0]) {
+        SetBkMode(item->hDC, OPAQUE);
+        SetBkColor(item->hDC, GetSysColor(COLOR_BTNFACE));
+        TextOutW(item->hDC, item->rcItem.left + 8, item->rcItem.top, text, lstrlenW(text));
+    }
+}
+
+void DrawLink(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
+    wchar_t text[255] = L"";
+    GetWindowTextW(item->hwndItem, text, 255);
+    RECT r = item->rcItem;
+    const COLORREF kLinkColour = RGB(0, 0, 192);
+    FillRect(item->hDC, &r, face_brush ? face_brush : GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(item->hDC, TRANSPARENT);
+    SetTextColor(item->hDC, kLinkColour);
+    SIZE extent = {};
+    int length = lstrlenW(text);
+    GetTextExtentPoint32W(item->hDC, text, length, &extent);
+    int w = extent.cx;
+    int full = r.right - r.left;
+    DrawTextW(item->hDC, text, length, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    HPEN pen = CreatePen(PS_SOLID, 1, kLinkColour);
+    HGDIOBJ old = SelectObject(item->hDC, pen);
+    MoveToEx(item->hDC, r.left + (full - w) / 2, r.bottom - 1, nullptr);
+    LineTo(item->hDC, r.left + (full + w) / 2, r.bottom - 1);
+    SelectObject(item->hDC, old);
+    DeleteObject(pen);
+}
+
+}  // namespace
+
+void CreatePageControls(AppState* state) {
+    HWND panel = state->page_panel;
+    HINSTANCE instance = state->instance;
+    HCURSOR link_cursor = LoadCursorW(instance, L"LinkCursor");
+    for (const PageControl& c : kPageControls) {
+        const wchar_t* cls = L"STATIC";
+        DWORD style = 0, ex_style = 0;
+        ClassAndStyle(c.kind, &cls, &style, &ex_style);
+        HWND control = CreateChildControl(state, ex_style, cls, "", style, c.x, c.y, c.width,
+                                          c.height, panel, c.id, true);
+        if (!control) continue;
+        if (c.limit > 0) SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
+        if (c.kind == Kind::BitmapButton) {
+            HANDLE bitmap = LoadImageW(instance, Utf8ToWide(c.start).c_str(), IMAGE_BITMAP, 0, 0,
+                                       LR_DEFAULTSIZE | LR_LOADMAP3DCOLORS | LR_VGACOLOR);
+            if (bitmap)
+                SendMessageW(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        } else if (c.start) {
+            SetText(control, c.start);
+        }
+        if (c.kind == Kind::Link)
+            SetWindowSubclass(control, LinkProc, 1, reinterpret_cast<DWORD_PTR>(link_cursor));
+    }
+
+    HWND table_box = GetDlgItem(panel, 253);
+    for (const char* entry : {"0", "1", "2", "3"}) AddEntry(table_box, entry, 0);
+    SendMessageW(table_box, CB_SETCURSEL, 0, 0);
+    EnableWindow(GetDlgItem(panel, 254), FALSE);
+    for (int id : {229, 231, 230, 232}) EnableWindow(GetDlgItem(panel, id), FALSE);
+
+    HWND language_box = GetDlgItem(panel, 227);
+    AddEntry(language_box, LoadText(525), kEnglish);
+    AddEntry(language_box, LoadText(526), kSlovenian);
+    int selected = -1;
+    for (int i = 0; i < 2; ++i)
+        if (SendMessageW(language_box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
+            LanguageOffset())
+            selected = i;
+    SendMessageW(language_box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    Check(panel, 234, state->preview);
+    Check(panel, 235, state->show_image_data);
+    Check(panel, 236, state->show_metadata);
+    Check(panel, 237, state->histogram);
+    Check(panel, 257, state->auto_download);
+    SetText(GetDlgItem(panel, 258), state->auto_download_folder);
+    SetText(GetDlgItem(panel, 260), state->date_format);
+
+    // The frames lie under the controls drawn inside them.
+    for (int id : {228, 332, 333})
+        SetWindowPos(GetDlgItem(panel, id), HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void ShowPageControls(HWND tab, HWND panel) {
+    int selected = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    for (int page = 0; page < kPageCount; ++page)
+        for (const int* id = kPages[page]; *id >= 0; ++id) {
+            HWND control = GetDlgItem(panel, *id);
+            if (control) ShowWindow(control, page == selected ? SW_SHOW : SW_HIDE);
+        }
+}
+
+bool DrawPageItem(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
+    switch (item->CtlID) {
+        case 228:
+        case 332:
+        case 333:
+            DrawFrame(item);
+            return true;
+        case 330:
+        case 331:
+            DrawLink(item, face_brush);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void EnableImageCommands(HWND panel, bool enable, bool clipboard_has_exif) {
+    for (int id : {229, 231, 230, 254}) EnableWindow(GetDlgItem(panel, id), enable);
+    EnableWindow(GetDlgItem(panel, 232), enable && clipboard_has_exif);
+}
+
+bool FilterNumericField(HWND window, int id, bool* guard) {
+    if (*guard) return false;
+    HWND field = GetDlgItem(window, id);
+    if (!field) return true;
+    LONG style = GetWindowLongW(field, GWL_STYLE);
+    if (!(style & (ES_CENTER | ES_NUMBER))) return true;
+    wchar_t text[1023] = L"";
+    GetWindowTextW(field, text, 1023);
+    wchar_t kept[1023];
+    int n = 0;
+    bool minus_seen = false;
+    bool dropped = false;
+    for (const wchar_t* p = text; *p; ++p) {
+        bool keep = (*p >= L'0' && *p <= L'9') || (*p == L'-' && !minus_seen);
+        if (*p == L'-') minus_seen = true;
+        if (keep)
+            kept[n++] = *p;
+        else
+            dropped = true;
+    }
+    kept[n] = 0;
+    if (dropped) {
+        *guard = true;
+        DWORD start = 0, end = 0;
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        SetWindowTextW(field, kept);
+        if (start > 0) --start;
+        if (end > 0) --end;
+        SendMessageW(field, EM_SETSEL, start, end);
+        *guard = false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+// The command pages: every control of the six tab pages in the page panel,
+// page switching, the owner-drawn frames and links, the image commands'
+// enabling and the number field filter (Win32 user interface).
+#pragma once
+
+#include <windows.h>
+
+struct AppState;
+
+constexpr int kPageCount = 6;
+constexpr int kPagePanelWidth = 330;
+
+// Creates every page control in the panel, page by page and row by row, then
+// moves the frames 228, 332 and 333 to the bottom of the z-order.
+// The Settings page starts from the options, folder and date format of state.
+void CreatePageControls(AppState* state);
+// Shows the controls of the tab control's selected page, hides all others.
+void ShowPageControls(HWND tab, HWND panel);
+// Draws the frames 228, 332, 333 and the links 330, 331; false for other controls.
+bool DrawPageItem(const DRAWITEMSTRUCT* item, HBRUSH face_brush);
+// Controls 229, 231, 230 and 254 follow enable; 232 also needs the clipboard's EXIF block.
+void EnableImageCommands(HWND panel, bool enable, bool clipboard_has_exif);
+// Keeps only digits and the first minus sign in the number fields (centred or
+// digits-only edits); false only when the guard was already set.
+bool FilterNumericField(HWND window, int id, bool* guard);

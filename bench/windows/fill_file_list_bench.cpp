@@ -1,0 +1,110 @@
+// Filling the file list from a folder of 10,000 JPEG files, sorted by a
+// column, against the floor of the enumeration and one open per file; and a
+// column click's re-sort. Runs under Wine: wine fill_file_list_bench.exe [count].
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/file_io.h"
+#include "jpeg/file_list_win.h"
+
+namespace {
+
+double Seconds() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The work no fill can avoid: both enumerations and one open per file for its
+// size and last-write time.
+int EnumerateAndOpen(const std::wstring& folder, bool open) {
+    int files = 0;
+    for (const wchar_t* pattern : {L"*.jpg", L"*.jpeg"}) {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((folder + pattern).c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            if (!open) {
+                ++files;
+                continue;
+            }
+            HANDLE file = CreateFileW((folder + found.cFileName).c_str(), 0, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+            BY_HANDLE_FILE_INFORMATION info;
+            if (file != INVALID_HANDLE_VALUE) {
+                if (GetFileInformationByHandle(file, &info)) ++files;
+                CloseHandle(file);
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"vistarium-bench-list\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF, 0xD9};
+    for (int i = 0; i < count; ++i) {
+        wchar_t name[64];
+        // Names in scrambled order, sizes of a few different texts.
+        swprintf(name, 64, L"IMG_%05d.%ls", (i * 7919) % count, i % 10 == 0 ? L"jpeg" : L"jpg");
+        std::wstring path = folder + name;
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        for (int k = 0; k <= i % 5; ++k) WriteFile(file, kJpeg, sizeof kJpeg, &written, nullptr);
+        CloseHandle(file);
+    }
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    HWND top = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                               nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 0, 0, 800,
+        600, top, nullptr, nullptr, nullptr);
+    SetUpFileList(list, GetModuleHandleW(nullptr), "");
+    std::string utf8_folder = WideToUtf8(folder.c_str());
+
+    double enumerate = 1e9, floor = 1e9, fill = 1e9, resort = 1e9;
+    int files = 0;
+    for (int round = 0; round < 3; ++round) {
+        double e0 = Seconds();
+        EnumerateAndOpen(folder, false);
+        enumerate = std::min(enumerate, Seconds() - e0);
+        double t0 = Seconds();
+        files = EnumerateAndOpen(folder, true);
+        double t1 = Seconds();
+        FillFileList(list, utf8_folder.c_str(), false, 1, false);
+        double t2 = Seconds();
+        SortFileList(list, 0, true);
+        double t3 = Seconds();
+        floor = std::min(floor, t1 - t0);
+        fill = std::min(fill, t2 - t1);
+        resort = std::min(resort, t3 - t2);
+    }
+    int rows = ListView_GetItemCount(list);
+    std::printf("files %d, rows %d\n", files, rows);
+    std::printf("enumeration alone         %8.1f ms\n", enumerate * 1000);
+    std::printf("floor (enumerate + open)  %8.1f ms\n", floor * 1000);
+    std::printf("FillFileList by size      %8.1f ms  (%.2fx the floor)\n", fill * 1000,
+                fill / floor);
+    std::printf("re-sort by name, desc     %8.1f ms  (%.2fx the fill)\n", resort * 1000,
+                resort / fill);
+    DestroyWindow(top);
+    return rows == files ? 0 : 1;
+}

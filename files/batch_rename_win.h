@@ -1,0 +1,35 @@
+// The batch renames of the rename page and the rename by label edit in the
+// file list (Win32 user interface).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct AppState;
+
+// Renames old_path to new_path (UTF-8) in its folder, never onto another
+// file. A name that changes only in case goes through a temporary name (Wine
+// reports success for a case-only move but keeps the old name).
+bool RenameFileInFolder(const char* old_path, const char* new_path);
+
+// The six batch renames; false when the targets could not be collected (or,
+// for prefix and suffix, there is nothing to add).
+bool ChangeExtensionCase(AppState* app, bool upper);
+bool RenumberFiles(AppState* app, uint64_t offset);
+bool AddPrefixSuffix(AppState* app, const char* prefix, const char* suffix);
+bool StripCharacters(AppState* app, uint64_t first, uint64_t last);
+
+// The rename page's commands, reading and resetting the page fields.
+void RenameLowerCaseExtension(AppState* app);  // 204
+void RenameUpperCaseExtension(AppState* app);  // 205
+void RenumberFromOffsetField(AppState* app);   // 206, field 208 set back to 1
+void PrefixNamesFromField(AppState* app);      // 209, field 210
+void SuffixNamesFromField(AppState* app);      // 211, field 212
+void StripFirstFromField(AppState* app);       // 213, field 214 set back to 0
+void StripLastFromField(AppState* app);        // 217, field 218 set back to 0
+
+// The end of a label edit of the file list's row: text is the typed name
+// (UTF-8), null when the edit was cancelled. Renames the row's own file;
+// true when the list may keep the typed label.
+bool RenameByLabelEdit(AppState* app, const char* text, int row);

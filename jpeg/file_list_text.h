@@ -1,0 +1,17 @@
+// Texts and rules of the file list that need no window: which names are
+// listed, the row comparison and the time text (portable engine).
+#pragma once
+
+constexpr int kFileListColumns = 3;  // 0 Name, 1 Size, 2 Time
+
+// True when the name's extension (after its last dot) is ext, ASCII
+// case-insensitively ("a.JPG" with ".jpg"). Pattern matching through short
+// 8.3 names lets "x.jpgx" match "*.jpg"; this test keeps such names out.
+bool FileNameHasExtension(const char* name, const char* ext);
+
+// Byte by byte, A-Z taken as a-z, bytes unsigned: the difference of the first
+// differing pair, 0 when equal.
+int CompareNoCase(const char* a, const char* b);
+
+// "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d" into out (at least 32 bytes).
+void FormatListTime(int year, int month, int day, int hour, int minute, int second, char* out);

@@ -1,0 +1,37 @@
+// The file list (the JPEG files of the current folder with size and time) and
+// the cell helpers shared with the information pane (Win32 user interface).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Image list with "ImageIcon", header dragging and grid lines, the three
+// columns with the saved layout applied ("List"/"Columns" value, may be null).
+bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout);
+// The "Columns" value for the list as it is now: display order and widths.
+std::string FileListColumnLayout(HWND list);
+
+// Lists the *.jpg and then the *.jpeg files of folder (UTF-8) and sorts them.
+// Without refresh every row is replaced; with refresh the rows are rewritten in
+// place, surplus rows removed and missing ones added. False only without a list.
+bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
+                  bool sort_descending);
+
+// The sort callback's comparison of the rows with item values a and b: the
+// texts of the sort column (0 for none), ASCII case-insensitively, negated
+// when descending; 0 when a row is missing.
+int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending);
+// Sorts the rows in the order CompareListItems gives (stable), in n log n.
+void SortFileList(HWND list, int sort_column, bool sort_descending);
+// A click on column c: toggles or moves the sort state, moves the title marker
+// (" +" ascending, " --" descending) and sorts.
+void ClickFileListColumn(HWND list, int column, int* sort_column, bool* sort_descending);
+
+// Text of one cell as UTF-8 (at most max_chars characters), "" when missing.
+std::string CellText(HWND view, int row, int column, int max_chars = 254);
+bool InsertRow(HWND view, int row, const char* text);
+bool SetCell(HWND view, int row, int column, const char* text);
+// Sets a column's title (UTF-8).
+void SetColumnTitle(HWND view, int column, const char* title);
+std::string ColumnTitle(HWND view, int column);

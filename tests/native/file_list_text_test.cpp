@@ -1,0 +1,31 @@
+// The file list's name rule, row comparison and time text.
+#include <gtest/gtest.h>
+
+#include "jpeg/file_list_text.h"
+
+TEST(FileListText, OnlyRealJpegExtensionsAreListed) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        bool listed;
+    };
+    for (Case c : {Case{"a.JPG", ".jpg", true}, Case{"b.jpeg", ".jpeg", true},
+                   Case{"x.jpgx", ".jpg", false}, Case{"y.jpeg.bak", ".jpeg", false},
+                   Case{"jpg", ".jpg", false}, Case{"c.png", ".jpg", false},
+                   Case{"d.tar.Jpg", ".jpg", true}, Case{"e.jpg", ".jpeg", false}})
+        EXPECT_EQ(FileNameHasExtension(c.name, c.ext), c.listed) << c.name << " " << c.ext;
+}
+
+TEST(FileListText, ComparisonIsAsciiCaseInsensitiveByUnsignedBytes) {
+    EXPECT_EQ(CompareNoCase("IMG_0001.JPG", "img_0001.jpg"), 0);
+    EXPECT_LT(CompareNoCase("a.jpg", "B.jpg"), 0);
+    EXPECT_GT(CompareNoCase("\xC4\x8D.jpg", "z.jpg"), 0);  // bytes above 127 come after ASCII
+    EXPECT_LT(CompareNoCase("10 KB", "9.5 KB"), 0);        // sizes sort as text
+    EXPECT_LT(CompareNoCase("ab", "abc"), 0);
+}
+
+TEST(FileListText, TimeTextHasThreeSpaces) {
+    char text[32];
+    FormatListTime(2005, 3, 5, 14, 7, 9, text);
+    EXPECT_STREQ(text, "2005-03-05   14:07:09");
+}

@@ -1,0 +1,314 @@
+// Batch rotate and mirror on real files: the selected files transformed with
+// their times and attributes, the two-bar progress, and nothing lost on a
+// cancel at any progress callback, a read-only or locked file, a safety copy
+// that cannot be made, or a rewrite that fails half way.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state_win.h"
+#include "common/file_io.h"
+#include "files/progress_dialog_win.h"
+#include "files/safety_copy_win.h"
+#include "imaging/batch_transform_win.h"
+#include "imaging/jpeg_transform.h"
+#include "jpeg/jpeg_file.h"
+#include "batch_test_support.h"
+#include "main_window_harness.h"
+#include "support/test_paths.h"
+
+namespace {
+
+AppState& g_app = *GetAppState();
+const uint64_t kOldTime = 127000000000000000ull;  // 2003-06-14
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// What TransformJpeg itself makes of bytes.
+FileBytes Transformed(const std::string& folder, const FileBytes& bytes, TransformFlags flags) {
+    std::string source = folder + "expected-source.bin";
+    std::string output = folder + "expected-output.bin";
+    WriteAll(source, bytes);
+    JpegFile* file = CreateJpegFile();
+    EXPECT_TRUE(TransformJpeg(file, source.c_str(), output.c_str(), flags));
+    DestroyJpegFile(file);
+    FileBytes result = ReadAll(output);
+    DeleteFileW(Utf8ToWide(source.c_str()).c_str());
+    DeleteFileW(Utf8ToWide(output.c_str()).c_str());
+    return result;
+}
+
+class BatchTransformTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        photo_ = FixturePhoto();
+        folder_ = StartOnFolder("batch-transform", {"a.jpg", "b.jpg", "c.jpg"}, photo_);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SetWriteTime(folder_ + name, kOldTime);
+        RecordSafetyCopies(&copies_);
+    }
+    void TearDown() override {
+        StopRecordingSafetyCopies();
+        StopRecordingProgress();
+        DisarmPrompts();
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            SetFileAttributesW(Utf8ToWide((folder_ + name).c_str()).c_str(), FILE_ATTRIBUTE_NORMAL);
+        CloseMainWindow();
+    }
+    void ExpectCopiesGone() {
+        for (const std::string& copy : copies_) EXPECT_FALSE(Exists(copy)) << copy;
+    }
+
+    FileBytes photo_;
+    std::string folder_;
+    std::vector<std::string> copies_;
+};
+
+TEST_F(BatchTransformTest, RotatesTheSelectionKeepingTimesAndAttributes) {
+    FileBytes rotated = Transformed(folder_, photo_, kRotateRight);
+    ASSERT_FALSE(rotated.empty());
+    SetFileAttributesW(Utf8ToWide((folder_ + "c.jpg").c_str()).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SelectNames({"a.jpg", "c.jpg"});
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    RotateImageRight(&g_app);
+    DisarmPrompts();
+    EXPECT_TRUE(answers.seen.empty());
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), rotated);
+    EXPECT_EQ(ReadAll(folder_ + "b.jpg"), photo_);
+    EXPECT_EQ(ReadAll(folder_ + "c.jpg"), rotated);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        EXPECT_EQ(WriteTime(folder_ + name), kOldTime) << name;
+    EXPECT_TRUE(Attributes(folder_ + "c.jpg") & FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_EQ(copies_.size(), 2u);
+    EXPECT_NE(copies_[0], copies_[1]);  // a copy of its own for each file
+    ExpectCopiesGone();
+    EXPECT_TRUE(IsWindowEnabled(g_app.main_window));
+}
+
+TEST_F(BatchTransformTest, EveryCommandWithoutSelectionTransformsEveryFile) {
+    struct Case {
+        void (*command)(AppState*);
+        TransformFlags flags;
+    };
+    const Case cases[] = {{MirrorImageX, kMirrorX},
+                          {MirrorImageY, kMirrorY},
+                          {RotateImageRight, kRotateRight},
+                          {RotateImageHalf, kRotateHalf},
+                          {RotateImageLeft, kRotateLeft}};
+    SelectNames({});
+    for (const Case& c : cases) {
+        FileBytes before = ReadAll(folder_ + "a.jpg");
+        FileBytes expected = Transformed(folder_, before, c.flags);
+        c.command(&g_app);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            EXPECT_EQ(ReadAll(folder_ + name), expected) << name;
+    }
+    ExpectCopiesGone();
+}
+
+TEST_F(BatchTransformTest, TwoBarsFollowDecodeAndEncode) {
+    std::vector<ProgressRecord> records;
+    RecordProgress(&records);
+    SelectNames({});
+    RotateImageLeft(&g_app);
+    StopRecordingProgress();
+    std::vector<int> overall;
+    int last = -1;
+    bool decoded = false;
+    bool encoded = false;
+    for (const ProgressRecord& r : records) {
+        if (r.bar == kProgressBarId) {
+            overall.push_back(r.percent);
+            last = -1;
+            continue;
+        }
+        ASSERT_EQ(r.bar, kProgressSecondBarId);
+        EXPECT_GE(r.percent, last);  // never backwards within a file
+        EXPECT_LE(r.percent, 100);
+        if (r.percent > 0 && r.percent < 50) decoded = true;
+        if (r.percent > 50) encoded = true;
+        last = r.percent;
+    }
+    EXPECT_EQ(overall, (std::vector<int>{0, 33, 67}));
+    EXPECT_TRUE(decoded);
+    EXPECT_TRUE(encoded);
+}
+
+// Presses Cancel (or closes the dialog from its caption) at the n-th
+// progress position of the run.
+struct CancelAt {
+    int at;
+    int seen;
+    bool close_box;
+};
+
+void CancelObserver(void* user, ProgressDialog dialog, int, int) {
+    auto* cancel = static_cast<CancelAt*>(user);
+    if (++cancel->seen != cancel->at || !dialog) return;
+    if (cancel->close_box)
+        SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+TEST_F(BatchTransformTest, CancelAtEveryCallbackLosesNothing) {
+    FileBytes rotated = Transformed(folder_, photo_, kRotateHalf);
+    SelectNames({"a.jpg", "b.jpg"});
+    // How many positions a run of the first file shows.
+    std::vector<ProgressRecord> records;
+    RecordProgress(&records);
+    SelectNames({"a.jpg"});
+    RotateImageHalf(&g_app);
+    StopRecordingProgress();
+    WriteAll(folder_ + "a.jpg", photo_);
+    SetWriteTime(folder_ + "a.jpg", kOldTime);
+    int positions = static_cast<int>(records.size());
+    ASSERT_GT(positions, 4);
+
+    SelectNames({"a.jpg", "b.jpg"});
+    int kept = 0;
+    for (int at = 1; at <= positions; ++at) {
+        CancelAt cancel = {at, 0, at % 2 == 0};
+        SetProgressObserver(CancelObserver, &cancel);
+        RotateImageHalf(&g_app);
+        SetProgressObserver(nullptr, nullptr);
+        FileBytes a = ReadAll(folder_ + "a.jpg");
+        EXPECT_TRUE(a == photo_ || a == rotated) << "cancel at " << at;
+        kept += a == photo_;
+        EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime) << "cancel at " << at;
+        EXPECT_EQ(ReadAll(folder_ + "b.jpg"), photo_) << "cancel at " << at;  // never reached
+        EXPECT_TRUE(IsWindowEnabled(g_app.main_window));
+        WriteAll(folder_ + "a.jpg", photo_);
+        SetWriteTime(folder_ + "a.jpg", kOldTime);
+    }
+    // Every cancel but the one at the last position stops the transform of a.jpg.
+    EXPECT_GE(kept, positions - 2);
+    ExpectCopiesGone();
+}
+
+TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
+    FileBytes rotated = Transformed(folder_, photo_, kRotateRight);
+    SetFileAttributesW(Utf8ToWide((folder_ + "a.jpg").c_str()).c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE lock = CreateFileW(Utf8ToWide((folder_ + "b.jpg").c_str()).c_str(), GENERIC_READ, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    SelectNames({});
+    PromptAnswers answers{{IDOK}, {}};
+    ArmPrompts(&answers);
+    RotateImageRight(&g_app);
+    DisarmPrompts();
+    CloseHandle(lock);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    for (const PromptRecord& seen : answers.seen) {
+        EXPECT_EQ(seen.text, "Cannot open image file");
+        EXPECT_EQ(seen.caption, "Error");
+    }
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
+    EXPECT_TRUE(Attributes(folder_ + "a.jpg") & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(ReadAll(folder_ + "b.jpg"), photo_);
+    EXPECT_EQ(ReadAll(folder_ + "c.jpg"), rotated);
+    EXPECT_EQ(copies_.size(), 1u);
+}
+
+TEST_F(BatchTransformTest, NoSafetyCopyNoRewrite) {
+    wchar_t tmp[MAX_PATH] = {};
+    wchar_t temp[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", L"C:\\no such folder\\");
+    SetEnvironmentVariableW(L"TEMP", L"C:\\no such folder\\");
+    SelectNames({"a.jpg"});
+    PromptAnswers answers{{IDOK}, {}};
+    ArmPrompts(&answers);
+    RotateImageRight(&g_app);
+    DisarmPrompts();
+    SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : nullptr);
+    SetEnvironmentVariableW(L"TEMP", temp[0] ? temp : nullptr);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, "Cannot write file");
+    EXPECT_EQ(answers.seen[0].caption, folder_ + "a.jpg");
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
+    EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime);
+}
+
+TEST_F(BatchTransformTest, ARewriteFailingHalfWayPutsTheFileBack) {
+    // The scan cut short: the transform has written the new headers when it
+    // runs out of data.
+    FileBytes cut(photo_.begin(), photo_.end() - static_cast<long>(photo_.size() / 4));
+    WriteAll(folder_ + "b.jpg", cut);
+    SetWriteTime(folder_ + "b.jpg", kOldTime);
+    SelectNames({"b.jpg"});
+    PromptAnswers answers{{IDOK}, {}};
+    ArmPrompts(&answers);
+    RotateImageRight(&g_app);
+    DisarmPrompts();
+    EXPECT_EQ(ReadAll(folder_ + "b.jpg"), cut);
+    EXPECT_EQ(WriteTime(folder_ + "b.jpg"), kOldTime);
+    ExpectCopiesGone();
+}
+
+// A rewrite that damages the file and then cannot have it put back (the
+// test holds the safety copy open): the copy is kept and the user is told
+// where it is.
+bool DamageAndHoldCopy(JpegFile*, const char* source, const char* output, void* user) {
+    WriteAll(output, FileBytes(10, 0x55));
+    *static_cast<HANDLE*>(user) = CreateFileW(Utf8ToWide(source).c_str(), GENERIC_READ, 0, nullptr,
+                                              OPEN_EXISTING, 0, nullptr);
+    return false;
+}
+
+TEST_F(BatchTransformTest, ACopyThatCannotBePutBackIsKeptAndShown) {
+    std::string path = folder_ + "a.jpg";
+    JpegFile* file = CreateJpegFile();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    SafetyCopy copy;
+    RewriteResult result = RewriteInPlace(file, path.c_str(), DamageAndHoldCopy, &held, &copy);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(result, RewriteResult::NotPutBack);
+    PromptAnswers answers{{IDOK}, {}};
+    ArmPrompts(&answers);
+    ReportRewrite(g_app.instance, g_app.main_window, result, file, path.c_str(), copy);
+    DisarmPrompts();
+    DestroyJpegFile(file);
+    CloseHandle(held);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].caption, path);
+    EXPECT_NE(answers.seen[0].text.find(copy.temp_path), std::string::npos) << answers.seen[0].text;
+    EXPECT_EQ(ReadAll(copy.temp_path), photo_);
+    // With the copy free again, putting it back restores the photo and its time.
+    EXPECT_TRUE(PutBackSafetyCopy(path.c_str(), copy));
+    EXPECT_EQ(ReadAll(path), photo_);
+    EXPECT_EQ(WriteTime(path), kOldTime);
+    EXPECT_FALSE(Exists(copy.temp_path));
+}
+
+TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string source = WindowsFolder(corpus) + "cameras\\";
+    const char* names[] = {"Canon_40D.jpg", "Nikon_D70.jpg", "Fujifilm_FinePix_E500.jpg"};
+    std::vector<FileBytes> originals;
+    for (const char* name : names) {
+        originals.push_back(ReadAll(source + name));
+        if (originals.back().empty()) GTEST_SKIP() << name;
+        WriteAll(folder_ + name, originals.back());
+    }
+    ShowCurrentFolder();
+    SelectNames({names[0], names[1], names[2]});
+    std::vector<FileBytes> expected;
+    for (const FileBytes& bytes : originals)
+        expected.push_back(Transformed(folder_, bytes, kRotateRight));
+    RotateImageRight(&g_app);
+    for (size_t i = 0; i < 3; ++i) {
+        FileBytes now = ReadAll(folder_ + names[i]);
+        // A photo the transform refuses (progressive, odd layout) is left as it was.
+        EXPECT_TRUE(now == expected[i] || (expected[i].empty() && now == originals[i])) << names[i];
+    }
+    ExpectCopiesGone();
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The batch and EXIF commands end to end through the main window: a page
+// button's command reaches its operation, the label edit of the file list
+// renames the edited row's file.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state_win.h"
+#include "common/file_io.h"
+#include "imaging/jpeg_transform.h"
+#include "jpeg/file_list_win.h"
+#include "jpeg/jpeg_file.h"
+#include "batch_test_support.h"
+#include "main_window_harness.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+AppState& g_app = *GetAppState();
+
+// A page button's click as the page panel receives it.
+void Command(int id) {
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, id)));
+    PumpPostedMessages();
+}
+
+class MainWindowBatchTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        photo_ = FixturePhoto();
+        folder_ = StartOnFolder("main-window-batch", {"a.jpg", "b.jpg", "c.jpg"}, photo_);
+    }
+    void TearDown() override {
+        DisarmPrompts();
+        CloseMainWindow();
+    }
+    FileBytes photo_;
+    std::string folder_;
+};
+
+TEST_F(MainWindowBatchTest, RenamePageCommands) {
+    SelectNames({"b.jpg"});
+    Command(205);
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "b.JPG", "c.jpg"}));
+    SelectNames({});
+    Command(205);
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.JPG", "b.JPG", "c.JPG"}));
+    Command(204);
+    SetDlgItemTextW(g_app.page_panel, 208, L"7");
+    Command(206);
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"007.jpg", "008.jpg", "009.jpg"}));
+    SetDlgItemTextW(g_app.page_panel, 210, L"x_");
+    SelectNames({"008.jpg"});
+    Command(209);
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"007.jpg", "009.jpg", "x_008.jpg"}));
+}
+
+TEST_F(MainWindowBatchTest, ImageAndTimePageCommands) {
+    std::string source = folder_ + "expected-source.bin";
+    std::string output = folder_ + "expected-output.bin";
+    WriteAll(source, photo_);
+    JpegFile* file = CreateJpegFile();
+    ASSERT_TRUE(TransformJpeg(file, source.c_str(), output.c_str(), kRotateRight));
+    DestroyJpegFile(file);
+    FileBytes rotated = ReadAll(output);
+    DeleteFileW(Utf8ToWide(source.c_str()).c_str());
+    DeleteFileW(Utf8ToWide(output.c_str()).c_str());
+
+    SelectNames({"c.jpg"});
+    Command(250);
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
+    EXPECT_EQ(ReadAll(folder_ + "c.jpg"), rotated);
+
+    SetWriteTime(folder_ + "a.jpg", 127000000000000000ull);
+    SelectNames({"a.jpg"});
+    SetDlgItemTextW(g_app.page_panel, 275, L"1");
+    Command(221);
+    EXPECT_EQ(WriteTime(folder_ + "a.jpg"), 127000000000000000ull + 864000000000ull);
+}
+
+TEST_F(MainWindowBatchTest, ExifPageClipboardCommands) {
+    SelectNames({"a.jpg"});
+    Command(230);
+    EXPECT_TRUE(g_app.clipboard_has_exif);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_app.page_panel, 232)));
+    SelectNames({"b.jpg"});
+    PromptAnswers yes{{IDYES}, {}};
+    ArmPrompts(&yes);
+    Command(232);
+    DisarmPrompts();
+    EXPECT_EQ(yes.seen.size(), 1u);
+    // The block came back with the clipboard's zero byte.
+    FileBytes b = ReadAll(folder_ + "b.jpg");
+    EXPECT_GT(b.size(), photo_.size());
+}
+
+TEST_F(MainWindowBatchTest, LabelEditOfTheListRenamesTheRow) {
+    SelectNames({"a.jpg"});
+    HWND list = g_app.file_list;
+    SetFocus(list);
+    // F2 with one selected row opens the editor on it.
+    SendMessageW(list, WM_KEYDOWN, VK_F2, 0);
+    PumpPostedMessages();
+    HWND editor = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(editor, nullptr);
+    SetWindowTextW(editor, L"holiday");
+    SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
+    PumpPostedMessages();
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"b.jpg", "c.jpg", "holiday.jpg"}));
+    EXPECT_EQ(ListNames()[0], "holiday.jpg");
+    EXPECT_EQ(std::string(g_app.current_file), folder_ + "holiday.jpg");
+}
+
+}  // namespace

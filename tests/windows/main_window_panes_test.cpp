@@ -1,0 +1,473 @@
+// The main window as the user meets it: file list rows, sorting by column,
+// the information pane, layout, page switching, the number filter, the
+// language switch and the settings written on close.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_state_win.h"
+#include "app/main_window_panes_win.h"
+#include "common/file_io.h"
+#include "imaging/histogram_window_win.h"
+#include "imaging/image_viewer_win.h"
+#include "imaging/splitter_win.h"
+#include "jpeg/file_list_win.h"
+#include "jpeg/info_rows.h"
+#include "jpeg/value_text.h"
+#include "main_window_harness.h"
+#include "support/jpeg_bytes.h"
+#include "support/test_paths.h"
+
+namespace {
+
+AppState& g_app = *GetAppState();
+
+// A small valid JPEG: JFIF, a comment, a one-component frame and a scan,
+// padded after the end marker to the requested size.
+Bytes SmallJpeg(size_t size = 0) {
+    Bytes bytes = Join({Soi(), Jfif(1, 2, 1, 72, 72), Segment(0xFE, Text("fixture")),
+                        Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x00}), Eoi()});
+    if (bytes.size() < size) bytes.resize(size, 0);
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::FILE* out = OpenFileUtf8(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
+// Sets the last-write time to a local time.
+void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour,
+                       WORD minute, WORD second) {
+    SYSTEMTIME st = {year, month, 0, day, hour, minute, second, 0};
+    FILETIME local, utc;
+    SystemTimeToFileTime(&st, &local);
+    LocalFileTimeToFileTime(&local, &utc);
+    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &utc);
+    CloseHandle(file);
+}
+
+std::vector<std::string> Column(HWND list, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < ListView_GetItemCount(list); ++row)
+        texts.push_back(CellText(list, row, column));
+    return texts;
+}
+
+std::string WindowText(HWND window) {
+    wchar_t text[512] = L"";
+    GetWindowTextW(window, text, 512);
+    return WideToUtf8(text);
+}
+
+std::string TabText(int index) {
+    wchar_t text[64] = L"";
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(TabControl(&g_app), TCM_GETITEMW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
+    return WideToUtf8(text);
+}
+
+RECT RectIn(HWND window, HWND parent) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HWND Page(int id) {
+    return GetDlgItem(g_app.page_panel, id);
+}
+
+// A click on a check box of the Settings page, as the user gives it.
+void Click(int id) {
+    SendMessageW(Page(id), BM_CLICK, 0, 0);
+}
+
+void ClickColumn(int column) {
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = g_app.file_list;
+    click.hdr.idFrom = 201;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(g_app.main_window, WM_NOTIFY, 201, reinterpret_cast<LPARAM>(&click));
+}
+
+void SelectRow(int row) {
+    ListView_SetItemState(g_app.file_list, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(g_app.file_list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void SelectTab(int index) {
+    HWND tab = TabControl(&g_app);
+    SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    NMHDR change = {tab, 203, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(g_app.info_container, WM_NOTIFY, 203, reinterpret_cast<LPARAM>(&change));
+}
+
+class MainWindowTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        dir_ = ScratchDir("main-window");
+        folder_ = WindowsFolder(dir_);
+        WriteFile(folder_ + "a.JPG", SmallJpeg(1536));
+        SetLocalWriteTime(folder_ + "a.JPG", 2005, 3, 5, 14, 7, 9);
+        WriteFile(folder_ + "b.jpeg", SmallJpeg(10240));
+        WriteFile(folder_ +
+                      "\xC4\x8D"
+                      "ebela.jpg",
+                  SmallJpeg(9728));  // čebela.jpg
+        WriteFile(folder_ + "c.png", SmallJpeg());
+        WriteFile(folder_ + "x.jpgx", SmallJpeg());
+        CreateDirectoryW(Utf8ToWide((folder_ + "readme.jpg").c_str()).c_str(), nullptr);
+    }
+    void TearDown() override { CloseMainWindow(); }
+
+    void Start(const std::string& extra_settings = "") {
+        ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n" + extra_settings));
+    }
+
+    std::string dir_;
+    std::string folder_;
+};
+
+TEST_F(MainWindowTest, FileListShowsOnlyTheJpegFilesWithSizeAndTime) {
+    Start();
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"a.JPG", "b.jpeg",
+                                                                    "\xC4\x8D"
+                                                                    "ebela.jpg"}));
+    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"1.5 KB", "10 KB", "9.5 KB"}));
+    EXPECT_EQ(CellText(g_app.file_list, 0, 2), "2005-03-05   14:07:09");
+    EXPECT_EQ(WindowText(g_app.main_window), "Vistarium v1.2  [" + folder_ + "]");
+}
+
+TEST_F(MainWindowTest, ColumnClicksSortAndMarkTheTitles) {
+    Start();
+    ClickColumn(0);
+    EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Name +");
+    ClickColumn(0);
+    EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Name --");
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"\xC4\x8D"
+                                                                    "ebela.jpg",
+                                                                    "b.jpeg", "a.JPG"}));
+    ClickColumn(1);
+    EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Name");
+    EXPECT_EQ(ColumnTitle(g_app.file_list, 1), "Size +");
+    // Sizes sort as text: "10 KB" before "9.5 KB".
+    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"1.5 KB", "10 KB", "9.5 KB"}));
+    ClickColumn(1);
+    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"9.5 KB", "10 KB", "1.5 KB"}));
+    // A refill keeps the sort.
+    FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column,
+                 g_app.sort_descending);
+    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"9.5 KB", "10 KB", "1.5 KB"}));
+}
+
+TEST_F(MainWindowTest, RefreshInPlaceDropsGoneFilesAndAddsNewOnes) {
+    Start();
+    ASSERT_EQ(ListView_GetItemCount(g_app.file_list), 3);
+    DeleteFileW(Utf8ToWide((folder_ + "a.JPG").c_str()).c_str());
+    DeleteFileW(Utf8ToWide((folder_ + "b.jpeg").c_str()).c_str());
+    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column,
+                 g_app.sort_descending);
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"\xC4\x8D"
+                                                                    "ebela.jpg"}));
+    for (const char* name : {"d.jpg", "e.jpg", "f.jpeg"}) WriteFile(folder_ + name, SmallJpeg());
+    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column,
+                 g_app.sort_descending);
+    EXPECT_EQ(Column(g_app.file_list, 0), (std::vector<std::string>{"d.jpg", "e.jpg", "f.jpeg",
+                                                                    "\xC4\x8D"
+                                                                    "ebela.jpg"}));
+    char small[32];
+    FormatFileSize(SmallJpeg().size(), small, sizeof small);
+    EXPECT_EQ(Column(g_app.file_list, 1),
+              (std::vector<std::string>{small, small, small, "9.5 KB"}));
+}
+
+TEST_F(MainWindowTest, InformationPaneShowsTheSelectedFile) {
+    Start();
+    Click(235);
+    Click(236);
+    ASSERT_TRUE(g_app.show_image_data && g_app.show_metadata);
+    EXPECT_FALSE(IsWindowEnabled(Page(229)));
+    SelectRow(0);
+    EXPECT_EQ(std::string(g_app.current_file), folder_ + "a.JPG");
+    EXPECT_TRUE(IsWindowEnabled(Page(229)));
+    EXPECT_TRUE(IsWindowEnabled(Page(254)));
+    std::vector<InfoRow> rows = BuildInfoRows(g_app.current_file, true, true, 0);
+    ASSERT_EQ(ListView_GetItemCount(g_app.info_pane), static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(CellText(g_app.info_pane, static_cast<int>(i), 0), rows[i].parameter)
+            << "row " << i;
+        EXPECT_EQ(CellText(g_app.info_pane, static_cast<int>(i), 1), rows[i].value) << "row " << i;
+    }
+    EXPECT_EQ(CellText(g_app.info_pane, 0, 0), "Width");
+    EXPECT_EQ(CellText(g_app.info_pane, 0, 1), "16");
+    // A second selected row leaves the current file.
+    ListView_SetItemState(g_app.file_list, 1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(std::string(g_app.current_file), folder_ + "a.JPG");
+    Click(235);
+    Click(236);
+    EXPECT_EQ(ListView_GetItemCount(g_app.info_pane), 0);
+}
+
+TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
+    Start();
+    RECT client;
+    GetClientRect(g_app.main_window, &client);
+    // Without settings: tree column 200, tree pane height - 150, list height - 245.
+    EXPECT_EQ(PaneSize(RootSplitter(), 242), 200);
+    EXPECT_EQ(PaneSize(LeftSplitter(), 243), client.bottom - 150);
+    EXPECT_EQ(PaneSize(RightSplitter(), 246), client.bottom - 245);
+    RECT list = RectIn(g_app.file_list, g_app.main_window);
+    EXPECT_EQ(list.left, 204);
+    EXPECT_EQ(list.bottom - list.top, client.bottom - 245);
+    // Preview off: the viewer exists but is hidden and the tree takes the column.
+    HWND viewer = GetDlgItem(g_app.main_window, 233);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(IsWindowVisible(viewer));
+    RECT tree = RectIn(GetDlgItem(g_app.main_window, 200), g_app.main_window);
+    EXPECT_EQ(tree.bottom - tree.top, client.bottom);
+    Click(234);
+    EXPECT_TRUE(IsWindowVisible(viewer));
+    tree = RectIn(GetDlgItem(g_app.main_window, 200), g_app.main_window);
+    EXPECT_EQ(tree.bottom - tree.top, client.bottom - 150);
+}
+
+TEST_F(MainWindowTest, InformationContainerLayout) {
+    Start();
+    SetWindowPos(g_app.main_window, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOMOVE);
+    PumpPostedMessages();
+    RECT c;
+    GetClientRect(g_app.info_container, &c);
+    ASSERT_GT(c.right, 400);
+    RECT pane = RectIn(g_app.info_pane, g_app.info_container);
+    EXPECT_EQ(pane.left, 0);
+    EXPECT_EQ(pane.right, c.right - 348);
+    EXPECT_EQ(pane.bottom, c.bottom);
+    RECT tab = RectIn(TabControl(&g_app), g_app.info_container);
+    EXPECT_EQ(tab.left, c.right - 346);
+    EXPECT_EQ(tab.right, c.right);
+    EXPECT_EQ(tab.bottom - tab.top, c.bottom);
+    RECT panel = RectIn(g_app.page_panel, g_app.info_container);
+    EXPECT_EQ(panel.left, c.right - 338);
+    EXPECT_EQ(panel.top, 30);
+    EXPECT_EQ(panel.right - panel.left, 330);
+    EXPECT_EQ(panel.bottom - panel.top, c.bottom - 35);
+    // A minimised window is not laid out.
+    ShowWindow(g_app.main_window, SW_MINIMIZE);
+    PumpPostedMessages();
+    EXPECT_EQ(RectIn(g_app.info_pane, g_app.info_container).right, c.right - 348);
+}
+
+TEST_F(MainWindowTest, PageSwitchingShowsOnlyThatPage) {
+    Start();
+    EXPECT_TRUE(IsWindowVisible(Page(205)));
+    EXPECT_FALSE(IsWindowVisible(Page(228)));
+    SelectTab(5);
+    for (int id : {205, 220, 253, 250, 222, 281, 228, 229, 256, 226, 227, 260})
+        EXPECT_FALSE(IsWindowVisible(Page(id))) << id;
+    for (int id : {321, 330, 331, 332, 333}) EXPECT_TRUE(IsWindowVisible(Page(id))) << id;
+    SelectTab(3);
+    EXPECT_TRUE(IsWindowVisible(Page(228)));
+    EXPECT_TRUE(IsWindowVisible(Page(256)));
+    EXPECT_TRUE(IsWindowEnabled(Page(256)));
+    EXPECT_FALSE(IsWindowEnabled(Page(232)));
+    EXPECT_FALSE(IsWindowVisible(Page(321)));
+}
+
+TEST_F(MainWindowTest, PageControlsStartAsTheTablesSay) {
+    Start();
+    struct Place {
+        int id, x, y, width, height;
+    };
+    for (Place p :
+         {Place{205, 0, 0, 164, 24}, Place{208, 211, 37, 45, 24}, Place{220, 170, 166, 160, 16},
+          Place{254, 50, 0, 280, 24}, Place{281, 190, 81, 38, 24}, Place{228, 0, -2, 330, 105},
+          Place{260, 160, 154, 170, 24}, Place{331, 8, 168, 314, 15}}) {
+        RECT r = RectIn(Page(p.id), g_app.page_panel);
+        EXPECT_EQ(r.left, p.x) << p.id;
+        EXPECT_EQ(r.top, p.y) << p.id;
+        EXPECT_EQ(r.right - r.left, p.width) << p.id;
+        EXPECT_EQ(r.bottom - r.top, p.height) << p.id;
+    }
+    EXPECT_EQ(WindowText(Page(208)), "1");
+    EXPECT_EQ(WindowText(Page(214)), "0");
+    EXPECT_EQ(WindowText(Page(260)), "%4y-%2m-%2d");
+    EXPECT_EQ(SendMessageW(Page(253), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(Page(227), CB_GETCURSEL, 0, 0), 0);
+    // The frames lie at the bottom of the z-order.
+    EXPECT_EQ(GetWindow(g_app.page_panel, GW_CHILD) != nullptr, true);
+    HWND last = GetWindow(GetWindow(g_app.page_panel, GW_CHILD), GW_HWNDLAST);
+    int id = GetDlgCtrlID(last);
+    EXPECT_TRUE(id == 228 || id == 332 || id == 333) << id;
+}
+
+TEST_F(MainWindowTest, NumberFieldsKeepDigitsAndOneMinus) {
+    Start();
+    auto type = [](int id, const wchar_t* text) {
+        int end = GetWindowTextLengthW(Page(id));
+        SendMessageW(Page(id), EM_SETSEL, end, end);
+        SendMessageW(Page(id), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+    };
+    SetWindowTextW(Page(208), L"");
+    for (const wchar_t* key : {L"1", L"2", L"a"}) type(208, key);
+    EXPECT_EQ(WindowText(Page(208)), "12");
+    DWORD start = 0, end = 0;
+    SendMessageW(Page(208), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 2u);
+    SetWindowTextW(Page(275), L"");
+    for (const wchar_t* key : {L"5", L"-", L"-"}) type(275, key);
+    EXPECT_EQ(WindowText(Page(275)), "5-");
+    type(210, L"x");
+    EXPECT_EQ(WindowText(Page(210)), "x");
+}
+
+TEST_F(MainWindowTest, LanguageSwitchRelabelsEverything) {
+    Start();
+    EXPECT_EQ(TabText(3), "Metadata");
+    EXPECT_EQ(WindowText(Page(229)), "Save to file...");
+    HWND box = Page(227);
+    SendMessageW(box, CB_SETCURSEL, 1, 0);
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(227, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(box));
+    EXPECT_EQ(TabText(3), "Metapodatki");
+    EXPECT_EQ(WindowText(Page(229)), "Shrani v datoteko...");
+    EXPECT_EQ(WindowText(Page(205)),
+              "Velike \xC4\x8D"
+              "rke kon\xC4\x8Dnice");
+    EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Ime");
+    EXPECT_EQ(ColumnTitle(g_app.file_list, 2),
+              "\xC4\x8C"
+              "as");
+    EXPECT_EQ(ColumnTitle(g_app.info_pane, 1), "Vrednost");
+}
+
+TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
+    Start(
+        "[List]\r\nColumns=2:150,0:200,1:80,\r\n[Window]\r\nTreePageWidth=250\r\nImageData=1\r\n");
+    int order[3] = {};
+    ListView_GetColumnOrderArray(g_app.file_list, 3, order);
+    EXPECT_EQ(order[0], 2);
+    EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), 150);
+    EXPECT_EQ(PaneSize(RootSplitter(), 242), 250);
+    EXPECT_TRUE(IsDlgButtonChecked(g_app.page_panel, 235));
+    RECT client;
+    GetClientRect(g_app.main_window, &client);
+    CloseMainWindow();
+    std::string text = ReadSettingsText();
+    EXPECT_NE(text.find("Columns=2:150,0:200,1:80,"), std::string::npos) << text;
+    EXPECT_NE(text.find("TreePageWidth=250"), std::string::npos) << text;
+    EXPECT_NE(text.find("TreePageHeight=" + std::to_string(client.bottom - 150)), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ListPageHeight=" + std::to_string(client.bottom - 245)), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ImageData=1"), std::string::npos) << text;
+}
+
+TEST_F(MainWindowTest, ClipboardExifDecidesReplaceFromClipboard) {
+    Start();
+    auto set_clipboard = [](bool with_exif) {
+        ASSERT_TRUE(OpenClipboard(g_app.main_window));
+        EmptyClipboard();
+        if (with_exif) {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
+            SetClipboardData(g_app.exif_clipboard_format, block);
+        }
+        CloseClipboard();
+        SendMessageW(g_app.main_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    };
+    set_clipboard(true);
+    EXPECT_TRUE(g_app.clipboard_has_exif);
+    EXPECT_FALSE(IsWindowEnabled(Page(232)));  // no file selected yet
+    SelectRow(1);
+    for (int id : {229, 230, 231, 232, 254}) EXPECT_TRUE(IsWindowEnabled(Page(id))) << id;
+    set_clipboard(false);
+    EXPECT_FALSE(g_app.clipboard_has_exif);
+    EXPECT_FALSE(IsWindowEnabled(Page(232)));
+    EXPECT_TRUE(IsWindowEnabled(Page(229)));
+}
+
+TEST_F(MainWindowTest, MissingFolderLeavesTheListEmpty) {
+    folder_ += "gone\\";
+    Start();
+    EXPECT_EQ(ListView_GetItemCount(g_app.file_list), 0);
+    EXPECT_TRUE(IsWindow(g_app.main_window));
+}
+
+TEST_F(MainWindowTest, ImageButtonsCarryTheirPictures) {
+    Start();
+    for (int id : {248, 249, 250, 251, 252})
+        EXPECT_NE(SendMessageW(Page(id), BM_GETIMAGE, IMAGE_BITMAP, 0), 0) << id;
+    HIMAGELIST icons = ListView_GetImageList(g_app.file_list, LVSIL_SMALL);
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(icons), 1);
+}
+
+TEST_F(MainWindowTest, CompareListItemsFindsRowsByTheirItemValues) {
+    Start();
+    auto value = [](int row) {
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        ListView_GetItem(g_app.file_list, &item);
+        return item.lParam;
+    };
+    HWND list = g_app.file_list;
+    EXPECT_LT(CompareListItems(value(0), value(1), list, -1, false), 0);  // "a.JPG" < "b.jpeg"
+    EXPECT_GT(CompareListItems(value(0), value(1), list, 0, true), 0);
+    EXPECT_EQ(CompareListItems(value(0), value(0), list, 2, false), 0);
+    EXPECT_EQ(CompareListItems(value(0), 999, list, 0, false), 0);  // no such row
+}
+
+TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
+    std::string fixture =
+        std::string(VISTARIUM_SOURCE_DIR) + "/tests/fixtures/preview/baseline.jpg";
+    if (fixture[0] == '/') fixture = "Z:" + fixture;
+    ASSERT_TRUE(CopyFileW(Utf8ToWide(fixture.c_str()).c_str(),
+                          Utf8ToWide((folder_ + "photo.jpg").c_str()).c_str(), FALSE));
+    Start("[Window]\r\nPreview=1\r\n");
+    ImageViewer* viewer = MainImageViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(IsWindowVisible(ViewerWindow(viewer)));
+    ASSERT_EQ(CellText(g_app.file_list, 2, 0), "photo.jpg");
+    SelectRow(2);
+    RECT shown = ViewerImageRect(viewer);
+    EXPECT_GT(shown.right - shown.left, 0);
+    Click(237);
+    HistogramWindow* histogram = MainHistogramWindow();
+    ASSERT_NE(histogram, nullptr);
+    EXPECT_TRUE(IsWindowVisible(histogram->window));
+    EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
+    // The user closes the histogram window: the box follows.
+    SendMessageW(histogram->window, WM_CLOSE, 0, 0);
+    PumpPostedMessages();
+    EXPECT_FALSE(IsWindowVisible(histogram->window));
+    EXPECT_FALSE(g_app.histogram);
+    EXPECT_FALSE(IsDlgButtonChecked(g_app.page_panel, 237));
+    // Preview off: the viewer goes and the tree takes the column.
+    Click(234);
+    EXPECT_FALSE(IsWindowVisible(ViewerWindow(viewer)));
+    RECT client;
+    GetClientRect(g_app.main_window, &client);
+    RECT tree = RectIn(GetDlgItem(g_app.main_window, 200), g_app.main_window);
+    EXPECT_EQ(tree.bottom - tree.top, client.bottom);
+}
+
+}  // namespace
