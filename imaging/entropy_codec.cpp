@@ -157,11 +157,26 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         file->error = UnsupportedComponentCount;
         return 0;
     }
+    // The header holds its count, two bytes per component and three more:
+    // a shorter one would have the component bytes read from the entropy
+    // data, which the re-encoding then replaces.
+    if (sos_length < 6 + 2 * count) {
+        file->error = ScanFrameMismatch;
+        return 0;
+    }
     // The grid must be usable: sampling factors 1 to 4 give planes of sane shape.
     if (file->mcus_per_row <= 0 || file->mcu_rows <= 0) {
         file->error = ScanFrameMismatch;
         return 0;
     }
+    // No block is coded in fewer than two bits (a DC code and an end of
+    // block), so data shorter than a quarter byte per block must run out:
+    // such a scan is refused before its planes are allocated, which keeps a
+    // damaged frame header claiming a huge picture from taking gigabytes.
+    int64_t data_start = scan_start + sos_length - 2;
+    int64_t source_size = StreamSize(file, source);
+    int64_t data_bytes = source_size > data_start ? source_size - data_start : 0;
+    int64_t scan_blocks = 0;
     Placement placement[3];
     for (int k = 0; k < count; ++k) {
         int id = std::fgetc(source);
@@ -192,6 +207,11 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         component.h = frame->h;
         component.quant_table = frame->quant_table;
         MakePlacement(file, component, flags, &placement[k]);
+        scan_blocks += static_cast<int64_t>(placement[k].blocks_x) * placement[k].blocks_y;
+        if (scan_blocks > 4 * data_bytes) {
+            file->error = UnexpectedEnd;
+            return 0;
+        }
         size_t coefficients = static_cast<size_t>(placement[k].blocks_x) * static_cast<size_t>(placement[k].blocks_y) * 64;
         planes[k] = static_cast<int16_t*>(std::calloc(coefficients, sizeof(int16_t)));
         if (planes[k] == nullptr) {

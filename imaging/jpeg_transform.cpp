@@ -106,6 +106,31 @@ bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_
     return true;
 }
 
+// A frame header or quantization table that stands after the scan: the
+// walk keeps the last one it met, which is then not the scan's, and its
+// rewrite would land in the re-encoded data, whose length has changed.
+bool FrameAfterScan(const JpegFile* file) {
+    int64_t sos = file->marker_pos[0xDA];
+    if (sos <= 0) return false;
+    if (file->marker_pos[0xC0] > sos) return true;
+    for (const QuantSlot& slot : file->quant) {
+        if (slot.present && slot.file_offset > sos) return true;
+    }
+    return false;
+}
+
+// More than one scan: the walk keeps the last, and the tables of the
+// earlier ones would be rewritten for data that is copied unchanged.
+bool SeveralScans(JpegFile* file, std::FILE* source) {
+    int32_t error = file->error;
+    int32_t offset = 0;
+    int32_t length = 0;
+    bool several = SeekFile(source, 2) && FindSegment(file, source, 0xDA, &offset, &length) &&
+                   offset - 4 != file->marker_pos[0xDA];
+    file->error = error;
+    return several;
+}
+
 }  // namespace
 
 bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
@@ -121,6 +146,10 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
         return false;
     }
     bool ok = ReadMarkers(file, source, false, true);
+    if (ok && (FrameAfterScan(file) || SeveralScans(file, source))) {
+        file->error = ScanFrameMismatch;
+        ok = false;
+    }
     if (ok) {
         int64_t sos = file->marker_pos[0xDA];
         ScanComponent components[4] = {};

@@ -289,6 +289,22 @@ void EmitRows(Decoder* d, int mcu_row) {
     }
 }
 
+// True when no later block can be decoded: the data ran short with no
+// restart marker to come back at, or no image data is left at all.
+bool DataGoneForGood(const Decoder* d) {
+    return d->insufficient && (d->frame.restart_interval <= 0 || d->data_over);
+}
+
+// Fills the output rows of MCU rows mcu_row onwards with the last row emitted.
+void CopyLastRowDown(Decoder* d, int mcu_row) {
+    int rows_per_mcu = d->comp[0].band_rows * d->comp[0].v_expand;
+    int64_t first = int64_t{mcu_row} * rows_per_mcu;
+    if (first <= 0 || first >= d->out_height) return;
+    const uint8_t* last = d->pixels + (first - 1) * d->stride;
+    for (int64_t y = first; y < d->out_height; ++y)
+        std::memcpy(d->pixels + y * d->stride, last, static_cast<size_t>(d->stride));
+}
+
 void ReleaseDecoder(Decoder* d) {
     for (ComponentState& c : d->comp) {
         std::free(c.bands);
@@ -405,9 +421,23 @@ PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int targ
         if (!d->reader_open) status = PreviewFailed;
     }
     if (status == PreviewDecoded) {
+        // Once the data is gone for good, every later MCU row is flat grey,
+        // and from the second such row on (the upsampling reaches one row
+        // up) every output row equals the one before: the rest is copied
+        // instead of being filled block by block, so that a damaged header
+        // claiming a huge frame over a few bytes of data ends at once.
+        int flat_from = -1;  // first MCU row decoded wholly without data
         DecodeMcuRow(d, 0);
+        if (DataGoneForGood(d)) flat_from = 1;
         for (int row = 0; row < d->mcu_rows; ++row) {
-            if (row + 1 < d->mcu_rows) DecodeMcuRow(d, row + 1);
+            if (flat_from >= 0 && row >= flat_from + 2) {
+                CopyLastRowDown(d, row);
+                break;
+            }
+            if (row + 1 < d->mcu_rows) {
+                DecodeMcuRow(d, row + 1);
+                if (flat_from < 0 && DataGoneForGood(d)) flat_from = row + 2;
+            }
             EmitRows(d, row);
         }
         if (damaged != nullptr) *damaged = d->damaged;

@@ -25,6 +25,11 @@ namespace {
 
 constexpr uint16_t kExifPointerTag = 0x8769;
 constexpr size_t kMaxSegmentBytes = 65533;
+// The value texts of one block stop growing past this many bytes. A real
+// block gives far less (a 64 KB maker note is about 256 KB of text), but
+// entries may share one value: a few thousand entries over the same 40 KB
+// took seconds and half a gigabyte.
+constexpr size_t kMaxBlockTextBytes = size_t{1} << 20;
 
 }  // namespace
 
@@ -126,6 +131,7 @@ bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size) {
 
     // The 0th directory, then at most the Exif sub-directory it points to.
     uint32_t directory = first_directory;
+    size_t text_bytes = 0;
     for (int pass = 0; pass < 2 && directory > 0; ++pass) {
         uint32_t next = 0;
         uint16_t entries = 0;
@@ -140,7 +146,11 @@ bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size) {
                 continue;
             }
             int index = ExifTagIndex(tag);
-            if (index >= 0) ReadExifValue(file, index, tiff, tiff_size, little_endian, static_cast<size_t>(entry));
+            if (index < 0) continue;
+            int32_t before = file->exif_entry_count;
+            ReadExifValue(file, index, tiff, tiff_size, little_endian, static_cast<size_t>(entry));
+            if (file->exif_entry_count > before) text_bytes += std::strlen(file->exif_entries[before].text);
+            if (text_bytes > kMaxBlockTextBytes) return true;
         }
         // A sub-directory pointing back at the 0th directory is not read twice.
         directory = next == first_directory ? 0 : next;

@@ -29,7 +29,10 @@ void JpegStreamSeek(JpegStream* in, int64_t offset) {
         in->pos = static_cast<size_t>(offset - in->block_start);
         return;
     }
-    SeekFile(in->file, offset);
+    // A stream that cannot be positioned there (a memory stream refuses
+    // offsets past its end) is left at its end, so that the reads report
+    // the end instead of handing out bytes from the old position.
+    if (!SeekFile(in->file, offset)) std::fseek(in->file, 0, SEEK_END);
     in->block_start = offset;
     in->length = 0;
     in->pos = 0;

@@ -33,7 +33,22 @@ bool Fail(JpegFile* file, JpegStream* in, int code) {
 
 // SOF0. A frame the fixed tables cannot hold or whose MCU size would be zero
 // (more than four components, none, a sampling factor of 0) is refused.
+// Where the entropy-coded data of a scan begins, read at the SOS header's
+// count byte: after the whole header, whose length field counts the
+// component list and the three bytes of spectral selection and successive
+// approximation (a byte 0xFF among those is no marker); after the bytes the
+// count calls for when the length field is shorter.
+int64_t ScanDataStart(JpegStream* in, int64_t after_length, int32_t length) {
+    int count = FieldByte(in);
+    int64_t by_count = after_length + 1 + 2 * int64_t{count} + 3;
+    int64_t by_length = after_length + length - 2;
+    return by_length >= by_count ? by_length : by_count;
+}
+
 bool ReadFrame(JpegFile* file, JpegStream* in) {
+    // A refused frame leaves no frame behind, not even an earlier one: the
+    // fields below are overwritten before they are checked.
+    file->has_frame = 0;
     file->precision = FieldByte(in);
     file->height = FieldWord(in);
     file->width = FieldWord(in);
@@ -77,6 +92,14 @@ int ReadHuffmanTables(JpegFile* file, JpegStream* in, int32_t length) {
         int sum = 0;
         for (uint8_t c : counts) sum += c;
         if (sum >= 256) return InvalidValue;
+        // More codes of a length than the shorter ones leave room for: the
+        // canonical codes would overflow, the scan could not be decoded as
+        // written, and a transform would write codes no decoder reads back.
+        int32_t codes = 0;
+        for (int length = 1; length <= 16; ++length) {
+            codes = 2 * codes + counts[length - 1];
+            if (codes > (1 << length)) return InvalidValue;
+        }
         if (consumed + 17 + sum > length) return InvalidValue;
         HuffmanSlot& target = file->huffman[slot];
         std::free(target.lookup);
@@ -217,8 +240,7 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool parse_
             if (failure == NoError) file->dht_count += 1;
             break;
         case 0xDA: {
-            int count = FieldByte(in);
-            JpegStreamSeek(in, JpegStreamTell(in) + 2 * count);
+            JpegStreamSeek(in, ScanDataStart(in, after_length, length));
             JpegStreamSkipEntropyData(in);
             next = JpegStreamTell(in) - 2;
             break;
@@ -283,8 +305,7 @@ bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset,
         int64_t after_length = start + 4;
         int64_t next = after_length + segment_length - 2;
         if (code == 0xDA) {
-            int count = FieldByte(in);
-            JpegStreamSeek(in, JpegStreamTell(in) + 2 * count);
+            JpegStreamSeek(in, ScanDataStart(in, after_length, segment_length));
             JpegStreamSkipEntropyData(in);
             next = JpegStreamTell(in) - 2;
             segment_length = static_cast<int32_t>(next + 2 - after_length);

@@ -1,29 +1,107 @@
 #!/bin/sh
-# Builds every tools/fuzz/*_fuzz.cpp with clang's libFuzzer, AddressSanitizer
-# and UndefinedBehaviorSanitizer against the portable engine sources, and runs
-# each for SECONDS (default 60), seeded with the real camera files when the
-# corpus folder exists. Fails when a fuzzer finds a crash.
+# Builds the fuzz preset and runs every libFuzzer target of tests/fuzz for
+# SECONDS each, all targets at the same time, with its dictionary and its
+# corpus in build/fuzz/corpus/<target> (seeded with the real camera files,
+# the generated pictures and the committed damaged files). Fails when any
+# target reports a crash, a sanitizer finding, a leak, a hang of more than a
+# second or more than 1 GB of memory; the input is left in
+# build/fuzz/findings/<target>/. Afterwards tools/fuzz/replay.sh runs every
+# camera file and corpus file once through the targets (skipped with
+# VISTARIUM_FUZZ_NO_REPLAY set).
 #
-#   tools/fuzz/run-all.sh [SECONDS]
+#   tools/fuzz/run-all.sh [SECONDS] [WORKERS]
+#
+# WORKERS (default 1) is the number of processes per target (-fork); a long
+# run gives each target several cores, e.g. run-all.sh 900 2 for 30
+# CPU-minutes per target. With VISTARIUM_FUZZ_KEEP_GOING set, a forked run
+# goes on after a finding and collects them all (the script still fails).
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
-out=build/fuzz
-mkdir -p "$out"
-sources=$(ls common/*.cpp app/*.cpp jpeg/*.cpp imaging/*.cpp files/*.cpp uninstall/*.cpp 2>/dev/null | grep -v '_win\.cpp$')
-corpus=${VISTARIUM_CORPUS:-../shared/corpus}
-[ -d "$corpus" ] || corpus=/work/shared/corpus
-[ -d "$corpus" ] && corpus=$(cd "$corpus" && pwd)
-for target in tools/fuzz/*_fuzz.cpp; do
-    name=$(basename "$target" .cpp)
-    echo "== $name"
+workers=${2:-1}
+root=$PWD
+out=$root/build/fuzz
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+# Seeds: the real camera files (when the folder is there), the generated
+# pictures and the committed hand-made files.
+corpus_dir=${VISTARIUM_CORPUS:-$root/../shared/corpus}
+[ -d "$corpus_dir" ] || corpus_dir=/work/shared/corpus
+generated=$out/seeds
+if command -v cjpeg >/dev/null 2>&1 && [ ! -f "$generated/.done" ]; then
+    rm -rf "$generated"
+    python3 tools/fuzz/make_seeds.py "$generated" && touch "$generated/.done"
+fi
+
+seed_jpeg() {
+    if [ -d "$corpus_dir" ]; then
+        find "$corpus_dir" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -exec cp -n {} "$1/" \;
+    fi
+    [ -d "$generated" ] && find "$generated" -maxdepth 1 -name '*.jpg' -exec cp -n {} "$1/" \;
+    cp -n tests/fuzz/seeds/jpeg/* "$1/"
+}
+
+mkdir -p "$out/findings" "$out/logs"
+timer=""
+[ -x /usr/bin/time ] && timer="/usr/bin/time -f cpu_seconds:%U:%S"
+pids=""
+for source in tests/fuzz/*_fuzz.cpp; do
+    name=$(basename "$source" .cpp)
+    target=${name%_fuzz}
+    corpus=$out/corpus/$name
+    findings=$out/findings/$name
+    mkdir -p "$corpus" "$findings"
+    case $target in
+        install_log) cp -n tests/fuzz/seeds/install_log/* "$corpus/"; dict=tests/fuzz/install_log.dict; max_len=8192 ;;
+        export) cp -n tests/fuzz/seeds/export/* "$corpus/"; dict=tests/fuzz/export.dict; max_len=8192 ;;
+        replace)
+            seed_jpeg "$corpus"
+            [ -d "$generated/replace" ] && cp -n "$generated"/replace/* "$corpus/"
+            dict=tests/fuzz/jpeg.dict; max_len=65536 ;;
+        *) seed_jpeg "$corpus"; dict=tests/fuzz/jpeg.dict; max_len=65536 ;;
+    esac
+    [ -d "tests/fuzz/regressions/$name" ] && cp -n "tests/fuzz/regressions/$name"/* "$corpus/"
+    fork=""
+    if [ "$workers" -gt 1 ]; then
+        fork="-fork=$workers"
+        [ -n "${VISTARIUM_FUZZ_KEEP_GOING:-}" ] && fork="$fork -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1"
+    fi
+    echo "== $name: ${seconds}s, $workers worker(s)"
+    # The CPU time of the target and its workers goes to the log's last line.
     # shellcheck disable=SC2086
-    clang++ -std=c++20 -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -o "$out/$name" "$target" $sources
-    mkdir -p "$out/$name-corpus"
-    seeds=""
-    [ -d "$corpus" ] && seeds="$corpus"
-    # shellcheck disable=SC2086
-    (cd "$out" && ./"$name" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$name-corpus" $seeds)
+    (cd "$findings" && exec $timer "$out/$name" $fork -max_total_time="$seconds" \
+        -timeout=1 -rss_limit_mb=1024 -max_len="$max_len" -dict="$root/$dict" -artifact_prefix="$findings/" \
+        -print_final_stats=1 "$corpus" >"$out/logs/$name.log" 2>&1) &
+    pids="$pids $!:$name"
 done
+
+failed=0
+for entry in $pids; do
+    pid=${entry%%:*}
+    name=${entry#*:}
+    if wait "$pid"; then status=0; else status=$?; fi
+    log=$out/logs/$name.log
+    # Executions: the final statistics of a single process, or the running
+    # total of the last status line of a forked run.
+    runs=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
+    if [ "$workers" -gt 1 ]; then
+        runs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+    fi
+    cov=$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+    ft=$(grep -Eo 'ft: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+    corp=$(grep -Eo 'corp: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+    cpu=$(grep -E '^cpu_seconds:' "$log" | tail -1 | awk -F: '{printf "%d", $2 + $3}')
+    echo "$name: exit $status, executions ${runs:-?}, coverage ${cov:-?} edges ${ft:-?} features, corpus ${corp:-?}, cpu ${cpu:-?}s"
+    if [ "$status" -ne 0 ] || ls "$out/findings/$name" | grep -Eq '^(crash|leak|timeout|oom|slow-unit)-'; then
+        echo "$name reported a finding; see $log and $out/findings/$name" >&2
+        tail -n 40 "$log" >&2
+        failed=1
+    fi
+done
+# Then every corpus file once through the targets, whole.
+if [ -z "${VISTARIUM_FUZZ_NO_REPLAY:-}" ]; then
+    tools/fuzz/replay.sh "$out" || failed=1
+fi
+exit $failed

@@ -1,0 +1,152 @@
+// Inputs the fuzz targets found, kept as cases of the normal suite: each file
+// of tests/fuzz/regressions and what the engine must do with it now.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/jpeg_transform.h"
+#include "imaging/preview_decoder.h"
+#include "jpeg/exif_parser.h"
+#include "jpeg/jpeg_file.h"
+#include "support/test_paths.h"
+
+namespace {
+
+std::string Regression(const std::string& name) {
+    return std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions/" + name;
+}
+
+const TransformFlags kAllOperations[5] = {kMirrorX, kMirrorY, kRotateRight, kRotateHalf, kRotateLeft};
+
+// A frame header claiming 65535 x 65535 pixels over 16 bytes of scan data.
+TEST(FuzzRegressions, HugeFrameOverFewBytesPreviewsGreyBelowTheData) {
+    uint8_t* header = nullptr;
+    uint8_t* pixels = nullptr;
+    bool damaged = false;
+    PreviewStatus status = DecodeOwnPreview(Regression("preview_fuzz/huge-frame-few-bytes.jpg").c_str(), -1, -1, 8,
+                                            &header, &pixels, &damaged);
+    ASSERT_EQ(status, PreviewDecoded);
+    EXPECT_TRUE(damaged);
+    DibHeader dib;
+    std::memcpy(&dib, header, sizeof dib);
+    ASSERT_EQ(dib.width, 8192);
+    ASSERT_EQ(dib.height, 8192);
+    int64_t stride = PreviewStride(dib.width, 3);
+    // Below the first MCU rows every row is the same flat grey.
+    const uint8_t* reference = pixels + 64 * stride;
+    for (int x = 0; x < dib.width * 3; ++x) ASSERT_EQ(reference[x], reference[0]) << x;
+    for (int y = 64; y < dib.height; ++y) ASSERT_EQ(std::memcmp(pixels + y * stride, reference, stride), 0) << y;
+    std::free(header);
+    std::free(pixels);
+}
+
+struct RefusedTransform {
+    const char* file;
+    int32_t error;
+};
+
+// Files every operation refuses, with the code it leaves and no output.
+TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
+    const RefusedTransform cases[] = {
+        {"transform_fuzz/huge-frame-few-bytes.jpg", UnexpectedEnd},  // asked for 8 GB of planes
+        {"transform_fuzz/frame-after-scan.jpg", ScanFrameMismatch},   // its rewrite landed in the scan
+        {"transform_fuzz/oversubscribed-table.jpg", InvalidValue},    // its codes could not be read back
+        {"transform_fuzz/short-scan-header.jpg", ScanFrameMismatch},  // component bytes taken from the data
+        {"transform_fuzz/several-scans.jpg", ScanFrameMismatch},      // earlier scans' tables rewritten
+    };
+    std::string output = ScratchDir("fuzz_regressions") + "/out.jpg";
+    for (const RefusedTransform& c : cases) {
+        for (const TransformFlags& flags : kAllOperations) {
+            JpegFile* file = CreateJpegFile();
+            EXPECT_FALSE(TransformJpeg(file, Regression(c.file).c_str(), output.c_str(), flags)) << c.file;
+            EXPECT_EQ(file->error, c.error) << c.file;
+            DestroyJpegFile(file);
+        }
+    }
+}
+
+// A second frame header of 142 components after a good one: the read fails
+// and leaves no frame behind.
+TEST(FuzzRegressions, RefusedSecondFrameLeavesNoFrame) {
+    JpegFile* file = CreateJpegFile();
+    EXPECT_FALSE(ReadJpegInfo(file, Regression("info_fuzz/refused-second-frame.jpg").c_str(), true));
+    EXPECT_EQ(file->error, InvalidValue);
+    EXPECT_FALSE(file->has_frame);
+    DestroyJpegFile(file);
+}
+
+// A segment whose length points past the end of a memory stream, which
+// refuses such a seek, over data longer than the walk's 32 KB block: the
+// walk must end there rather than read the bytes of the old position (an
+// EXIF segment placed at 32 KB) as if they stood past the end.
+TEST(FuzzRegressions, SeekPastTheEndOfAMemoryStreamEndsTheSearch) {
+    std::vector<uint8_t> bytes(40000, 0);
+    const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xFE, 0xFF, 0xFF};
+    std::memcpy(bytes.data(), head, sizeof head);
+    const uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x10, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+    std::memcpy(bytes.data() + 2 + 32768, app1, sizeof app1);  // the walk starts after SOI
+    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(std::fseek(stream, 2, SEEK_SET), 0);
+    JpegFile* file = CreateJpegFile();
+    int32_t offset = 0;
+    int32_t length = 0;
+    EXPECT_FALSE(FindSegment(file, stream, 0x1E1, &offset, &length)) << offset;
+    ASSERT_EQ(std::fseek(stream, 2, SEEK_SET), 0);
+    EXPECT_TRUE(ReadMarkers(file, stream, true, false));
+    EXPECT_EQ(file->marker_pos[0xE1], 0);
+    EXPECT_EQ(file->exif_entry_count, 0);
+    DestroyJpegFile(file);
+    std::fclose(stream);
+}
+
+// An EXIF block of 2000 entries that all point at the same 40 KB of BYTE
+// values: the texts stop growing at a megabyte instead of taking hundreds
+// of megabytes and seconds, and the first entries are still there.
+TEST(FuzzRegressions, EntriesSharingOneValueStopAtTheTextBudget) {
+    const uint32_t entries = 2000;
+    const uint32_t values_at = 8 + 2 + 12 * entries + 4;
+    const uint32_t count = 40000;
+    std::vector<uint8_t> block = {0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, entries & 0xFF, entries >> 8};
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t entry[12] = {0x00, 0x01, 1, 0, count & 0xFF, count >> 8, 0, 0,
+                                   values_at & 0xFF, (values_at >> 8) & 0xFF, 0, 0};
+        block.insert(block.end(), entry, entry + 12);
+    }
+    block.insert(block.end(), 4, 0);
+    block.insert(block.end(), count, 7);
+    JpegFile* file = CreateJpegFile();
+    EXPECT_TRUE(ParseExifData(file, block.data(), block.size()));
+    ASSERT_GT(file->exif_entry_count, 0);
+    EXPECT_LT(file->exif_entry_count, 20);
+    size_t total = 0;
+    for (int32_t i = 0; i < file->exif_entry_count; ++i) total += std::strlen(file->exif_entries[i].text);
+    EXPECT_LT(total, size_t{2} << 20);
+    EXPECT_EQ(std::string(file->exif_entries[0].text, 10), "7, 7, 7, 7");
+    DestroyJpegFile(file);
+}
+
+// A scan header whose approximation byte is 0xFF: the walk takes the data
+// as starting after the whole header, so that the transformed file, whose
+// first data byte differs, reads back and transforms again.
+TEST(FuzzRegressions, ByteFFInTheScanHeaderIsNoMarker) {
+    std::string scratch = ScratchDir("fuzz_regressions_ff");
+    std::string turned = scratch + "/turned.jpg";
+    std::string back = scratch + "/back.jpg";
+    JpegFile* file = CreateJpegFile();
+    ASSERT_TRUE(TransformJpeg(file, Regression("transform_fuzz/ff-in-scan-header.jpg").c_str(), turned.c_str(),
+                              kRotateRight));
+    DestroyJpegFile(file);
+    file = CreateJpegFile();
+    EXPECT_TRUE(ReadJpegInfo(file, turned.c_str(), false)) << file->error;
+    DestroyJpegFile(file);
+    file = CreateJpegFile();
+    EXPECT_TRUE(TransformJpeg(file, turned.c_str(), back.c_str(), kRotateLeft)) << file->error;
+    DestroyJpegFile(file);
+}
+
+}  // namespace

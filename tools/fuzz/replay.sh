@@ -1,0 +1,49 @@
+#!/bin/sh
+# Runs every file of the camera corpus and of the fuzz corpora once through
+# the info, transform and replace targets (and the preview and marker ones),
+# whole, with the fuzz build's sanitizers, and then reports each target's
+# coverage over its own corpus. Fails on any finding.
+#
+#   tools/fuzz/replay.sh [BUILD]     (default build/fuzz, built by run-all.sh)
+set -eu
+cd "$(dirname "$0")/../.."
+out=${1:-build/fuzz}
+corpus_dir=${VISTARIUM_CORPUS:-$PWD/../shared/corpus}
+[ -d "$corpus_dir" ] || corpus_dir=/work/shared/corpus
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+{
+    [ -d "$corpus_dir" ] && find "$corpus_dir" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \)
+    for target in info marker transform replace preview exif_transfer; do
+        [ -d "$out/corpus/${target}_fuzz" ] && find "$out/corpus/${target}_fuzz" -type f
+    done
+    find tests/fuzz/seeds/jpeg tests/fuzz/regressions -type f
+} | sort -u >"$list"
+echo "$(wc -l <"$list") files"
+failed=0
+pids=""
+for target in info transform replace preview marker; do
+    # Files given by name run once each, whole (no length limit); the
+    # targets run side by side.
+    xargs -a "$list" -n 200 "$out/${target}_fuzz" -timeout=10 -rss_limit_mb=2048 \
+        >"$out/replay-$target.log" 2>&1 &
+    pids="$pids $!:$target"
+done
+for entry in $pids; do
+    target=${entry#*:}
+    if ! wait "${entry%%:*}"; then
+        echo "$target: finding, see $out/replay-$target.log" >&2
+        grep -E 'ERROR|invariant|SUMMARY|Running:' "$out/replay-$target.log" | tail -n 5 >&2
+        failed=1
+    else
+        echo "$target: $(grep -c '^Executed' "$out/replay-$target.log") runs, clean"
+    fi
+done
+# Coverage of each target over its corpus, measured alike for every target.
+for binary in "$out"/*_fuzz; do
+    name=$(basename "$binary")
+    [ -d "$out/corpus/$name" ] || continue
+    line=$("$binary" -runs=0 -rss_limit_mb=2048 -timeout=10 "$out/corpus/$name" 2>&1 | grep -E 'INITED|DONE' | tail -1)
+    echo "$name: corpus $(find "$out/corpus/$name" -type f | wc -l) files, $(echo "$line" | grep -Eo 'cov: [0-9]+ ft: [0-9]+')"
+done
+exit $failed
