@@ -250,6 +250,13 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         for (int32_t column = 0; column < file->mcus_per_row; ++column) {
             if (file->restart_interval > 0 && restart_counter == file->restart_interval) {
                 restart_counter = 0;
+                // Another marker where a restart marker is due is not data: decoding
+                // on would carry the segments behind it into the output as image data.
+                if (!EntropyAtRestartMarker(&reader)) {
+                    file->error = BadMarkerStart;
+                    result = 0;
+                    break;
+                }
                 EntropyRestart(&reader);
             }
             if (!usable) {

@@ -258,6 +258,25 @@ int64_t EntropyPosition(const EntropyReader* reader) {
     return reader->segment_start;  // not reached: the runs cover the held bytes
 }
 
+bool EntropyAtRestartMarker(EntropyReader* r) {
+    int64_t at = EntropyPosition(r);
+    int64_t held = r->limit - r->base;
+    int bytes[2] = {-1, -1};
+    if (at >= r->base_offset && at + 2 <= r->base_offset + held) {
+        bytes[0] = r->base[at - r->base_offset];
+        bytes[1] = r->base[at - r->base_offset + 1];
+    } else if (r->stream != nullptr) {
+        // Read past what is held; EntropyRestart seeks again for what follows.
+        int64_t back = TellFile(r->stream);
+        if (SeekFile(r->stream, at)) {
+            bytes[0] = std::fgetc(r->stream);
+            bytes[1] = std::fgetc(r->stream);
+        }
+        if (back >= 0) SeekFile(r->stream, back);
+    }
+    return bytes[0] == 0xFF && bytes[1] >= 0xD0 && bytes[1] <= 0xD7;
+}
+
 void EntropyRestart(EntropyReader* r) {
     int64_t target = EntropyPosition(r) + 2;
     int64_t held = r->limit - r->base;

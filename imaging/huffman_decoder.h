@@ -121,8 +121,12 @@ void EntropyReaderRelease(EntropyReader* reader);
 // File offset just after the last data byte whose bits have been used.
 int64_t EntropyPosition(const EntropyReader* reader);
 // Restart at an interval boundary: empty the reader, pass over the two bytes
-// that follow (taken as the RSTn marker, not checked), clear the predictions.
+// that follow (taken as the RSTn marker), clear the predictions.
 void EntropyRestart(EntropyReader* reader);
+// Whether the two bytes at the reader's position are a restart marker
+// (0xFF 0xD0-0xD7); call before EntropyRestart. A stream reader reads them
+// from the file when they are not held; the reader's own position is kept.
+bool EntropyAtRestartMarker(EntropyReader* reader);
 
 // One symbol of a table (dc: a DC code is read). Returns the symbol 0-255,
 // -1 when no code matched within 16 bits, or kEntropyFailed with

@@ -19,7 +19,8 @@
 namespace {
 
 std::string TempPath(const char* name) {
-    return "/tmp/vistarium-fuzz-" + std::to_string(getpid()) + "-" + name;
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vistarium-fuzz-" + std::to_string(getpid()) + "-" + name;
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {

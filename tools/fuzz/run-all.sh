@@ -21,6 +21,10 @@ seconds=${1:-60}
 workers=${2:-1}
 root=$PWD
 out=$root/build/fuzz
+# The targets' scratch files, including those of workers a limit ends, stay in
+# the build folder.
+mkdir -p "$out/tmp"
+export TMPDIR="$out/tmp"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
