@@ -106,15 +106,19 @@ bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_
     return true;
 }
 
-// A frame header or quantization table that stands after the scan: the
-// walk keeps the last one it met, which is then not the scan's, and its
-// rewrite would land in the re-encoded data, whose length has changed.
+// A frame header, quantization or Huffman table that stands after the scan:
+// the walk keeps the last one it met, which is then not the scan's (the scan
+// would be decoded with tables it was not coded with), and its rewrite would
+// land in the re-encoded data, whose length has changed.
 bool FrameAfterScan(const JpegFile* file) {
     int64_t sos = file->marker_pos[0xDA];
     if (sos <= 0) return false;
     if (file->marker_pos[0xC0] > sos) return true;
     for (const QuantSlot& slot : file->quant) {
         if (slot.present && slot.file_offset > sos) return true;
+    }
+    for (int i = 0; i < file->dht_count && i < 8; ++i) {
+        if (file->dht_pos[i] > sos) return true;
     }
     return false;
 }

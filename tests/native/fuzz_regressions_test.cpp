@@ -58,6 +58,7 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
         {"transform_fuzz/short-scan-header.jpg", ScanFrameMismatch},  // component bytes taken from the data
         {"transform_fuzz/several-scans.jpg", ScanFrameMismatch},      // earlier scans' tables rewritten
         {"transform_fuzz/marker-at-restart-boundary.jpg", BadMarkerStart},  // an APP marker where RST1 is due
+        {"transform_fuzz/huffman-table-after-scan.jpg", ScanFrameMismatch},  // decoded with a table not its own
     };
     std::string output = ScratchDir("fuzz_regressions") + "/out.jpg";
     for (const RefusedTransform& c : cases) {
