@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 struct CliResult {
     int status;
     std::string error;
@@ -38,7 +33,7 @@ CliResult Cli(const std::string& dir, std::initializer_list<std::string> argumen
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " 2>'" + dir + "/stderr.txt'";
     int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir + "/stderr.txt")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadTestFile(dir + "/stderr.txt")};
 }
 
 Bytes TiffBlock(const std::string& make) {
@@ -71,12 +66,12 @@ TEST(ExifCli, SaveThenReplaceInPlaceKeepsTheFileTime) {
     ASSERT_EQ(utimensat(AT_FDCWD, image.c_str(), old_times, 0), 0);
 
     ASSERT_EQ(Cli(dir, {"exif-save", donor, dir + "/donor.xif"}).status, 0);
-    EXPECT_EQ(ReadAll(dir + "/donor.xif"), AsText(TiffBlock("Nikon")));
+    EXPECT_EQ(ReadTestFile(dir + "/donor.xif"), AsText(TiffBlock("Nikon")));
     CliResult replaced = Cli(dir, {"exif-replace", image, dir + "/donor.xif"});
     ASSERT_EQ(replaced.status, 0) << replaced.error;
     struct stat status;  // before the image is read again
     ASSERT_EQ(stat(image.c_str(), &status), 0);
-    EXPECT_EQ(ReadAll(image), AsText(Image(TiffBlock("Nikon"))));
+    EXPECT_EQ(ReadTestFile(image), AsText(Image(TiffBlock("Nikon"))));
     EXPECT_EQ(status.st_atim.tv_sec, old_times[0].tv_sec);
     EXPECT_EQ(status.st_atim.tv_nsec, old_times[0].tv_nsec);
     EXPECT_EQ(status.st_mtim.tv_sec, old_times[1].tv_sec);
@@ -89,13 +84,13 @@ TEST(ExifCli, FailedInPlaceReplaceLeavesTheImage) {
     std::ofstream(dir + "/huge.xif", std::ios::binary) << std::string(kMaxExifBlockSize + 1, 'x');
     auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(100);
     fs::last_write_time(image, old_time);
-    std::string before = ReadAll(image);
+    std::string before = ReadTestFile(image);
 
     for (const std::string& xif : {dir + "/huge.xif", dir + "/missing.xif"}) {
         CliResult result = Cli(dir, {"exif-replace", image, xif});
         EXPECT_EQ(result.status, 1);
         EXPECT_FALSE(result.error.empty());
-        EXPECT_EQ(ReadAll(image), before);
+        EXPECT_EQ(ReadTestFile(image), before);
         EXPECT_EQ(fs::last_write_time(image), old_time);
     }
     EXPECT_NE(
@@ -114,15 +109,15 @@ TEST(ExifCli, ReplaceIntoAnotherFile) {
     ASSERT_EQ(Cli(dir, {"exif-replace", image, dir + "/block.xif", out}).status, 0);
     // Without EXIF the new segment stands right after SOI, ahead of APP0.
     EXPECT_EQ(
-        ReadAll(out),
+        ReadTestFile(out),
         AsText(Join({Soi(), Segment(0xE1, Join({Text("Exif"), {0, 0}, TiffBlock("Sony")})), Jfif(),
                      Sof0(8, 8, {{1, 0x11, 0}}), Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()})));
-    EXPECT_EQ(ReadAll(image), AsText(Image(Bytes())));
+    EXPECT_EQ(ReadTestFile(image), AsText(Image(Bytes())));
 
     // A failure leaves an existing output as it was and no partial file.
     std::ofstream(out, std::ios::binary) << "keep";
     EXPECT_EQ(Cli(dir, {"exif-replace", image, dir + "/missing.xif", out}).status, 1);
-    EXPECT_EQ(ReadAll(out), "keep");
+    EXPECT_EQ(ReadTestFile(out), "keep");
     EXPECT_FALSE(fs::exists(out + ".partial"));
     CliResult no_exif = Cli(dir, {"exif-save", image, dir + "/none.xif"});
     EXPECT_EQ(no_exif.status, 1);
@@ -133,19 +128,19 @@ TEST(ExportCli, WritesTheFormatOfTheExtension) {
     std::string dir = BuildScratchDir("export-cli");
     std::string image = WriteFileBytes(dir, "image.jpg", Image(TiffBlock("Canon")));
     ASSERT_EQ(Cli(dir, {"export", "--lang", "sl", dir + "/list.Sql", image}).status, 0);
-    std::string sql = ReadAll(dir + "/list.Sql");
+    std::string sql = ReadTestFile(dir + "/list.Sql");
     EXPECT_TRUE(sql.starts_with("SET NAMES cp1250;\r\n"));
     EXPECT_NE(sql.find("`sirina` text"), std::string::npos);
     EXPECT_NE(sql.find("`izdelovalec` text"), std::string::npos);
     EXPECT_NE(sql.find(",'Canon');\r\n"), std::string::npos);
 
     ASSERT_EQ(Cli(dir, {"export", "--no-metadata", dir + "/list.htm", image}).status, 0);
-    std::string html = ReadAll(dir + "/list.htm");
+    std::string html = ReadTestFile(dir + "/list.htm");
     EXPECT_NE(html.find("charset=windows-1252"), std::string::npos);
     EXPECT_EQ(html.find("Make"), std::string::npos);
 
     ASSERT_EQ(Cli(dir, {"export", dir + "/list", image, image}).status, 0);
-    EXPECT_NE(ReadAll(dir + "/list").find("\tMake\t\r\n\r\n"), std::string::npos);
+    EXPECT_NE(ReadTestFile(dir + "/list").find("\tMake\t\r\n\r\n"), std::string::npos);
 
     CliResult unwritable = Cli(dir, {"export", dir + "/no/such/folder/list.txt", image});
     EXPECT_EQ(unwritable.status, 1);

@@ -67,11 +67,6 @@ std::string Export(const std::vector<std::string>& images, const std::string& ou
     return out;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -116,7 +111,7 @@ TEST(ExportRoundTrip, TabSeparatedTextReadsBackIntoTheCells) {
     for (int language : kLanguages) {
         LanguageScope scope(language);
         ExportTable table = TableOf(images);
-        std::string text = ReadAll(Export(images, dir + "/list.txt"));
+        std::string text = ReadTestFile(Export(images, dir + "/list.txt"));
         std::vector<std::string> lines = Split(text, "\r\n");
         ASSERT_EQ(lines.size(),
                   images.size() + 3);  // header, empty line, rows, the end after the last

@@ -66,11 +66,6 @@ std::string Written(ExportFormat format, const ExportTable& table, bool whole = 
     return sink.pending;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Restores English after a test that switches the language.
 struct LanguageScope {
     explicit LanguageScope(int offset) { SetLanguageOffset(offset); }
@@ -342,7 +337,7 @@ TEST(ExportList, CancelAfterTheFirstImageWritesOneRow) {
     CancelState state = {1, {}};
     ASSERT_TRUE(ExportList(out.c_str(), pointers.data(), 10, true, CancelAt, &state));
     EXPECT_EQ(state.calls, (std::vector<int32_t>{0, 1}));
-    std::string text = ReadAll(out);
+    std::string text = ReadTestFile(out);
     EXPECT_EQ(text,
               "Name\tWidth\tHeight\tNumber of components\tNumber of "
               "planes\tPrecision\tVersion\tDensity units\t"
@@ -362,17 +357,17 @@ TEST(ExportList, EmptyListsAndUnreadableImages) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(ExportList((dir + c.name).c_str(), none, 0, true, nullptr, nullptr));
-        EXPECT_EQ(ReadAll(dir + c.name), c.expected);
+        EXPECT_EQ(ReadTestFile(dir + c.name), c.expected);
     }
     ASSERT_TRUE(ExportList((dir + "/empty.htm").c_str(), none, 0, true, nullptr, nullptr));
-    EXPECT_TRUE(ReadAll(dir + "/empty.htm")
+    EXPECT_TRUE(ReadTestFile(dir + "/empty.htm")
                     .ends_with("cellspacing=\"0\">\r\n  </table>\r\n</body>\r\n</html>\r\n"));
 
     // A null slot is passed over; a missing file still gives its row.
     std::string missing = dir + "/missing.jpg";
     const char* paths[] = {nullptr, missing.c_str()};
     ASSERT_TRUE(ExportList((dir + "/missing.txt").c_str(), paths, 2, true, nullptr, nullptr));
-    EXPECT_TRUE(ReadAll(dir + "/missing.txt")
+    EXPECT_TRUE(ReadTestFile(dir + "/missing.txt")
                     .ends_with("\r\n\r\n" + missing + "\t0\t0\t0\t0\t0\t\t0\t0\t0\t\t\r\n"));
 
     EXPECT_FALSE(

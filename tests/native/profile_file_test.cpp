@@ -10,25 +10,9 @@
 #include "app/profile_file.h"
 #include "support/test_paths.h"
 
-namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream data;
-    data << in.rdbuf();
-    return data.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary);
-    out << data;
-}
-
-}  // namespace
-
 TEST(ProfileFile, ReadsKeysWithoutRegardToCase) {
     std::string path = ScratchDir("profile-read") + "/a.ini";
-    WriteAll(
+    WriteTestFile(
         path,
         "\xEF\xBB\xBF[Window]\r\nX=12\r\n  language = 4097 \r\n[dir]\nCurrentDir=C:\\Photos\\x y\n"
         "[Other]\r\nX=99\r\nbroken line\r\n");
@@ -82,7 +66,7 @@ TEST(ProfileFile, IntegerRule) {
 TEST(ProfileFile, WritingReplacesJoinsAndCreates) {
     std::string dir = ScratchDir("profile-write");
     std::string path = dir + "/sub.ini";
-    WriteAll(path, "; a comment\r\n[Window]\r\nx=1\r\nY=2\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n");
+    WriteTestFile(path, "; a comment\r\n[Window]\r\nx=1\r\nY=2\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n");
     ProfileFile profile;
     ASSERT_TRUE(ProfileLoad(&profile, path.c_str()));
     ProfileWriteInt(&profile, "WINDOW", "X", -3);  // replaces its line, key spelled anew
@@ -92,7 +76,7 @@ TEST(ProfileFile, WritingReplacesJoinsAndCreates) {
                        "D:\\In\r\n[Evil]");  // new section; one line only
     ASSERT_TRUE(ProfileSave(profile, path.c_str()));
     EXPECT_EQ(
-        ReadAll(path),
+        ReadTestFile(path),
         "; a comment\r\n[Window]\r\nX=-3\r\nY=2\r\nShowCmd=1\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n"
         "\r\n[AutoDL]\r\nDir=D:\\In\r\n");
 
@@ -103,7 +87,7 @@ TEST(ProfileFile, WritingReplacesJoinsAndCreates) {
     ProfileWriteString(&empty, "Dir", "CurrentDir", "\xC4\x8D");
     ProfileWriteInt(&empty, "Window", "X", 5);
     ASSERT_TRUE(ProfileSave(empty, fresh.c_str()));
-    EXPECT_EQ(ReadAll(fresh), "[Dir]\r\nCurrentDir=\xC4\x8D\r\n\r\n[Window]\r\nX=5\r\n");
+    EXPECT_EQ(ReadTestFile(fresh), "[Dir]\r\nCurrentDir=\xC4\x8D\r\n\r\n[Window]\r\nX=5\r\n");
 
     // Unwritable place: false, nothing thrown.
     EXPECT_FALSE(ProfileSave(empty, (dir + "/no/such/folder/x.ini").c_str()));

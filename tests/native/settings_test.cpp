@@ -9,22 +9,6 @@
 #include "app/settings.h"
 #include "support/test_paths.h"
 
-namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream data;
-    data << in.rdbuf();
-    return data.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary);
-    out << data;
-}
-
-}  // namespace
-
 TEST(Settings, MissingFileGivesDefaults) {
     Settings settings;
     SettingsRead(&settings, (ScratchDir("settings-missing") + "/vistarium.ini").c_str(), 4096,
@@ -62,7 +46,7 @@ TEST(Settings, ValuesAsStored) {
     };
     std::string path = ScratchDir("settings-values") + "/vistarium.ini";
     for (const Case& c : cases) {
-        WriteAll(path, std::string("[Window]\r\n") + c.window_lines);
+        WriteTestFile(path, std::string("[Window]\r\n") + c.window_lines);
         Settings settings;
         SettingsRead(&settings, path.c_str(), 0, "C:\\");
         EXPECT_EQ(settings.language, c.language) << c.window_lines;
@@ -75,7 +59,7 @@ TEST(Settings, ValuesAsStored) {
 
 TEST(Settings, TextsAreCutToTheirBuffers) {
     std::string path = ScratchDir("settings-cut") + "/vistarium.ini";
-    WriteAll(path, "[Dir]\r\nCurrentDir=" + std::string(600, 'd') +
+    WriteTestFile(path, "[Dir]\r\nCurrentDir=" + std::string(600, 'd') +
                        "\r\n[AutoDL]\r\nDateFormat=" + std::string(100, 'f') + "\r\n");
     Settings settings;
     SettingsRead(&settings, path.c_str(), 0, "C:\\");
@@ -109,7 +93,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n";
-    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(ReadTestFile(path), expected);
 
     // A second run that changes nothing leaves the file byte for byte the same.
     Settings again;
@@ -120,12 +104,12 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
     again.has_placement = true;
     again.has_columns = true;
     ASSERT_TRUE(SettingsWrite(again, path.c_str()));
-    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(ReadTestFile(path), expected);
 }
 
 TEST(Settings, FailedStartWritesTheValuesReadWithoutPlacement) {
     std::string path = ScratchDir("settings-failed") + "/vistarium.ini";
-    WriteAll(
+    WriteTestFile(
         path,
         "[Window]\r\nX=10\r\nLanguage=4097\r\nPreview=1\r\n[List]\r\nColumns=1:50,0:60,2:70,\r\n");
     Settings settings;

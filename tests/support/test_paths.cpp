@@ -1,8 +1,10 @@
-// Paths the tests use: the real camera files, a scratch folder.
+// Paths the tests use: the real camera files, a scratch folder; whole-file reads and writes.
 #include "support/test_paths.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,4 +59,14 @@ std::string ScratchDir(const std::string& name) {
     if (ScratchFolders().empty()) std::atexit(RemoveScratchFolders);
     ScratchFolders().push_back(dir);
     return dir.string();
+}
+
+std::string ReadTestFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteTestFile(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary);
+    out << data;
 }

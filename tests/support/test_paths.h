@@ -1,4 +1,4 @@
-// Paths the tests use: the real camera files, a scratch folder.
+// Paths the tests use: the real camera files, a scratch folder; whole-file reads and writes.
 #pragma once
 
 #include <string>
@@ -7,3 +7,8 @@
 std::string CorpusDir();
 // A new empty scratch folder for one test, of this process only; removed when the process ends.
 std::string ScratchDir(const std::string& name);
+
+// The whole content of a file, read in binary ("" when it cannot be read).
+std::string ReadTestFile(const std::string& path);
+// Writes data as the whole content of a file, in binary.
+void WriteTestFile(const std::string& path, const std::string& data);

@@ -20,18 +20,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream data;
-    data << in.rdbuf();
-    return data.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary);
-    out << data;
-}
-
 std::wstring BuiltProgram() {
     std::string path = std::string(VISTARIUM_BINARY_DIR) + "/vistarium.exe";
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
@@ -125,7 +113,7 @@ TEST(Startup, FirstRunWritesEveryKeyAndTheSecondRunTheSameBytes) {
     EXPECT_TRUE(SameFolder(title.substr(prefix.size(), title.size() - prefix.size() - 1), folder));
 
     std::string ini = folder + "\\vistarium.ini";
-    std::string first = ReadAll(ini);
+    std::string first = ReadTestFile(ini);
     ASSERT_FALSE(first.empty());
     // Sections and keys in their order.
     const char* expected[] = {"[Window]\r\n",
@@ -163,7 +151,7 @@ TEST(Startup, FirstRunWritesEveryKeyAndTheSecondRunTheSameBytes) {
 
     // A second start and close leaves the file as it was.
     ASSERT_EQ(RunProgram(folder, nullptr), 0);
-    EXPECT_EQ(ReadAll(ini), first);
+    EXPECT_EQ(ReadTestFile(ini), first);
 }
 
 TEST(Startup, StoredPlacementAndLanguage) {
@@ -177,7 +165,7 @@ TEST(Startup, StoredPlacementAndLanguage) {
     for (const Case& c : cases) {
         std::string folder = ScratchDir(std::string("startup-") + c.name);
         std::string ini = folder + "\\vistarium.ini";
-        WriteAll(ini,
+        WriteTestFile(ini,
                  "[Window]\r\nX=-40\r\nY=30\r\nW=640\r\nH=480\r\nShowCmd=1\r\nLanguage=4097\r\n"
                  "[AutoDL]\r\nDateFormat=%1d. %1m. %1y\r\n");
         RECT seen = {};
@@ -204,7 +192,7 @@ TEST(Startup, StoredPlacementAndLanguage) {
 
 TEST(Startup, ShowCommandOfTheProcessIsIgnored) {
     std::string folder = ScratchDir("startup-show");
-    WriteAll(folder + "\\vistarium.ini", "[Window]\r\nShowCmd=1\r\n");
+    WriteTestFile(folder + "\\vistarium.ini", "[Window]\r\nShowCmd=1\r\n");
     bool iconic = true;
     bool visible = false;
     ASSERT_EQ(RunProgram(
@@ -225,7 +213,7 @@ TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
     state.instance = GetModuleHandleW(nullptr);
     std::snprintf(state.settings_path, sizeof state.settings_path, "%s\\vistarium.ini",
                   folder.c_str());
-    WriteAll(state.settings_path, "[Window]\r\nX=5\r\nLanguage=4097\r\nPreview=1\r\n");
+    WriteTestFile(state.settings_path, "[Window]\r\nX=5\r\nLanguage=4097\r\nPreview=1\r\n");
     SettingsRead(&state.settings, state.settings_path, 0, "C:\\start");
     std::strcpy(state.current_folder, state.settings.current_dir);
     std::strcpy(state.auto_download_folder, state.settings.download_dir);
@@ -244,7 +232,7 @@ TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
                     [&] { FatalStartupError(&state, nullptr, "Error: cannot register class!"); });
     SetLanguageOffset(kEnglish);
     EXPECT_TRUE(probe.saw_box);
-    EXPECT_EQ(ReadAll(state.settings_path),
+    EXPECT_EQ(ReadTestFile(state.settings_path),
               "[Window]\r\nX=5\r\nLanguage=4096\r\nPreview=1\r\nImageData=0\r\nMetaData="
               "0\r\nHistogram=0\r\n"
               "\r\n[Dir]\r\nCurrentDir=C:\\start\r\n"
