@@ -22,6 +22,7 @@
 #include "common/file_io.h"
 #include "common/texts.h"
 #include "files/auto_download_win.h"
+#include "files/batch_loop_win.h"
 #include "files/batch_names.h"
 #include "files/batch_rename_win.h"
 #include "files/file_times_win.h"
@@ -71,8 +72,8 @@ void OnFolderChosen(AppState* app, HWND, LPARAM lparam) {
 // 238, F5: the tree rebuilt, the list read again.
 void OnRefresh(AppState* app, HWND, LPARAM) {
     if (FolderTree* folders = MainFolderTree()) RebuildFolderTree(folders);
-    FillFileList(app->file_list, app->current_folder, false, app->sort_column,
-                 app->sort_descending);
+    // In place: the selection stays on the same files.
+    RefreshFileList(app);
 }
 
 // --- batch operations --------------------------------------------------------

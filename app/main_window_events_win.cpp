@@ -35,9 +35,36 @@ void OnActivate(AppState* app) {
                      app->clipboard_has_exif && app->current_file[0]);
 }
 
+// The file list's selection drawn in the highlight colours also while the
+// list has no focus: the list's own look for that case is a faint grey box
+// that hides which files a batch will touch.
+LRESULT DrawFileListItem(AppState* app, NMLVCUSTOMDRAW* draw) {
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: {
+            auto row = static_cast<int>(draw->nmcd.dwItemSpec);
+            bool selected = ListView_GetItemState(app->file_list, row, LVIS_SELECTED) != 0;
+            if (selected && GetFocus() != app->file_list) {
+                draw->nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+                draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+            }
+            return CDRF_DODEFAULT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
 // Notifications of the tab control and the file list. True when the answer
-// is *result; the ones handled here all go on to the common tail.
-bool OnNotify(AppState* app, const NMHDR* header, [[maybe_unused]] LRESULT* result) {
+// is *result; the others go on to the common tail.
+bool OnNotify(AppState* app, const NMHDR* header, LRESULT* result) {
+    if (header->idFrom == 201 && header->code == NM_CUSTOMDRAW &&
+        header->hwndFrom == app->file_list) {
+        *result = DrawFileListItem(app, reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(header)));
+        return true;
+    }
     if (header->idFrom == 203 && header->code == TCN_SELCHANGE) {
         ShowPageControls(header->hwndFrom, app->page_panel);
     } else if (header->idFrom == 201 && header->code == LVN_COLUMNCLICK) {
@@ -140,6 +167,8 @@ std::string FileListRowPath(const AppState* app, int row) {
 }
 
 void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
+    // A refresh selecting the same files again is not a new choice of the user.
+    if (FileListIsRestoring()) return;
     int row = change->iItem;
     if (ListView_GetSelectedCount(app->file_list) != 1) row = -1;
     if (row < 0 || !(change->uNewState & LVIS_SELECTED) || (change->uOldState & LVIS_SELECTED))

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include "app/app_state_win.h"
+#include "app/language_win.h"
 #include "app/main_window_win.h"
 #include "app/pages_win.h"
 #include "common/file_io.h"
@@ -183,6 +184,8 @@ void CreateMainWindowPanes(AppState* app) {
 }
 
 void ShowCurrentFolder(AppState* app) {
+    // The title names the folder the list shows, wherever it was changed.
+    if (app->main_window) UpdateWindowTitle(app);
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
 }
@@ -209,6 +212,7 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
         snprintf(settings->columns, sizeof settings->columns, "%s", layout.c_str());
         settings->has_columns = true;
         HIMAGELIST images = ListView_GetImageList(app->file_list, LVSIL_SMALL);
+        ForgetFileList(app->file_list);
         DestroyWindow(app->file_list);
         if (images) ImageList_Destroy(images);  // shared image lists stay with their owner
         app->file_list = nullptr;

@@ -66,6 +66,9 @@ target_include_directories(windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(windows_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARIUM_CORPUS_DIR}"
     VISTARIUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VISTARIUM_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(windows_tests vistarium_images wineprefix vistarium)
+# The in-process window tests read and write the settings file beside their
+# own program: a folder of their own keeps it away from vistarium.exe.
+set_target_properties(windows_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-runs/windows_tests)
 vistarium_warnings(windows_tests)
 gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_LOCK wine_display)

@@ -97,5 +97,21 @@ void BatchMessage(BatchRun* run, const char* text, const char* caption) {
 }
 
 void RefreshFileList(AppState* app) {
+    // The current file is followed by its identity, read at the last fill
+    // (before a rename), so that it names the same file afterwards.
+    FileIdentity current;
+    std::string current_folder = JoinFolder(app->current_folder, "");
+    const char* name = FileNameOf(app->current_file);
+    if (app->file_list && name && name != app->current_file &&
+        std::string(app->current_file, static_cast<size_t>(name - app->current_file)) ==
+            current_folder) {
+        int row = FindFileListRowByName(app->file_list, name);
+        if (row >= 0) current = FileListRowIdentity(app->file_list, row);
+    }
     FillFileList(app->file_list, app->current_folder, true, app->sort_column, app->sort_descending);
+    int row = current.Known() ? FindFileListRow(app->file_list, current) : -1;
+    if (row < 0) return;
+    std::string path = JoinFolder(app->current_folder, CellText(app->file_list, row, 0));
+    if (path.size() < sizeof app->current_file)
+        std::memcpy(app->current_file, path.c_str(), path.size() + 1);
 }

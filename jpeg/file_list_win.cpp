@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "app/settings.h"
@@ -15,6 +16,31 @@
 #include "jpeg/value_text.h"
 
 namespace {
+
+// What is known of the file of one row, by item value: the byte count and
+// the last-write time that its Size and Time columns sort by, and the file's
+// identity, by which a refresh finds a selected file again under a new name.
+struct RowFacts {
+    bool known = false;
+    uint64_t size = 0;
+    uint64_t write_time = 0;
+    FileIdentity identity;
+};
+
+std::unordered_map<HWND, std::vector<RowFacts>>& FactsTable() {
+    static std::unordered_map<HWND, std::vector<RowFacts>> table;
+    return table;
+}
+
+bool g_restoring = false;
+
+const RowFacts* FactsOf(HWND list, LPARAM value) {
+    auto found = FactsTable().find(list);
+    if (found == FactsTable().end() || value < 0 ||
+        static_cast<size_t>(value) >= found->second.size())
+        return nullptr;
+    return &found->second[static_cast<size_t>(value)];
+}
 
 LPARAM ItemValue(HWND list, int row) {
     LVITEMW item = {};
@@ -41,19 +67,29 @@ bool InsertFileRow(HWND list, int row, const wchar_t* name, LPARAM value) {
     return ListView_InsertItem(list, &item) >= 0;
 }
 
-void SetWideCell(HWND list, int row, int column, const wchar_t* text) {
-    ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text));
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    FileIdentity identity;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return identity;
 }
 
-// Size and time cells of one file, from one open of the file.
-void FillFileCells(HWND list, int row, const std::wstring& path) {
+// Size and time cells of one file, from one open of the file; the facts of
+// the row from the same answer.
+RowFacts FillFileCells(HWND list, int row, const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
     bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     char size[32] = "";
     char time[32] = "";
+    RowFacts facts;
     if (known) {
+        facts.known = true;
+        facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        facts.write_time = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime;
+        facts.identity = IdentityOf(info);
         FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size,
                        sizeof size);
         FILETIME local;
@@ -66,6 +102,62 @@ void FillFileCells(HWND list, int row, const std::wstring& path) {
     // the row held another file's texts before a refresh.
     SetCell(list, row, 1, size);
     SetCell(list, row, 2, time);
+    return facts;
+}
+
+// A selected or focused row, remembered across a refresh by its file.
+struct KeptRow {
+    std::string name;
+    FileIdentity identity;
+    bool selected;
+    bool focused;
+};
+
+std::vector<KeptRow> KeepSelection(HWND list) {
+    std::vector<KeptRow> kept;
+    int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    for (int row = ListView_GetNextItem(list, -1, LVNI_ALL); row >= 0;
+         row = ListView_GetNextItem(list, row, LVNI_ALL)) {
+        UINT state = ListView_GetItemState(list, row, LVIS_SELECTED);
+        if (!(state & LVIS_SELECTED) && row != focused) continue;
+        const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+        KeptRow keep;
+        keep.name = CellText(list, row, 0);
+        if (facts && facts->known) keep.identity = facts->identity;
+        keep.selected = (state & LVIS_SELECTED) != 0;
+        keep.focused = row == focused;
+        kept.push_back(keep);
+    }
+    return kept;
+}
+
+// The same file: by identity where both sides know it (a rename keeps it),
+// otherwise by name.
+bool SameFile(const KeptRow& kept, const std::string& name, const RowFacts* facts) {
+    if (kept.identity.Known() && facts && facts->known && facts->identity.Known())
+        return kept.identity == facts->identity;
+    return CompareNoCase(kept.name.c_str(), name.c_str()) == 0;
+}
+
+void RestoreSelection(HWND list, const std::vector<KeptRow>& kept) {
+    if (kept.empty()) return;
+    int count = ListView_GetItemCount(list);
+    int focus = -1;
+    for (int row = 0; row < count; ++row) {
+        std::string name = CellText(list, row, 0);
+        const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+        for (const KeptRow& keep : kept) {
+            if (!SameFile(keep, name, facts)) continue;
+            if (keep.selected) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+            if (keep.focused) focus = row;
+            break;
+        }
+    }
+    if (focus >= 0) {
+        ListView_SetItemState(list, focus, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListView_SetSelectionMark(list, focus);
+        ListView_EnsureVisible(list, focus, FALSE);
+    }
 }
 
 // Rank of each item value in the sorted order, handed to the list view's sort.
@@ -75,6 +167,19 @@ int CALLBACK CompareByRank(LPARAM a, LPARAM b, LPARAM ranks) {
         return v >= 0 && static_cast<size_t>(v) < rank.size() ? rank[v] : -1;
     };
     return at(a) - at(b);
+}
+
+constexpr int kSizeColumn = 1;
+constexpr int kTimeColumn = 2;
+
+// Size by the byte count, Time by the time value; a row whose file could not
+// be read comes before every other.
+int CompareFacts(const RowFacts* a, const RowFacts* b, int column) {
+    bool known_a = a && a->known, known_b = b && b->known;
+    if (!known_a || !known_b) return static_cast<int>(known_a) - static_cast<int>(known_b);
+    uint64_t x = column == kSizeColumn ? a->size : a->write_time;
+    uint64_t y = column == kSizeColumn ? b->size : b->write_time;
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 const char* MarkerOf(bool descending) {
@@ -127,11 +232,15 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                   bool sort_descending) {
     if (!list) return false;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    if (!refresh) ListView_DeleteAllItems(list);
-    int existing = ListView_GetItemCount(list);
-    LPARAM next_value = 0;
-    for (int row = 0; row < existing; ++row)
-        next_value = std::max(next_value, ItemValue(list, row) + 1);
+    // A refresh lists the folder anew, as a rename can change the order in
+    // which the files are enumerated, and then selects and focuses the same
+    // files again (under their new names) instead of the same row positions.
+    std::vector<KeptRow> kept;
+    if (refresh) kept = KeepSelection(list);
+    g_restoring = true;
+    ListView_DeleteAllItems(list);
+    std::vector<RowFacts>& facts = FactsTable()[list];
+    facts.clear();
 
     std::wstring base = Utf8ToWide(folder ? folder : "");
     if (!base.empty() && base.back() != L'\\') base += L'\\';
@@ -148,22 +257,62 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             // "*.jpg" also matches "x.jpgx" through its short name.
             if (!FileNameHasExtension(WideToUtf8(found.cFileName).c_str(), pattern.ext)) continue;
-            if (n < existing) {
-                SetWideCell(list, n, 0, found.cFileName);
-            } else if (!InsertFileRow(list, n, found.cFileName, refresh ? next_value++ : n)) {
-                continue;
-            }
-            FillFileCells(list, n, base + found.cFileName);
+            if (!InsertFileRow(list, n, found.cFileName, n)) continue;
+            facts.push_back(FillFileCells(list, n, base + found.cFileName));
             ++n;
         } while (FindNextFileW(find, &found));
         FindClose(find);
     }
-    // A refresh that found fewer files drops the rows naming files now gone.
-    for (int row = existing - 1; row >= n; --row) ListView_DeleteItem(list, row);
     SortFileList(list, sort_column, sort_descending);
+    RestoreSelection(list, kept);
+    g_restoring = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     return true;
+}
+
+bool FileListIsRestoring() {
+    return g_restoring;
+}
+
+void ForgetFileList(HWND list) {
+    FactsTable().erase(list);
+}
+
+bool FileIdentityOf(const char* path, FileIdentity* identity) {
+    *identity = FileIdentity();
+    if (!path || !path[0]) return false;
+    HANDLE file =
+        CreateFileW(Utf8ToWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (known) *identity = IdentityOf(info);
+    return known && identity->Known();
+}
+
+FileIdentity FileListRowIdentity(HWND list, int row) {
+    const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+    return facts && facts->known ? facts->identity : FileIdentity();
+}
+
+int FindFileListRowByName(HWND list, const char* name) {
+    int count = ListView_GetItemCount(list);
+    for (int row = 0; row < count; ++row)
+        if (CompareNoCase(CellText(list, row, 0).c_str(), name) == 0) return row;
+    return -1;
+}
+
+int FindFileListRow(HWND list, const FileIdentity& identity) {
+    if (!identity.Known()) return -1;
+    int count = ListView_GetItemCount(list);
+    for (int row = 0; row < count; ++row) {
+        const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+        if (facts && facts->known && facts->identity == identity) return row;
+    }
+    return -1;
 }
 
 int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending) {
@@ -171,8 +320,12 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
     int row_b = FindRowByValue(list, b);
     if (row_a < 0 || row_b < 0) return 0;
     int column = sort_column < 0 ? 0 : sort_column;
-    int result =
-        CompareNoCase(CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str());
+    int result = 0;
+    if (column == kSizeColumn || column == kTimeColumn)
+        result = CompareFacts(FactsOf(list, a), FactsOf(list, b), column);
+    else
+        result = CompareNoCase(CellText(list, row_a, column).c_str(),
+                               CellText(list, row_b, column).c_str());
     return sort_descending ? -result : result;
 }
 
@@ -193,8 +346,10 @@ void SortFileList(HWND list, int sort_column, bool sort_descending) {
         rows[i].text = CellText(list, i, column);
         max_value = std::max(max_value, rows[i].value);
     }
+    bool by_value = column == kSizeColumn || column == kTimeColumn;
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
-        int result = CompareNoCase(x.text.c_str(), y.text.c_str());
+        int result = by_value ? CompareFacts(FactsOf(list, x.value), FactsOf(list, y.value), column)
+                              : CompareNoCase(x.text.c_str(), y.text.c_str());
         return (sort_descending ? -result : result) < 0;
     });
     std::vector<int> rank(static_cast<size_t>(max_value) + 1, -1);

@@ -4,23 +4,50 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // Image list with "ImageIcon", header dragging and grid lines, the three
 // columns with the saved layout applied ("List"/"Columns" value, may be null).
+// The identity of a file on its volume, kept by a rename; index 0 is unknown.
+struct FileIdentity {
+    uint32_t volume = 0;
+    uint64_t index = 0;
+    bool Known() const { return index != 0; }
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && index == other.index;
+    }
+};
+
 bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout);
 // The "Columns" value for the list as it is now: display order and widths.
 std::string FileListColumnLayout(HWND list);
 
 // Lists the *.jpg and then the *.jpeg files of folder (UTF-8) and sorts them.
-// Without refresh every row is replaced; with refresh the rows are rewritten in
-// place, surplus rows removed and missing ones added. False only without a list.
+// Every row is replaced; with refresh the rows that were selected and focused
+// are selected and focused again where they show the same files, also under
+// new names. False only without a list.
 bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                   bool sort_descending);
 
 // The sort callback's comparison of the rows with item values a and b: the
 // texts of the sort column (0 for none), ASCII case-insensitively, negated
 // when descending; 0 when a row is missing.
+// True while a fill is clearing and restoring the selection: the selection
+// notifications it causes are not the user's.
+bool FileListIsRestoring();
+// Drops what the list module keeps of a list that is being destroyed.
+void ForgetFileList(HWND list);
+// The identity of the file at path; false when it cannot be read.
+bool FileIdentityOf(const char* path, FileIdentity* identity);
+// The identity of the row's file as read at the last fill (unknown when it
+// could not be read).
+FileIdentity FileListRowIdentity(HWND list, int row);
+// The row whose name is name (ASCII case ignored), or -1.
+int FindFileListRowByName(HWND list, const char* name);
+// The row showing the file of that identity, or -1.
+int FindFileListRow(HWND list, const FileIdentity& identity);
+
 int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending);
 // Sorts the rows in the order CompareListItems gives (stable), in n log n.
 void SortFileList(HWND list, int sort_column, bool sort_descending);

@@ -296,7 +296,7 @@ const char* IntToText(int32_t value) {
 }
 
 void FormatFileSize(uint64_t bytes, char* out, size_t out_size) {
-    static const char* const kUnits[] = {"", "KB", "MB", "GB", "TB"};
+    static const char* const kUnits[] = {"B", "KB", "MB", "GB", "TB"};
     uint64_t value = bytes;
     uint64_t remainder = 0;
     int unit = 0;

@@ -166,9 +166,9 @@ TEST(FormatFileSize, Examples) {
         uint64_t bytes;
         const char* text;
     } cases[] = {
-        {0, "0 "},
-        {500, "500 "},
-        {1023, "1023 "},
+        {0, "0 B"},
+        {500, "500 B"},
+        {1023, "1023 B"},
         {1024, "1 KB"},
         {1100, "1.07 KB"},
         {1536, "1.5 KB"},

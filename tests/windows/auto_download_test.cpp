@@ -15,6 +15,7 @@
 
 #include "app/app_state_win.h"
 #include "common/file_io.h"
+#include "common/texts.h"
 #include "files/auto_download_win.h"
 #include "files/folder_tree_win.h"
 #include "support/notify_window_win.h"
@@ -216,6 +217,10 @@ TEST_F(AutoDownloadTest, ArrivalCopiesEveryImageIntoTheDatedSubfolder) {
     ASSERT_NE(TreeSelectedEntry(folders.tree), nullptr);
     EXPECT_STREQ(TreeSelectedEntry(folders.tree)->path, target.c_str());
     EXPECT_TRUE(IsWindowEnabled(host->window));
+    // The title names the folder the list now shows.
+    wchar_t title[1024] = L"";
+    GetWindowTextW(host->window, title, 1024);
+    EXPECT_EQ(WideToUtf8(title), std::string(LoadText(413)) + "  [" + target + "]");
 }
 
 TEST_F(AutoDownloadTest, SecondConnectionTheSameDayPromptsForEveryImageAndOverwritesNothing) {

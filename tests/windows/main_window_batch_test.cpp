@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,91 @@ TEST_F(MainWindowBatchTest, LabelEditOfTheListRenamesTheRow) {
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"b.jpg", "c.jpg", "holiday.jpg"}));
     EXPECT_EQ(ListNames()[0], "holiday.jpg");
     EXPECT_EQ(std::string(g_app.current_file), folder_ + "holiday.jpg");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> SelectedNames() {
+    std::vector<std::string> names;
+    for (int row = ListView_GetNextItem(g_app.file_list, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(g_app.file_list, row, LVNI_SELECTED))
+        names.push_back(CellText(g_app.file_list, row, 0));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FocusedName() {
+    int row = ListView_GetNextItem(g_app.file_list, -1, LVNI_FOCUSED);
+    return row < 0 ? "" : CellText(g_app.file_list, row, 0);
+}
+
+// Selects names[0] first (the current file), then adds the others as a
+// Ctrl-click does, leaving the focus on the last.
+void ChooseFiles(const std::vector<std::string>& names) {
+    SelectNames({names[0]});
+    for (size_t i = 1; i < names.size(); ++i) {
+        for (int row = 0; row < ListView_GetItemCount(g_app.file_list); ++row)
+            if (CellText(g_app.file_list, row, 0) == names[i])
+                ListView_SetItemState(g_app.file_list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                                      LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    PumpPostedMessages();
+}
+
+class SelectionFollowsFilesTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        folder_ = StartOnFolder("selection-follows",
+                                {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"},
+                                FixturePhoto());
+    }
+    void TearDown() override {
+        DisarmPrompts();
+        CloseMainWindow();
+    }
+    std::string folder_;
+};
+
+TEST_F(SelectionFollowsFilesTest, RenamesKeepTheSameFilesSelectedUnderTheirNewNames) {
+    ChooseFiles({"b.jpg", "d.jpg"});
+    ASSERT_EQ(std::string(g_app.current_file), folder_ + "b.jpg");
+    // The prefixed names sort last: the rows move, the selection goes with them.
+    SetDlgItemTextW(g_app.page_panel, 210, L"z_");
+    Command(209);
+    EXPECT_EQ(ListNames(),
+              (Names{"a.jpg", "c.jpg", "e.jpg", "f.jpg", "z_b.jpg", "z_d.jpg"}));
+    EXPECT_EQ(SelectedNames(), (Names{"z_b.jpg", "z_d.jpg"}));
+    EXPECT_EQ(FocusedName(), "z_d.jpg");
+    EXPECT_EQ(std::string(g_app.current_file), folder_ + "z_b.jpg");
+    // The next batch touches exactly those files.
+    SetDlgItemTextW(g_app.page_panel, 212, L"_beach");
+    Command(211);
+    EXPECT_EQ(SelectedNames(), (Names{"z_b_beach.jpg", "z_d_beach.jpg"}));
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "c.jpg", "e.jpg", "f.jpg", "z_b_beach.jpg",
+                                           "z_d_beach.jpg"}));
+    // Renumbering puts them first.
+    SetDlgItemTextW(g_app.page_panel, 208, L"1");
+    Command(206);
+    EXPECT_EQ(SelectedNames(), (Names{"001.jpg", "002.jpg"}));
+    EXPECT_EQ(std::string(g_app.current_file), folder_ + "001.jpg");
+}
+
+TEST_F(SelectionFollowsFilesTest, RotateTimesAndF5KeepTheSelection) {
+    ChooseFiles({"c.jpg", "e.jpg"});
+    Command(250);
+    EXPECT_EQ(SelectedNames(), (Names{"c.jpg", "e.jpg"}));
+    Command(222);
+    EXPECT_EQ(SelectedNames(), (Names{"c.jpg", "e.jpg"}));
+    // F5, with a file renamed behind the program's back.
+    MoveFileW(Utf8ToWide((folder_ + "e.jpg").c_str()).c_str(),
+              Utf8ToWide((folder_ + "0.jpg").c_str()).c_str());
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(238, 1), 0);
+    EXPECT_EQ(ListNames(), (Names{"0.jpg", "a.jpg", "b.jpg", "c.jpg", "d.jpg", "f.jpg"}));
+    EXPECT_EQ(SelectedNames(), (Names{"0.jpg", "c.jpg"}));
+    EXPECT_EQ(FocusedName(), "0.jpg");
+    EXPECT_EQ(std::string(g_app.current_file), folder_ + "c.jpg");
 }
 
 }  // namespace

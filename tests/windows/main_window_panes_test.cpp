@@ -167,14 +167,14 @@ TEST_F(MainWindowTest, ColumnClicksSortAndMarkTheTitles) {
     ClickColumn(1);
     EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Name");
     EXPECT_EQ(ColumnTitle(g_app.file_list, 1), "Size +");
-    // Sizes sort as text: "10 KB" before "9.5 KB".
-    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"1.5 KB", "10 KB", "9.5 KB"}));
+    // Sizes sort by their byte counts, not by their texts.
+    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"1.5 KB", "9.5 KB", "10 KB"}));
     ClickColumn(1);
-    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"9.5 KB", "10 KB", "1.5 KB"}));
+    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"10 KB", "9.5 KB", "1.5 KB"}));
     // A refill keeps the sort.
     FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column,
                  g_app.sort_descending);
-    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"9.5 KB", "10 KB", "1.5 KB"}));
+    EXPECT_EQ(Column(g_app.file_list, 1), (std::vector<std::string>{"10 KB", "9.5 KB", "1.5 KB"}));
 }
 
 TEST_F(MainWindowTest, RefreshInPlaceDropsGoneFilesAndAddsNewOnes) {
@@ -471,3 +471,76 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list's client area as drawn, in a 32-bit bitmap.
+struct ListPicture {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    COLORREF At(int x, int y) const {
+        uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+};
+
+ListPicture PrintList(HWND list) {
+    RECT client;
+    GetClientRect(list, &client);
+    ListPicture picture;
+    picture.width = client.right;
+    picture.height = client.bottom;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    picture.pixels.assign(p, p + static_cast<size_t>(picture.width) * picture.height);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+// The share of the pixels of a row's name cell (beside its icon) that have
+// the colour.
+double ShareOfColour(const ListPicture& picture, HWND list, int row, COLORREF colour) {
+    RECT label = {};
+    label.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+    int hits = 0, all = 0;
+    for (int y = label.top + 1; y < label.bottom - 1; ++y)
+        for (int x = label.left + 2; x < label.right - 2; ++x, ++all)
+            if (picture.At(x, y) == colour) ++hits;
+    return all ? static_cast<double>(hits) / all : 0;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, SelectionStandsOutWhenTheListHasNoFocus) {
+    Start();
+    LONG style = GetWindowLongW(g_app.file_list, GWL_STYLE);
+    EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
+    SelectRow(1);
+    COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    // Focused list: the list's own selection look.
+    SetFocus(g_app.file_list);
+    ListPicture focused = PrintList(g_app.file_list);
+    double focused_share = ShareOfColour(focused, g_app.file_list, 1, highlight);
+    EXPECT_GT(focused_share, 0.3);  // the highlight lies behind the text, not the whole cell
+    // After a click on a page tab the list has lost its focus; the selected
+    // row still shows the highlight colour, the others do not.
+    SetFocus(TabControl(&g_app));
+    ASSERT_NE(GetFocus(), g_app.file_list);
+    ListPicture unfocused = PrintList(g_app.file_list);
+    EXPECT_GE(ShareOfColour(unfocused, g_app.file_list, 1, highlight), focused_share * 0.9);
+    EXPECT_EQ(ShareOfColour(unfocused, g_app.file_list, 0, highlight), 0.0);
+    EXPECT_EQ(ShareOfColour(unfocused, g_app.file_list, 2, highlight), 0.0);
+}
