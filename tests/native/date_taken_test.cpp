@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/date_taken.h"
-#include "jpeg/exif_parser.h"
-#include "jpeg/jpeg_file.h"
+#include "metadata/date_taken.h"
+#include "metadata/exif_parser.h"
+#include "codec/jpeg_file.h"
 #include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"

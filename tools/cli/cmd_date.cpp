@@ -7,7 +7,7 @@
 #include <io.h>
 #endif
 
-#include "jpeg/date_taken.h"
+#include "metadata/date_taken.h"
 #include "tools/cli/commands.h"
 
 int RunDateTaken(int argc, char** argv) {
