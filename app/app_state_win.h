@@ -43,8 +43,13 @@ struct AppState {
     char current_folder[kPathTextSize] = {};
     char current_file[kPathTextSize] = {};
     char exif_file_name[kPathTextSize] = {};
+    char exif_file_photo[kPathTextSize] = {};  // the photo exif_file_name was chosen for
+    bool confirm_all_files = true;             // "ConfirmAllFiles": ask before a batch on every file
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command
+
+    // The main window's DPI: the layout of the Parts, written for 96, is scaled by it.
+    int dpi = 96;
 
     int sort_column = -1;
     bool sort_descending = false;

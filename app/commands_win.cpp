@@ -160,6 +160,10 @@ void OnAutoDownloadBox(AppState* app, HWND window, LPARAM) {
     app->auto_download = Checked(window, 257);
 }
 
+void OnConfirmAllFilesBox(AppState* app, HWND window, LPARAM) {
+    app->confirm_all_files = Checked(window, 822);
+}
+
 void OnBrowseDownloadFolder(AppState* app, HWND window, LPARAM) {
     if (!BrowseForFolder(app->main_window, app->auto_download_folder,
                          sizeof app->auto_download_folder))
@@ -184,6 +188,7 @@ void OnDateFormatField(AppState* app, HWND window, LPARAM) {
 // --- about page ---------------------------------------------------------------
 
 void OpenLink(int text) {
+    if (!LoadText(text)[0]) return;  // a link the About page does not show
     ShellExecuteW(nullptr, L"open", Utf8ToWide(LoadText(text)).c_str(), L"", L"", SW_SHOWNORMAL);
 }
 void OnEmailLink(AppState*, HWND, LPARAM) {
@@ -222,6 +227,7 @@ constexpr CommandRoute kCommands[] = {
     {257, kAnyCode, OnAutoDownloadBox},
     {259, kAnyCode, OnBrowseDownloadFolder},
     {260, kAnyCode, OnDateFormatField},
+    {822, kAnyCode, OnConfirmAllFilesBox},
     {330, kAnyCode, OnEmailLink},
     {331, kAnyCode, OnWebLink},
 };

@@ -26,7 +26,7 @@ const Label kPageLabels[] = {
     {276, 490}, {278, 491}, {280, 492}, {221, 473}, {222, 471}, {225, 472}, {321, 413}, {322, 416},
     {323, 417}, {324, 411}, {325, 419}, {326, 420}, {327, 421}, {328, 422}, {330, 423}, {331, 424},
     {228, 503}, {229, 474}, {231, 477}, {230, 475}, {232, 478}, {256, 497}, {226, 481}, {234, 482},
-    {235, 483}, {236, 484}, {237, 485}, {257, 500}, {259, 501}, {261, 502},
+    {235, 483}, {236, 484}, {237, 485}, {257, 500}, {259, 501}, {261, 502}, {822, 823},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};
@@ -59,6 +59,7 @@ void ApplyLanguage(AppState* app, int offset) {
         for (const Label& label : kPageLabels)
             if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
+    RelayOutForTexts(app);
 }
 
 void UpdateWindowTitle(AppState* app) {

@@ -8,9 +8,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/app_state_win.h"
 #include "app/language_win.h"
 #include "app/main_window_win.h"
+#include "app/shell_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
@@ -35,8 +39,31 @@ struct PaneWindows {
 };
 PaneWindows g_panes = {};
 
-constexpr int kInfoPaneMargin = 348;  // the information pane leaves this much to the tab control
-constexpr int kTabWidth = 346;
+// At 96 DPI: the tab control is 16 wider than the page panel, which lies 8
+// right of its left edge and 30 below its top, 35 less high; the information
+// pane leaves 2 between itself and the tab control.
+constexpr int kTabBesidePanel = 16;
+constexpr int kPanelLeft = 8;
+constexpr int kPanelTop = 30;
+constexpr int kPanelShorter = 35;
+constexpr int kPaneGap = 2;
+
+int Scaled(const AppState* app, int value) {
+    return MulDiv(value, app->dpi, 96);
+}
+
+// The tab control's width: the page panel's and room for all six tabs.
+int TabWidth(const AppState* app) {
+    int width = PagePanelWidth() + Scaled(app, kTabBesidePanel);
+    HWND tab = TabControl(app);
+    int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    RECT last = {};
+    if (count > 0 &&
+        SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last)))
+        width = std::max(width, static_cast<int>(last.right) + 4 * GetSystemMetrics(SM_CXEDGE) +
+                                    Scaled(app, 4));
+    return width;
+}
 
 HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -73,10 +100,13 @@ void LayoutInfoContainer(AppState* app) {
     if (!app->info_container || !GetClientRect(app->info_container, &r)) return;
     if (r.left >= r.right || r.top >= r.bottom) return;
     int height = r.bottom - r.top;
-    MoveWindow(app->info_pane, r.left, r.top, r.right - r.left - kInfoPaneMargin, height, FALSE);
-    MoveWindow(TabControl(app), r.right - kTabWidth, r.top, kTabWidth, height, FALSE);
-    MoveWindow(app->page_panel, r.right - (kPagePanelWidth + 8), r.top + 30, kPagePanelWidth,
-               height - 35, FALSE);
+    int tab_width = TabWidth(app);
+    int tab_left = r.right - tab_width;
+    MoveWindow(app->info_pane, r.left, r.top, tab_left - Scaled(app, kPaneGap) - r.left, height,
+               FALSE);
+    MoveWindow(TabControl(app), tab_left, r.top, tab_width, height, FALSE);
+    MoveWindow(app->page_panel, tab_left + Scaled(app, kPanelLeft), r.top + Scaled(app, kPanelTop),
+               tab_width - Scaled(app, kTabBesidePanel), height - Scaled(app, kPanelShorter), FALSE);
     RedrawWindow(app->info_container, nullptr, nullptr,
                  RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -138,6 +168,10 @@ void CreateMainWindowPanes(AppState* app) {
     // 16. The file list.
     app->file_list = CreateListView(main, instance, 201, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
+    // The default widths are for 96 DPI.
+    if (!app->settings.columns[0] && app->dpi != 96)
+        for (int column = 0; column < 3; ++column)
+            ListView_SetColumnWidth(app->file_list, column, Scaled(app, 100));
     app->sort_descending = false;
     app->sort_column = -1;
     // 17. The information container and its page panel.
@@ -148,8 +182,8 @@ void CreateMainWindowPanes(AppState* app) {
                                          1, 1, app->info_container, -1, true);
     // 18. The information pane.
     app->info_pane = CreateListView(app->info_container, instance, 202, LVS_SINGLESEL);
-    InsertEmptyColumn(app->info_pane, 0, 150);
-    InsertEmptyColumn(app->info_pane, 1, 400);
+    InsertEmptyColumn(app->info_pane, 0, Scaled(app, 150));
+    InsertEmptyColumn(app->info_pane, 1, Scaled(app, 400));
     // 19. The tab control with six pages.
     HWND tab = CreateChildControl(app, WS_EX_CLIENTEDGE, WC_TABCONTROLW, "", 0, 0, 0, 1, 1,
                                   app->info_container, 203, true);
@@ -161,18 +195,20 @@ void CreateMainWindowPanes(AppState* app) {
     }
     // 20. The page controls.
     CreatePageControls(app);
+    if (app->dpi != 96) ScaleBitmapButtons(app);
     // 21. The panes given to the splitters.
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
     AddShownPane(g_panes.left, FolderTreePane(), 243,
-                 StoredOr(app->settings.tree_page_height, height - 150), 0, true, true);
+                 StoredOr(app->settings.tree_page_height, height - Scaled(app, 150)), 0, true, true);
     AddShownPane(g_panes.left, ViewerPane(), 244, kSplitterFill, 0, true, app->preview);
     AddShownPane(g_panes.right, app->file_list, 246,
-                 StoredOr(app->settings.list_page_height, height - 245), 0, true, true);
-    AddShownPane(g_panes.right, app->info_container, 245, kSplitterFill, 200, false, true);
+                 StoredOr(app->settings.list_page_height, height - Scaled(app, 245)), 0, true, true);
+    AddShownPane(g_panes.right, app->info_container, 245, kSplitterFill, Scaled(app, 200), false,
+                 true);
     AddShownPane(g_panes.root, SplitterWindow(g_panes.left), 242,
-                 StoredOr(app->settings.tree_page_width, 200), 0, true, true);
+                 StoredOr(app->settings.tree_page_width, Scaled(app, 200)), 0, true, true);
     AddShownPane(g_panes.root, SplitterWindow(g_panes.right), 247, kSplitterFill, 0, true, true);
     // 22. Tab control at the bottom, page 0 shown.
     SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
@@ -181,6 +217,69 @@ void CreateMainWindowPanes(AppState* app) {
     LayoutMainWindow(app, main);
     LayoutMainWindow(app, app->page_panel);
     SetFocus(main);
+}
+
+void FitFileListColumns(AppState* app) {
+    HWND list = app->file_list;
+    if (!list) return;
+    // The Time column is never narrower than its text.
+    HDC dc = GetDC(list);
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE time = {};
+    GetTextExtentPoint32W(dc, L"2026-12-28   22:58:58", 21, &time);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    int time_width = time.cx + Scaled(app, 14);
+    if (ListView_GetColumnWidth(list, 2) < time_width) ListView_SetColumnWidth(list, 2, time_width);
+    // In a maximised window the last column shown fills the rest of the list.
+    if (!app->main_window || !IsZoomed(app->main_window)) return;
+    HWND header = ListView_GetHeader(list);
+    int count = header ? Header_GetItemCount(header) : 0;
+    if (count <= 0) return;
+    std::vector<int> order(static_cast<size_t>(count));
+    ListView_GetColumnOrderArray(list, count, order.data());
+    RECT client;
+    GetClientRect(list, &client);
+    int others = 0;
+    for (int i = 0; i + 1 < count; ++i) others += ListView_GetColumnWidth(list, order[i]);
+    int last = order[static_cast<size_t>(count - 1)];
+    if (client.right - others > ListView_GetColumnWidth(list, last))
+        ListView_SetColumnWidth(list, last, client.right - others);
+}
+
+void RelayOutForTexts(AppState* app) {
+    LayOutPageControls(app);
+    FitFileListColumns(app);
+    LayoutMainWindow(app, app->info_container);
+}
+
+void OnDpiChanged(AppState* app, int dpi, const RECT* suggested) {
+    if (dpi <= 0 || dpi == app->dpi) return;
+    int old_dpi = app->dpi;
+    app->dpi = dpi;
+    HFONT old_font = app->app_font;
+    app->app_font = CreateAppFont(dpi);
+    auto set_font = [](HWND control, LPARAM font) -> BOOL {
+        SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        return TRUE;
+    };
+    if (app->page_panel)
+        EnumChildWindows(app->page_panel, set_font, reinterpret_cast<LPARAM>(app->app_font));
+    if (HWND tab = TabControl(app))
+        SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(app->app_font), TRUE);
+    if (old_font) DeleteObject(old_font);
+    ScaleBitmapButtons(app);
+    for (int column = 0; column < 3 && app->file_list; ++column)
+        ListView_SetColumnWidth(app->file_list, column,
+                                MulDiv(ListView_GetColumnWidth(app->file_list, column), dpi, old_dpi));
+    LayOutPageControls(app);
+    FitFileListColumns(app);
+    if (suggested)
+        SetWindowPos(app->main_window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutMainWindow(app, app->main_window);
 }
 
 void ShowCurrentFolder(AppState* app) {
@@ -199,6 +298,7 @@ void LayoutMainWindow(AppState* app, HWND window) {
         if (g_panes.root)
             PlaceSplitter(g_panes.root, r.left, r.top, r.right - r.left, r.bottom - r.top);
         app->layout_in_progress = false;
+        FitFileListColumns(app);
         LayoutInfoContainer(app);
     } else if (window == app->info_container && !app->layout_in_progress) {
         LayoutInfoContainer(app);

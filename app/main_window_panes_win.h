@@ -15,6 +15,14 @@ struct ImageViewer;
 void CreateMainWindowPanes(AppState* state);
 // Size handler for the main window, the information container and the page panel.
 void LayoutMainWindow(AppState* state, HWND window);
+// The Time column as wide as its text, the last column filling a wide list.
+void FitFileListColumns(AppState* state);
+// After the texts changed (a language switch): the pages laid out to fit
+// them, the columns and the information container laid out again.
+void RelayOutForTexts(AppState* state);
+// The main window moved to another DPI: font, pictures, columns and layout
+// scaled to it, the window placed on the suggested rectangle.
+void OnDpiChanged(AppState* state, int dpi, const RECT* suggested);
 // Fills the file list from current_folder.
 void ShowCurrentFolder(AppState* state);
 // Puts the list columns and pane sizes into settings (marking them present)

@@ -52,6 +52,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         case WM_SIZE:
             LayoutMainWindow(state, window);
             break;
+        case WM_DPICHANGED:
+            if (window == state->main_window)
+                OnDpiChanged(state, HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+            break;
         default:
             break;
     }

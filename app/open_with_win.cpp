@@ -9,11 +9,49 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "base/texts.h"
+#include "platform/message_box_win.h"
 #include "controls/file_list_win.h"
 
 namespace {
 
 constexpr INT_PTR kNoAssociation = 31;  // SE_ERR_NOASSOC
+constexpr int kNoProgramText = 824;
+
+// The shell's open-with dialog of Windows Vista and later, looked up at run
+// time. https://learn.microsoft.com/windows/win32/api/shlobj_core/nf-shlobj_core-shopenwithdialog
+struct OpenAsInfo {
+    const wchar_t* file;
+    const wchar_t* file_class;
+    int flags;
+};
+constexpr int kOpenAsAllowRegistration = 0x1;
+constexpr int kOpenAsExec = 0x4;
+using OpenWithDialogFunction = HRESULT(WINAPI*)(HWND, const OpenAsInfo*);
+
+OpenWithDialogFunction OpenWithDialog() {
+    HMODULE shell = GetModuleHandleW(L"shell32.dll");
+    if (!shell) return nullptr;
+    return reinterpret_cast<OpenWithDialogFunction>(
+        reinterpret_cast<void*>(GetProcAddress(shell, "SHOpenWithDialog")));
+}
+
+// No program for the file: the system's dialog for choosing one, or, where
+// the system has none to show, a message that says so.
+void OfferOtherProgram(AppState* app, const char* path, const std::wstring& wide_path) {
+    if (OpenWithDialogFunction dialog = OpenWithDialog()) {
+        OpenAsInfo info = {wide_path.c_str(), nullptr, kOpenAsAllowRegistration | kOpenAsExec};
+        HRESULT answer = dialog(app->main_window, &info);
+        if (SUCCEEDED(answer) || answer == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return;
+        AppMessageBox(app->instance, app->main_window, LoadText(kNoProgramText), path,
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // The open-with dialog takes the file's path as the rest of its parameters.
+    snprintf(app->scratch, sizeof app->scratch, "shell32.dll,OpenAs_RunDLL %s", path);
+    ShellExecuteW(app->main_window, nullptr, L"rundll32.exe", Utf8ToWide(app->scratch).c_str(),
+                  nullptr, SW_SHOWNORMAL);
+}
 
 }  // namespace
 
@@ -22,12 +60,7 @@ bool OpenWithAssociatedProgram(AppState* app, const char* path) {
     std::wstring wide_path = Utf8ToWide(path);
     auto answer = reinterpret_cast<INT_PTR>(
         ShellExecuteW(app->main_window, L"open", wide_path.c_str(), nullptr, nullptr, SW_SHOW));
-    if (answer == kNoAssociation) {
-        // The open-with dialog takes the file's path as the rest of its parameters.
-        snprintf(app->scratch, sizeof app->scratch, "shell32.dll,OpenAs_RunDLL %s", path);
-        ShellExecuteW(app->main_window, nullptr, L"rundll32.exe", Utf8ToWide(app->scratch).c_str(),
-                      nullptr, SW_SHOWNORMAL);
-    }
+    if (answer == kNoAssociation) OfferOtherProgram(app, path, wide_path);
     return true;
 }
 

@@ -5,7 +5,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/app_state_win.h"
 #include "app/main_window_win.h"
@@ -109,6 +112,7 @@ const PageControl kPageControls[] = {
     {259, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
     {261, Kind::Label, 20, 158, 140, 16, 0, nullptr},
     {260, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
+    {822, Kind::CheckBox, 0, 184, 330, 16, 0, nullptr},
     // Page 5, "About".
     {332, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
     {333, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
@@ -131,7 +135,7 @@ const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, -1};
 const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
                       280, 281, 221, 291, 222, 223, 224, 225, -1};
 const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
-const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, -1};
+const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, 822, -1};
 const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};
 const int* const kPages[kPageCount] = {kPage0, kPage1, kPage2, kPage3, kPage4, kPage5};
 
@@ -252,7 +256,178 @@ void DrawLink(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
     DeleteObject(pen);
 }
 
+// --- layout that fits its texts ----------------------------------------------
+//
+// The table above is the layout at 96 DPI for texts that fit. At the window's
+// DPI every coordinate is scaled, and a control whose text needs more room
+// than its scaled width grows: everything of its page that starts at or right
+// of its right edge moves by the growth, and controls reaching the page's
+// right edge (x + width = 330) stretch to the widest page.
+
+int Scaled(int value, int dpi) {
+    return MulDiv(value, dpi, 96);
+}
+
+int PageOf(int id) {
+    for (int page = 0; page < kPageCount; ++page)
+        for (const int* member = kPages[page]; *member >= 0; ++member)
+            if (*member == id) return page;
+    return -1;
+}
+
+std::wstring TextOf(HWND control) {
+    wchar_t text[512] = L"";
+    GetWindowTextW(control, text, 512);
+    return text;
+}
+
+int TextWidth(HDC dc, const std::wstring& text, bool prefix) {
+    if (text.empty()) return 0;
+    RECT r = {0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | (prefix ? 0 : DT_NOPREFIX));
+    return r.right - r.left;
+}
+
+// The widest text a date or time picker shows: a sample date and time with
+// two-digit parts everywhere, in the user's formats.
+std::wstring PickerSample(Kind kind) {
+    SYSTEMTIME sample = {2026, 12, 0, 28, 22, 58, 58, 0};
+    wchar_t text[128] = L"";
+    if (kind == Kind::DatePicker)
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &sample, nullptr, text, 128);
+    else
+        GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &sample, nullptr, text, 128);
+    return text;
+}
+
+// The width a control needs to show its whole text at the DC's font; 0 for
+// controls whose width does not follow a text.
+int NeededWidth(HDC dc, const PageControl& c, HWND control, int dpi) {
+    int edge = 2 * GetSystemMetrics(SM_CXEDGE);
+    switch (c.kind) {
+        case Kind::Button:
+        case Kind::BrowseButton:
+            return TextWidth(dc, TextOf(control), true) + edge + 2 * Scaled(6, dpi);
+        case Kind::CheckBox:
+            return TextWidth(dc, TextOf(control), true) + Scaled(20, dpi);
+        case Kind::Label:
+        case Kind::CentredLabel:
+            return TextWidth(dc, TextOf(control), true) + Scaled(2, dpi);
+        case Kind::Frame:
+            return TextWidth(dc, TextOf(control), false) + Scaled(20, dpi);
+        case Kind::Link:
+            return TextWidth(dc, TextOf(control), false) + Scaled(2, dpi);
+        case Kind::DatePicker:
+        case Kind::TimePicker:
+            // The text with a space of slack, the drop button or the up-down
+            // arrows, and the edges.
+            return TextWidth(dc, PickerSample(c.kind) + L"  ", false) +
+                   GetSystemMetrics(SM_CXVSCROLL) + edge + Scaled(8, dpi);
+        default:
+            return 0;
+    }
+}
+
+int g_panel_width = kPagePanelWidth;
+
 }  // namespace
+
+int PagePanelWidth() {
+    return g_panel_width;
+}
+
+int WindowDpi(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static auto dpi_for_window = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    UINT dpi = window && dpi_for_window ? dpi_for_window(window) : 0;
+    if (dpi == 0) {
+        HDC screen = GetDC(nullptr);
+        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi ? static_cast<int>(dpi) : 96;
+}
+
+void LayOutPageControls(AppState* state) {
+    HWND panel = state->page_panel;
+    if (!panel) return;
+    int dpi = state->dpi;
+    HDC dc = GetDC(panel);
+    HGDIOBJ old_font = state->app_font ? SelectObject(dc, state->app_font) : nullptr;
+    // Growth at the right edges of the table, with the rows it happens in.
+    // A control that reaches the right edge does not push anything: it may
+    // give up room down to what its text needs (two thirds of its width when
+    // it shows none).
+    struct Growth {
+        int page, edge, extra, top, bottom;
+    };
+    std::vector<Growth> growth;
+    std::map<int, int> least;  // by id: the least width of a control at the right edge
+    for (const PageControl& c : kPageControls) {
+        int page = PageOf(c.id);
+        HWND control = GetDlgItem(panel, c.id);
+        if (page < 0 || !control) continue;
+        int needed = NeededWidth(dc, c, control, dpi);
+        if (c.x + c.width >= kPagePanelWidth) {
+            least[c.id] = needed > 0 ? needed : Scaled(c.width, dpi) * 2 / 3;
+            continue;
+        }
+        int extra = needed - Scaled(c.width, dpi);
+        if (extra > 0) growth.push_back({page, c.x + c.width, extra, c.y, c.y + c.height});
+    }
+    if (old_font) SelectObject(dc, old_font);
+    ReleaseDC(panel, dc);
+    // How far a position of control c moves: the growth left of it in the
+    // rows c lies in, the largest at each edge.
+    auto shift = [&](const PageControl& c, int page, int position) {
+        std::map<int, int> at_edge;
+        for (const Growth& g : growth)
+            if (g.page == page && g.edge <= position && g.top < c.y + c.height && c.y < g.bottom)
+                at_edge[g.edge] = std::max(at_edge[g.edge], g.extra);
+        int total = 0;
+        for (const auto& [edge, extra] : at_edge) total += extra;
+        return total;
+    };
+    int panel_width = Scaled(kPagePanelWidth, dpi);
+    for (const PageControl& c : kPageControls) {
+        int page = PageOf(c.id);
+        if (page < 0 || !GetDlgItem(panel, c.id)) continue;
+        int right = c.x + c.width;
+        int x = Scaled(c.x, dpi) + shift(c, page, c.x);
+        int needs = right >= kPagePanelWidth ? x + least[c.id]
+                                             : Scaled(right, dpi) + shift(c, page, right);
+        panel_width = std::max(panel_width, needs);
+    }
+    for (const PageControl& c : kPageControls) {
+        int page = PageOf(c.id);
+        HWND control = GetDlgItem(panel, c.id);
+        if (page < 0 || !control) continue;
+        int right = c.x + c.width;
+        int x = Scaled(c.x, dpi) + shift(c, page, c.x);
+        int x_end =
+            right >= kPagePanelWidth ? panel_width : Scaled(right, dpi) + shift(c, page, right);
+        SetWindowPos(control, nullptr, x, Scaled(c.y, dpi), x_end - x, Scaled(c.height, dpi),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    g_panel_width = panel_width;
+}
+
+void ScaleBitmapButtons(AppState* state) {
+    for (const PageControl& c : kPageControls) {
+        if (c.kind != Kind::BitmapButton) continue;
+        HWND control = GetDlgItem(state->page_panel, c.id);
+        if (!control) continue;
+        int size = state->dpi == 96 ? 0 : Scaled(16, state->dpi);
+        HANDLE bitmap = LoadImageW(state->instance, Utf8ToWide(c.start).c_str(), IMAGE_BITMAP, size,
+                                   size, (size ? 0 : LR_DEFAULTSIZE) | LR_LOADMAP3DCOLORS | LR_VGACOLOR);
+        if (!bitmap) continue;
+        auto old = reinterpret_cast<HGDIOBJ>(
+            SendMessageW(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+        if (old && old != bitmap) DeleteObject(old);
+    }
+}
 
 void CreatePageControls(AppState* state) {
     HWND panel = state->page_panel;
@@ -298,6 +473,7 @@ void CreatePageControls(AppState* state) {
     Check(panel, 236, state->show_metadata);
     Check(panel, 237, state->histogram);
     Check(panel, 257, state->auto_download);
+    Check(panel, 822, state->confirm_all_files);
     SetText(GetDlgItem(panel, 258), state->auto_download_folder);
     SetText(GetDlgItem(panel, 260), state->date_format);
 

@@ -14,6 +14,17 @@ constexpr int kPagePanelWidth = 330;
 // moves the frames 228, 332 and 333 to the bottom of the z-order.
 // The Settings page starts from the options, folder and date format of state.
 void CreatePageControls(AppState* state);
+// The window's DPI (96 when the system cannot say).
+int WindowDpi(HWND window);
+// Places every page control for state->dpi and the texts they show now:
+// scaled from the 96-DPI table, widened where a text does not fit, the
+// controls behind a widened one moved along.
+void LayOutPageControls(AppState* state);
+// The page panel's width found by the last layout (330 at 96 DPI when every text fits).
+int PagePanelWidth();
+// The image page's pictures loaded at the size of state->dpi.
+void ScaleBitmapButtons(AppState* state);
+
 // Shows the controls of the tab control's selected page, hides all others.
 void ShowPageControls(HWND tab, HWND panel);
 // Draws the frames 228, 332, 333 and the links 330, 331; false for other controls.

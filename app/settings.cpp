@@ -81,6 +81,9 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->tree_page_width = ReadOptional(profile, "Window", "TreePageWidth");
     settings->tree_page_height = ReadOptional(profile, "Window", "TreePageHeight");
     settings->list_page_height = ReadOptional(profile, "Window", "ListPageHeight");
+    settings->confirm_all_files = ProfileReadInt(profile, "Window", "ConfirmAllFiles", 1) != 0;
+    settings->histogram_x = ReadOptional(profile, "Window", "HistogramX");
+    settings->histogram_y = ReadOptional(profile, "Window", "HistogramY");
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {
@@ -110,6 +113,11 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "TreePageHeight", settings.tree_page_height.value);
     if (settings.list_page_height.present)
         ProfileWriteInt(&profile, "Window", "ListPageHeight", settings.list_page_height.value);
+    WriteFlag(&profile, "Window", "ConfirmAllFiles", settings.confirm_all_files);
+    if (settings.histogram_x.present && settings.histogram_y.present) {
+        ProfileWriteInt(&profile, "Window", "HistogramX", settings.histogram_x.value);
+        ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
+    }
     return ProfileSave(profile, path);
 }
 

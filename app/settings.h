@@ -42,6 +42,12 @@ struct Settings {
     // "Window" pane sizes; the defaults depend on the client height and are
     // applied by the panes. On writing, each only when present (its splitter exists).
     OptionalInt tree_page_width, tree_page_height, list_page_height;
+    // "Window"/"ConfirmAllFiles": ask before a batch without a selection
+    // works on every file of the folder (1, the default) or not (0).
+    bool confirm_all_files = true;
+    // "Window"/"HistogramX", "HistogramY": the histogram window's last place,
+    // absent until it has one.
+    OptionalInt histogram_x, histogram_y;
 };
 
 // The defaults of a missing file: default_language from the user's language,

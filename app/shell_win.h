@@ -16,6 +16,8 @@ void SaveSettingsAndRelease(AppState* state);
 // name as caption and the error icon, then destroys window when given.
 void FatalStartupError(AppState* state, HWND window, const char* message);
 
+// The app font, "Arial" of height 14 at 96 DPI, scaled to dpi.
+HFONT CreateAppFont(int dpi);
 // Language offset of the user's default language: Slovenian 4096, else English 0.
 int DefaultLanguageOffset(LANGID language);
 // The program file's folder followed by the settings file name (text 428), as UTF-8.

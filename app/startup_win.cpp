@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/pages_win.h"
 #include "controls/data_display_win.h"
 #include "app/language_win.h"
 #include "app/main_window_panes_win.h"
@@ -55,13 +56,13 @@ void WindowRectangle(const Settings& settings, int* x, int* y, int* width, int* 
     }
 }
 
-HFONT CreateAppFont() {
-    return CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
+}  // namespace
+
+HFONT CreateAppFont(int dpi) {
+    return CreateFontW(MulDiv(14, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
                        OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, L"Arial");
 }
-
-}  // namespace
 
 int DefaultLanguageOffset(LANGID language) {
     WORD primary = PRIMARYLANGID(language);
@@ -141,7 +142,8 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     UpdateWindow(window);
 
     // 11. The app font.
-    state->app_font = CreateAppFont();
+    state->dpi = WindowDpi(window);
+    state->app_font = CreateAppFont(state->dpi);
 
     // 12 to 23. The panes and controls.
     CreateMainWindowPanes(state);

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,13 @@
 #include "base/texts.h"
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
+
+namespace {
+
+constexpr int kApplyToAllText = 821;
+constexpr int kPromptCaption = 620;
+
+}  // namespace
 
 bool CollectTargetFiles(HWND list, const char* folder, TargetFiles* targets) {
     if (!list || !targets) return false;
@@ -45,7 +53,7 @@ void ReleaseTargetFiles(TargetFiles* targets) {
 }
 
 void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step, void* user) {
-    BatchRun run = {app, OpenProgressDialog(app->main_window, bars), false};
+    BatchRun run = {app, OpenProgressDialog(app->main_window, bars), false, {}, 0};
     for (int32_t i = 0; i < targets->count; ++i) {
         const char* path = targets->paths[i];
         SetProgressText(run.dialog, FileNameOf(path));
@@ -58,7 +66,19 @@ void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step,
     CloseProgressDialog(app->main_window, run.dialog);
 }
 
+bool ConfirmAllFiles(AppState* app) {
+    if (!app->confirm_all_files || !app->file_list) return true;
+    auto selected = static_cast<int>(SendMessageW(app->file_list, LVM_GETSELECTEDCOUNT, 0, 0));
+    auto all = static_cast<int>(SendMessageW(app->file_list, LVM_GETITEMCOUNT, 0, 0));
+    if (selected > 0 || all <= 1) return true;
+    char text[256];
+    std::snprintf(text, sizeof text, LoadText(kApplyToAllText), all);
+    return AppMessageBox(app->instance, app->main_window, text, LoadText(kPromptCaption),
+                         MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 bool RunBatch(AppState* app, BatchStep step, void* user) {
+    if (!ConfirmAllFiles(app)) return false;
     TargetFiles targets = {};
     if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
     RunBatchLoop(app, &targets, 1, step, user);
@@ -77,19 +97,37 @@ int BatchBox(BatchRun* run, const char* text, const char* caption, UINT flags) {
     return answer;
 }
 
+bool Ignored(const BatchRun* run, int text_number) {
+    for (int i = 0; i < run->ignored_count; ++i)
+        if (run->ignored[i] == text_number) return true;
+    return false;
+}
+
+void IgnoreFromNowOn(BatchRun* run, int text_number) {
+    constexpr int kCapacity = static_cast<int>(sizeof run->ignored / sizeof run->ignored[0]);
+    if (run->ignored_count < kCapacity && !Ignored(run, text_number))
+        run->ignored[run->ignored_count++] = text_number;
+}
+
 }  // namespace
 
 int BatchErrorPrompt(BatchRun* run, int text_number, const char* path) {
-    int answer = BatchBox(run, LoadText(text_number), path, MB_ABORTRETRYIGNORE | MB_ICONERROR);
+    if (Ignored(run, text_number)) return IDIGNORE;
+    int answer = BatchBox(run, LoadText(text_number), path,
+                          MB_ABORTRETRYIGNORE | MB_ICONERROR | kMessageBoxIgnoreAll);
     if (answer == IDABORT) {
         run->abort = true;
         return IDABORT;
     }
+    if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
     return answer == IDRETRY ? IDRETRY : IDIGNORE;
 }
 
 void BatchErrorMessage(BatchRun* run, int text_number, const char* path) {
-    BatchBox(run, LoadText(text_number), path, MB_OK | MB_ICONERROR);
+    if (Ignored(run, text_number)) return;
+    int answer =
+        BatchBox(run, LoadText(text_number), path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
+    if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
 }
 
 void BatchMessage(BatchRun* run, const char* text, const char* caption) {

@@ -28,6 +28,10 @@ struct BatchRun {
     AppState* app;
     ProgressDialog dialog;
     bool abort;  // set by a step when the user chose Abort
+    // Message texts the user chose "Ignore all" for: later files meeting the
+    // same error go on without a box.
+    int ignored[16];
+    int ignored_count;
 };
 
 // One file's work.
@@ -39,17 +43,23 @@ using BatchStep = void (*)(BatchRun* run, const char* path, int32_t index, void*
 // the return. The caller still owns the targets.
 void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step, void* user);
 
+// With nothing selected and more than one file listed, asks once whether the
+// command is to work on all of them (unless "ConfirmAllFiles" is off). True
+// to go on.
+bool ConfirmAllFiles(AppState* app);
+
 // The whole batch for the common case: collect from the file list, run the
 // loop, release the targets and refresh the list in place. False when the
-// targets could not be collected.
+// user declined to work on all files or the targets could not be collected.
 bool RunBatch(AppState* app, BatchStep step, void* user);
 
 // The error prompt of a step: text number as message, the path as caption,
-// Abort, Retry and Ignore with the error icon. Returns IDRETRY, IDIGNORE or
-// IDABORT; Abort also sets run->abort. Anything but Retry and Abort counts as
-// Ignore.
+// Abort, Retry, Ignore and "Ignore all" with the error icon. Returns IDRETRY,
+// IDIGNORE or IDABORT; Abort also sets run->abort. Anything but Retry and
+// Abort counts as Ignore. After "Ignore all" the same text is not shown again
+// in this run: it counts as Ignore at once.
 int BatchErrorPrompt(BatchRun* run, int text_number, const char* path);
-// The same message with an OK button only.
+// The same message with OK and "Ignore all".
 void BatchErrorMessage(BatchRun* run, int text_number, const char* path);
 
 // A message of its own (UTF-8) with an OK button, the main window kept disabled.

@@ -146,6 +146,7 @@ bool StripCharacters(AppState* app, uint64_t first, uint64_t last) {
 }
 
 bool RenumberFiles(AppState* app, uint64_t offset) {
+    if (!ConfirmAllFiles(app)) return false;
     TargetFiles targets = {};
     if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
     // Numbers follow the names, not the display order.

@@ -14,8 +14,35 @@
 
 namespace {
 
+constexpr int kCannotWriteFileText = 653;
+
 bool TransformRewrite(JpegFile* file, const char* source, const char* output, void* user) {
     return TransformJpeg(file, source, output, *static_cast<const TransformFlags*>(user));
+}
+
+// A file that could not be transformed, named by its path as the caption.
+// Its error and the missing safety copy offer "Ignore all"; a file that
+// could not be put back is always reported, with where its copy is.
+void ReportStepFailure(BatchRun* run, RewriteResult result, const JpegFile* file,
+                       const char* path, const SafetyCopy& copy) {
+    switch (result) {
+        case RewriteResult::Done:
+            return;
+        case RewriteResult::Refused:
+        case RewriteResult::Failed: {
+            int number = ErrorTextNumber(file->error);
+            if (file->error >= 1 && file->error <= 14 && number != 0)
+                BatchErrorMessage(run, number, path);
+            return;
+        }
+        case RewriteResult::NoSafetyCopy:
+            BatchErrorMessage(run, kCannotWriteFileText, path);
+            return;
+        case RewriteResult::NotPutBack:
+            ReportRewrite(run->app->instance, run->app->main_window, result, file, path, copy);
+            if (run->app->main_window) EnableWindow(run->app->main_window, FALSE);
+            return;
+    }
 }
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
@@ -26,16 +53,14 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     file->progress_user = run->dialog;
     SafetyCopy copy;
     RewriteResult result = RewriteInPlace(file, path, TransformRewrite, user, &copy);
-    if (result != RewriteResult::Done) {
-        ReportRewrite(run->app->instance, run->app->main_window, result, file, path, copy);
-        if (run->app->main_window) EnableWindow(run->app->main_window, FALSE);
-    }
+    ReportStepFailure(run, result, file, path, copy);
     DestroyJpegFile(file);
 }
 
 }  // namespace
 
 bool BatchTransform(AppState* app, TransformFlags flags) {
+    if (!ConfirmAllFiles(app)) return false;
     TargetFiles targets = {};
     if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
     RunBatchLoop(app, &targets, 2, TransformStep, &flags);

@@ -1,6 +1,7 @@
 // The EXIF page's commands and the list export's command (Win32 user interface).
 #include "operations/exif_commands_win.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,8 +158,23 @@ bool ExportTargetFiles(AppState* app, const char* output_path) {
     return written;
 }
 
+void ProposeExifFileName(AppState* app) {
+    // The name chosen for this photo before is offered again; for any other
+    // photo its own base name with ".xif", in its folder.
+    if (app->exif_file_name[0] && std::strcmp(app->exif_file_photo, app->current_file) == 0) return;
+    std::string name = app->current_file;
+    size_t base = name.find_last_of("\\/");
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (base == std::string::npos || dot > base)) name.resize(dot);
+    name += ".xif";
+    if (name.size() < sizeof app->exif_file_name)
+        std::memcpy(app->exif_file_name, name.c_str(), name.size() + 1);
+}
+
 void SaveExifCommand(AppState* app) {
+    ProposeExifFileName(app);
     if (!ChooseFile(app->main_window, app->exif_file_name, 511, LoadText(480), 476, false)) return;
+    std::snprintf(app->exif_file_photo, sizeof app->exif_file_photo, "%s", app->current_file);
     SaveExifOfCurrentFile(app, app->exif_file_name);
 }
 

@@ -22,6 +22,7 @@ constexpr int kMinHeightWithIcon = 103;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 10;
+constexpr int kButtonPadding = 8;  // beside a caption that widens its button
 constexpr int kButtonsFromBottom = 33;
 constexpr int kMargin = 10;
 
@@ -33,7 +34,7 @@ constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_
 
 struct ButtonSet {
     int count;
-    int ids[3];
+    int ids[4];
 };
 
 // Buttons by flags & 7, left to right.
@@ -86,7 +87,9 @@ void PutString(unsigned char* block, size_t* at, const wchar_t* text) {
 void LayOutBox(HWND dialog, const BoxRequest& request) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     const wchar_t* icon = IconName(request.flags);
-    const ButtonSet& buttons = kButtonSets[request.flags & 7];
+    ButtonSet buttons = kButtonSets[request.flags & 7];
+    if ((request.flags & kMessageBoxIgnoreAll) && buttons.count > 0)
+        buttons.ids[buttons.count++] = kIgnoreAllButton;
 
     // 1. Measure the text as an edit control would show it, lines broken only at line ends.
     RECT measure = {0, 0, 32767, 32767};
@@ -94,6 +97,15 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
     DrawTextW(dc, request.text, -1, &measure,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    // Buttons are 75 pixels wide unless a caption needs more.
+    int button_width = kButtonWidth;
+    for (int i = 0; i < buttons.count; ++i) {
+        std::wstring caption = Utf8ToWide(LoadText(buttons.ids[i]));
+        RECT extent = {0, 0, 0, 0};
+        DrawTextW(dc, caption.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+        if (extent.right + 2 * kButtonPadding > button_width)
+            button_width = extent.right + 2 * kButtonPadding;
+    }
     if (old_font) SelectObject(dc, old_font);
     ReleaseDC(dialog, dc);
     int text_width = measure.right - measure.left;
@@ -104,7 +116,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     int text_top = kTextTop;
     int width = text_left + text_width + kMargin;
     int row =
-        buttons.count > 0 ? buttons.count * kButtonWidth + (buttons.count - 1) * kButtonGap : 0;
+        buttons.count > 0 ? buttons.count * button_width + (buttons.count - 1) * kButtonGap : 0;
     if (width < row + 2 * kMargin) width = row + 2 * kMargin;
     int height = text_height + 63;
     int min_height = icon ? kMinHeightWithIcon : kMinHeight;
@@ -147,11 +159,11 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         DWORD style =
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         HWND button = CreateWindowExW(
-            0, L"BUTTON", caption.c_str(), style, x, y, kButtonWidth, kButtonHeight, dialog,
+            0, L"BUTTON", caption.c_str(), style, x, y, button_width, kButtonHeight, dialog,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), request.instance, nullptr);
         if (button && font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (i == 0) first = button;
-        x += kButtonWidth + kButtonGap;
+        x += button_width + kButtonGap;
     }
     if (first) {
         SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(buttons.ids[0]), 0);

@@ -17,3 +17,9 @@ constexpr int kMessageBoxIconId = 81;
 // does a failure to build the box. The focus goes back where it was.
 int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* caption,
                   UINT flags);
+
+// A flag of AppMessageBox beyond the system's values: one more button after
+// the others, "Ignore all", whose identifier and caption text number are
+// kIgnoreAllButton.
+constexpr UINT kMessageBoxIgnoreAll = 0x10000000;
+constexpr int kIgnoreAllButton = 820;

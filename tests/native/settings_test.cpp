@@ -89,7 +89,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "[Window]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nShowCmd=3\r\nLanguage=4096\r\nPreview="
         "0\r\nImageData=0\r\n"
         "MetaData=0\r\nHistogram=0\r\nTreePageWidth=200\r\nTreePageHeight=400\r\nListPageHeight="
-        "305\r\n"
+        "305\r\nConfirmAllFiles=1\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n";

@@ -42,7 +42,7 @@ TEST_F(Texts, TableIsSortedAndEveryEnglishTextHasItsSlovenianTwin) {
     for (int number : {1,   7,   202, 261, 413, 414, 428, 450, 503,  525, 526,
                        530, 539, 600, 601, 620, 621, 650, 668, 1000, 1075})
         EXPECT_TRUE(english.count(number)) << number;
-    for (int number : {411, 413, 414, 416, 417, 419, 420, 421, 422, 423, 424, 425, 426, 427, 428})
+    for (int number : {411, 413, 414, 416, 417, 419, 428})
         EXPECT_TRUE(english.count(number)) << number;
     for (int number = 650; number <= 668; ++number) EXPECT_TRUE(english.count(number)) << number;
     for (int number = 1000; number <= 1075; ++number) EXPECT_TRUE(english.count(number)) << number;
@@ -105,7 +105,9 @@ TEST_F(Texts, QuotedTextsInBothLanguages) {
     }
     SetLanguageOffset(kEnglish);
     EXPECT_NE(std::strchr(LoadText(261), '\n'), nullptr);
-    EXPECT_EQ(std::string(LoadText(420)).find('\n') != std::string::npos, true);
+    // The About page carries no contact data that the project does not have.
+    for (int number = 420; number <= 427; ++number) EXPECT_STREQ(LoadText(number), "") << number;
+    EXPECT_STREQ(LoadText(419), "Licence: all rights reserved");
 }
 
 TEST_F(Texts, MissingTextsAreEmpty) {

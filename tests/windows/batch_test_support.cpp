@@ -69,7 +69,9 @@ std::string StartOnFolder(const std::string& name, const std::vector<std::string
                           const FileBytes& bytes) {
     std::string folder = WindowsFolder(ScratchDir(name));
     for (const std::string& file : files) WriteAll(folder + file, bytes);
-    EXPECT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder + "\r\n"));
+    // Batches over the whole folder run without the question of their own test.
+    EXPECT_TRUE(StartMainWindow("[Window]\r\nConfirmAllFiles=0\r\n[Dir]\r\nCurrentDir=" +
+                                folder + "\r\n"));
     AppState* app = GetAppState();
     snprintf(app->current_folder, sizeof app->current_folder, "%s", folder.c_str());
     ShowCurrentFolder();

@@ -13,6 +13,7 @@
 #include "controls/progress_dialog_win.h"
 #include "operations/safety_copy_win.h"
 #include "operations/batch_transform_win.h"
+#include "platform/message_box_win.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
 #include "batch_test_support.h"
@@ -202,16 +203,43 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
     RotateImageRight(&g_app);
     DisarmPrompts();
     CloseHandle(lock);
+    // Each box names its file.
     ASSERT_EQ(answers.seen.size(), 2u);
-    for (const PromptRecord& seen : answers.seen) {
-        EXPECT_EQ(seen.text, "Cannot open image file");
-        EXPECT_EQ(seen.caption, "Error");
-    }
+    EXPECT_EQ(answers.seen[0].caption, folder_ + "a.jpg");
+    EXPECT_EQ(answers.seen[1].caption, folder_ + "b.jpg");
+    for (const PromptRecord& seen : answers.seen) EXPECT_EQ(seen.text, "Cannot open image file");
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
     EXPECT_TRUE(Attributes(folder_ + "a.jpg") & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), photo_);
     EXPECT_EQ(ReadAll(folder_ + "c.jpg"), rotated);
     EXPECT_EQ(copies_.size(), 1u);
+}
+
+TEST_F(BatchTransformTest, IgnoreAllSkipsTheBoxesOfTheSameErrorOnly) {
+    // Five damaged files among the good ones, and one that cannot be opened.
+    for (const char* name : {"d1.jpg", "d2.jpg", "d3.jpg", "d4.jpg", "d5.jpg"})
+        WriteAll(folder_ + name, FileBytes(300, 0x20));
+    ShowCurrentFolder();
+    FileBytes mirrored = Transformed(folder_, photo_, kMirrorX);
+    HANDLE lock = CreateFileW(Utf8ToWide((folder_ + "c.jpg").c_str()).c_str(), GENERIC_READ, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    SelectNames({});
+    PromptAnswers answers{{kIgnoreAllButton}, {}};
+    ArmPrompts(&answers);
+    MirrorImageX(&g_app);
+    DisarmPrompts();
+    CloseHandle(lock);
+    // One box for the locked file, one for the first damaged one: "Ignore
+    // all" there passes over the other four without a word.
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0].caption, folder_ + "c.jpg");
+    EXPECT_EQ(answers.seen[0].text, "Cannot open image file");
+    EXPECT_EQ(answers.seen[1].caption, folder_ + "d1.jpg");
+    EXPECT_EQ(answers.seen[1].text, "Invalid JPEG file header");
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), mirrored);
+    EXPECT_EQ(ReadAll(folder_ + "b.jpg"), mirrored);
+    EXPECT_EQ(ReadAll(folder_ + "d5.jpg"), FileBytes(300, 0x20));
 }
 
 TEST_F(BatchTransformTest, NoSafetyCopyNoRewrite) {

@@ -23,6 +23,7 @@
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 #include "main_window_harness.h"
+#include "platform/message_box_win.h"
 #include "support/box_probe_win.h"
 #include "support/dialog_driver_win.h"
 #include "support/jpeg_bytes.h"
@@ -270,7 +271,9 @@ TEST_F(CommandsTest, RefreshWithoutATreeReadsTheListAgain) {
 
 TEST_F(CommandsTest, RenamePageButtonsReachTheirOperations) {
     SetText(210, L"p_");
-    Command(209);  // no row selected: every file
+    BoxProbe yes;
+    yes.press = IDYES;
+    RunWithBoxProbe(&yes, [] { Command(209); });  // no row selected: every file, once asked
     EXPECT_EQ(Names(), (std::vector<std::string>{"p_a.jpg", "p_b.jpg", "p_c.jpg"}));
     EXPECT_TRUE(Exists(folder_ + "p_a.jpg"));
     SelectRows({RowOf("p_b.jpg")});
@@ -279,10 +282,42 @@ TEST_F(CommandsTest, RenamePageButtonsReachTheirOperations) {
     EXPECT_NE(RowOf("p_b.JPG"), -1);
     SelectRows({});
     SetText(214, L"2");
-    Command(213);
+    RunWithBoxProbe(&yes, [] { Command(213); });
     EXPECT_TRUE(Exists(folder_ + "a.jpg"));
     EXPECT_TRUE(Exists(folder_ + "c.jpg"));
     EXPECT_EQ(TextOf(Page(214)), "0");  // the field is set back
+}
+
+TEST_F(CommandsTest, ABatchOnTheWholeFolderAsksOnceUnlessTurnedOff) {
+    SetText(210, L"p_");
+    BoxProbe no;
+    no.press = IDNO;
+    std::wstring text, caption;
+    no.inspect = [&](HWND box) {
+        text = WindowTextOf(GetDlgItem(box, kMessageBoxTextId));
+        caption = WindowTextOf(box);
+    };
+    RunWithBoxProbe(&no, [] { Command(209); });
+    EXPECT_TRUE(no.saw_box);
+    EXPECT_EQ(text, L"Apply to all 3 files of this folder?");
+    EXPECT_EQ(caption, L"Prompt");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+    // One selected file: no question.
+    SelectRows({RowOf("b.jpg")});
+    BoxProbe none;
+    RunWithBoxProbe(&none, [] { Command(205); });
+    EXPECT_FALSE(none.saw_box);
+    EXPECT_TRUE(Exists(folder_ + "b.JPG"));
+    // The Settings page's box turns the question off, and the setting is kept.
+    SelectRows({});
+    EXPECT_EQ(IsDlgButtonChecked(g_app.page_panel, 822), BST_CHECKED);
+    SendMessageW(Page(822), BM_CLICK, 0, 0);
+    EXPECT_FALSE(g_app.confirm_all_files);
+    RunWithBoxProbe(&none, [] { Command(209); });
+    EXPECT_FALSE(none.saw_box);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"p_a.jpg", "p_b.JPG", "p_c.jpg"}));
+    CloseMainWindow();
+    EXPECT_NE(ReadSettingsText().find("ConfirmAllFiles=0"), std::string::npos);
 }
 
 TEST_F(CommandsTest, TimePageSetsTheChosenTime) {
@@ -315,16 +350,21 @@ TEST_F(CommandsTest, CopyToClipboardEnablesReplaceFromClipboard) {
 
 TEST_F(CommandsTest, SaveToFileOffersTheFirstNameTheSecondTime) {
     SelectRows({0});
+    std::string photo = g_app.current_file;
     std::wstring typed = Utf8ToWide((folder_ + "first").c_str());
     DialogDriver driver;
-    std::wstring title;
+    std::wstring title, proposed;
     StartDialogDriver(&driver, [&](HWND dialog) {
         title = WindowTextOf(dialog);
+        proposed = FileDialogName(dialog);
         CompleteFileDialog(dialog, typed.c_str());
     });
     Command(229);
     ASSERT_TRUE(FinishDialogDriver(&driver));
     EXPECT_EQ(title, L"Save EXIF data");
+    // The first time: the photo's base name with ".xif".
+    std::string base = photo.substr(photo.rfind('\\') + 1);
+    EXPECT_EQ(proposed, Utf8ToWide((base.substr(0, base.rfind('.')) + ".xif").c_str()));
     EXPECT_TRUE(Exists(folder_ + "first.xif"));
     std::wstring offered;
     StartDialogDriver(&driver, [&](HWND dialog) {

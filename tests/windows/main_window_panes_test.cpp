@@ -255,23 +255,29 @@ TEST_F(MainWindowTest, InformationContainerLayout) {
     RECT c;
     GetClientRect(g_app.info_container, &c);
     ASSERT_GT(c.right, 400);
-    RECT pane = RectIn(g_app.info_pane, g_app.info_container);
-    EXPECT_EQ(pane.left, 0);
-    EXPECT_EQ(pane.right, c.right - 348);
-    EXPECT_EQ(pane.bottom, c.bottom);
+    // The tab control at the right edge, at least 346 wide and wide enough
+    // for its six tabs; the page panel 8 inside it, the pane 2 left of it.
     RECT tab = RectIn(TabControl(&g_app), g_app.info_container);
-    EXPECT_EQ(tab.left, c.right - 346);
+    int tab_width = tab.right - tab.left;
+    EXPECT_GE(tab_width, 346);
     EXPECT_EQ(tab.right, c.right);
     EXPECT_EQ(tab.bottom - tab.top, c.bottom);
+    RECT last = {};
+    SendMessageW(TabControl(&g_app), TCM_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&last));
+    EXPECT_LE(last.right, tab_width);
+    RECT pane = RectIn(g_app.info_pane, g_app.info_container);
+    EXPECT_EQ(pane.left, 0);
+    EXPECT_EQ(pane.right, tab.left - 2);
+    EXPECT_EQ(pane.bottom, c.bottom);
     RECT panel = RectIn(g_app.page_panel, g_app.info_container);
-    EXPECT_EQ(panel.left, c.right - 338);
+    EXPECT_EQ(panel.left, tab.left + 8);
     EXPECT_EQ(panel.top, 30);
-    EXPECT_EQ(panel.right - panel.left, 330);
+    EXPECT_EQ(panel.right - panel.left, tab_width - 16);
     EXPECT_EQ(panel.bottom - panel.top, c.bottom - 35);
     // A minimised window is not laid out.
     ShowWindow(g_app.main_window, SW_MINIMIZE);
     PumpPostedMessages();
-    EXPECT_EQ(RectIn(g_app.info_pane, g_app.info_container).right, c.right - 348);
+    EXPECT_EQ(RectIn(g_app.info_pane, g_app.info_container).right, pane.right);
 }
 
 TEST_F(MainWindowTest, PageSwitchingShowsOnlyThatPage) {
@@ -368,11 +374,16 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), 150);
     EXPECT_EQ(PaneSize(RootSplitter(), 242), 250);
     EXPECT_TRUE(IsDlgButtonChecked(g_app.page_panel, 235));
+    // A Time column too narrow for its text is widened to it.
+    int time_width = ListView_GetColumnWidth(g_app.file_list, 2);
+    EXPECT_GT(time_width, 80);
     RECT client;
     GetClientRect(g_app.main_window, &client);
     CloseMainWindow();
     std::string text = ReadSettingsText();
-    EXPECT_NE(text.find("Columns=2:150,0:200,1:80,"), std::string::npos) << text;
+    EXPECT_NE(text.find("Columns=2:150,0:200,1:" + std::to_string(time_width) + ","),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("TreePageWidth=250"), std::string::npos) << text;
     EXPECT_NE(text.find("TreePageHeight=" + std::to_string(client.bottom - 150)), std::string::npos)
         << text;

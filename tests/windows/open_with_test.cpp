@@ -13,6 +13,8 @@
 #include "app/open_with_win.h"
 #include "base/file_io.h"
 #include "main_window_harness.h"
+#include "platform/message_box_win.h"
+#include "support/box_probe_win.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
 
@@ -88,7 +90,20 @@ TEST(OpenWith, EmptyPathIsRefusedNoAssociationStillAnswersTrue) {
     auto answer = reinterpret_cast<INT_PTR>(ShellExecuteW(
         nullptr, L"open", Utf8ToWide(file.c_str()).c_str(), nullptr, nullptr, SW_SHOW));
     ASSERT_EQ(answer, 31);
-    EXPECT_TRUE(OpenWithAssociatedProgram(&app, file.c_str()));
+    // Wine has no dialog for choosing a program: the user is told so, with
+    // the file named in the caption, instead of seeing nothing.
+    BoxProbe probe;
+    std::wstring text, caption;
+    probe.inspect = [&](HWND box) {
+        text = WindowTextOf(GetDlgItem(box, kMessageBoxTextId));
+        caption = WindowTextOf(box);
+    };
+    bool answered = false;
+    RunWithBoxProbe(&probe, [&] { answered = OpenWithAssociatedProgram(&app, file.c_str()); });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(probe.saw_box);
+    EXPECT_EQ(text, L"No program is associated with this file.");
+    EXPECT_EQ(caption, Utf8ToWide(file.c_str()));
 }
 
 TEST(OpenWith, EnterOnOneSelectedRowOpensItsFile) {
