@@ -23,12 +23,14 @@ vistarium_resource_file(${REMOVER_RC} ${CMAKE_BINARY_DIR}/cleanup.exe)
 
 # --- vistarium -------------------------------------------------------------
 file(GLOB VISTARIUM_WIN_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/common/*_win.cpp ${CMAKE_SOURCE_DIR}/app/*_win.cpp ${CMAKE_SOURCE_DIR}/jpeg/*_win.cpp
+     ${CMAKE_SOURCE_DIR}/platform/*_win.cpp ${CMAKE_SOURCE_DIR}/common/*_win.cpp ${CMAKE_SOURCE_DIR}/app/*_win.cpp ${CMAKE_SOURCE_DIR}/jpeg/*_win.cpp
      ${CMAKE_SOURCE_DIR}/imaging/*_win.cpp ${CMAKE_SOURCE_DIR}/files/*_win.cpp)
 list(REMOVE_ITEM VISTARIUM_WIN_SOURCES ${CMAKE_SOURCE_DIR}/app/main_win.cpp)
 add_library(vistarium_ui STATIC ${VISTARIUM_WIN_SOURCES})
 target_link_libraries(vistarium_ui PUBLIC vistarium_engine ${VISTARIUM_WIN_LIBS})
 vistarium_warnings(vistarium_ui)
+# The command line's durable rewrite in place takes its Win32 steps from the platform helpers.
+target_sources(vistarium-cli PRIVATE ${CMAKE_SOURCE_DIR}/platform/durable_replace_win.cpp)
 
 add_executable(vistarium WIN32 ${CMAKE_SOURCE_DIR}/app/main_win.cpp ${VISTARIUM_RC})
 target_link_options(vistarium PRIVATE -municode)

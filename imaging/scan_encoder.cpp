@@ -2,6 +2,8 @@
 // the statistics pass, the table rebuild and the output pass.
 #include "imaging/scan_encoder.h"
 
+#include "base/checked_writer.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -298,7 +300,7 @@ bool RebuildHuffmanTables(JpegFile* file) {
     return true;
 }
 
-bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, const ScanComponent components[4],
+bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, const ScanComponent components[4],
                 CoefficientPlane const planes[4], const ScanFacts* facts) {
     bool output = pass == kOutputPass;
     bool count_ac = !output && !AcSymbolsCovered(file, count, components, facts);
@@ -372,7 +374,7 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                         uint64_t nonzero = NonzeroMask(zz);
                         if (output) {
                             if (writer.out - buffer > kOutputBuffer - kBlockRoom) {
-                                std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);
+                                if (!WriteChecked(out, buffer, static_cast<size_t>(writer.out - buffer))) ok = false;
                                 writer.out = buffer;
                             }
                             EncodeBlock(zz, nonzero, &file->dc_pred[k], tables[walk.dc_slot], tables[walk.ac_slot],
@@ -394,7 +396,7 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
     }
     if (output) {
         if (ok) FlushBits(writer);
-        std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);
+        if (!WriteChecked(out, buffer, static_cast<size_t>(writer.out - buffer))) ok = false;
         std::free(buffer);
         std::free(tables);
         return ok;

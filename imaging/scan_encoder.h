@@ -3,9 +3,9 @@
 // (portable engine).
 #pragma once
 
-#include <cstdio>
-
 #include "imaging/entropy_codec.h"
+
+struct CheckedWriter;
 
 enum EncodePass { kStatisticsPass = 0, kOutputPass = 1 };
 
@@ -16,8 +16,9 @@ enum EncodePass { kStatisticsPass = 0, kOutputPass = 1 };
 // provably all have codes (the tables stay as they are either way).
 // Output pass: appends the entropy-coded data, with RSTn markers every
 // restart interval, to out. False when the progress callback stops the
-// output pass (code 19) or memory is short (code 1).
-bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, const ScanComponent components[4],
+// output pass (code 19), memory is short (code 1) or a write failed (the
+// failure is kept in out).
+bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, const ScanComponent components[4],
                 CoefficientPlane const planes[4], const ScanFacts* facts);
 
 // Code lengths of rebuilt tables, for lengths 1 to 16 (255 codes).

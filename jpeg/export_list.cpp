@@ -1,9 +1,7 @@
 // The loop of the list export over its target files (portable engine).
 #include "jpeg/export_list.h"
 
-#include <cstdio>
-
-#include "common/file_io.h"
+#include "base/checked_writer.h"
 #include "common/texts.h"
 #include "jpeg/export_writer.h"
 #include "jpeg/jpeg_file.h"
@@ -12,11 +10,11 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
                 ExportProgress progress, void* progress_user) {
     // Binary mode: the writers put CR LF themselves and leave the cells' own
     // bytes as they are.
-    std::FILE* stream = OpenFileUtf8(output_path, "wb");
-    if (!stream) return false;
+    CheckedWriter stream;
+    if (!OpenCheckedWriter(&stream, output_path)) return false;
     ExportFormat format = ExportFormatOfPath(output_path);
     CodePage code_page = CodePageOfLanguage(LanguageOffset());
-    ExportSink sink = {stream, {}, false};
+    ExportSink sink = {&stream, {}, false};
     WriteExportHead(&sink, format, code_page);
 
     ExportTable table;
@@ -34,7 +32,6 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
     WriteExportTable(&sink, format, table);
     WriteExportTail(&sink, format);
     bool ok = FlushExportSink(&sink);
-    if (std::ferror(stream)) ok = false;
-    if (std::fclose(stream) != 0) ok = false;
+    if (!CloseCheckedWriter(&stream, false)) ok = false;
     return ok;
 }
