@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 //
 // The Windows build implements Begin, Commit and Abandon in
 // platform/durable_replace_win.cpp, every other build in
-// base/durable_replace.cpp.
+// base/durable_replace.cpp; Windows callers therefore sit above the
+// platform layer (operations, the app, the command line).
 #pragma once
 
 #include <cstdint>

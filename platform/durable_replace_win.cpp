@@ -7,7 +7,7 @@
 #include <io.h>
 
 #include "base/durable_replace.h"
-#include "common/file_io.h"
+#include "base/file_io.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ WalkReach ReachOf(const char* path) {
     if (!file) return reach;
     if (std::FILE* stream = OpenJpeg(file, path)) {
         reach.opened = true;
-        reach.walked = ReadMarkers(file, stream, false, false);
+        reach.walked = ReadMarkers(file, stream, nullptr, false);
         reach.scan = file->marker_pos[0xDA] > 0;
         reach.end = reach.scan && file->marker_pos[0xD9] > file->marker_pos[0xDA];
         std::fclose(stream);
@@ -35,19 +35,6 @@ bool NewJpegReadsBack(const char* new_path, const char* path, void*) {
     WalkReach written = ReachOf(new_path);
     return written.opened && written.walked >= photo.walked && written.scan >= photo.scan &&
            written.end >= photo.end;
-}
-
-bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
-                        DurableReplace* replace) {
-    if (!BeginDurableReplace(replace, path)) {
-        if (replace->failed == ReplaceStep::Unavailable) file->error = CannotOpenImage;
-        return false;
-    }
-    if (!produce(file, path, &replace->writer, user)) {
-        AbandonDurableReplace(replace);
-        return false;
-    }
-    return CommitDurableReplace(replace, NewJpegReadsBack, nullptr);
 }
 
 int ReplaceStepTextNumber(ReplaceStep step) {

@@ -15,8 +15,8 @@
 
 #include "base/checked_writer.h"
 #include "base/durable_replace.h"
-#include "imaging/jpeg_transform.h"
-#include "jpeg/exif_transfer.h"
+#include "codec/jpeg_transform.h"
+#include "metadata/exif_transfer.h"
 #include "rules/jpeg_rewrite.h"
 #include "support/test_paths.h"
 

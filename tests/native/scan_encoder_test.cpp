@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/checked_writer.h"
-#include "imaging/entropy_codec.h"
-#include "imaging/scan_encoder.h"
+#include "codec/entropy_codec.h"
+#include "codec/scan_encoder.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/checked_writer.h"
-#include "imaging/preview_decoder.h"
+#include "codec/preview_decoder.h"
 #include "tools/cli/commands.h"
 
 namespace {

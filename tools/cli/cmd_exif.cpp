@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "common/texts.h"
-#include "jpeg/exif_transfer.h"
+#include "base/texts.h"
+#include "metadata/exif_transfer.h"
 #include "rules/jpeg_rewrite.h"
 #include "tools/cli/commands.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "common/texts.h"
-#include "imaging/jpeg_transform.h"
+#include "base/texts.h"
+#include "codec/jpeg_transform.h"
 #include "rules/jpeg_rewrite.h"
 #include "tools/cli/commands.h"
 

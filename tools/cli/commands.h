@@ -15,3 +15,4 @@ struct DurableReplace;
 // prints the step's message naming path and returns true; false when the
 // step is None (the command reports the file's own error code).
 bool ReportReplaceStep(const char* path, const DurableReplace& replace);  // rewrite_report.cpp
+int RunDateTaken(int argc, char** argv);    // cmd_date.cpp

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/texts.h"
+#include "base/texts.h"
 #include "rules/jpeg_rewrite.h"
 #include "tools/cli/commands.h"
 
