@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
         double e0 = Seconds();
         EnumerateAndOpen(folder, false);
         enumerate = std::min(enumerate, Seconds() - e0);
+        // The old way takes minutes for a hundred thousand files: measured
+        // on smaller folders only.
         double t0 = Seconds();
-        files = EnumerateAndOpen(folder, true);
+        files = EnumerateAndOpen(folder, count <= 20000);
         double t1 = Seconds();
         g_list_paints = 0;
         FillFileList(list, utf8_folder.c_str(), false, 1, false);
@@ -114,7 +116,8 @@ int main(int argc, char** argv) {
     int rows = ListView_GetItemCount(list);
     std::printf("files %d, rows %d\n", files, rows);
     std::printf("enumeration alone         %8.1f ms\n", enumerate * 1000);
-    std::printf("enumerate + open per file %8.1f ms  (the fill's old floor)\n", floor * 1000);
+    if (count <= 20000)
+        std::printf("enumerate + open per file %8.1f ms  (the fill's old floor)\n", floor * 1000);
     std::printf("FillFileList by size      %8.1f ms  (%.2fx the enumeration, %.3fx the old "
                 "floor; target <= 1000 ms for 10,000 files)\n",
                 fill * 1000, fill / enumerate, fill / floor);
