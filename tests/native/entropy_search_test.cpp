@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/entropy_search.h"
-#include "jpeg/jpeg_stream.h"
+#include "codec/entropy_search.h"
+#include "codec/jpeg_stream.h"
 #include "support/test_paths.h"
 
 namespace {
