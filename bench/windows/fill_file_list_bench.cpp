@@ -63,10 +63,13 @@ int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"vistarium-bench-list\\";
+    std::wstring folder = std::wstring(temp) + L"vistarium-bench-list-" + std::to_wstring(count) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF, 0xD9};
-    for (int i = 0; i < count; ++i) {
+    // A folder made before (by an earlier run, or from the Linux side, which
+    // is much faster for a hundred thousand files) is used as it is.
+    bool made = EnumerateAndOpen(folder, false) == count;
+    for (int i = 0; i < count && !made; ++i) {
         wchar_t name[64];
         // Names in scrambled order, sizes of a few different texts.
         swprintf(name, 64, L"IMG_%05d.%ls", (i * 7919) % count, i % 10 == 0 ? L"jpeg" : L"jpg");
