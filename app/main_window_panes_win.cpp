@@ -9,7 +9,7 @@
 #include <commctrl.h>
 
 #include "app/app_state_win.h"
-#include "app/main_window_win.h"
+#include "app/child_control_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"

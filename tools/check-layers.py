@@ -41,8 +41,9 @@ def layer_of(path):
 
 
 def module_of(path):
+    """A header with its sources; an X_internal header belongs to module X."""
     stem = os.path.splitext(path)[0]
-    return stem
+    return re.sub(r"_internal(?=(_win)?$)", "", stem)
 
 
 def is_portable(path):
