@@ -26,6 +26,7 @@ const CliCommand kCommands[] = {
     {"transform", RunTransform,
      "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+    {"datetaken", RunDateTaken, "datetaken FILE..."},
 };
 
 int Usage() {
