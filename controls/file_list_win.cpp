@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
 #include "base/file_io.h"
+#include "rules/list_columns.h"
 #include "rules/file_list_text.h"
 #include "metadata/value_text.h"
 
@@ -129,7 +129,7 @@ std::string FileListColumnLayout(HWND list) {
     std::vector<int> order(count), width(count);
     if (count > 0) ListView_GetColumnOrderArray(list, count, order.data());
     for (int i = 0; i < count; ++i) width[i] = ListView_GetColumnWidth(list, i);
-    char text[kSettingsColumnsSize + 1] = "";
+    char text[kListColumnsTextSize + 1] = "";
     if (count > 0) FormatListColumns(order.data(), width.data(), count, text, sizeof text);
     return text;
 }
