@@ -158,6 +158,10 @@ void OnAutoDownloadBox(AppState* app, HWND window, LPARAM) {
     app->auto_download = Checked(window, 257);
 }
 
+void OnNameFromDateTakenBox(AppState* app, HWND window, LPARAM) {
+    app->download_name_from_date_taken = Checked(window, 720);
+}
+
 void OnBrowseDownloadFolder(AppState* app, HWND window, LPARAM) {
     if (!BrowseForFolder(app->main_window, app->auto_download_folder,
                          sizeof app->auto_download_folder))
@@ -220,6 +224,7 @@ constexpr CommandRoute kCommands[] = {
     {257, kAnyCode, OnAutoDownloadBox},
     {259, kAnyCode, OnBrowseDownloadFolder},
     {260, kAnyCode, OnDateFormatField},
+    {720, kAnyCode, OnNameFromDateTakenBox},
     {330, kAnyCode, OnEmailLink},
     {331, kAnyCode, OnWebLink},
 };

@@ -92,6 +92,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "305\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
+        "NameFromDateTaken=0\r\n"
         "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n";
     EXPECT_EQ(ReadTestFile(path), expected);
 
