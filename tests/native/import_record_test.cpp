@@ -1,17 +1,17 @@
 // The auto download's content checks: SHA-256 against known digests and
-// sha256sum, the import record's lines, the numbered names of photos that
-// share a name, and the date taken that may name the subfolder (against exiftool).
+// sha256sum, the import record's lines and the numbered names of photos that
+// share a name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "common/sha256.h"
-#include "files/download_date.h"
-#include "files/download_names.h"
-#include "files/import_record.h"
+#include "base/sha256.h"
+#include "rules/download_names.h"
+#include "rules/import_record.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -73,15 +73,15 @@ TEST(ImportRecord, LinesRoundTripAndDamagedLinesAreSkipped) {
     photo.hash = kHash;
     photo.size = 32764;
     photo.source = "DCIM\\100CAMERA\\IMG\t0001.JPG";
-    photo.date_taken = "2004-12-01 10:00:00";
+    photo.date_taken = "2004-12-01 10:00:00.250+01:00";
     std::string line = FormatImportLine(photo);
-    EXPECT_EQ(line, kHash + "\t32764\tDCIM\\100CAMERA\\IMG 0001.JPG\t2004-12-01 10:00:00\r\n");
+    EXPECT_EQ(line, kHash + "\t32764\tDCIM\\100CAMERA\\IMG 0001.JPG\t2004-12-01 10:00:00.250+01:00\r\n");
     ImportedPhoto back;
     ASSERT_TRUE(ParseImportLine(line.substr(0, line.size() - 1), &back));
     EXPECT_EQ(back.hash, kHash);
     EXPECT_EQ(back.size, 32764u);
     EXPECT_EQ(back.source, "DCIM\\100CAMERA\\IMG 0001.JPG");
-    EXPECT_EQ(back.date_taken, "2004-12-01 10:00:00");
+    EXPECT_EQ(back.date_taken, "2004-12-01 10:00:00.250+01:00");
 
     const char* bad[] = {
         "",
@@ -91,7 +91,7 @@ TEST(ImportRecord, LinesRoundTripAndDamagedLinesAreSkipped) {
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t-1\tA.JPG\t-",
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t99999999999999999999\tA.JPG\t-",
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t12\tA.JPG",
-        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t12\tA.JPG\t2004-12-01 10:0",  // cut short
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t12\tA.JPG\t2004-12-01 10:0",
     };
     for (const char* text : bad) EXPECT_FALSE(ParseImportLine(text, &back)) << text;
 }
@@ -100,13 +100,14 @@ TEST(ImportRecord, KnowsPhotosByHashAndSize) {
     std::string other(64, '0');
     std::string text = kHash + "\t100\tA.JPG\t-\r\n" +
                        "garbage\r\n" + other + "\t200\tB.JPG\t2004-12-01 10:00:00\n" +
-                       kHash.substr(0, 30);  // a last line cut short by a full disk
+                       kHash + "\t300\tC.JPG\t-";  // a last line without its line break: cut short
     ImportRecord record;
     ReadImportRecord(text, &record);
     EXPECT_EQ(record.photos.size(), 2u);
     EXPECT_TRUE(ImportRecordHas(record, kHash, 100));
     EXPECT_FALSE(ImportRecordHas(record, kHash, 101));
     EXPECT_TRUE(ImportRecordHas(record, other, 200));
+    EXPECT_FALSE(ImportRecordHas(record, kHash, 300));
     AddToImportRecord(&record, kHash, 101);
     EXPECT_TRUE(ImportRecordHas(record, kHash, 101));
 }
@@ -132,64 +133,6 @@ TEST(FillCounts, ReplacesBothPlaces) {
     EXPECT_EQ(FillCounts("Novih fotografij: %1, že uvoženih: %2", 0, 12), "Novih fotografij: 0, že uvoženih: 12");
     EXPECT_EQ(FillCounts("100% %3 %", 1, 2), "100% %3 %");
     EXPECT_EQ(FillCounts(nullptr, 1, 2), "");
-}
-
-TEST(ParseExifDateTime, AcceptsRealCalendarTimesOnly) {
-    const struct {
-        const char* text;
-        bool ok;
-        CalendarTime time;
-    } cases[] = {
-        {"2004:12:01 10:20:30", true, {2004, 12, 1, 10, 20, 30}},
-        {"2024-02-29 23:59:59", true, {2024, 2, 29, 23, 59, 59}},
-        {"2004:12:01 10:20:30.25", true, {2004, 12, 1, 10, 20, 30}},
-        {"0000:00:00 00:00:00", false, {}},
-        {"    :  :     :  :  ", false, {}},
-        {"2023:02:29 10:00:00", false, {}},
-        {"2004:13:01 10:00:00", false, {}},
-        {"2004:12:01 24:00:00", false, {}},
-        {"2004:12:01", false, {}},
-        {"20041201 100000 xyz", false, {}},
-    };
-    for (const auto& test : cases) {
-        CalendarTime time = {};
-        ASSERT_EQ(ParseExifDateTime(test.text, &time), test.ok) << test.text;
-        if (!test.ok) continue;
-        EXPECT_EQ(FormatCalendarTime(time), FormatCalendarTime(test.time)) << test.text;
-    }
-}
-
-TEST(ReadDownloadDateTaken, CorpusFilesAgainstExiftool) {
-    std::string corpus = CorpusDir();
-    if (corpus.empty() || std::system("command -v exiftool >/dev/null 2>&1") != 0) GTEST_SKIP();
-    int with_date = 0;
-    for (const char* folder : {"/cameras", "/edge", "/orientation"}) {
-        for (const auto& entry : fs::directory_iterator(corpus + folder)) {
-            std::string path = entry.path().string();
-            // The first of the three dates that is a real time, as exiftool reads them.
-            std::string dates = ReadCommand("exiftool -s3 -f -d '%Y-%m-%d %H:%M:%S' -ExifIFD:DateTimeOriginal "
-                                            "-ExifIFD:CreateDate -IFD0:ModifyDate '" + path + "' 2>/dev/null");
-            std::string expected;
-            size_t start = 0;
-            while (start < dates.size() && expected.empty()) {
-                size_t end = dates.find('\n', start);
-                std::string line = dates.substr(start, end - start);
-                CalendarTime check;
-                std::string as_exif = line;
-                for (int at : {4, 7}) if (as_exif.size() > 7) as_exif[at] = ':';
-                if (ParseExifDateTime(as_exif.c_str(), &check)) expected = line.substr(0, 19);
-                start = end == std::string::npos ? dates.size() : end + 1;
-            }
-            // Its EXIF pointer has the wrong type, which exiftool does not follow;
-            // the date found behind it is the one its XMP block repeats.
-            if (entry.path().filename() == "30-type_error.jpg") expected = "2013-07-05 03:18:27";
-            CalendarTime taken;
-            bool found = ReadDownloadDateTaken(path.c_str(), &taken);
-            EXPECT_EQ(found ? FormatCalendarTime(taken) : std::string(), expected) << path;
-            with_date += found ? 1 : 0;
-        }
-    }
-    EXPECT_GT(with_date, 10);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "files/auto_download_win.h"
-#include "files/folder_tree_win.h"
-#include "files/import_record.h"
+#include "base/file_io.h"
+#include "controls/folder_tree_win.h"
+#include "operations/auto_download_win.h"
+#include "rules/import_record.h"
 #include "support/notify_window_win.h"
 #include "support/test_paths.h"
 #include "support/wine_drive_win.h"
@@ -383,14 +383,14 @@ TEST_F(AutoDownloadTest, SubfolderFromTheDateTakenWhenChosen) {
     state.download_name_from_date_taken = true;
     Arrive(kR);  // the first image has no EXIF date: its file time names the folder
     EXPECT_STREQ(state.current_folder, "S:\\Photos\\2004-12-01");
-    // Taken 2008-05-30 15:56:01, its file time 2004-12-01.
+    // Taken 2008-05-30 15:56:01.00 (its sub-seconds "00"), its file time 2004-12-01.
     ASSERT_TRUE(MakeFile("R:\\FIRST.JPG", ReadTestFile(corpus + "/cameras/Canon_40D.jpg")));
     ASSERT_TRUE(SetWriteTime("R:\\FIRST.JPG", 2004, 12, 1, 23, 30));
     Arrive(kR);
     EXPECT_STREQ(state.current_folder, "S:\\Photos\\2008-05-30");
     EXPECT_EQ(FilesIn("S:\\Photos\\2008-05-30"), std::vector<std::string>{"FIRST.JPG"});
     std::string record = ReadAll(std::string("S:\\Photos\\") + kImportRecordName);
-    EXPECT_NE(record.find("\tFIRST.JPG\t2008-05-30 15:56:01\r\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\tFIRST.JPG\t2008-05-30 15:56:01.000\r\n"), std::string::npos) << record;
     state.download_name_from_date_taken = false;
     ASSERT_TRUE(MakeFile("R:\\FIRST.JPG", ReadTestFile(corpus + "/cameras/Nikon_D70.jpg")));
     ASSERT_TRUE(SetWriteTime("R:\\FIRST.JPG", 2004, 12, 1, 23, 30));

@@ -1,0 +1,321 @@
+// Auto download from removable media: on the arrival of a volume, every JPEG
+// image on it is copied into a dated subfolder of the download folder (Win32 user interface).
+#include "operations/auto_download_win.h"
+#include "operations/download_ui_progress_win.h"
+
+#include <dbt.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/app_state_win.h"
+#include "app/main_window_panes_win.h"
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "controls/folder_tree_win.h"
+#include "metadata/date_taken.h"
+#include "operations/verified_copy_win.h"
+#include "rules/download_names.h"
+#include "rules/import_record.h"
+
+namespace {
+
+constexpr int kTextCannotWriteFile = 653;
+constexpr int kTextCannotCreateDirectory = 668;
+constexpr int kTextImportCounts = 722;
+
+struct FindHandle {
+    HANDLE handle;
+    ~FindHandle() {
+        if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
+    }
+};
+
+// The name part of a path: after its last backslash or slash.
+const char* NameOf(const std::string& path) {
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos || cut == 0 ? path.c_str() : path.c_str() + cut + 1;
+}
+
+// The UTC calendar date of a file's last write, read through a handle opened for reading only.
+bool LastWriteDate(const std::string& path, SYSTEMTIME* date) {
+    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME written;
+    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
+    CloseHandle(file);
+    return ok;
+}
+
+// Appends the files of one pattern whose extension really is the pattern's.
+bool ScanPattern(const DownloadUi* ui, const std::string& folder, const char* extension,
+                 std::vector<std::string>* images) {
+    std::wstring pattern = Utf8ToWide(JoinFolderPath(folder, std::string("*.") + extension).c_str());
+    WIN32_FIND_DATAW data;
+    FindHandle find = {FindFirstFileW(pattern.c_str(), &data)};
+    if (find.handle == INVALID_HANDLE_VALUE) return true;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        std::string name = WideToUtf8(data.cFileName);
+        if (HasExtension(name.c_str(), extension)) {
+            try {
+                images->push_back(JoinFolderPath(folder, name));
+            } catch (const std::bad_alloc&) {
+                // the list cannot grow: this image is left out
+            }
+        }
+        if (ui->pump(ui->user)) return false;
+    } while (FindNextFileW(find.handle, &data));
+    return true;
+}
+
+// What became of one image of the card.
+enum class ImageOutcome {
+    Copied,
+    AlreadyImported,  // its bytes are in the import record or under its name already
+    Skipped,          // the copy failed and the user chose Ignore
+    Abort,
+};
+
+// The highest " (N)" tried for a name held by other photos.
+constexpr int kMaxNameNumber = 9999;
+
+bool IsFree(const std::string& path) {
+    if (GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// True when the file at path holds exactly the bytes of digest.
+bool HoldsSameBytes(const std::string& path, const FileDigest& digest) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Utf8ToWide(path.c_str()).c_str(), GetFileExInfoStandard, &data)) return false;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (size != digest.size) return false;
+    FileDigest there;
+    return DigestFile(path, &there) && there.size == digest.size && there.hash == digest.hash;
+}
+
+// One attempt at one image: its bytes looked up in the record, then the first
+// name of "NAME", "NAME (2)", ... that is free or already holds these bytes.
+// False when the image could not be read or copied.
+bool TryImage(const std::string& source, const std::string& folder, const ImportRecord& record,
+              FileDigest* digest, ImageOutcome* outcome) {
+    if (!DigestFile(source, digest)) return false;
+    if (ImportRecordHas(record, digest->hash, digest->size)) {
+        *outcome = ImageOutcome::AlreadyImported;
+        return true;
+    }
+    std::string name = NameOf(source);
+    for (int number = 1; number <= kMaxNameNumber; ++number) {
+        std::string target = JoinFolderPath(folder, NumberedName(name, number));
+        if (IsFree(target)) {
+            if (!CopyFileVerified(source, target, *digest)) return false;
+            *outcome = ImageOutcome::Copied;
+            return true;
+        }
+        if (HoldsSameBytes(target, *digest)) {
+            *outcome = ImageOutcome::AlreadyImported;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Brings one image in, asking Abort, Retry or Ignore when it cannot be copied.
+ImageOutcome DownloadImage(AppState* state, const DownloadUi* ui, const std::string& source,
+                           const std::string& folder, const ImportRecord& record, FileDigest* digest) {
+    for (;;) {
+        ImageOutcome outcome = ImageOutcome::Skipped;
+        if (TryImage(source, folder, record, digest, &outcome)) return outcome;
+        int answer = ui->prompt(ui->user, state->main_window, LoadText(kTextCannotWriteFile), source.c_str(),
+                                MB_ABORTRETRYIGNORE | MB_ICONERROR);
+        if (answer == IDABORT) return ImageOutcome::Abort;
+        if (answer != IDRETRY) return ImageOutcome::Skipped;
+    }
+}
+
+// The record's text, or "" when there is none yet.
+std::string ReadRecordText(const std::string& path) {
+    std::string text;
+    std::FILE* file = OpenFileUtf8(path.c_str(), "rb");
+    if (file == nullptr) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// Appends one line to the record. A line cut short by a full disk is taken
+// back, and a record not ending in a line break gets one first, so that a
+// damaged line never swallows the next. The record only saves work: a photo
+// it misses is found again by its bytes under its name.
+void AppendRecordLine(const std::string& path, const std::string& line) {
+    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER size;
+    std::string text = line;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        LARGE_INTEGER last = {};
+        last.QuadPart = size.QuadPart - 1;
+        char c = 0;
+        DWORD read = 0;
+        if (SetFilePointerEx(file, last, nullptr, FILE_BEGIN) && ReadFile(file, &c, 1, &read, nullptr) &&
+            read == 1 && c != '\n')
+            text = "\r\n" + text;
+    }
+    LARGE_INTEGER end = {};
+    DWORD written = 0;
+    bool ok = GetFileSizeEx(file, &size) && SetFilePointerEx(file, end, nullptr, FILE_END) &&
+              WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+              written == text.size() && FlushFileBuffers(file);
+    if (!ok && SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    CloseHandle(file);
+}
+
+// The image's name on the card: its path without the drive's root.
+std::string CardName(const std::string& source, const char* root_path) {
+    size_t root = std::strlen(root_path);
+    return source.compare(0, root, root_path) == 0 ? source.substr(root) : source;
+}
+
+// The date that names the subfolder: the first image's date taken when the
+// user chose so and it has one, else the UTC date of its last write.
+bool FolderDate(const AppState* state, const std::string& first, SYSTEMTIME* date) {
+    DateTaken taken;
+    if (state->download_name_from_date_taken && ReadDateTaken(first.c_str(), &taken) &&
+        taken.source != NoDateTaken) {
+        *date = SYSTEMTIME{};
+        date->wYear = static_cast<WORD>(taken.year);
+        date->wMonth = taken.month;
+        date->wDay = taken.day;
+        return true;
+    }
+    return LastWriteDate(first, date);
+}
+
+void CopyText(char* out, size_t size, const std::string& text) {
+    size_t length = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}
+
+}  // namespace
+
+bool ScanForImages(const DownloadUi* ui, const std::string& folder, std::vector<std::string>* images) {
+    ui->set_text(ui->user, folder.c_str());
+    ui->set_position(ui->user, 0);
+    if (!ScanPattern(ui, folder, "jpg", images)) return false;
+    if (!ScanPattern(ui, folder, "jpeg", images)) return false;
+
+    std::wstring pattern = Utf8ToWide(JoinFolderPath(folder, "*.*").c_str());
+    WIN32_FIND_DATAW data;
+    FindHandle find = {FindFirstFileW(pattern.c_str(), &data)};
+    if (find.handle == INVALID_HANDLE_VALUE) return true;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
+        if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0) continue;
+        // A junction or link may lead back up the tree: it is not followed.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+        if (!ScanForImages(ui, JoinFolderPath(folder, WideToUtf8(data.cFileName)), images)) return false;
+        if (ui->pump(ui->user)) return false;
+    } while (FindNextFileW(find.handle, &data));
+    return true;
+}
+
+int CreateDirectoryPath(const char* path) {
+    std::vector<std::string> folders;
+    int components = DirectoryPathFolders(path, &folders);
+    for (const std::string& folder : folders) {
+        std::wstring wide = Utf8ToWide(folder.c_str());
+        DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        if (!CreateDirectoryW(wide.c_str(), nullptr)) return 0;
+    }
+    return components;
+}
+
+bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui) {
+    DownloadProgressDialog dialog;
+    DownloadUi fallback;
+    if (ui == nullptr) {
+        fallback = ProgressDialogDownloadUi(&dialog, state->instance);
+        ui = &fallback;
+    }
+    ui->open(ui->user, state->main_window);
+    std::vector<std::string> images;
+    bool downloaded = false;
+    SYSTEMTIME date;
+    if (ScanForImages(ui, root_path, &images) && !images.empty() && FolderDate(state, images.front(), &date)) {
+        char name[kFolderNameCapacity + 1];
+        FormatFolderName(state->date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
+        std::string target = JoinFolderPath(state->auto_download_folder, name);
+        // The path must fit current_folder whole, or the tree and list would show another folder.
+        if (target.size() >= sizeof state->current_folder || CreateDirectoryPath(target.c_str()) == 0) {
+            ui->prompt(ui->user, state->main_window, LoadText(kTextCannotCreateDirectory), target.c_str(),
+                       MB_OK | MB_ICONERROR);
+        } else {
+            RemovePartialCopies(target);
+            std::string record_path = JoinFolderPath(state->auto_download_folder, kImportRecordName);
+            ImportRecord record;
+            ReadImportRecord(ReadRecordText(record_path), &record);
+            long long copied = 0, known = 0;
+            size_t count = images.size();
+            for (size_t i = 0; i < count; ++i) {
+                std::string counts = FillCounts(LoadText(kTextImportCounts), copied, known);
+                ui->set_text(ui->user, (std::string(NameOf(images[i])) + "\n" + counts).c_str());
+                ui->set_position(ui->user, static_cast<int>((i * 200 + count) / (2 * count)));
+                FileDigest digest;
+                ImageOutcome outcome = DownloadImage(state, ui, images[i], target, record, &digest);
+                if (outcome == ImageOutcome::Copied || outcome == ImageOutcome::AlreadyImported) {
+                    ++(outcome == ImageOutcome::Copied ? copied : known);
+                    if (!ImportRecordHas(record, digest.hash, digest.size)) {
+                        ImportedPhoto photo;
+                        photo.hash = digest.hash;
+                        photo.size = digest.size;
+                        photo.source = CardName(images[i], root_path);
+                        DateTaken taken;
+                        char text[kDateTakenTextSize] = "-";
+                        if (ReadDateTaken(images[i].c_str(), &taken)) FormatDateTaken(&taken, text, sizeof text);
+                        photo.date_taken = text;
+                        AppendRecordLine(record_path, FormatImportLine(photo));
+                        AddToImportRecord(&record, digest.hash, digest.size);
+                    }
+                }
+                if (ui->pump(ui->user) || outcome == ImageOutcome::Abort) break;
+            }
+            ui->set_text(ui->user, FillCounts(LoadText(kTextImportCounts), copied, known).c_str());
+            CopyText(state->current_folder, sizeof state->current_folder, target);
+            downloaded = true;
+        }
+    }
+    images.clear();
+    ui->close(ui->user, state->main_window);
+    if (downloaded) {
+        if (folders != nullptr) {
+            FolderTreeSetSelectedPath(folders, state->current_folder);
+            RebuildFolderTree(folders);
+        }
+        ShowCurrentFolder(state);
+    }
+    return true;
+}
+
+bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam, LRESULT* result,
+                                const DownloadUi* ui) {
+    if (wparam != DBT_DEVICEARRIVAL || lparam == 0) return false;
+    auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
+    if (header->dbch_devicetype != DBT_DEVTYP_VOLUME) return false;
+    DWORD mask = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lparam)->dbcv_unitmask;
+    int letter = 0;
+    while (letter < 26 && (mask & (1u << letter)) == 0) ++letter;
+    if (letter == 26 || !state->auto_download) return false;
+    char root[4] = {static_cast<char>('A' + letter), ':', '\\', 0};
+    *result = AutoDownload(state, folders, root, ui) ? TRUE : FALSE;
+    return true;
+}
