@@ -9,11 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/app_state_win.h"
-#include "app/main_window_panes_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
-#include "controls/folder_tree_win.h"
 #include "metadata/date_taken.h"
 #include "operations/verified_copy_win.h"
 #include "rules/download_names.h"
@@ -126,12 +123,12 @@ bool TryImage(const std::string& source, const std::string& folder, const Import
 }
 
 // Brings one image in, asking Abort, Retry or Ignore when it cannot be copied.
-ImageOutcome DownloadImage(AppState* state, const DownloadUi* ui, const std::string& source,
+ImageOutcome DownloadImage(const DownloadTarget& download, const DownloadUi* ui, const std::string& source,
                            const std::string& folder, const ImportRecord& record, FileDigest* digest) {
     for (;;) {
         ImageOutcome outcome = ImageOutcome::Skipped;
         if (TryImage(source, folder, record, digest, &outcome)) return outcome;
-        int answer = ui->prompt(ui->user, state->main_window, LoadText(kTextCannotWriteFile), source.c_str(),
+        int answer = ui->prompt(ui->user, download.owner, LoadText(kTextCannotWriteFile), source.c_str(),
                                 MB_ABORTRETRYIGNORE | MB_ICONERROR);
         if (answer == IDABORT) return ImageOutcome::Abort;
         if (answer != IDRETRY) return ImageOutcome::Skipped;
@@ -186,9 +183,9 @@ std::string CardName(const std::string& source, const char* root_path) {
 
 // The date that names the subfolder: the first image's date taken when the
 // user chose so and it has one, else the UTC date of its last write.
-bool FolderDate(const AppState* state, const std::string& first, SYSTEMTIME* date) {
+bool FolderDate(const DownloadTarget& download, const std::string& first, SYSTEMTIME* date) {
     DateTaken taken;
-    if (state->download_name_from_date_taken && ReadDateTaken(first.c_str(), &taken) &&
+    if (download.name_from_date_taken && ReadDateTaken(first.c_str(), &taken) &&
         taken.source != NoDateTaken) {
         *date = SYSTEMTIME{};
         date->wYear = static_cast<WORD>(taken.year);
@@ -197,12 +194,6 @@ bool FolderDate(const AppState* state, const std::string& first, SYSTEMTIME* dat
         return true;
     }
     return LastWriteDate(first, date);
-}
-
-void CopyText(char* out, size_t size, const std::string& text) {
-    size_t length = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
 }
 
 }  // namespace
@@ -240,28 +231,28 @@ int CreateDirectoryPath(const char* path) {
     return components;
 }
 
-bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui) {
+std::string DownloadImages(const DownloadTarget& download, const char* root_path, const DownloadUi* ui) {
     DownloadProgressDialog dialog;
     DownloadUi fallback;
     if (ui == nullptr) {
-        fallback = ProgressDialogDownloadUi(&dialog, state->instance);
+        fallback = ProgressDialogDownloadUi(&dialog, download.instance);
         ui = &fallback;
     }
-    ui->open(ui->user, state->main_window);
+    ui->open(ui->user, download.owner);
     std::vector<std::string> images;
-    bool downloaded = false;
+    std::string downloaded;
     SYSTEMTIME date;
-    if (ScanForImages(ui, root_path, &images) && !images.empty() && FolderDate(state, images.front(), &date)) {
+    if (ScanForImages(ui, root_path, &images) && !images.empty() && FolderDate(download, images.front(), &date)) {
         char name[kFolderNameCapacity + 1];
-        FormatFolderName(state->date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
-        std::string target = JoinFolderPath(state->auto_download_folder, name);
-        // The path must fit current_folder whole, or the tree and list would show another folder.
-        if (target.size() >= sizeof state->current_folder || CreateDirectoryPath(target.c_str()) == 0) {
-            ui->prompt(ui->user, state->main_window, LoadText(kTextCannotCreateDirectory), target.c_str(),
+        FormatFolderName(download.date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
+        std::string target = JoinFolderPath(download.download_folder, name);
+        // The path must fit the app's folder text whole, or the tree and list would show another folder.
+        if (target.size() >= download.max_path_bytes || CreateDirectoryPath(target.c_str()) == 0) {
+            ui->prompt(ui->user, download.owner, LoadText(kTextCannotCreateDirectory), target.c_str(),
                        MB_OK | MB_ICONERROR);
         } else {
             RemovePartialCopies(target);
-            std::string record_path = JoinFolderPath(state->auto_download_folder, kImportRecordName);
+            std::string record_path = JoinFolderPath(download.download_folder, kImportRecordName);
             ImportRecord record;
             ReadImportRecord(ReadRecordText(record_path), &record);
             long long copied = 0, known = 0;
@@ -271,7 +262,7 @@ bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, c
                 ui->set_text(ui->user, (std::string(NameOf(images[i])) + "\n" + counts).c_str());
                 ui->set_position(ui->user, static_cast<int>((i * 200 + count) / (2 * count)));
                 FileDigest digest;
-                ImageOutcome outcome = DownloadImage(state, ui, images[i], target, record, &digest);
+                ImageOutcome outcome = DownloadImage(download, ui, images[i], target, record, &digest);
                 if (outcome == ImageOutcome::Copied || outcome == ImageOutcome::AlreadyImported) {
                     ++(outcome == ImageOutcome::Copied ? copied : known);
                     if (!ImportRecordHas(record, digest.hash, digest.size)) {
@@ -290,32 +281,25 @@ bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, c
                 if (ui->pump(ui->user) || outcome == ImageOutcome::Abort) break;
             }
             ui->set_text(ui->user, FillCounts(LoadText(kTextImportCounts), copied, known).c_str());
-            CopyText(state->current_folder, sizeof state->current_folder, target);
-            downloaded = true;
+            downloaded = target;
         }
     }
     images.clear();
-    ui->close(ui->user, state->main_window);
-    if (downloaded) {
-        if (folders != nullptr) {
-            FolderTreeSetSelectedPath(folders, state->current_folder);
-            RebuildFolderTree(folders);
-        }
-        ShowCurrentFolder(state);
-    }
-    return true;
+    ui->close(ui->user, download.owner);
+    return downloaded;
 }
 
-bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam, LRESULT* result,
-                                const DownloadUi* ui) {
+bool ArrivedVolumeRoot(WPARAM wparam, LPARAM lparam, char root[4]) {
     if (wparam != DBT_DEVICEARRIVAL || lparam == 0) return false;
     auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
     if (header->dbch_devicetype != DBT_DEVTYP_VOLUME) return false;
     DWORD mask = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lparam)->dbcv_unitmask;
     int letter = 0;
     while (letter < 26 && (mask & (1u << letter)) == 0) ++letter;
-    if (letter == 26 || !state->auto_download) return false;
-    char root[4] = {static_cast<char>('A' + letter), ':', '\\', 0};
-    *result = AutoDownload(state, folders, root, ui) ? TRUE : FALSE;
+    if (letter == 26) return false;
+    root[0] = static_cast<char>('A' + letter);
+    root[1] = ':';
+    root[2] = '\\';
+    root[3] = 0;
     return true;
 }
