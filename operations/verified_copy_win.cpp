@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "base/sha256.h"
 #include "rules/download_names.h"
@@ -57,19 +58,17 @@ bool DigestOpenFile(HANDLE file, std::vector<char>* buffer, FileDigest* digest, 
     return true;
 }
 
-// Writes all of data; under Wine a write cut short by a full disk reports
-// success, so the count is what tells.
-bool WriteAll(HANDLE file, const char* data, DWORD size) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(file, data, size, &written, nullptr) || written == 0 || written > size) return false;
-        data += written;
-        size -= written;
-    }
-    return true;
+// Carries the source's three file times over to the finished copy.
+bool CopyFileTimes(const FILETIME times[3], const std::string& path) {
+    FileHandle file = {CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                   0, nullptr)};
+    return file.handle != INVALID_HANDLE_VALUE && SetFileTime(file.handle, &times[0], &times[1], &times[2]) &&
+           file.Close();
 }
 
-// The copy under the temporary name: written, times set, flushed, closed, read back.
+// The copy under the temporary name: written through the checked writer
+// (every count, the flush to the disk and the length checked), its times
+// set, then read back.
 bool WriteAndCheck(const std::string& source, const std::string& partial, const FileDigest& expected) {
     std::vector<char> buffer;
     try {
@@ -79,23 +78,23 @@ bool WriteAndCheck(const std::string& source, const std::string& partial, const 
     }
     FileHandle in = {OpenForReading(source)};
     if (in.handle == INVALID_HANDLE_VALUE) return false;
-    FILETIME created, accessed, written;
-    if (!GetFileTime(in.handle, &created, &accessed, &written)) return false;
-    std::wstring wide = Utf8ToWide(partial.c_str());
-    FileHandle out = {CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN, nullptr)};
-    if (out.handle == INVALID_HANDLE_VALUE) return false;
+    FILETIME times[3];
+    if (!GetFileTime(in.handle, &times[0], &times[1], &times[2])) return false;
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, partial.c_str())) return false;
+    // Hidden, like every file of the program that is not yet a photo; a failure here is harmless.
+    SetFileAttributesW(Utf8ToWide(partial.c_str()).c_str(), FILE_ATTRIBUTE_HIDDEN);
     FileDigest copied;
-    bool ok = DigestOpenFile(in.handle, &buffer, &copied,
-                             [&](const char* data, DWORD size) { return WriteAll(out.handle, data, size); });
-    // The source read now must still be the photo that was looked up.
-    ok = ok && copied.size == expected.size && copied.hash == expected.hash;
-    ok = ok && SetFileTime(out.handle, &created, &accessed, &written) && FlushFileBuffers(out.handle);
-    LARGE_INTEGER on_disk;
-    ok = ok && GetFileSizeEx(out.handle, &on_disk) && static_cast<uint64_t>(on_disk.QuadPart) == expected.size;
-    ok = out.Close() && ok;
+    bool read = DigestOpenFile(in.handle, &buffer, &copied,
+                               [&](const char* data, DWORD size) { return WriteChecked(&out, data, size); });
     in.Close();
-    if (!ok) return false;
+    // The source read now must still be the photo that was looked up.
+    bool same = read && copied.size == expected.size && copied.hash == expected.hash;
+    if (!same) {
+        DiscardCheckedWriter(&out);
+        return false;
+    }
+    if (!CloseCheckedWriter(&out, true) || !CopyFileTimes(times, partial)) return false;
     FileHandle back = {OpenForReading(partial)};
     if (back.handle == INVALID_HANDLE_VALUE) return false;
     FileDigest read_back;
