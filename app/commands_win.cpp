@@ -108,6 +108,9 @@ void OnSetCurrentTime(AppState* app, HWND, LPARAM) {
 void OnSetTime(AppState* app, HWND, LPARAM) {
     SetChosenTimeCommand(app);
 }
+void OnSetTimeFromDateTaken(AppState* app, HWND, LPARAM) {
+    SetTimeFromDateTakenCommand(app);
+}
 void OnMirrorX(AppState* app, HWND, LPARAM) {
     MirrorImageX(app);
 }
@@ -223,6 +226,7 @@ constexpr CommandRoute kCommands[] = {
     {260, kAnyCode, OnDateFormatField},
     {330, kAnyCode, OnEmailLink},
     {331, kAnyCode, OnWebLink},
+    {740, kAnyCode, OnSetTimeFromDateTaken},
 };
 
 // --- file list notifications ---------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "app/settings.h"
 #include "base/file_io.h"
+#include "platform/local_time_win.h"
 #include "rules/file_list_text.h"
 #include "metadata/value_text.h"
 
@@ -56,10 +57,8 @@ void FillFileCells(HWND list, int row, const std::wstring& path) {
     if (known) {
         FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size,
                        sizeof size);
-        FILETIME local;
         SYSTEMTIME st;
-        if (FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) &&
-            FileTimeToSystemTime(&local, &st))
+        if (FileTimeToLocalTime(info.ftLastWriteTime, &st))
             FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
     }
     // A file whose information cannot be read shows empty cells, also when

@@ -14,8 +14,13 @@ struct AppState;
 bool SetFileTimes(AppState* app, const SYSTEMTIME& local_time);
 // Every target's last-write time, broken down in UTC, shifted by offsets.
 bool RepairFileTimes(AppState* app, const TimeOffsets& offsets);
+// Every target's last-write time set to the moment its photo was taken: the
+// instant itself when the photo holds its offset from UTC, else its local
+// time with the offset of that date. Targets without a date keep their time.
+bool SetFileTimesFromDateTaken(AppState* app);
 
 // The time page's commands, reading (and for the repair resetting) its fields.
 void SetCurrentTimeCommand(AppState* app);  // 222
 void SetChosenTimeCommand(AppState* app);   // 225, pickers 223 and 224
 void RepairTimeCommand(AppState* app);      // 221, fields 271 to 281 set back to 0
+void SetTimeFromDateTakenCommand(AppState* app);  // 740

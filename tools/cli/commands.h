@@ -10,3 +10,4 @@ int RunExport(int argc, char** argv);       // cmd_export.cpp
 int RunTransform(int argc, char** argv);    // cmd_transform.cpp
 int RunDecode(int argc, char** argv);       // cmd_decode.cpp
 int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
+int RunSetTime(int argc, char** argv);      // cmd_date.cpp
