@@ -100,7 +100,7 @@ TEST_F(ZoneTest, ZoneRulesOfEachDate) {
         {{2024, 2, 0, 29, 23, 30, 0, 0}, Utc(2024, 2, 29, 22, 30, 0), "29 February"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(SetFileTimes(&g_app, c.local)) << c.what;
+        EXPECT_TRUE(SetFileTimes(TestHost(), c.local)) << c.what;
         EXPECT_EQ(WriteTime(folder + "a.jpg"), c.utc) << c.what;
     }
 }
@@ -133,7 +133,7 @@ TEST_F(ZoneTest, ZoneRulesForDateTakenWithoutOffset) {
     WriteAll(folder + "d.jpg", PhotoTaken("2024:02:29 00:15:00"));
     ShowCurrentFolder();
     SelectNames({});
-    EXPECT_TRUE(SetFileTimesFromDateTaken(&g_app));
+    EXPECT_TRUE(SetFileTimesFromDateTaken(TestHost()));
     EXPECT_EQ(WriteTime(folder + "a.jpg"), Utc(2021, 7, 1, 10, 0, 0));
     EXPECT_EQ(WriteTime(folder + "b.jpg"), Utc(2021, 3, 28, 1, 30, 0, 500));
     EXPECT_EQ(WriteTime(folder + "c.jpg"), Utc(2021, 10, 31, 0, 30, 0));
