@@ -13,6 +13,7 @@
 #include "base/texts.h"
 #include "metadata/date_taken.h"
 #include "operations/verified_copy_win.h"
+#include "platform/local_time_win.h"
 #include "rules/download_names.h"
 #include "rules/import_record.h"
 
@@ -35,13 +36,14 @@ const char* NameOf(const std::string& path) {
     return cut == std::string::npos || cut == 0 ? path.c_str() : path.c_str() + cut + 1;
 }
 
-// The UTC calendar date of a file's last write, read through a handle opened for reading only.
+// The local calendar date of a file's last write (with the offset of that
+// date), read through a handle opened for reading only.
 bool LastWriteDate(const std::string& path, SYSTEMTIME* date) {
     HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     FILETIME written;
-    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
+    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalTime(written, date);
     CloseHandle(file);
     return ok;
 }
@@ -182,7 +184,7 @@ std::string CardName(const std::string& source, const char* root_path) {
 }
 
 // The date that names the subfolder: the first image's date taken when the
-// user chose so and it has one, else the UTC date of its last write.
+// user chose so and it has one, else the local date of its last write.
 bool FolderDate(const DownloadTarget& download, const std::string& first, SYSTEMTIME* date) {
     DateTaken taken;
     if (download.name_from_date_taken && ReadDateTaken(first.c_str(), &taken) &&

@@ -26,7 +26,7 @@ bool ArrivedVolumeRoot(WPARAM wparam, LPARAM lparam, char root[4]);
 
 // Copies the images below root_path (e.g. "E:\") into the download folder's
 // subfolder named with the date format from the first image's date taken (when
-// chosen and present) or the UTC date of its last write. Each copy is verified
+// chosen and present) or the local date of its last write. Each copy is verified
 // before it takes its name; a photo whose bytes the import record of the
 // download folder holds, or that the subfolder holds already, is not copied
 // again; a name held by another photo gets the next free " (N)". Only ever
