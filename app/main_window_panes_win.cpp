@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/child_control_win.h"
 #include "app/language_win.h"
 #include "app/main_window_win.h"
 #include "app/shell_win.h"
@@ -23,6 +24,7 @@
 #include "controls/image_viewer_win.h"
 #include "controls/splitter_win.h"
 #include "controls/file_list_win.h"
+#include "rules/window_place.h"
 
 namespace {
 
@@ -147,7 +149,7 @@ HWND TabControl(const AppState* app) {
 void CreateMainWindowPanes(AppState* app) {
     HWND main = app->main_window;
     HINSTANCE instance = app->instance;
-    // 12. The splitters.
+    // The splitters.
     g_panes.root = CreateSplitter(main, instance, 239, 0, 0, 1, 1, kSplitterSideBySide);
     g_panes.left = CreateSplitter(main, instance, 240, 0, 0, 1, 1, kSplitterStacked);
     g_panes.right = CreateSplitter(main, instance, 241, 0, 0, 1, 1, kSplitterStacked);
@@ -164,8 +166,11 @@ void CreateMainWindowPanes(AppState* app) {
     g_panes.histogram_record = HistogramWindow{};
     g_panes.histogram =
         CreateHistogramWindow(&g_panes.histogram_record, instance, main, 255, LoadText(496));
-    if (g_panes.histogram) ShowHistogramWindow(g_panes.histogram, app->histogram);
-    // 16. The file list.
+    if (g_panes.histogram) {
+        PlaceHistogramWindow(app);
+        ShowHistogramWindow(g_panes.histogram, app->histogram);
+    }
+    // The file list.
     app->file_list = CreateListView(main, instance, 201, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
     // The default widths are for 96 DPI.
@@ -174,17 +179,17 @@ void CreateMainWindowPanes(AppState* app) {
             ListView_SetColumnWidth(app->file_list, column, Scaled(app, 100));
     app->sort_descending = false;
     app->sort_column = -1;
-    // 17. The information container and its page panel.
+    // The information container and its page panel.
     const std::wstring main_class = Utf8ToWide(LoadText(414));
     app->info_container = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0,
                                              0, 1, 1, main, -1, true);
     app->page_panel = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0,
                                          1, 1, app->info_container, -1, true);
-    // 18. The information pane.
+    // The information pane.
     app->info_pane = CreateListView(app->info_container, instance, 202, LVS_SINGLESEL);
     InsertEmptyColumn(app->info_pane, 0, Scaled(app, 150));
     InsertEmptyColumn(app->info_pane, 1, Scaled(app, 400));
-    // 19. The tab control with six pages.
+    // The tab control with six pages.
     HWND tab = CreateChildControl(app, WS_EX_CLIENTEDGE, WC_TABCONTROLW, "", 0, 0, 0, 1, 1,
                                   app->info_container, 203, true);
     for (int i = 0; i < kPageCount; ++i) {
@@ -193,10 +198,10 @@ void CreateMainWindowPanes(AppState* app) {
         item.pszText = const_cast<wchar_t*>(L"");
         SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
-    // 20. The page controls.
+    // The page controls.
     CreatePageControls(app);
     if (app->dpi != 96) ScaleBitmapButtons(app);
-    // 21. The panes given to the splitters.
+    // The panes given to the splitters.
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
@@ -210,14 +215,61 @@ void CreateMainWindowPanes(AppState* app) {
     AddShownPane(g_panes.root, SplitterWindow(g_panes.left), 242,
                  StoredOr(app->settings.tree_page_width, Scaled(app, 200)), 0, true, true);
     AddShownPane(g_panes.root, SplitterWindow(g_panes.right), 247, kSplitterFill, 0, true, true);
-    // 22. Tab control at the bottom, page 0 shown.
+    // Tab control at the bottom, page 0 shown.
     SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     ShowPageControls(tab, app->page_panel);
-    // 23. First layout.
+    // First layout.
     LayoutMainWindow(app, main);
     LayoutMainWindow(app, app->page_panel);
     SetFocus(main);
 }
+
+void PlaceHistogramWindow(AppState* app) {
+    HWND window = HistogramPane();
+    if (!window || !app->main_window) return;
+    RECT main, own;
+    GetWindowRect(app->main_window, &main);
+    GetWindowRect(window, &own);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(app->main_window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& w = monitor.rcWork;
+    int x = 0, y = 0;
+    bool stored = app->settings.histogram_x.present && app->settings.histogram_y.present;
+    PlaceBesideMain({main.left, main.top, main.right, main.bottom}, {w.left, w.top, w.right, w.bottom},
+                    own.right - own.left, own.bottom - own.top, stored,
+                    app->settings.histogram_x.value, app->settings.histogram_y.value, &x, &y);
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+
+bool Overlaps(HWND a, HWND b) {
+    RECT ra, rb, both;
+    if (!a || !b || !IsWindowVisible(b)) return false;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return IntersectRect(&both, &ra, &rb) != 0;
+}
+
+// After the main window changed: a shown histogram window that now covers
+// the file list or the information pane, or left the screen, is placed again.
+void KeepHistogramInView(AppState* app) {
+    HWND window = HistogramPane();
+    if (!window || !IsWindowVisible(window)) return;
+    RECT own;
+    GetWindowRect(window, &own);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT inside;
+    bool on_screen = IntersectRect(&inside, &own, &monitor.rcWork) && EqualRect(&inside, &own);
+    if (!on_screen || Overlaps(window, app->file_list) || Overlaps(window, app->info_pane))
+        PlaceHistogramWindow(app);
+}
+
+}  // namespace
 
 void FitFileListColumns(AppState* app) {
     HWND list = app->file_list;
@@ -299,6 +351,7 @@ void LayoutMainWindow(AppState* app, HWND window) {
             PlaceSplitter(g_panes.root, r.left, r.top, r.right - r.left, r.bottom - r.top);
         app->layout_in_progress = false;
         FitFileListColumns(app);
+        KeepHistogramInView(app);
         LayoutInfoContainer(app);
     } else if (window == app->info_container && !app->layout_in_progress) {
         LayoutInfoContainer(app);
@@ -306,7 +359,7 @@ void LayoutMainWindow(AppState* app, HWND window) {
 }
 
 void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
-    // 2. The column layout, then the list.
+    // The column layout, then the list.
     if (app->file_list) {
         std::string layout = FileListColumnLayout(app->file_list);
         snprintf(settings->columns, sizeof settings->columns, "%s", layout.c_str());
@@ -317,17 +370,24 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
         if (images) ImageList_Destroy(images);  // shared image lists stay with their owner
         app->file_list = nullptr;
     }
-    // 3. The pane sizes.
+    // The pane sizes.
     if (g_panes.root) settings->tree_page_width = {true, PaneSize(g_panes.root, 242)};
     if (g_panes.left) settings->tree_page_height = {true, PaneSize(g_panes.left, 243)};
     if (g_panes.right) settings->list_page_height = {true, PaneSize(g_panes.right, 246)};
-    // 4. The other panes.
+    // The other panes.
     if (app->info_pane) DestroyWindow(app->info_pane);
     app->info_pane = nullptr;
     if (g_panes.has_folders) DestroyFolderTree(&g_panes.folders);
     g_panes.has_folders = false;
     if (g_panes.viewer) DestroyImageViewer(g_panes.viewer);
     g_panes.viewer = nullptr;
+    if (HWND window = HistogramPane()) {
+        // Its place is kept for a start where there is no room beside the window.
+        RECT own;
+        GetWindowRect(window, &own);
+        settings->histogram_x = {true, static_cast<int>(own.left)};
+        settings->histogram_y = {true, static_cast<int>(own.top)};
+    }
     if (g_panes.histogram) DestroyHistogramWindow(g_panes.histogram);
     g_panes.histogram = nullptr;
     for (Splitter** s : {&g_panes.root, &g_panes.left, &g_panes.right}) {

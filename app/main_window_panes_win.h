@@ -15,6 +15,9 @@ struct ImageViewer;
 void CreateMainWindowPanes(AppState* state);
 // Size handler for the main window, the information container and the page panel.
 void LayoutMainWindow(AppState* state, HWND window);
+// The histogram window beside the main window where there is room, else at
+// its stored place, always on the screen.
+void PlaceHistogramWindow(AppState* state);
 // The Time column as wide as its text, the last column filling a wide list.
 void FitFileListColumns(AppState* state);
 // After the texts changed (a language switch): the pages laid out to fit

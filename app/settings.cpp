@@ -36,12 +36,6 @@ void WriteFlag(ProfileFile* profile, const char* section, const char* key, bool 
     ProfileWriteString(profile, section, key, on ? "1" : "0");
 }
 
-// Reads the integer at text the way atoi does (blanks, sign, digits), clamped.
-int ParseNumber(const char* text) {
-    while (*text == ' ' || *text == '\t') ++text;
-    if (*text == '+') return ProfileParseInt(text + 1);
-    return ProfileParseInt(text);
-}
 
 }  // namespace
 
@@ -73,6 +67,7 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->metadata = ReadFlag(profile, "Window", "MetaData");
     settings->histogram = ReadFlag(profile, "Window", "Histogram");
     settings->auto_download = ReadFlag(profile, "AutoDL", "IsAutoDownload");
+    settings->download_name_from_date_taken = ReadFlag(profile, "AutoDL", "NameFromDateTaken");
     ProfileReadString(profile, "AutoDL", "Dir", current_dir, settings->download_dir,
                       kSettingsDirSize);
     ProfileReadString(profile, "AutoDL", "DateFormat", "%4y-%2m-%2d", settings->date_format,
@@ -106,6 +101,7 @@ bool SettingsWrite(const Settings& settings, const char* path) {
     WriteFlag(&profile, "AutoDL", "IsAutoDownload", settings.auto_download);
     ProfileWriteString(&profile, "AutoDL", "Dir", settings.download_dir);
     ProfileWriteString(&profile, "AutoDL", "DateFormat", settings.date_format);
+    WriteFlag(&profile, "AutoDL", "NameFromDateTaken", settings.download_name_from_date_taken);
     if (settings.has_columns) ProfileWriteString(&profile, "List", "Columns", settings.columns);
     if (settings.tree_page_width.present)
         ProfileWriteInt(&profile, "Window", "TreePageWidth", settings.tree_page_width.value);
@@ -119,51 +115,4 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
     }
     return ProfileSave(profile, path);
-}
-
-void ParseListColumns(const char* text, int count, int* order, int* width) {
-    if (count > kMaxListColumns) count = kMaxListColumns;
-    for (int i = 0; i < count; ++i) {
-        order[i] = i;
-        width[i] = 100;
-    }
-    if (!text) return;
-    char value[kSettingsColumnsSize];
-    CopyText(value, sizeof value, text);  // at most 1022 characters are read
-
-    const char* position = value;
-    for (int k = 0; k < count; ++k) {
-        const char* colon = std::strchr(position, ':');
-        if (!colon) break;
-        order[k] = ParseNumber(position);
-        width[k] = ParseNumber(colon + 1);
-        const char* comma = std::strchr(position, ',');
-        if (!comma) break;
-        position = comma + 1;
-    }
-
-    // The display order must name every column once; a hand-edited value that
-    // does not is replaced by the natural order.
-    bool seen[kMaxListColumns] = {};
-    for (int i = 0; i < count; ++i) {
-        if (order[i] < 0 || order[i] >= count || seen[order[i]]) {
-            for (int j = 0; j < count; ++j) order[j] = j;
-            return;
-        }
-        seen[order[i]] = true;
-    }
-}
-
-void FormatListColumns(const int* order, const int* width, int count, char* out, size_t size) {
-    if (!out || size == 0) return;
-    out[0] = '\0';
-    if (count > kMaxListColumns) count = kMaxListColumns;
-    size_t length = 0;
-    for (int i = 0; i < count; ++i) {
-        char entry[32];
-        int n = std::snprintf(entry, sizeof entry, "%d:%d,", order[i], width[i]);
-        if (n <= 0 || length + static_cast<size_t>(n) >= size) break;
-        std::memcpy(out + length, entry, static_cast<size_t>(n) + 1);
-        length += static_cast<size_t>(n);
-    }
 }

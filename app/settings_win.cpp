@@ -26,6 +26,7 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->histogram = settings.histogram;
     state->auto_download = settings.auto_download;
     state->confirm_all_files = settings.confirm_all_files;
+    state->download_name_from_date_taken = settings.download_name_from_date_taken;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
     CopyText(state->auto_download_folder, sizeof state->auto_download_folder,
              settings.download_dir);
@@ -39,6 +40,7 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->histogram = state->histogram;
     settings->auto_download = state->auto_download;
     settings->confirm_all_files = state->confirm_all_files;
+    settings->download_name_from_date_taken = state->download_name_from_date_taken;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);
     CopyText(settings->download_dir, kSettingsDirSize + 1, state->auto_download_folder);
     CopyText(settings->date_format, kSettingsDateFormatSize + 1, state->date_format);

@@ -10,25 +10,39 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/settings.h"
 #include "base/file_io.h"
+#include "platform/local_time_win.h"
+#include "rules/list_columns.h"
 #include "rules/file_list_text.h"
 #include "metadata/value_text.h"
 
 namespace {
 
 // What is known of the file of one row, by item value: the byte count and
-// the last-write time that its Size and Time columns sort by, and the file's
-// identity, by which a refresh finds a selected file again under a new name.
+// the last-write time that its Size and Time columns sort by, and, for a
+// file that a refresh found under a new name, its identity.
 struct RowFacts {
-    bool known = false;
     uint64_t size = 0;
     uint64_t write_time = 0;
     FileIdentity identity;
 };
 
-std::unordered_map<HWND, std::vector<RowFacts>>& FactsTable() {
-    static std::unordered_map<HWND, std::vector<RowFacts>> table;
+// A selected or focused row kept across a refresh by its file.
+struct KeptRow {
+    std::string name;
+    FileIdentity identity;
+    bool selected;
+    bool focused;
+};
+
+struct ListFacts {
+    std::vector<RowFacts> rows;
+    std::vector<KeptRow> kept;  // remembered before an operation, used by the next refresh
+    bool has_kept = false;
+};
+
+std::unordered_map<HWND, ListFacts>& FactsTable() {
+    static std::unordered_map<HWND, ListFacts> table;
     return table;
 }
 
@@ -37,9 +51,23 @@ bool g_restoring = false;
 const RowFacts* FactsOf(HWND list, LPARAM value) {
     auto found = FactsTable().find(list);
     if (found == FactsTable().end() || value < 0 ||
-        static_cast<size_t>(value) >= found->second.size())
+        static_cast<size_t>(value) >= found->second.rows.size())
         return nullptr;
-    return &found->second[static_cast<size_t>(value)];
+    return &found->second.rows[static_cast<size_t>(value)];
+}
+
+FileIdentity IdentityOfPath(const std::wstring& path) {
+    FileIdentity identity;
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return identity;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info)) {
+        identity.volume = info.dwVolumeSerialNumber;
+        identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
+    CloseHandle(file);
+    return identity;
 }
 
 LPARAM ItemValue(HWND list, int row) {
@@ -67,97 +95,98 @@ bool InsertFileRow(HWND list, int row, const wchar_t* name, LPARAM value) {
     return ListView_InsertItem(list, &item) >= 0;
 }
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    FileIdentity identity;
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return identity;
-}
-
-// Size and time cells of one file, from one open of the file; the facts of
-// the row from the same answer.
-RowFacts FillFileCells(HWND list, int row, const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+// Size and time cells of one file from its directory entry: the enumeration
+// already carries the size and the last-write time, the same values an open
+// of the file would give, so no file is opened (an open costs milliseconds
+// under Wine and on network folders).
+void FillFileCells(HWND list, int row, const WIN32_FIND_DATAW& found) {
     char size[32] = "";
     char time[32] = "";
-    RowFacts facts;
-    if (known) {
-        facts.known = true;
-        facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        facts.write_time = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                           info.ftLastWriteTime.dwLowDateTime;
-        facts.identity = IdentityOf(info);
-        FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size,
-                       sizeof size);
-        FILETIME local;
-        SYSTEMTIME st;
-        if (FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) &&
-            FileTimeToSystemTime(&local, &st))
-            FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
-    }
-    // A file whose information cannot be read shows empty cells, also when
-    // the row held another file's texts before a refresh.
+    FormatFileSize((static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow, size,
+                   sizeof size);
+    SYSTEMTIME st;
+    if (FileTimeToLocalTime(found.ftLastWriteTime, &st))
+        FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
     SetCell(list, row, 1, size);
     SetCell(list, row, 2, time);
-    return facts;
 }
 
-// A selected or focused row, remembered across a refresh by its file.
-struct KeptRow {
-    std::string name;
-    FileIdentity identity;
-    bool selected;
-    bool focused;
-};
+std::string NameOfRow(HWND list, int row) {
+    return CellText(list, row, 0);
+}
 
-std::vector<KeptRow> KeepSelection(HWND list) {
+// The selected and focused rows as they are now; identities are read only
+// when asked (the files are still there under these names).
+std::vector<KeptRow> SelectionNow(HWND list, const std::wstring& base, bool with_identity) {
     std::vector<KeptRow> kept;
     int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
     for (int row = ListView_GetNextItem(list, -1, LVNI_ALL); row >= 0;
          row = ListView_GetNextItem(list, row, LVNI_ALL)) {
-        UINT state = ListView_GetItemState(list, row, LVIS_SELECTED);
-        if (!(state & LVIS_SELECTED) && row != focused) continue;
-        const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+        bool selected = (ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        if (!selected && row != focused) continue;
         KeptRow keep;
-        keep.name = CellText(list, row, 0);
-        if (facts && facts->known) keep.identity = facts->identity;
-        keep.selected = (state & LVIS_SELECTED) != 0;
+        keep.name = NameOfRow(list, row);
+        if (with_identity) keep.identity = IdentityOfPath(base + Utf8ToWide(keep.name.c_str()));
+        keep.selected = selected;
         keep.focused = row == focused;
         kept.push_back(keep);
     }
     return kept;
 }
 
-// The same file: by identity where both sides know it (a rename keeps it),
-// otherwise by name.
-bool SameFile(const KeptRow& kept, const std::string& name, const RowFacts* facts) {
-    if (kept.identity.Known() && facts && facts->known && facts->identity.Known())
-        return kept.identity == facts->identity;
-    return CompareNoCase(kept.name.c_str(), name.c_str()) == 0;
-}
-
+// Selects and focuses the rows of the kept files: by identity among the rows
+// of new names (a rename keeps a file's identity), otherwise by name.
 void RestoreSelection(HWND list, const std::vector<KeptRow>& kept) {
-    if (kept.empty()) return;
     int count = ListView_GetItemCount(list);
     int focus = -1;
-    for (int row = 0; row < count; ++row) {
-        std::string name = CellText(list, row, 0);
-        const RowFacts* facts = FactsOf(list, ItemValue(list, row));
-        for (const KeptRow& keep : kept) {
-            if (!SameFile(keep, name, facts)) continue;
-            if (keep.selected) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
-            if (keep.focused) focus = row;
-            break;
+    for (const KeptRow& keep : kept) {
+        int found = -1;
+        if (keep.identity.Known())
+            for (int row = 0; row < count && found < 0; ++row) {
+                const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+                if (facts && facts->identity == keep.identity) found = row;
+            }
+        for (int row = 0; row < count && found < 0; ++row) {
+            const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+            if (facts && facts->identity.Known()) continue;  // a new name: another file
+            if (CompareNoCase(NameOfRow(list, row).c_str(), keep.name.c_str()) == 0) found = row;
         }
+        if (found < 0) continue;
+        if (keep.selected) ListView_SetItemState(list, found, LVIS_SELECTED, LVIS_SELECTED);
+        if (keep.focused) focus = found;
     }
     if (focus >= 0) {
         ListView_SetItemState(list, focus, LVIS_FOCUSED, LVIS_FOCUSED);
         ListView_SetSelectionMark(list, focus);
         ListView_EnsureVisible(list, focus, FALSE);
     }
+}
+
+constexpr int kSizeColumn = 1;
+constexpr int kTimeColumn = 2;
+
+// Size by the byte count, Time by the time value.
+int CompareFacts(const RowFacts* a, const RowFacts* b, int column) {
+    if (!a || !b) return static_cast<int>(a != nullptr) - static_cast<int>(b != nullptr);
+    uint64_t x = column == kSizeColumn ? a->size : a->write_time;
+    uint64_t y = column == kSizeColumn ? b->size : b->write_time;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// How often a long fill lets the list and the other windows repaint, so that
+// a folder of a hundred thousand files fills in pieces instead of freezing
+// the window.
+constexpr ULONGLONG kRepaintEveryMs = 200;
+
+// Shows the rows inserted so far and serves the pending paint messages of
+// this thread's windows (input waits until the fill is over).
+void RepaintDuringFill(HWND list) {
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessageW(&message);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
 }
 
 // Rank of each item value in the sorted order, handed to the list view's sort.
@@ -167,19 +196,6 @@ int CALLBACK CompareByRank(LPARAM a, LPARAM b, LPARAM ranks) {
         return v >= 0 && static_cast<size_t>(v) < rank.size() ? rank[v] : -1;
     };
     return at(a) - at(b);
-}
-
-constexpr int kSizeColumn = 1;
-constexpr int kTimeColumn = 2;
-
-// Size by the byte count, Time by the time value; a row whose file could not
-// be read comes before every other.
-int CompareFacts(const RowFacts* a, const RowFacts* b, int column) {
-    bool known_a = a && a->known, known_b = b && b->known;
-    if (!known_a || !known_b) return static_cast<int>(known_a) - static_cast<int>(known_b);
-    uint64_t x = column == kSizeColumn ? a->size : a->write_time;
-    uint64_t y = column == kSizeColumn ? b->size : b->write_time;
-    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 const char* MarkerOf(bool descending) {
@@ -223,7 +239,7 @@ std::string FileListColumnLayout(HWND list) {
     std::vector<int> order(count), width(count);
     if (count > 0) ListView_GetColumnOrderArray(list, count, order.data());
     for (int i = 0; i < count; ++i) width[i] = ListView_GetColumnWidth(list, i);
-    char text[kSettingsColumnsSize + 1] = "";
+    char text[kListColumnsTextSize + 1] = "";
     if (count > 0) FormatListColumns(order.data(), width.data(), count, text, sizeof text);
     return text;
 }
@@ -232,19 +248,30 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                   bool sort_descending) {
     if (!list) return false;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    // A refresh lists the folder anew, as a rename can change the order in
-    // which the files are enumerated, and then selects and focuses the same
-    // files again (under their new names) instead of the same row positions.
-    std::vector<KeptRow> kept;
-    if (refresh) kept = KeepSelection(list);
-    g_restoring = true;
-    ListView_DeleteAllItems(list);
-    std::vector<RowFacts>& facts = FactsTable()[list];
-    facts.clear();
-
     std::wstring base = Utf8ToWide(folder ? folder : "");
     if (!base.empty() && base.back() != L'\\') base += L'\\';
+    // A refresh lists the folder anew (a rename can change the order in which
+    // the files are enumerated) and then selects and focuses the same files
+    // again, under their new names, instead of the same row positions.
+    ListFacts& facts = FactsTable()[list];
+    std::vector<KeptRow> kept;
+    std::vector<std::string> old_names;
+    if (refresh) {
+        kept = facts.has_kept ? facts.kept : SelectionNow(list, base, false);
+        int existing = ListView_GetItemCount(list);
+        for (int row = 0; row < existing; ++row) old_names.push_back(NameOfRow(list, row));
+        std::sort(old_names.begin(), old_names.end());
+    }
+    facts.kept.clear();
+    facts.has_kept = false;
+    g_restoring = true;
+    ListView_DeleteAllItems(list);
+    facts.rows.clear();
+    bool look_for_identities = std::any_of(kept.begin(), kept.end(),
+                                           [](const KeptRow& k) { return k.identity.Known(); });
+
     int n = 0;
+    ULONGLONG next_repaint = GetTickCount64() + kRepaintEveryMs;
     struct Pattern {
         const wchar_t* glob;
         const char* ext;
@@ -255,20 +282,50 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
         if (find == INVALID_HANDLE_VALUE) continue;
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            std::string name = WideToUtf8(found.cFileName);
             // "*.jpg" also matches "x.jpgx" through its short name.
-            if (!FileNameHasExtension(WideToUtf8(found.cFileName).c_str(), pattern.ext)) continue;
+            if (!FileNameHasExtension(name.c_str(), pattern.ext)) continue;
             if (!InsertFileRow(list, n, found.cFileName, n)) continue;
-            facts.push_back(FillFileCells(list, n, base + found.cFileName));
+            FillFileCells(list, n, found);
+            RowFacts row;
+            row.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            row.write_time = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                             found.ftLastWriteTime.dwLowDateTime;
+            // Only a name the list did not show before can be a kept file
+            // renamed: only those files are opened for their identity.
+            if (look_for_identities && !std::binary_search(old_names.begin(), old_names.end(), name))
+                row.identity = IdentityOfPath(base + found.cFileName);
+            facts.rows.push_back(row);
             ++n;
+            if (GetTickCount64() >= next_repaint) {
+                RepaintDuringFill(list);
+                next_repaint = GetTickCount64() + kRepaintEveryMs;
+            }
         } while (FindNextFileW(find, &found));
         FindClose(find);
     }
     SortFileList(list, sort_column, sort_descending);
-    RestoreSelection(list, kept);
+    if (refresh) RestoreSelection(list, kept);
     g_restoring = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     return true;
+}
+
+void FileListKeepSelection(HWND list, const char* folder) {
+    if (!list) return;
+    std::wstring base = Utf8ToWide(folder ? folder : "");
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    ListFacts& facts = FactsTable()[list];
+    facts.kept = SelectionNow(list, base, true);
+    facts.has_kept = true;
+}
+
+void FileListDropKeptSelection(HWND list) {
+    auto found = FactsTable().find(list);
+    if (found == FactsTable().end()) return;
+    found->second.kept.clear();
+    found->second.has_kept = false;
 }
 
 bool FileListIsRestoring() {
@@ -282,27 +339,8 @@ void ForgetFileList(HWND list) {
 bool FileIdentityOf(const char* path, FileIdentity* identity) {
     *identity = FileIdentity();
     if (!path || !path[0]) return false;
-    HANDLE file =
-        CreateFileW(Utf8ToWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
-    if (known) *identity = IdentityOf(info);
-    return known && identity->Known();
-}
-
-FileIdentity FileListRowIdentity(HWND list, int row) {
-    const RowFacts* facts = FactsOf(list, ItemValue(list, row));
-    return facts && facts->known ? facts->identity : FileIdentity();
-}
-
-int FindFileListRowByName(HWND list, const char* name) {
-    int count = ListView_GetItemCount(list);
-    for (int row = 0; row < count; ++row)
-        if (CompareNoCase(CellText(list, row, 0).c_str(), name) == 0) return row;
-    return -1;
+    *identity = IdentityOfPath(Utf8ToWide(path));
+    return identity->Known();
 }
 
 int FindFileListRow(HWND list, const FileIdentity& identity) {
@@ -310,7 +348,7 @@ int FindFileListRow(HWND list, const FileIdentity& identity) {
     int count = ListView_GetItemCount(list);
     for (int row = 0; row < count; ++row) {
         const RowFacts* facts = FactsOf(list, ItemValue(list, row));
-        if (facts && facts->known && facts->identity == identity) return row;
+        if (facts && facts->identity == identity) return row;
     }
     return -1;
 }

@@ -40,12 +40,13 @@ bool FileListIsRestoring();
 void ForgetFileList(HWND list);
 // The identity of the file at path; false when it cannot be read.
 bool FileIdentityOf(const char* path, FileIdentity* identity);
-// The identity of the row's file as read at the last fill (unknown when it
-// could not be read).
-FileIdentity FileListRowIdentity(HWND list, int row);
-// The row whose name is name (ASCII case ignored), or -1.
-int FindFileListRowByName(HWND list, const char* name);
-// The row showing the file of that identity, or -1.
+// Remembers the selected and focused rows with their files' identities, for
+// the next refresh to find them again after an operation renames them.
+void FileListKeepSelection(HWND list, const char* folder);
+// Forgets what FileListKeepSelection remembered, used or not.
+void FileListDropKeptSelection(HWND list);
+// The row of a file that the last refresh found under a new name with that
+// identity, or -1.
 int FindFileListRow(HWND list, const FileIdentity& identity);
 
 int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending);

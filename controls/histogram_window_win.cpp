@@ -75,8 +75,9 @@ HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE ins
     int x = ((GetSystemMetrics(SM_CXSCREEN) - width) >> 1) + rect.left;
     int y = ((GetSystemMetrics(SM_CYSCREEN) - height) >> 1) + rect.top;
     std::wstring title = Utf8ToWide(caption != nullptr ? caption : "");
+    // Owned by the main window, so that it always stays above it.
     histogram->window = CreateWindowExW(ex_style, kHistogramClass, title.c_str(), style, x, y,
-                                        width, height, nullptr, nullptr, instance, nullptr);
+                                        width, height, owner, nullptr, instance, nullptr);
     if (histogram->window != nullptr)
         SetWindowLongPtrW(histogram->window, 0, reinterpret_cast<LONG_PTR>(histogram));
     return histogram;

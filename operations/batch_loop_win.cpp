@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state_win.h"
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
 #include "base/texts.h"
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
+#include "operations/left_overs_win.h"
 
 namespace {
 
@@ -52,8 +52,11 @@ void ReleaseTargetFiles(TargetFiles* targets) {
     targets->count = 0;
 }
 
-void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step, void* user) {
-    BatchRun run = {app, OpenProgressDialog(app->main_window, bars), false, {}, 0};
+void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user) {
+    // What an interrupted rewrite left in the folder is settled before the
+    // batch touches any photo.
+    if (ClearLeftOvers(host->instance, host->owner, host->folder)) RefreshFileList(host);
+    BatchRun run = {host, OpenProgressDialog(host->owner, bars), false, {}, 0};
     for (int32_t i = 0; i < targets->count; ++i) {
         const char* path = targets->paths[i];
         SetProgressText(run.dialog, FileNameOf(path));
@@ -63,27 +66,29 @@ void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step,
         if (path) step(&run, path, i, user);
         if (PumpMessages() || run.abort) break;
     }
-    CloseProgressDialog(app->main_window, run.dialog);
+    CloseProgressDialog(host->owner, run.dialog);
 }
 
-bool ConfirmAllFiles(AppState* app) {
-    if (!app->confirm_all_files || !app->file_list) return true;
-    auto selected = static_cast<int>(SendMessageW(app->file_list, LVM_GETSELECTEDCOUNT, 0, 0));
-    auto all = static_cast<int>(SendMessageW(app->file_list, LVM_GETITEMCOUNT, 0, 0));
+bool ConfirmAllFiles(const BatchHost* host) {
+    if (!host->confirm_all_files || !host->list) return true;
+    auto selected = static_cast<int>(SendMessageW(host->list, LVM_GETSELECTEDCOUNT, 0, 0));
+    auto all = static_cast<int>(SendMessageW(host->list, LVM_GETITEMCOUNT, 0, 0));
     if (selected > 0 || all <= 1) return true;
     char text[256];
     std::snprintf(text, sizeof text, LoadText(kApplyToAllText), all);
-    return AppMessageBox(app->instance, app->main_window, text, LoadText(kPromptCaption),
+    return AppMessageBox(host->instance, host->owner, text, LoadText(kPromptCaption),
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool RunBatch(AppState* app, BatchStep step, void* user) {
-    if (!ConfirmAllFiles(app)) return false;
+bool RunBatch(const BatchHost* host, BatchStep step, void* user) {
+    if (!ConfirmAllFiles(host)) return false;
+    // The refresh afterwards selects the same files again, also renamed.
+    FileListKeepSelection(host->list, host->folder);
     TargetFiles targets = {};
-    if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
-    RunBatchLoop(app, &targets, 1, step, user);
+    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
+    RunBatchLoop(host, &targets, 1, step, user);
     ReleaseTargetFiles(&targets);
-    RefreshFileList(app);
+    RefreshFileList(host);
     return true;
 }
 
@@ -92,8 +97,8 @@ namespace {
 // A modal box may enable its owner again when it ends; the main window stays
 // disabled while the batch runs.
 int BatchBox(BatchRun* run, const char* text, const char* caption, UINT flags) {
-    int answer = AppMessageBox(run->app->instance, run->app->main_window, text, caption, flags);
-    if (run->app->main_window) EnableWindow(run->app->main_window, FALSE);
+    int answer = AppMessageBox(run->host->instance, run->host->owner, text, caption, flags);
+    if (run->host->owner) EnableWindow(run->host->owner, FALSE);
     return answer;
 }
 
@@ -134,22 +139,6 @@ void BatchMessage(BatchRun* run, const char* text, const char* caption) {
     BatchBox(run, text, caption, MB_OK | MB_ICONERROR);
 }
 
-void RefreshFileList(AppState* app) {
-    // The current file is followed by its identity, read at the last fill
-    // (before a rename), so that it names the same file afterwards.
-    FileIdentity current;
-    std::string current_folder = JoinFolder(app->current_folder, "");
-    const char* name = FileNameOf(app->current_file);
-    if (app->file_list && name && name != app->current_file &&
-        std::string(app->current_file, static_cast<size_t>(name - app->current_file)) ==
-            current_folder) {
-        int row = FindFileListRowByName(app->file_list, name);
-        if (row >= 0) current = FileListRowIdentity(app->file_list, row);
-    }
-    FillFileList(app->file_list, app->current_folder, true, app->sort_column, app->sort_descending);
-    int row = current.Known() ? FindFileListRow(app->file_list, current) : -1;
-    if (row < 0) return;
-    std::string path = JoinFolder(app->current_folder, CellText(app->file_list, row, 0));
-    if (path.size() < sizeof app->current_file)
-        std::memcpy(app->current_file, path.c_str(), path.size() + 1);
+void RefreshFileList(const BatchHost* host) {
+    FillFileList(host->list, host->folder, true, host->sort_column, host->sort_descending);
 }

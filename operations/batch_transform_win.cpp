@@ -1,48 +1,36 @@
 // Batch rotate and mirror (Win32 user interface): the batch loop of the
-// file list around TransformJpeg, with a safety copy for every file.
+// file list around TransformJpeg, each file rewritten through the durable replace.
 #include "operations/batch_transform_win.h"
 
-#include "app/app_state_win.h"
-#include "app/main_window_panes_win.h"
 #include "operations/batch_loop_win.h"
 #include "controls/progress_dialog_win.h"
-#include "operations/safety_copy_win.h"
-#include "controls/image_viewer_win.h"
+#include "operations/photo_rewrite_win.h"
 #include "codec/jpeg_transform.h"
-#include "controls/info_pane_win.h"
 #include "codec/jpeg_file.h"
 
 namespace {
 
-constexpr int kCannotWriteFileText = 653;
-
-bool TransformRewrite(JpegFile* file, const char* source, const char* output, void* user) {
-    return TransformJpeg(file, source, output, *static_cast<const TransformFlags*>(user));
+bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
+    return TransformJpegInto(file, source, out, *static_cast<const TransformFlags*>(user));
 }
 
-// A file that could not be transformed, named by its path as the caption.
-// Its error and the missing safety copy offer "Ignore all"; a file that
-// could not be put back is always reported, with where its copy is.
-void ReportStepFailure(BatchRun* run, RewriteResult result, const JpegFile* file,
-                       const char* path, const SafetyCopy& copy) {
-    switch (result) {
-        case RewriteResult::Done:
-            return;
-        case RewriteResult::Refused:
-        case RewriteResult::Failed: {
-            int number = ErrorTextNumber(file->error);
-            if (file->error >= 1 && file->error <= 14 && number != 0)
-                BatchErrorMessage(run, number, path);
-            return;
-        }
-        case RewriteResult::NoSafetyCopy:
-            BatchErrorMessage(run, kCannotWriteFileText, path);
-            return;
-        case RewriteResult::NotPutBack:
-            ReportRewrite(run->app->instance, run->app->main_window, result, file, path, copy);
-            if (run->app->main_window) EnableWindow(run->app->main_window, FALSE);
-            return;
+// A file that could not be transformed, named by its path as the caption,
+// with "Ignore all" for the files after it that fail the same way.
+void ReportStepFailure(BatchRun* run, const JpegFile* file, const DurableReplace& replace,
+                       const char* path) {
+    int number = 0;
+    switch (replace.failed) {
+        case ReplaceStep::None:
+            if (file->error >= 1 && file->error <= 14) number = ErrorTextNumber(file->error);
+            break;
+        case ReplaceStep::Unavailable:
+            number = ErrorTextNumber(CannotOpenImage);
+            break;
+        default:
+            number = ReplaceStepTextNumber(replace.failed);
+            break;
     }
+    if (number != 0) BatchErrorMessage(run, number, replace.path.empty() ? path : replace.path.c_str());
 }
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
@@ -51,45 +39,19 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     if (!file) return;
     file->progress = TransformProgress;
     file->progress_user = run->dialog;
-    SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(file, path, TransformRewrite, user, &copy);
-    ReportStepFailure(run, result, file, path, copy);
+    DurableReplace replace;
+    if (!RewritePhoto(file, path, TransformInto, user, &replace))
+        ReportStepFailure(run, file, replace, path);
     DestroyJpegFile(file);
 }
 
 }  // namespace
 
-bool BatchTransform(AppState* app, TransformFlags flags) {
-    if (!ConfirmAllFiles(app)) return false;
+bool BatchTransform(const BatchHost* host, TransformFlags flags) {
+    if (!ConfirmAllFiles(host)) return false;
     TargetFiles targets = {};
-    if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
-    RunBatchLoop(app, &targets, 2, TransformStep, &flags);
+    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
+    RunBatchLoop(host, &targets, 2, TransformStep, &flags);
     ReleaseTargetFiles(&targets);
-    // The list keeps its old sizes until the next fill; the panes show the
-    // current file as it is now.
-    ImageViewer* viewer = MainImageViewer();
-    if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
-    if (app->info_pane)
-        FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
     return true;
-}
-
-void MirrorImageX(AppState* app) {
-    BatchTransform(app, kMirrorX);
-}
-
-void MirrorImageY(AppState* app) {
-    BatchTransform(app, kMirrorY);
-}
-
-void RotateImageRight(AppState* app) {
-    BatchTransform(app, kRotateRight);
-}
-
-void RotateImageHalf(AppState* app) {
-    BatchTransform(app, kRotateHalf);
-}
-
-void RotateImageLeft(AppState* app) {
-    BatchTransform(app, kRotateLeft);
 }

@@ -8,6 +8,12 @@
 # start (no settings file beside the program yet) opens the user's Pictures
 # folder with the preview, the information pane and the histogram on.
 set -e
+# Wine maps Unicode file names to Linux names through the locale's character
+# set: a UTF-8 locale is needed for names such as "čebela.jpg".
+case "$(locale charmap 2>/dev/null)" in
+    UTF-8) ;;
+    *) export LC_ALL=C.UTF-8 ;;
+esac
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset windows >/dev/null

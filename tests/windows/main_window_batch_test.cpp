@@ -191,13 +191,12 @@ TEST_F(SelectionFollowsFilesTest, RotateTimesAndF5KeepTheSelection) {
     EXPECT_EQ(SelectedNames(), (Names{"c.jpg", "e.jpg"}));
     Command(222);
     EXPECT_EQ(SelectedNames(), (Names{"c.jpg", "e.jpg"}));
-    // F5, with a file renamed behind the program's back.
-    MoveFileW(Utf8ToWide((folder_ + "e.jpg").c_str()).c_str(),
-              Utf8ToWide((folder_ + "0.jpg").c_str()).c_str());
+    // F5, with a file added behind the program's back before the selected ones.
+    WriteAll(folder_ + "0.jpg", FixturePhoto());
     SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(238, 1), 0);
-    EXPECT_EQ(ListNames(), (Names{"0.jpg", "a.jpg", "b.jpg", "c.jpg", "d.jpg", "f.jpg"}));
-    EXPECT_EQ(SelectedNames(), (Names{"0.jpg", "c.jpg"}));
-    EXPECT_EQ(FocusedName(), "0.jpg");
+    EXPECT_EQ(ListNames(), (Names{"0.jpg", "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}));
+    EXPECT_EQ(SelectedNames(), (Names{"c.jpg", "e.jpg"}));
+    EXPECT_EQ(FocusedName(), "e.jpg");
     EXPECT_EQ(std::string(g_app.current_file), folder_ + "c.jpg");
 }
 

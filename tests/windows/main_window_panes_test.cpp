@@ -6,10 +6,12 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/language_win.h"
 #include "app/main_window_panes_win.h"
 #include "base/file_io.h"
 #include "controls/histogram_window_win.h"
@@ -42,13 +44,14 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     std::fclose(out);
 }
 
-// Sets the last-write time to a local time.
+// Sets the last-write time to a local time (with the offset of that date).
 void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour,
                        WORD minute, WORD second) {
     SYSTEMTIME st = {year, month, 0, day, hour, minute, second, 0};
-    FILETIME local, utc;
-    SystemTimeToFileTime(&st, &local);
-    LocalFileTimeToFileTime(&local, &utc);
+    SYSTEMTIME universal;
+    FILETIME utc;
+    TzSpecificLocalTimeToSystemTime(nullptr, &st, &universal);
+    SystemTimeToFileTime(&universal, &utc);
     HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -554,4 +557,123 @@ TEST_F(MainWindowTest, SelectionStandsOutWhenTheListHasNoFocus) {
     EXPECT_GE(ShareOfColour(unfocused, g_app.file_list, 1, highlight), focused_share * 0.9);
     EXPECT_EQ(ShareOfColour(unfocused, g_app.file_list, 0, highlight), 0.0);
     EXPECT_EQ(ShareOfColour(unfocused, g_app.file_list, 2, highlight), 0.0);
+}
+
+namespace {
+
+std::wstring WideText(HWND window) {
+    wchar_t text[512] = L"";
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+// The extent of a control's text in its own font, "&" prefixes removed.
+SIZE TextExtent(HWND control, std::wstring text) {
+    std::wstring shown;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != L'&' || (i + 1 < text.size() && text[i + 1] == L'&')) shown += text[i];
+    HDC dc = GetDC(control);
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// The visible page controls, each with its rectangle in the panel.
+std::vector<std::pair<HWND, RECT>> VisiblePageControls() {
+    std::vector<std::pair<HWND, RECT>> controls;
+    for (HWND child = GetWindow(g_app.page_panel, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child)) controls.push_back({child, RectIn(child, g_app.page_panel)});
+    return controls;
+}
+
+}  // namespace
+
+// Every label, button, check box and picker shows its whole text, in both
+// languages at the DPI of the test prefix, and no two controls of a page
+// overlap (a frame holds the controls inside it).
+TEST_F(MainWindowTest, EveryControlShowsItsWholeTextInBothLanguages) {
+    Start();
+    if (const char* expected = std::getenv("VISTARIUM_EXPECT_DPI")) {
+        ASSERT_EQ(g_app.dpi, std::atoi(expected));
+    }
+    int dpi = g_app.dpi;
+    auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
+    for (int language : {0, 4096}) {
+        ApplyLanguage(&g_app, language);
+        PumpPostedMessages();
+        // The six tabs fit the tab control.
+        HWND tab = TabControl(&g_app);
+        RECT tab_client, last = {};
+        GetClientRect(tab, &tab_client);
+        SendMessageW(tab, TCM_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&last));
+        EXPECT_LE(last.right, tab_client.right) << language;
+        RECT panel;
+        GetClientRect(g_app.page_panel, &panel);
+        for (int page = 0; page < 6; ++page) {
+            SelectTab(page);
+            std::vector<std::pair<HWND, RECT>> controls = VisiblePageControls();
+            for (const auto& [control, r] : controls) {
+                std::wstring cls = ClassOf(control);
+                LONG style = GetWindowLongW(control, GWL_STYLE);
+                RECT client;
+                GetClientRect(control, &client);
+                std::wstring text = WideText(control);
+                std::string what = std::to_string(language) + " page " + std::to_string(page) +
+                                   " control " + std::to_string(GetDlgCtrlID(control));
+                EXPECT_LE(r.right, panel.right) << what;
+                int room = client.right;
+                if (cls == L"Button" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+                    room -= scaled(16);  // the box and its gap
+                else if (cls == L"Button" && (style & BS_TYPEMASK) == BS_PUSHBUTTON)
+                    room -= scaled(6);
+                else if (cls == DATETIMEPICK_CLASSW)
+                    room -= GetSystemMetrics(SM_CXVSCROLL);
+                if (cls == DATETIMEPICK_CLASSW) {
+                    SYSTEMTIME sample = {2026, 12, 0, 28, 22, 58, 58, 0};
+                    wchar_t shown[64] = L"";
+                    if (style & DTS_TIMEFORMAT)
+                        GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &sample, nullptr, shown, 64);
+                    else
+                        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &sample, nullptr,
+                                       shown, 64);
+                    text = shown;
+                }
+                bool shows_text = (cls == L"Static" && !(style & SS_ETCHEDHORZ)) ||
+                                  (cls == L"Button" && (style & BS_TYPEMASK) != BS_OWNERDRAW &&
+                                   !(style & BS_BITMAP)) ||
+                                  cls == DATETIMEPICK_CLASSW;
+                if (shows_text && !text.empty()) {
+                    EXPECT_LE(TextExtent(control, text).cx, room) << what;
+                }
+            }
+            // No overlap, except the frames around their controls and the edit
+            // part of a drop list over its list.
+            for (size_t i = 0; i < controls.size(); ++i)
+                for (size_t j = i + 1; j < controls.size(); ++j) {
+                    HWND a = controls[i].first, b = controls[j].first;
+                    auto owner_drawn_button = [](HWND w) {
+                        return ClassOf(w) == L"Button" &&
+                               (GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
+                    };
+                    if (owner_drawn_button(a) || owner_drawn_button(b)) continue;
+                    RECT ra = controls[i].second, rb = controls[j].second, both;
+                    if (ClassOf(a) == L"ComboBox") ra.bottom = ra.top + scaled(24);
+                    if (ClassOf(b) == L"ComboBox") rb.bottom = rb.top + scaled(24);
+                    EXPECT_FALSE(IntersectRect(&both, &ra, &rb))
+                        << language << " page " << page << ": " << GetDlgCtrlID(a) << " and "
+                        << GetDlgCtrlID(b);
+                }
+        }
+    }
 }
