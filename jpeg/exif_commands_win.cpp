@@ -145,13 +145,13 @@ bool ReplaceExifFromClipboardData(AppState* app) {
     return ReplaceInPlace(app, ReplaceFromMemory, &memory);
 }
 
-bool ExportTargetFiles(AppState* app, const char* output_path) {
+bool ExportTargetFiles(AppState* app, const char* output_path, const ExportOptions& options) {
     TargetFiles targets = {};
     bool collected = CollectTargetFiles(app->file_list, app->current_folder, &targets);
     ExportProgressState state = {OpenProgressDialog(app->main_window, 1)};
     bool written =
         ExportList(output_path, collected ? targets.paths : nullptr, collected ? targets.count : 0,
-                   app->show_metadata, ExportStep, &state);
+                   app->show_metadata, ExportStep, &state, options);
     CloseProgressDialog(app->main_window, state.dialog);
     ReleaseTargetFiles(&targets);
     return written;
@@ -179,8 +179,13 @@ void ReplaceExifFromClipboardCommand(AppState* app) {
 
 void ExportListCommand(AppState* app) {
     app->scratch[0] = '\0';
-    if (!ChooseFile(app->main_window, app->scratch, 1023, LoadText(499), 498, false)) return;
-    if (!ExportTargetFiles(app, app->scratch))
+    // The file types name the format and the UTF-8 and separator choices
+    // beside it; the format itself still follows from the extension.
+    int file_type = app->export_file_type;
+    if (!ChooseFile(app->main_window, app->scratch, 1023, LoadText(850), 498, false, &file_type))
+        return;
+    app->export_file_type = file_type;
+    if (!ExportTargetFiles(app, app->scratch, ExportOptionsOfFileType(file_type)))
         AppMessageBox(app->instance, app->main_window, LoadText(653), LoadText(650),
                       MB_OK | MB_ICONERROR);
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "jpeg/export_list.h"
+
 struct AppState;
 
 // The flows once the file is chosen; each reports its own failure.
@@ -16,7 +18,8 @@ bool ReplaceExifOfCurrentFile(AppState* app, const char* xif_path);
 bool ReplaceExifFromClipboardData(AppState* app);
 // The export of the target files to output_path, with the progress dialog;
 // false only when the output could not be written.
-bool ExportTargetFiles(AppState* app, const char* output_path);
+bool ExportTargetFiles(AppState* app, const char* output_path,
+                       const ExportOptions& options = kExportDefaults);
 
 // The commands as the page's buttons give them: question, file chooser,
 // flow, messages.

@@ -8,14 +8,23 @@
 #include "jpeg/export_writer.h"
 #include "jpeg/jpeg_file.h"
 
+ExportOptions ExportOptionsOfFileType(int index) {
+    ExportOptions options = kExportDefaults;
+    options.utf8 = index >= 4 && index <= 9;
+    if (index == 5) options.separator = ';';
+    return options;
+}
+
 bool ExportList(const char* output_path, const char* const* paths, int32_t count, bool with_exif,
-                ExportProgress progress, void* progress_user) {
+                ExportProgress progress, void* progress_user, const ExportOptions& options) {
     // Binary mode: the writers put CR LF themselves and leave the cells' own
     // bytes as they are.
     std::FILE* stream = OpenFileUtf8(output_path, "wb");
     if (!stream) return false;
     ExportFormat format = ExportFormatOfPath(output_path);
-    CodePage code_page = CodePageOfLanguage(LanguageOffset());
+    CodePage code_page = options.utf8 || ExportFormatIsUtf8Only(format)
+                             ? kUtf8
+                             : CodePageOfLanguage(LanguageOffset());
     ExportSink sink = {stream, {}, false};
     WriteExportHead(&sink, format, code_page);
 
@@ -31,7 +40,7 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
         DestroyJpegFile(file);
     }
 
-    WriteExportTable(&sink, format, table);
+    WriteExportTable(&sink, format, table, options.separator);
     WriteExportTail(&sink, format);
     bool ok = FlushExportSink(&sink);
     if (std::ferror(stream)) ok = false;
