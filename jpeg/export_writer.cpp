@@ -64,11 +64,21 @@ void WriteTabText(ExportSink* sink, const ExportTable& table) {
     }
 }
 
-void AppendHtmlCellText(std::string* out, const std::string* text) {
-    if (text && !text->empty()) {
+// A name or cell as HTML text, "&nbsp;" when it is missing or empty. A UTF-8
+// page also writes CR as a character reference: an HTML parser reads a CR
+// byte as a line end, so a CR LF in a value would come back as LF.
+void AppendHtmlCellText(std::string* out, const std::string* text, CodePage code_page) {
+    if (!text || text->empty()) {
+        *out += "&nbsp;";
+    } else if (code_page != kUtf8) {
         AppendHtmlEscaped(out, *text);
     } else {
-        *out += "&nbsp;";
+        size_t start = 0;
+        for (size_t cr; (cr = text->find('\r', start)) != std::string::npos; start = cr + 1) {
+            AppendHtmlEscaped(out, std::string_view(*text).substr(start, cr - start));
+            *out += "&#13;";
+        }
+        AppendHtmlEscaped(out, std::string_view(*text).substr(start));
     }
 }
 
@@ -76,7 +86,7 @@ void WriteHtmlTable(ExportSink* sink, const ExportTable& table) {
     std::string line = "    <tr>\r\n";
     for (const std::string& name : table.columns) {
         line += "      <td class=\"header\"><b>";
-        AppendHtmlCellText(&line, &name);
+        AppendHtmlCellText(&line, &name, table.code_page);
         line += "</b></td>\r\n";
     }
     line += "    </tr>\r\n";
@@ -96,11 +106,11 @@ void WriteHtmlTable(ExportSink* sink, const ExportTable& table) {
                     if (cell) AppendHtmlEscaped(&line, *cell);
                 }
                 line += "\">";
-                AppendHtmlCellText(&line, cell);
+                AppendHtmlCellText(&line, cell, table.code_page);
                 line += "</a></td>\r\n";
             } else {
                 line += "      <td>";
-                AppendHtmlCellText(&line, cell);
+                AppendHtmlCellText(&line, cell, table.code_page);
                 line += "</td>\r\n";
             }
         }
