@@ -9,3 +9,4 @@ int RunExifReplace(int argc, char** argv);  // cmd_exif.cpp
 int RunExport(int argc, char** argv);       // cmd_export.cpp
 int RunTransform(int argc, char** argv);    // cmd_transform.cpp
 int RunDecode(int argc, char** argv);       // cmd_decode.cpp
+int RunDateTaken(int argc, char** argv);    // cmd_date.cpp

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "app/text_table.h"
+#include "base/file_io.h"
 
 #include "tools/cli/commands.h"
 
@@ -25,6 +26,7 @@ const CliCommand kCommands[] = {
     {"transform", RunTransform,
      "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+    {"datetaken", RunDateTaken, "datetaken FILE..."},
 };
 
 int Usage() {
@@ -36,6 +38,7 @@ int Usage() {
 }  // namespace
 
 static int RunCli(int argc, char** argv) {
+    UseVistariumTexts();
     if (argc < 2) return Usage();
     for (const CliCommand& command : kCommands) {
         if (std::strcmp(argv[1], command.name) == 0) {
