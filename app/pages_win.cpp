@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/app_state_win.h"
-#include "app/main_window_win.h"
+#include "app/child_control_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
 

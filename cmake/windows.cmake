@@ -33,12 +33,11 @@ function(vistarium_win32_layer target folder)
 endfunction()
 
 vistarium_win32_layer(vistarium_platform platform vistarium_base ${VISTARIUM_WIN_LIBS})
+# The command line's rewrite in place takes the durable replace's Win32 steps from the platform layer.
+target_link_libraries(vistarium-cli PRIVATE vistarium_platform)
 vistarium_win32_layer(vistarium_controls controls vistarium_platform vistarium_rules vistarium_metadata vistarium_codec)
-vistarium_win32_layer(vistarium_ui app vistarium_controls vistarium_platform vistarium_app_core)
-# The operations still reach into the app's panes; they join its library
-# until they take their inputs explicitly.
-file(GLOB VISTARIUM_OPERATION_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/operations/*_win.cpp)
-target_sources(vistarium_ui PRIVATE ${VISTARIUM_OPERATION_SOURCES})
+vistarium_win32_layer(vistarium_operations operations vistarium_controls vistarium_platform vistarium_rules vistarium_metadata)
+vistarium_win32_layer(vistarium_ui app vistarium_operations vistarium_controls vistarium_platform vistarium_app_core)
 
 add_executable(vistarium WIN32 ${CMAKE_SOURCE_DIR}/app/main_win.cpp ${VISTARIUM_RC})
 target_link_options(vistarium PRIVATE -municode)

@@ -34,8 +34,10 @@ bool ExportFormatIsUtf8Only(ExportFormat format);
 // spreadsheets and editors read the letters.
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
+struct CheckedWriter;
+
 struct ExportSink {
-    std::FILE* stream;  // null: every byte stays in pending
+    CheckedWriter* stream;  // null: every byte stays in pending
     std::string pending;
     bool failed;  // a write to the stream failed
 };

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "app/app_state_win.h"
 #include "base/file_io.h"
 #include "operations/batch_loop_win.h"
 #include "platform/page_fields_win.h"
@@ -76,36 +75,36 @@ SYSTEMTIME PickerTime(HWND panel, int id) {
 
 }  // namespace
 
-bool SetFileTimes(AppState* app, const SYSTEMTIME& local_time) {
+bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
     TimeBatch batch = {LocalTime, &local_time, false};
-    return RunBatch(app, TimeStep, &batch);
+    return RunBatch(host, TimeStep, &batch);
 }
 
-bool RepairFileTimes(AppState* app, const TimeOffsets& offsets) {
+bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets) {
     TimeBatch batch = {ShiftedTime, &offsets, true};
-    return RunBatch(app, TimeStep, &batch);
+    return RunBatch(host, TimeStep, &batch);
 }
 
-void SetCurrentTimeCommand(AppState* app) {
+void SetCurrentTimeCommand(const BatchHost* host) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    SetFileTimes(app, now);
+    SetFileTimes(host, now);
 }
 
-void SetChosenTimeCommand(AppState* app) {
-    SYSTEMTIME time = PickerTime(app->page_panel, 223);
-    SYSTEMTIME clock = PickerTime(app->page_panel, 224);
+void SetChosenTimeCommand(const BatchHost* host) {
+    SYSTEMTIME time = PickerTime(host->page, 223);
+    SYSTEMTIME clock = PickerTime(host->page, 224);
     time.wHour = clock.wHour;
     time.wMinute = clock.wMinute;
     time.wSecond = clock.wSecond;
-    SetFileTimes(app, time);
+    SetFileTimes(host, time);
 }
 
-void RepairTimeCommand(AppState* app) {
+void RepairTimeCommand(const BatchHost* host) {
     static const int kFields[6] = {271, 273, 275, 277, 279, 281};
     int32_t values[6];
-    for (int i = 0; i < 6; ++i) values[i] = SignedField(app->page_panel, kFields[i]);
+    for (int i = 0; i < 6; ++i) values[i] = SignedField(host->page, kFields[i]);
     TimeOffsets offsets = {values[0], values[1], values[2], values[3], values[4], values[5]};
-    RepairFileTimes(app, offsets);
-    for (int field : kFields) SetField(app->page_panel, field, "0");
+    RepairFileTimes(host, offsets);
+    for (int field : kFields) SetField(host->page, field, "0");
 }

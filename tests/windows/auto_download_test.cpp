@@ -15,6 +15,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/download_command_win.h"
 #include "operations/auto_download_win.h"
 #include "controls/folder_tree_win.h"
 #include "support/notify_window_win.h"
