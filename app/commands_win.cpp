@@ -106,6 +106,7 @@ bool OnPageBatch(AppState* app, const ControlEvent& event, LRESULT*) {
         case 221: RepairTimeCommand(&host); break;
         case 222: SetCurrentTimeCommand(&host); break;
         case 225: SetChosenTimeCommand(&host); break;
+        case 740: SetTimeFromDateTakenCommand(&host); break;
         default: break;
     }
     return false;
@@ -231,6 +232,11 @@ bool OnHistogramBox(AppState* app, const ControlEvent& event, LRESULT*) {
 
 bool OnAutoDownloadBox(AppState* app, const ControlEvent& event, LRESULT*) {
     app->auto_download = Checked(event.window, 257);
+    return false;
+}
+
+bool OnNameFromDateTakenBox(AppState* app, const ControlEvent& event, LRESULT*) {
+    app->download_name_from_date_taken = Checked(event.window, 720);
     return false;
 }
 
@@ -363,8 +369,10 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, 257, kAnyCode, OnAutoDownloadBox},
     {kCommand, 259, kAnyCode, OnBrowseDownloadFolder},
     {kCommand, 260, kAnyCode, OnDateFormatField},
+    {kCommand, 720, kAnyCode, OnNameFromDateTakenBox},
     {kCommand, 330, kAnyCode, OnLink},
     {kCommand, 331, kAnyCode, OnLink},
+    {kCommand, 740, kAnyCode, OnPageBatch},
 };
 
 }  // namespace

@@ -16,3 +16,4 @@ struct DurableReplace;
 // step is None (the command reports the file's own error code).
 bool ReportReplaceStep(const char* path, const DurableReplace& replace);  // rewrite_report.cpp
 int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
+int RunSetTime(int argc, char** argv);      // cmd_date.cpp
