@@ -1,6 +1,7 @@
 // What the main window's panes do on its activation, its control colours,
 // the file list's selection and the histogram's data (Win32 user interface).
 #include "app/main_window_events_win.h"
+#include "app/control_ids.h"
 
 #include <commctrl.h>
 
@@ -71,7 +72,7 @@ void OnMainWindowActivate(AppState* app, WPARAM wparam) {
     app->clipboard_has_exif =
         app->exif_clipboard_format && IsClipboardFormatAvailable(app->exif_clipboard_format);
     if (app->page_panel)
-        EnableWindow(GetDlgItem(app->page_panel, 232),
+        EnableWindow(GetDlgItem(app->page_panel, IDC_REPLACE_EXIF_FROM_CLIPBOARD),
                      app->clipboard_has_exif && app->current_file[0]);
 }
 

@@ -5,6 +5,7 @@
 // column (splitter 241: file list over the information container). The
 // container holds the information pane, the tab control and the page panel.
 #include "app/main_window_panes_win.h"
+#include "app/control_ids.h"
 
 #include <commctrl.h>
 
@@ -110,16 +111,18 @@ HWND HistogramPane() {
     return g_panes.histogram ? g_panes.histogram->window : nullptr;
 }
 HWND TabControl(const AppState* app) {
-    return app->info_container ? GetDlgItem(app->info_container, 203) : nullptr;
+    return app->info_container ? GetDlgItem(app->info_container, IDC_PAGE_TABS) : nullptr;
 }
 
 void CreateMainWindowPanes(AppState* app) {
     HWND main = app->main_window;
     HINSTANCE instance = app->instance;
     // The splitters.
-    g_panes.root = CreateSplitter(main, instance, 239, 0, 0, 1, 1, kSplitterSideBySide);
-    g_panes.left = CreateSplitter(main, instance, 240, 0, 0, 1, 1, kSplitterStacked);
-    g_panes.right = CreateSplitter(main, instance, 241, 0, 0, 1, 1, kSplitterStacked);
+    g_panes.root =
+        CreateSplitter(main, instance, IDC_ROOT_SPLITTER, 0, 0, 1, 1, kSplitterSideBySide);
+    g_panes.left = CreateSplitter(main, instance, IDC_LEFT_SPLITTER, 0, 0, 1, 1, kSplitterStacked);
+    g_panes.right =
+        CreateSplitter(main, instance, IDC_RIGHT_SPLITTER, 0, 0, 1, 1, kSplitterStacked);
     for (Splitter* s : {g_panes.root, g_panes.left, g_panes.right})
         if (s) ShowSplitter(s, true);
     // 13 to 15. Folder tree, image viewer, histogram window.
@@ -127,7 +130,7 @@ void CreateMainWindowPanes(AppState* app) {
     g_panes.has_folders = CreateFolderTree(&g_panes.folders, instance, main, kFolderTreeControlId,
                                            nullptr, app->current_folder);
     g_panes.viewer_record = ImageViewer{};
-    g_panes.viewer = CreateImageViewer(&g_panes.viewer_record, instance, main, 233,
+    g_panes.viewer = CreateImageViewer(&g_panes.viewer_record, instance, main, IDC_VIEWER,
                                        WS_EX_CLIENTEDGE, 0, 0, 0, 0);
     if (g_panes.viewer) ShowImageViewer(g_panes.viewer, app->preview);
     g_panes.histogram_record = HistogramWindow{};
@@ -135,7 +138,7 @@ void CreateMainWindowPanes(AppState* app) {
         CreateHistogramWindow(&g_panes.histogram_record, instance, main, 255, LoadText(496));
     if (g_panes.histogram) ShowHistogramWindow(g_panes.histogram, app->histogram);
     // The file list.
-    app->file_list = CreateListView(main, instance, 201, LVS_EDITLABELS);
+    app->file_list = CreateListView(main, instance, IDC_FILE_LIST, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
     app->sort_descending = false;
     app->sort_column = -1;
@@ -146,12 +149,12 @@ void CreateMainWindowPanes(AppState* app) {
     app->page_panel = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0,
                                          1, 1, app->info_container, -1, true);
     // The information pane.
-    app->info_pane = CreateListView(app->info_container, instance, 202, LVS_SINGLESEL);
+    app->info_pane = CreateListView(app->info_container, instance, IDC_INFO_PANE, LVS_SINGLESEL);
     InsertEmptyColumn(app->info_pane, 0, 150);
     InsertEmptyColumn(app->info_pane, 1, 400);
     // The tab control with six pages.
     HWND tab = CreateChildControl(app, WS_EX_CLIENTEDGE, WC_TABCONTROLW, "", 0, 0, 0, 1, 1,
-                                  app->info_container, 203, true);
+                                  app->info_container, IDC_PAGE_TABS, true);
     for (int i = 0; i < kPageCount; ++i) {
         TCITEMW item = {};
         item.mask = TCIF_TEXT;
@@ -164,15 +167,17 @@ void CreateMainWindowPanes(AppState* app) {
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
-    AddShownPane(g_panes.left, FolderTreePane(), 243,
+    AddShownPane(g_panes.left, FolderTreePane(), IDC_FOLDER_TREE_PANE,
                  StoredOr(app->settings.tree_page_height, height - 150), 0, true, true);
-    AddShownPane(g_panes.left, ViewerPane(), 244, kSplitterFill, 0, true, app->preview);
-    AddShownPane(g_panes.right, app->file_list, 246,
+    AddShownPane(g_panes.left, ViewerPane(), IDC_VIEWER_PANE, kSplitterFill, 0, true, app->preview);
+    AddShownPane(g_panes.right, app->file_list, IDC_FILE_LIST_PANE,
                  StoredOr(app->settings.list_page_height, height - 245), 0, true, true);
-    AddShownPane(g_panes.right, app->info_container, 245, kSplitterFill, 200, false, true);
-    AddShownPane(g_panes.root, SplitterWindow(g_panes.left), 242,
+    AddShownPane(g_panes.right, app->info_container, IDC_INFO_CONTAINER_PANE, kSplitterFill, 200,
+                 false, true);
+    AddShownPane(g_panes.root, SplitterWindow(g_panes.left), IDC_LEFT_COLUMN_PANE,
                  StoredOr(app->settings.tree_page_width, 200), 0, true, true);
-    AddShownPane(g_panes.root, SplitterWindow(g_panes.right), 247, kSplitterFill, 0, true, true);
+    AddShownPane(g_panes.root, SplitterWindow(g_panes.right), IDC_RIGHT_COLUMN_PANE, kSplitterFill,
+                 0, true, true);
     // Tab control at the bottom, page 0 shown.
     SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     ShowPageControls(tab, app->page_panel);
@@ -214,9 +219,12 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
         app->file_list = nullptr;
     }
     // The pane sizes.
-    if (g_panes.root) settings->tree_page_width = {true, PaneSize(g_panes.root, 242)};
-    if (g_panes.left) settings->tree_page_height = {true, PaneSize(g_panes.left, 243)};
-    if (g_panes.right) settings->list_page_height = {true, PaneSize(g_panes.right, 246)};
+    if (g_panes.root)
+        settings->tree_page_width = {true, PaneSize(g_panes.root, IDC_LEFT_COLUMN_PANE)};
+    if (g_panes.left)
+        settings->tree_page_height = {true, PaneSize(g_panes.left, IDC_FOLDER_TREE_PANE)};
+    if (g_panes.right)
+        settings->list_page_height = {true, PaneSize(g_panes.right, IDC_FILE_LIST_PANE)};
     // The other panes.
     if (app->info_pane) DestroyWindow(app->info_pane);
     app->info_pane = nullptr;

@@ -14,7 +14,6 @@ struct BatchHost {
     HINSTANCE instance;
     HWND owner;          // owns the progress dialog and the prompts; kept disabled meanwhile
     HWND list;           // the file list: the targets, refreshed in place afterwards
-    HWND page;           // the command page whose fields the operation reads
     const char* folder;  // the listed folder (UTF-8)
     int sort_column;
     bool sort_descending;
@@ -46,7 +45,8 @@ using BatchStep = void (*)(BatchRun* run, const char* path, int32_t index, void*
 // for each non-null path, the pump and its Cancel, Abort from a step. The
 // dialog has bars (1 or 2) and the host's owner; it is closed before
 // the return. The caller still owns the targets.
-void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user);
+void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step,
+                  void* user);
 
 // The whole batch for the common case: collect from the file list, run the
 // loop, release the targets and refresh the list in place. False when the

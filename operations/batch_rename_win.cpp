@@ -12,7 +12,6 @@
 #include "base/texts.h"
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
-#include "platform/page_fields_win.h"
 #include "controls/file_list_win.h"
 
 namespace {
@@ -151,46 +150,12 @@ bool RenumberFiles(const BatchHost* host, uint64_t offset) {
     std::vector<const char*> order(targets.paths, targets.paths + targets.count);
     SortPathsForRenumber(&order);
     for (int32_t i = 0; i < targets.count; ++i) targets.paths[i] = const_cast<char*>(order[i]);
-    Numbering numbering = {host->folder, offset,
-                           NumberWidth(static_cast<size_t>(targets.count))};
+    Numbering numbering = {host->folder, offset, NumberWidth(static_cast<size_t>(targets.count))};
     RenameBatch batch = {Numbered, &numbering};
     RunBatchLoop(host, &targets, 1, RenameStep, &batch);
     ReleaseTargetFiles(&targets);
     RefreshFileList(host);
     return true;
-}
-
-void RenameLowerCaseExtension(const BatchHost* host) {
-    ChangeExtensionCase(host, false);
-}
-
-void RenameUpperCaseExtension(const BatchHost* host) {
-    ChangeExtensionCase(host, true);
-}
-
-void RenumberFromOffsetField(const BatchHost* host) {
-    RenumberFiles(host, UnsignedField(host->page, 208));
-    SetField(host->page, 208, "1");
-}
-
-void PrefixNamesFromField(const BatchHost* host) {
-    std::string prefix = TextField(host->page, 210, 253);
-    AddPrefixSuffix(host, prefix.c_str(), nullptr);
-}
-
-void SuffixNamesFromField(const BatchHost* host) {
-    std::string suffix = TextField(host->page, 212, 253);
-    AddPrefixSuffix(host, nullptr, suffix.c_str());
-}
-
-void StripFirstFromField(const BatchHost* host) {
-    StripCharacters(host, UnsignedField(host->page, 214), 0);
-    SetField(host->page, 214, "0");
-}
-
-void StripLastFromField(const BatchHost* host) {
-    StripCharacters(host, 0, UnsignedField(host->page, 218));
-    SetField(host->page, 218, "0");
 }
 
 bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::string* new_path) {

@@ -7,7 +7,6 @@
 
 #include "base/file_io.h"
 #include "operations/batch_loop_win.h"
-#include "platform/page_fields_win.h"
 
 static_assert(sizeof(CalendarTime) == sizeof(SYSTEMTIME), "the broken-down time of the platform");
 
@@ -66,13 +65,6 @@ bool ShiftedTime(const FILETIME& current, FILETIME* result, const void* data) {
     return SystemTimeToFileTime(&utc, result);
 }
 
-SYSTEMTIME PickerTime(HWND panel, int id) {
-    SYSTEMTIME time = {};
-    if (panel)
-        SendDlgItemMessageW(panel, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
-    return time;
-}
-
 }  // namespace
 
 bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
@@ -83,28 +75,4 @@ bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
 bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets) {
     TimeBatch batch = {ShiftedTime, &offsets, true};
     return RunBatch(host, TimeStep, &batch);
-}
-
-void SetCurrentTimeCommand(const BatchHost* host) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    SetFileTimes(host, now);
-}
-
-void SetChosenTimeCommand(const BatchHost* host) {
-    SYSTEMTIME time = PickerTime(host->page, 223);
-    SYSTEMTIME clock = PickerTime(host->page, 224);
-    time.wHour = clock.wHour;
-    time.wMinute = clock.wMinute;
-    time.wSecond = clock.wSecond;
-    SetFileTimes(host, time);
-}
-
-void RepairTimeCommand(const BatchHost* host) {
-    static const int kFields[6] = {271, 273, 275, 277, 279, 281};
-    int32_t values[6];
-    for (int i = 0; i < 6; ++i) values[i] = SignedField(host->page, kFields[i]);
-    TimeOffsets offsets = {values[0], values[1], values[2], values[3], values[4], values[5]};
-    RepairFileTimes(host, offsets);
-    for (int field : kFields) SetField(host->page, field, "0");
 }

@@ -13,8 +13,3 @@
 bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time);
 // Every target's last-write time, broken down in UTC, shifted by offsets.
 bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets);
-
-// The time page's commands, reading (and for the repair resetting) its fields.
-void SetCurrentTimeCommand(const BatchHost* host);  // 222
-void SetChosenTimeCommand(const BatchHost* host);   // 225, pickers 223 and 224
-void RepairTimeCommand(const BatchHost* host);      // 221, fields 271 to 281 set back to 0

@@ -9,6 +9,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/control_ids.h"
 #include "operations/exif_commands_win.h"
 #include "metadata/exif_transfer.h"
 #include "codec/jpeg_file.h"
@@ -86,7 +87,7 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
     ASSERT_EQ(std::string(g_app.current_file), folder_ + "a.jpg");
     FileBytes block = BlockOf(folder_ + "a.jpg");
     ASSERT_FALSE(block.empty());
-    PressButton(230);
+    PressButton(IDC_COPY_EXIF);
     EXPECT_TRUE(g_app.clipboard_has_exif);
     FileBytes placed = ClipboardBytes();
     ASSERT_GE(placed.size(), block.size() + 1);
@@ -105,7 +106,8 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
 
     // Into the image without EXIF: the block (with the clipboard's zero) lands
     // after SOI; the image keeps its time.
-    EXPECT_TRUE(ReplaceExifFromClipboardData(TestHost(), g_app.current_file, g_app.exif_clipboard_format));
+    EXPECT_TRUE(
+        ReplaceExifFromClipboardData(TestHost(), g_app.current_file, g_app.exif_clipboard_format));
     EXPECT_EQ(BlockOf(folder_ + "b.jpg"), placed);
     FileBytes b = ReadAll(folder_ + "b.jpg");
     ASSERT_GT(b.size(), 4u);
@@ -189,7 +191,8 @@ TEST_F(ExifCommandsTest, ExportOfTheSelectionAndOfTheWholeList) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_NE(content.find("file://" + folder_ + name), std::string::npos) << name;
 
-    EXPECT_FALSE(ExportTargetFiles(TestHost(), (folder_ + "no folder\\list.txt").c_str(), g_app.show_metadata));
+    EXPECT_FALSE(ExportTargetFiles(TestHost(), (folder_ + "no folder\\list.txt").c_str(),
+                                   g_app.show_metadata));
 }
 
 }  // namespace
