@@ -60,7 +60,7 @@ void RefreshInfoPane(AppState* app) {
 // A folder was chosen in the tree.
 bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     const auto* entry = reinterpret_cast<const TreeEntry*>(event.lparam);
-    if (!MainFolderTree() || !entry || !entry->path) return false;
+    if (!app->folder_tree || !entry || !entry->path) return false;
     // A folder whose path does not fit is not shown: a shortened path would
     // name another folder.
     if (std::strlen(entry->path) >= sizeof app->current_folder) return false;
@@ -69,7 +69,7 @@ bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
     app->current_file[0] = '\0';
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
     FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata);
     EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
@@ -78,7 +78,7 @@ bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
 
 // F5: the tree rebuilt, the list read again.
 bool OnRefresh(AppState* app, const ControlEvent&, LRESULT*) {
-    if (FolderTree* folders = MainFolderTree()) RebuildFolderTree(folders);
+    if (FolderTree* folders = app->folder_tree) RebuildFolderTree(folders);
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
     return false;
@@ -242,11 +242,11 @@ bool OnLanguageBox(AppState* app, const ControlEvent& event, LRESULT*) {
 
 bool OnPreviewBox(AppState* app, const ControlEvent& event, LRESULT*) {
     app->preview = Checked(event.window, IDC_PREVIEW_BOX);
-    if (ImageViewer* viewer = MainImageViewer()) {
+    if (ImageViewer* viewer = app->viewer) {
         ShowImageViewer(viewer, app->preview);
         if (app->preview) ViewerLoadFile(viewer, app->current_file);
     }
-    if (LeftSplitter()) ShowPane(LeftSplitter(), IDC_VIEWER_PANE, app->preview);
+    if (app->left_splitter) ShowPane(app->left_splitter, IDC_VIEWER_PANE, app->preview);
     return false;
 }
 
@@ -264,7 +264,7 @@ bool OnMetadataBox(AppState* app, const ControlEvent& event, LRESULT*) {
 
 bool OnHistogramBox(AppState* app, const ControlEvent& event, LRESULT*) {
     app->histogram = Checked(event.window, IDC_HISTOGRAM_BOX);
-    if (HistogramWindow* histogram = MainHistogramWindow())
+    if (HistogramWindow* histogram = app->histogram_window)
         ShowHistogramWindow(histogram, app->histogram);
     if (app->histogram) UpdateHistogram(app);
     return false;
@@ -413,8 +413,7 @@ constexpr CommandRoute kCommands[] = {
 
 const CommandRoute* FindCommandRoute(ControlMessage message, int id, int code) {
     for (const CommandRoute& route : kCommands)
-        if (route.message == message && route.id == id &&
-            (route.code == kAnyCode || route.code == code))
+        if (route.message == message && route.id == id && (route.code == kAnyCode || route.code == code))
             return &route;
     return nullptr;
 }
@@ -435,7 +434,7 @@ BatchHost HostOf(const AppState* app) {
 }
 
 void RefreshCurrentFilePanes(AppState* app) {
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     if (app->info_pane) RefreshInfoPane(app);
 }
@@ -443,9 +442,9 @@ void RefreshCurrentFilePanes(AppState* app) {
 void ShowQuantizationTableCommand(AppState* app, HWND panel) {
     auto n = static_cast<int>(SendDlgItemMessageW(panel, IDC_QUANT_TABLE_BOX, CB_GETCURSEL, 0, 0));
     if (n < 0 || n > 3) return;
-    JpegFile* file = CreateJpegFile();
+    JpegFilePtr file = MakeJpegFile();
     if (!file) return;
-    if (!ReadJpegInfo(file, app->current_file, false)) {
+    if (!ReadJpegInfo(file.get(), app->current_file, false)) {
         ReportJpegError(app->instance, app->main_window, file->error);
     } else {
         char title[512];
@@ -456,5 +455,4 @@ void ShowQuantizationTableCommand(AppState* app, HWND panel) {
             kDataDisplayMatrix, kElementUint16, file->quant[n].values, 8, 8, 48};
         ShowDataDisplay(app->instance, app->main_window, title, &desc);
     }
-    DestroyJpegFile(file);
 }

@@ -32,13 +32,13 @@ const char* FileNamePart(const char* path) {
 }  // namespace
 
 void UpdateHistogram(AppState* app) {
-    static int32_t bins[4][kHistogramBins];
-    ImageViewer* viewer = MainImageViewer();
+    int32_t bins[4][kHistogramBins] = {};
+    ImageViewer* viewer = app->viewer;
     if (app->preview && viewer)
         HistogramOfViewer(viewer, bins[0], bins[1], bins[2], bins[3]);
     else
         HistogramOfFile(app->current_file, bins[0], bins[1], bins[2], bins[3]);
-    HistogramWindow* histogram = MainHistogramWindow();
+    HistogramWindow* histogram = app->histogram_window;
     if (!histogram) return;
     SetHistogramData(histogram, bins[0], bins[1], bins[2], bins[3]);
     std::string title = std::string(LoadText(496)) + " [" + FileNamePart(app->current_file) + "]";
@@ -59,7 +59,7 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
     std::string path = FileListRowPath(app, row);
     if (path == app->current_file) return;
     snprintf(app->current_file, sizeof app->current_file, "%s", path.c_str());
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     RefreshInfoPane(app);
     EnableImageCommands(app->page_panel, true, app->clipboard_has_exif);
@@ -68,7 +68,7 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
 
 void OnMainWindowActivate(AppState* app, WPARAM wparam) {
     // The help popup goes with the main window's focus.
-    if (LOWORD(wparam) == WA_INACTIVE) HideContextHelp();
+    if (LOWORD(wparam) == WA_INACTIVE) HideContextHelp(&app->context_help);
     app->clipboard_has_exif =
         app->exif_clipboard_format && IsClipboardFormatAvailable(app->exif_clipboard_format);
     if (app->page_panel)

@@ -56,12 +56,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     }
     // The folder tree's part of the common tail comes first: it loads an
     // opened entry's folders and keeps the path of a selected one.
-    if (FolderTree* folders = MainFolderTree())
+    if (FolderTree* folders = state->folder_tree)
         FolderTreeNotify(folders, window, message, wparam, lparam);
     switch (message) {
         case WM_COMMAND: {
             // Any use of a control ends the help popup shown for it.
-            HideContextHelp();
+            HideContextHelp(&state->context_help);
             int id = LOWORD(wparam);
             int code = HIWORD(wparam);
             if (code == EN_CHANGE) FilterNumericField(window, id, &state->filter_guard);
@@ -84,7 +84,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
                 DrawPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), state->face_brush);
             break;
         case WM_DEVICECHANGE:
-            if (AutoDownloadOnDeviceChange(state, MainFolderTree(), wparam, lparam, &answer)) return answer;
+            if (AutoDownloadOnDeviceChange(state, state->folder_tree, wparam, lparam, &answer))
+                return answer;
             break;
         case WM_DESTROY:
             OnDestroy(state, window);
@@ -96,6 +97,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             break;
     }
     // The rest of the common tail: the context help, the platform's default processing.
-    ShowContextHelp(window, message, wparam, lparam, -1, -1, -1, -1);
+    ShowContextHelp(&state->context_help, window, message, wparam, lparam, -1, -1, -1, -1);
     return DefWindowProcW(window, message, wparam, lparam);
 }

@@ -12,6 +12,7 @@
 #include "app/control_ids.h"
 #include "base/file_io.h"
 #include "base/texts.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -292,12 +293,10 @@ void DrawLink(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
     int w = extent.cx;
     int full = r.right - r.left;
     DrawTextW(item->hDC, text, length, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    HPEN pen = CreatePen(PS_SOLID, 1, kLinkColour);
-    HGDIOBJ old = SelectObject(item->hDC, pen);
+    GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, kLinkColour));
+    SelectedObject selected(item->hDC, pen.Get());
     MoveToEx(item->hDC, r.left + (full - w) / 2, r.bottom - 1, nullptr);
     LineTo(item->hDC, r.left + (full + w) / 2, r.bottom - 1);
-    SelectObject(item->hDC, old);
-    DeleteObject(pen);
 }
 
 }  // namespace

@@ -45,8 +45,7 @@ using BatchStep = void (*)(BatchRun* run, const char* path, int32_t index, void*
 // for each non-null path, the pump and its Cancel, Abort from a step. The
 // dialog has bars (1 or 2) and the host's owner; it is closed before
 // the return. The caller still owns the targets.
-void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step,
-                  void* user);
+void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user);
 
 // The whole batch for the common case: collect from the file list, run the
 // loop, release the targets and refresh the list in place. False when the

@@ -96,20 +96,6 @@ bool RunRename(const BatchHost* host, NameRule rule, const void* data) {
     return RunBatch(host, RenameStep, &batch);
 }
 
-// The label the list view is to show once it has taken the typed text: the
-// replacement is posted so that it lands after the edit has ended.
-void QueueLabel(HWND list, int row, const std::string& label) {
-    static wchar_t text[MAX_PATH];
-    static LVITEMW item;
-    std::wstring wide = Utf8ToWide(label.c_str());
-    wcsncpy(text, wide.c_str(), MAX_PATH - 1);
-    text[MAX_PATH - 1] = L'\0';
-    item = {};
-    item.iSubItem = 0;
-    item.pszText = text;
-    PostMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
 }  // namespace
 
 bool RenameFileInFolder(const char* old_path, const char* new_path) {
@@ -150,7 +136,8 @@ bool RenumberFiles(const BatchHost* host, uint64_t offset) {
     std::vector<const char*> order(targets.paths, targets.paths + targets.count);
     SortPathsForRenumber(&order);
     for (int32_t i = 0; i < targets.count; ++i) targets.paths[i] = const_cast<char*>(order[i]);
-    Numbering numbering = {host->folder, offset, NumberWidth(static_cast<size_t>(targets.count))};
+    Numbering numbering = {host->folder, offset,
+                           NumberWidth(static_cast<size_t>(targets.count))};
     RenameBatch batch = {Numbered, &numbering};
     RunBatchLoop(host, &targets, 1, RenameStep, &batch);
     ReleaseTargetFiles(&targets);
@@ -174,6 +161,6 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
         return false;
     }
     *new_path = target.path;
-    if (target.completed) QueueLabel(host->list, row, target.label);
+    if (target.completed) SetLabelAfterEdit(host->list, row, target.label);
     return true;
 }

@@ -16,17 +16,16 @@ bool TransformRewrite(JpegFile* file, const char* source, const char* output, vo
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     SetProgressPosition(run->dialog, kProgressSecondBarId, 0);
-    JpegFile* file = CreateJpegFile();
+    JpegFilePtr file = MakeJpegFile();
     if (!file) return;
     file->progress = TransformProgress;
     file->progress_user = run->dialog;
     SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(file, path, TransformRewrite, user, &copy);
+    RewriteResult result = RewriteInPlace(file.get(), path, TransformRewrite, user, &copy);
     if (result != RewriteResult::Done) {
-        ReportRewrite(run->host->instance, run->host->owner, result, file, path, copy);
+        ReportRewrite(run->host->instance, run->host->owner, result, file.get(), path, copy);
         if (run->host->owner) EnableWindow(run->host->owner, FALSE);
     }
-    DestroyJpegFile(file);
 }
 
 }  // namespace

@@ -17,19 +17,9 @@
 #include "metadata/export_list.h"
 #include "operations/jpeg_error_report_win.h"
 #include "codec/jpeg_file.h"
+#include "platform/holders_win.h"
 
 namespace {
-
-// A JpegFile for one command, destroyed on every path.
-struct ScopedJpegFile {
-    JpegFile* file = CreateJpegFile();
-    ~ScopedJpegFile() {
-        if (file) DestroyJpegFile(file);
-    }
-    ScopedJpegFile() = default;
-    ScopedJpegFile(const ScopedJpegFile&) = delete;
-    ScopedJpegFile& operator=(const ScopedJpegFile&) = delete;
-};
 
 bool ConfirmReplace(const BatchHost* host) {
     return AppMessageBox(host->instance, host->owner, LoadText(621), LoadText(620),
@@ -51,11 +41,11 @@ bool ReplaceFromMemory(JpegFile* file, const char* source, const char* output, v
 }
 
 bool ReplaceInPlace(const BatchHost* host, const char* image, RewriteFunction rewrite, void* user) {
-    ScopedJpegFile jpeg;
-    if (!jpeg.file) return false;
+    JpegFilePtr jpeg = MakeJpegFile();
+    if (!jpeg) return false;
     SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(jpeg.file, image, rewrite, user, &copy);
-    ReportRewrite(host->instance, host->owner, result, jpeg.file, image, copy);
+    RewriteResult result = RewriteInPlace(jpeg.get(), image, rewrite, user, &copy);
+    ReportRewrite(host->instance, host->owner, result, jpeg.get(), image, copy);
     return result == RewriteResult::Done;
 }
 
@@ -66,7 +56,7 @@ struct ExportProgressState {
 bool ExportStep(void* user, int32_t done, int32_t count, const char* path) {
     auto* state = static_cast<ExportProgressState*>(user);
     // Called before each image: the pump here serves the image read before it.
-    if (PumpMessages()) return false;
+    if (PumpMessages(state->dialog)) return false;
     SetProgressText(state->dialog, FileNameOf(path));
     SetProgressPosition(state->dialog, kProgressBarId,
                         BatchPercent(static_cast<size_t>(done), static_cast<size_t>(count)));
@@ -76,33 +66,43 @@ bool ExportStep(void* user, int32_t done, int32_t count, const char* path) {
 }  // namespace
 
 bool SaveExifOfFile(const BatchHost* host, const char* image, const char* xif_path) {
-    ScopedJpegFile jpeg;
-    if (!jpeg.file) return false;
-    if (SaveExifToFile(jpeg.file, image, xif_path)) return true;
-    ReportJpegError(host->instance, host->owner, jpeg.file->error);
+    JpegFilePtr jpeg = MakeJpegFile();
+    if (!jpeg) return false;
+    if (SaveExifToFile(jpeg.get(), image, xif_path)) return true;
+    ReportJpegError(host->instance, host->owner, jpeg->error);
     return false;
 }
 
 bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format) {
-    ScopedJpegFile jpeg;
-    if (!jpeg.file) return false;
+    JpegFilePtr jpeg = MakeJpegFile();
+    if (!jpeg) return false;
     uint8_t* block = nullptr;
     int32_t size = 0;
-    if (!CopyExifBlock(jpeg.file, image, &block, &size)) {
-        ReportJpegError(host->instance, host->owner, jpeg.file->error);
+    if (!CopyExifBlock(jpeg.get(), image, &block, &size)) {
+        ReportJpegError(host->instance, host->owner, jpeg->error);
         return false;
     }
     bool placed = false;
-    if (OpenClipboard(host->owner)) {
+    {
+        ClipboardSession clipboard(host->owner);
+        if (clipboard.Open()) {
         EmptyClipboard();
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1);
-        if (void* bytes = memory ? GlobalLock(memory) : nullptr) {
-            std::memcpy(bytes, block, static_cast<size_t>(size));
-            GlobalUnlock(memory);
-            placed = SetClipboardData(format, memory) != nullptr;
+            GlobalMemory memory(
+                GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1));
+            bool filled = false;
+            {
+                GlobalLockHolder lock(memory.Get());
+                if (lock.Bytes()) {
+                    std::memcpy(lock.Bytes(), block, static_cast<size_t>(size));
+                    filled = true;
         }
-        if (!placed && memory) GlobalFree(memory);
-        CloseClipboard();
+            }
+            // The clipboard owns the memory once it has taken it.
+            if (filled && SetClipboardData(format, memory.Get()) != nullptr) {
+                memory.Release();
+                placed = true;
+            }
+        }
     }
     ReleaseExifBlock(block);
     return placed;
@@ -113,17 +113,19 @@ bool ReplaceExifOfFile(const BatchHost* host, const char* image, const char* xif
 }
 
 bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT format) {
-    if (!format || !OpenClipboard(host->owner)) return false;
+    if (!format) return false;
     // The block is copied out so that the clipboard is not held during the rewrite.
     std::vector<uint8_t> block;
-    if (HANDLE data = GetClipboardData(format)) {
-        if (const void* bytes = GlobalLock(data)) {
-            const auto* first = static_cast<const uint8_t*>(bytes);
+    {
+        ClipboardSession clipboard(host->owner);
+        if (!clipboard.Open()) return false;
+        HANDLE data = GetClipboardData(format);
+        GlobalLockHolder lock(data);
+        if (lock.Bytes()) {
+            const auto* first = static_cast<const uint8_t*>(lock.Bytes());
             block.assign(first, first + GlobalSize(data));
-            GlobalUnlock(data);
         }
     }
-    CloseClipboard();
     if (block.empty()) return false;
     MemoryBlock memory = {block.data(), static_cast<int64_t>(block.size())};
     return ReplaceInPlace(host, image, ReplaceFromMemory, &memory);

@@ -10,23 +10,12 @@
 #include "base/texts.h"
 #include "operations/jpeg_error_report_win.h"
 #include "codec/jpeg_file.h"
+#include "platform/holders_win.h"
 
 namespace {
 
 unsigned g_copy_sequence = 0;
 void (*g_observer)(const char*, const SafetyCopy&) = nullptr;
-
-// An open handle that closes itself.
-struct Handle {
-    HANDLE value;
-    explicit Handle(HANDLE h) : value(h) {}
-    ~Handle() {
-        if (value != INVALID_HANDLE_VALUE) CloseHandle(value);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool ok() const { return value != INVALID_HANDLE_VALUE; }
-};
 
 std::wstring TempFolder() {
     wchar_t folder[MAX_PATH + 2] = {};
@@ -65,9 +54,10 @@ CopyResult CopyToTempFile(const char* path, SafetyCopy* copy) {
         (copy->attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return CopyResult::Unavailable;
     {
-        Handle file(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!file.ok()) return CopyResult::Unavailable;
-        if (!GetFileTime(file.value, &copy->times.creation, &copy->times.last_access,
+        UniqueHandle file(
+            CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file.Valid()) return CopyResult::Unavailable;
+        if (!GetFileTime(file.Get(), &copy->times.creation, &copy->times.last_access,
                          &copy->times.last_write))
             return CopyResult::Unavailable;
     }
@@ -95,9 +85,9 @@ bool RestoreFileState(const char* path, const SafetyCopy& copy) {
     std::wstring wide = Utf8ToWide(path);
     bool ok;
     {
-        Handle file(CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
-        ok = file.ok() && SetFileTime(file.value, &copy.times.creation, &copy.times.last_access,
+        UniqueHandle file(CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        ok = file.Valid() && SetFileTime(file.Get(), &copy.times.creation, &copy.times.last_access,
                                       &copy.times.last_write);
     }
     ok = SetFileAttributesW(wide.c_str(), copy.attributes) && ok;

@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "platform/window_util_win.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -90,12 +91,12 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
 
     // Measure the text as an edit control would show it, lines broken only at line ends.
     RECT measure = {0, 0, 32767, 32767};
-    HDC dc = GetDC(dialog);
-    HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
-    DrawTextW(dc, request.text, -1, &measure,
+    {
+        WindowDc dc(dialog);
+        SelectedObject selected(dc.Get(), font);
+        DrawTextW(dc.Get(), request.text, -1, &measure,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
-    if (old_font) SelectObject(dc, old_font);
-    ReleaseDC(dialog, dc);
+    }
     int text_width = measure.right - measure.left;
     int text_height = measure.bottom - measure.top;
 

@@ -125,7 +125,7 @@ std::vector<std::string> CellTexts(HWND window) {
 
 // The help popup's text when it is shown, "" when hidden.
 std::string ShownHelp() {
-    HWND popup = ContextHelpPopup();
+    HWND popup = ContextHelpPopup(&g_app.context_help);
     if (!popup || !IsWindowVisible(popup)) return "";
     wchar_t text[1024] = L"";
     TTTOOLINFOW tool = {};
@@ -157,7 +157,7 @@ class CommandsTest : public ::testing::Test {
         ASSERT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
     }
     void TearDown() override {
-        HideContextHelp();
+        HideContextHelp(&g_app.context_help);
         for (HWND window : OpenDisplays()) DestroyWindow(window);
         CloseMainWindow();
     }
@@ -228,7 +228,7 @@ TEST_F(CommandsTest, FolderChosenInTheTreeShowsItAndDisablesTheImageCommands) {
     std::string other = folder_ + "other\\";
     CreateDirectoryW(Utf8ToWide(other.c_str()).c_str(), nullptr);
     WriteBytes(other + "z.jpg", TestJpeg());
-    FolderTree* folders = MainFolderTree();
+    FolderTree* folders = g_app.folder_tree;
     ASSERT_NE(folders, nullptr);
     SelectRows({0});
     ASSERT_TRUE(IsWindowEnabled(Page(IDC_SAVE_EXIF)));
@@ -470,21 +470,21 @@ TEST_F(CommandsTest, RightClickShowsTheHelpOfTheControlUnderIt) {
     EXPECT_EQ(ShownHelp(),
               "Rename files to the sequence of numbers, starting at the specified offset");
     RECT popup;
-    GetWindowRect(ContextHelpPopup(), &popup);
+    GetWindowRect(ContextHelpPopup(&g_app.context_help), &popup);
     // At the point, give or take the popup's border.
     EXPECT_NEAR(popup.left, renumber.x, 2);
     EXPECT_NEAR(popup.top, renumber.y, 2);
 
     // A label with its own id has no text; empty panel space finds no control.
-    HideContextHelp();
+    HideContextHelp(&g_app.context_help);
     EXPECT_TRUE(ShowContextHelp(
-        g_app.page_panel, WM_CONTEXTMENU, 0,
+        &g_app.context_help, g_app.page_panel, WM_CONTEXTMENU, 0,
         MAKELPARAM(CentreOf(Page(IDC_OFFSET_LABEL)).x, CentreOf(Page(IDC_OFFSET_LABEL)).y), -1, -1,
-        -1, -1));
+                                -1, -1));
     EXPECT_EQ(ShownHelp(), "");
     RECT panel;
     GetWindowRect(g_app.page_panel, &panel);
-    EXPECT_FALSE(ShowContextHelp(g_app.page_panel, WM_CONTEXTMENU, 0,
+    EXPECT_FALSE(ShowContextHelp(&g_app.context_help, g_app.page_panel, WM_CONTEXTMENU, 0,
                                  MAKELPARAM(panel.right - 5, panel.bottom - 5), -1, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "");
 
@@ -507,7 +507,7 @@ TEST_F(CommandsTest, F1ShowsTheHelpOfTheFocusAtTheMousePosition) {
     SendMessageW(g_app.page_panel, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
     EXPECT_EQ(ShownHelp(), "Select the language of the user interface");
     RECT popup;
-    GetWindowRect(ContextHelpPopup(), &popup);
+    GetWindowRect(ContextHelpPopup(&g_app.context_help), &popup);
     EXPECT_NEAR(popup.left, 300, 2);
     EXPECT_NEAR(popup.top, 200, 2);
 }
@@ -525,15 +525,16 @@ TEST(ContextHelp, LabelWithoutIdAndStandardIdsTakeTheirSubstitutes) {
     CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE, 200, 0, 100, 20, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
     POINT on_label = CentreOf(label);
-    EXPECT_TRUE(ShowContextHelp(parent, WM_CONTEXTMENU, 0, MAKELPARAM(on_label.x, on_label.y), -1,
-                                -1, -1, -1));
+    EXPECT_TRUE(ShowContextHelp(&g_app.context_help, parent, WM_CONTEXTMENU, 0,
+                                MAKELPARAM(on_label.x, on_label.y), -1, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "Changes extension of the selected files to upper case");
     POINT on_ok = CentreOf(GetDlgItem(parent, IDOK));
-    EXPECT_TRUE(
-        ShowContextHelp(parent, WM_CONTEXTMENU, 0, MAKELPARAM(on_ok.x, on_ok.y), 204, -1, -1, -1));
+    EXPECT_TRUE(ShowContextHelp(&g_app.context_help, parent, WM_CONTEXTMENU, 0,
+                                MAKELPARAM(on_ok.x, on_ok.y), 204, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "Changes extension of the selected files to lower case");
-    EXPECT_FALSE(ShowContextHelp(parent, WM_LBUTTONDOWN, 0, 0, -1, -1, -1, -1));
-    HideContextHelp();
+    EXPECT_FALSE(
+        ShowContextHelp(&g_app.context_help, parent, WM_LBUTTONDOWN, 0, 0, -1, -1, -1, -1));
+    HideContextHelp(&g_app.context_help);
     DestroyWindow(parent);
 }
 

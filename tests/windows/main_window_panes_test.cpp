@@ -231,9 +231,9 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
     RECT client;
     GetClientRect(g_app.main_window, &client);
     // Without settings: tree column 200, tree pane height - 150, list height - 245.
-    EXPECT_EQ(PaneSize(RootSplitter(), IDC_LEFT_COLUMN_PANE), 200);
-    EXPECT_EQ(PaneSize(LeftSplitter(), IDC_FOLDER_TREE_PANE), client.bottom - 150);
-    EXPECT_EQ(PaneSize(RightSplitter(), IDC_FILE_LIST_PANE), client.bottom - 245);
+    EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 200);
+    EXPECT_EQ(PaneSize(g_app.left_splitter, IDC_FOLDER_TREE_PANE), client.bottom - 150);
+    EXPECT_EQ(PaneSize(g_app.right_splitter, IDC_FILE_LIST_PANE), client.bottom - 245);
     RECT list = RectIn(g_app.file_list, g_app.main_window);
     EXPECT_EQ(list.left, 204);
     EXPECT_EQ(list.bottom - list.top, client.bottom - 245);
@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     ListView_GetColumnOrderArray(g_app.file_list, 3, order);
     EXPECT_EQ(order[0], 2);
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), 150);
-    EXPECT_EQ(PaneSize(RootSplitter(), IDC_LEFT_COLUMN_PANE), 250);
+    EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 250);
     EXPECT_TRUE(IsDlgButtonChecked(g_app.page_panel, IDC_IMAGE_DATA_BOX));
     RECT client;
     GetClientRect(g_app.main_window, &client);
@@ -451,7 +451,7 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     ASSERT_TRUE(CopyFileW(Utf8ToWide(fixture.c_str()).c_str(),
                           Utf8ToWide((folder_ + "photo.jpg").c_str()).c_str(), FALSE));
     Start("[Window]\r\nPreview=1\r\n");
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = g_app.viewer;
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(IsWindowVisible(ViewerWindow(viewer)));
     ASSERT_EQ(CellText(g_app.file_list, 2, 0), "photo.jpg");
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     RECT shown = ViewerImageRect(viewer);
     EXPECT_GT(shown.right - shown.left, 0);
     Click(IDC_HISTOGRAM_BOX);
-    HistogramWindow* histogram = MainHistogramWindow();
+    HistogramWindow* histogram = g_app.histogram_window;
     ASSERT_NE(histogram, nullptr);
     EXPECT_TRUE(IsWindowVisible(histogram->window));
     EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
