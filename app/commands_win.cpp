@@ -22,6 +22,7 @@
 #include "app/open_with_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "platform/page_fields_win.h"
 #include "operations/auto_download_win.h"
@@ -42,10 +43,6 @@
 #include "metadata/exif_parser.h"
 
 namespace {
-
-constexpr int kEmailLinkText = 425;
-constexpr int kWebLinkText = 426;
-constexpr int kQuantTableTitleText = 495;
 
 bool Checked(HWND panel, int id) {
     return IsDlgButtonChecked(panel, id) == BST_CHECKED;
@@ -302,7 +299,7 @@ bool OnDateFormatField(AppState* app, const ControlEvent& event, LRESULT*) {
 // --- about page ---------------------------------------------------------------
 
 bool OnLink(AppState*, const ControlEvent& event, LRESULT*) {
-    int text = event.id == IDC_EMAIL_LINK ? kEmailLinkText : kWebLinkText;
+    int text = event.id == IDC_EMAIL_LINK ? kTextEmailLink : kTextWebLink;
     ShellExecuteW(nullptr, L"open", Utf8ToWide(LoadText(text)).c_str(), L"", L"", SW_SHOWNORMAL);
     return false;
 }
@@ -448,7 +445,7 @@ void ShowQuantizationTableCommand(AppState* app, HWND panel) {
         ReportJpegError(app->instance, app->main_window, file->error);
     } else {
         char title[512];
-        snprintf(title, sizeof title, "%s %d [%s]", LoadText(kQuantTableTitleText), n,
+        snprintf(title, sizeof title, "%s %d [%s]", LoadText(kTextQuantTableTitle), n,
                  FileNameOf(app->current_file));
         // A table the file does not define is all zeros in its slot.
         DataDisplayDesc desc = {

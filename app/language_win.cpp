@@ -10,6 +10,7 @@
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
 
@@ -86,13 +87,13 @@ void ApplyLanguage(AppState* app, int offset) {
     SetLanguageOffset(offset);
     UpdateWindowTitle(app);
     if (app->file_list) {
-        SetColumnTitle(app->file_list, 0, LoadText(450));
-        SetColumnTitle(app->file_list, 1, LoadText(452));
-        SetColumnTitle(app->file_list, 2, LoadText(451));
+        SetColumnTitle(app->file_list, 0, LoadText(kTextNameColumn));
+        SetColumnTitle(app->file_list, 1, LoadText(kTextSizeColumn));
+        SetColumnTitle(app->file_list, 2, LoadText(kTextTimeColumn));
     }
     if (app->info_pane) {
-        SetColumnTitle(app->info_pane, 0, LoadText(454));
-        SetColumnTitle(app->info_pane, 1, LoadText(455));
+        SetColumnTitle(app->info_pane, 0, LoadText(kTextParameterColumn));
+        SetColumnTitle(app->info_pane, 1, LoadText(kTextValueColumn));
     }
     if (HWND tab = TabControl(app))
         for (int i = 0; i < 6; ++i) SetTabText(tab, i, LoadText(kTabTexts[i]));
@@ -104,7 +105,7 @@ void ApplyLanguage(AppState* app, int offset) {
 
 void UpdateWindowTitle(AppState* app) {
     if (!app->main_window) return;
-    std::string title = LoadText(413);
+    std::string title = LoadText(kTextProductTitle);
     if (app->current_folder[0]) title = title + "  [" + app->current_folder + "]";
     SetWindowTextW(app->main_window, Utf8ToWide(title.c_str()).c_str());
 }

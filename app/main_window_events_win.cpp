@@ -9,6 +9,7 @@
 #include "app/main_window_panes_win.h"
 #include "app/pages_win.h"
 #include "controls/context_help_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/histogram_window_win.h"
 #include "controls/image_viewer_win.h"
@@ -41,7 +42,7 @@ void UpdateHistogram(AppState* app) {
     HistogramWindow* histogram = app->histogram_window;
     if (!histogram) return;
     SetHistogramData(histogram, bins[0], bins[1], bins[2], bins[3]);
-    std::string title = std::string(LoadText(496)) + " [" + FileNamePart(app->current_file) + "]";
+    std::string title = std::string(LoadText(kTextHistogramTitle)) + " [" + FileNamePart(app->current_file) + "]";
     SetHistogramTitle(histogram, title.c_str());
 }
 

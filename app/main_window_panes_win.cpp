@@ -13,6 +13,7 @@
 #include "app/child_control_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/folder_tree_win.h"
 #include "controls/histogram_window_win.h"
@@ -106,7 +107,7 @@ void CreateMainWindowPanes(AppState* app) {
     if (app->viewer) ShowImageViewer(app->viewer, app->preview);
     app->histogram_record = HistogramWindow{};
     app->histogram_window =
-        CreateHistogramWindow(&app->histogram_record, instance, main, 255, LoadText(496));
+        CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
     if (app->histogram_window) ShowHistogramWindow(app->histogram_window, app->histogram);
     // The file list.
     app->file_list = CreateListView(main, instance, IDC_FILE_LIST, LVS_EDITLABELS);
@@ -114,7 +115,7 @@ void CreateMainWindowPanes(AppState* app) {
     app->sort_descending = false;
     app->sort_column = -1;
     // The information container and its page panel.
-    const std::wstring main_class = Utf8ToWide(LoadText(414));
+    const std::wstring main_class = Utf8ToWide(LoadText(kTextMainClass));
     app->info_container = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0,
                                              0, 1, 1, main, -1, true);
     app->page_panel = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0,

@@ -15,11 +15,10 @@
 #include "controls/folder_tree_win.h"
 #include "app/shell_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 
 namespace {
-
-constexpr int kMainClassText = 414;
 
 void OnDestroy(AppState* state, HWND window) {
     if (window != state->main_window) return;
@@ -31,7 +30,7 @@ void OnDestroy(AppState* state, HWND window) {
 }  // namespace
 
 bool RegisterMainClass(AppState* state) {
-    std::wstring class_name = Utf8ToWide(LoadText(kMainClassText));
+    std::wstring class_name = Utf8ToWide(LoadText(kTextMainClass));
     WNDCLASSEXW window_class = {};
     window_class.cbSize = sizeof window_class;
     window_class.style = CS_HREDRAW | CS_VREDRAW;

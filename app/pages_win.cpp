@@ -11,6 +11,7 @@
 #include "app/child_control_win.h"
 #include "app/control_ids.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "platform/holders_win.h"
 
@@ -334,8 +335,8 @@ void CreatePageControls(AppState* state) {
         EnableWindow(GetDlgItem(panel, id), FALSE);
 
     HWND language_box = GetDlgItem(panel, IDC_LANGUAGE_BOX);
-    AddEntry(language_box, LoadText(525), kEnglish);
-    AddEntry(language_box, LoadText(526), kSlovenian);
+    AddEntry(language_box, LoadText(kTextEnglish), kEnglish);
+    AddEntry(language_box, LoadText(kTextSlovenian), kSlovenian);
     int selected = -1;
     for (int i = 0; i < 2; ++i)
         if (SendMessageW(language_box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==

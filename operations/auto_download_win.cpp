@@ -9,14 +9,12 @@
 #include <new>
 
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "rules/download_names.h"
 #include "platform/holders_win.h"
 
 namespace {
-
-constexpr int kTextCannotWriteFile = 653;
-constexpr int kTextCannotCreateDirectory = 668;
 
 // The name part of a path: after its last backslash or slash.
 const char* NameOf(const std::string& path) {

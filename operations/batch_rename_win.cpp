@@ -9,6 +9,7 @@
 
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
@@ -152,11 +153,11 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
     std::string old_path = JoinFolder(host->folder, CellText(host->list, row, 0));
     LabelEditTarget target = LabelEditTargetOf(host->folder, text);
     if (target.confirm_extension &&
-        AppMessageBox(host->instance, host->owner, LoadText(601), LoadText(600),
+        AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExtensionChange), LoadText(kTextWarning),
                       MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     if (!RenameFileInFolder(old_path.c_str(), target.path.c_str())) {
-        AppMessageBox(host->instance, host->owner, LoadText(651), old_path.c_str(),
+        AppMessageBox(host->instance, host->owner, LoadText(kTextCannotRenameFile), old_path.c_str(),
                       MB_OK | MB_ICONERROR);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "platform/choosers_win.h"
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
@@ -22,7 +23,7 @@
 namespace {
 
 bool ConfirmReplace(const BatchHost* host) {
-    return AppMessageBox(host->instance, host->owner, LoadText(621), LoadText(620),
+    return AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExifReplace), LoadText(kTextPrompt),
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -144,13 +145,13 @@ bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with
 }
 
 void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
-    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(480), 476, false)) return;
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter), kTextSaveExifTitle, false)) return;
     SaveExifOfFile(host, image, xif_name);
 }
 
 bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
     if (!ConfirmReplace(host)) return false;
-    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(480), 479, true)) return false;
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter), kTextLoadExifTitle, true)) return false;
     return ReplaceExifOfFile(host, image, xif_name);
 }
 
@@ -161,8 +162,8 @@ bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, U
 
 void ExportListCommand(const BatchHost* host, bool with_metadata) {
     char output[1024] = "";
-    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(499), 498, false)) return;
+    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(kTextExportFilter), kTextExportTitle, false)) return;
     if (!ExportTargetFiles(host, output, with_metadata))
-        AppMessageBox(host->instance, host->owner, LoadText(653), LoadText(650),
+        AppMessageBox(host->instance, host->owner, LoadText(kTextCannotWriteFile), LoadText(kTextError),
                       MB_OK | MB_ICONERROR);
 }

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "operations/batch_loop_win.h"
+#include "platform/holders_win.h"
 
 static_assert(sizeof(CalendarTime) == sizeof(SYSTEMTIME), "the broken-down time of the platform");
 
@@ -29,22 +31,21 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
     if (read_only) SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
     // Exclusively: a file another program holds is passed over without a message.
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (file) {
         FILETIME current = {};
         FILETIME result = {};
-        if (GetFileTime(file, nullptr, nullptr, &current) &&
+        if (GetFileTime(file.Get(), nullptr, nullptr, &current) &&
             batch->compute(current, &result, batch->data)) {
-            while (!SetFileTime(file, nullptr, nullptr, &result)) {
+            while (!SetFileTime(file.Get(), nullptr, nullptr, &result)) {
                 if (!batch->retry) {
-                    BatchErrorMessage(run, 652, path);
+                    BatchErrorMessage(run, kTextCannotSetFileTime, path);
                     break;
                 }
-                if (BatchErrorPrompt(run, 652, path) != IDRETRY) break;
+                if (BatchErrorPrompt(run, kTextCannotSetFileTime, path) != IDRETRY) break;
             }
         }
-        CloseHandle(file);
     }
     if (read_only) SetFileAttributesW(wide.c_str(), attributes);
 }

@@ -7,6 +7,7 @@
 
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/jpeg_error_report_win.h"
 #include "codec/jpeg_file.h"
@@ -145,10 +146,10 @@ void ReportRewrite(HINSTANCE instance, HWND owner, RewriteResult result, const J
             ReportJpegError(instance, owner, file->error);
             return;
         case RewriteResult::NoSafetyCopy:
-            AppMessageBox(instance, owner, LoadText(653), path, MB_OK | MB_ICONERROR);
+            AppMessageBox(instance, owner, LoadText(kTextCannotWriteFile), path, MB_OK | MB_ICONERROR);
             return;
         case RewriteResult::NotPutBack: {
-            std::string text = std::string(LoadText(653)) + "\n" + copy.temp_path;
+            std::string text = std::string(LoadText(kTextCannotWriteFile)) + "\n" + copy.temp_path;
             AppMessageBox(instance, owner, text.c_str(), path, MB_OK | MB_ICONERROR);
             return;
         }
