@@ -141,6 +141,8 @@ bool OnTimeButton(AppState* app, const ControlEvent& event, LRESULT*) {
         for (int i = 0; i < 6; ++i) values[i] = SignedField(page, kFields[i]);
         RepairFileTimes(&host, {values[0], values[1], values[2], values[3], values[4], values[5]});
         for (int field : kFields) SetField(page, field, "0");
+    } else if (event.id == IDC_SET_TIME_FROM_DATE_TAKEN) {
+        SetFileTimesFromDateTaken(&host);
     }
     return false;
 }
@@ -272,6 +274,11 @@ bool OnAutoDownloadBox(AppState* app, const ControlEvent& event, LRESULT*) {
     return false;
 }
 
+bool OnNameFromDateTakenBox(AppState* app, const ControlEvent& event, LRESULT*) {
+    app->download_name_from_date_taken = Checked(event.window, IDC_FOLDER_FROM_DATE_TAKEN_BOX);
+    return false;
+}
+
 bool OnBrowseDownloadFolder(AppState* app, const ControlEvent& event, LRESULT*) {
     if (!BrowseForFolder(app->main_window, app->auto_download_folder,
                          sizeof app->auto_download_folder))
@@ -380,6 +387,7 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_REPAIR_TIME, kAnyCode, OnTimeButton},
     {kCommand, IDC_SET_CURRENT_TIME, kAnyCode, OnTimeButton},
     {kCommand, IDC_SET_TIME, kAnyCode, OnTimeButton},
+    {kCommand, IDC_SET_TIME_FROM_DATE_TAKEN, kAnyCode, OnTimeButton},
     {kCommand, IDC_LANGUAGE_BOX, CBN_SELCHANGE, OnLanguageBox},
     {kCommand, IDC_SAVE_EXIF, kAnyCode, OnSaveExif},
     {kCommand, IDC_COPY_EXIF, kAnyCode, OnCopyExif},
@@ -402,6 +410,7 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_AUTO_DOWNLOAD_BOX, kAnyCode, OnAutoDownloadBox},
     {kCommand, IDC_BROWSE_DOWNLOAD_FOLDER, kAnyCode, OnBrowseDownloadFolder},
     {kCommand, IDC_DATE_FORMAT_FIELD, kAnyCode, OnDateFormatField},
+    {kCommand, IDC_FOLDER_FROM_DATE_TAKEN_BOX, kAnyCode, OnNameFromDateTakenBox},
     {kCommand, IDC_EMAIL_LINK, kAnyCode, OnLink},
     {kCommand, IDC_WEB_LINK, kAnyCode, OnLink},
 };

@@ -101,6 +101,12 @@
 #define IDC_SECOND_LABEL 280
 #define IDC_SECOND_FIELD 281
 
+// Settings page: the download subfolder named from the date taken.
+#define IDC_FOLDER_FROM_DATE_TAKEN_BOX 720
+
+// Time page: file times from the date taken.
+#define IDC_SET_TIME_FROM_DATE_TAKEN 740
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

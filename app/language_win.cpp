@@ -69,6 +69,8 @@ const Label kPageLabels[] = {
     {IDC_AUTO_DOWNLOAD_BOX, 500},
     {IDC_BROWSE_DOWNLOAD_FOLDER, 501},
     {IDC_DATE_FORMAT_LABEL, 502},
+    {IDC_FOLDER_FROM_DATE_TAKEN_BOX, 721},
+    {IDC_SET_TIME_FROM_DATE_TAKEN, 741},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};

@@ -93,6 +93,7 @@ const PageControl kPageControls[] = {
     {IDC_MINUTE_FIELD, Kind::NumberField, 152, 81, 38, 24, 0, "0"},
     {IDC_SECOND_FIELD, Kind::NumberField, 190, 81, 38, 24, 0, "0"},
     {IDC_REPAIR_TIME, Kind::Button, 228, 81, 102, 24, 0, nullptr},
+    {IDC_SET_TIME_FROM_DATE_TAKEN, Kind::Button, 0, 111, 330, 24, 0, nullptr},
     // Page 3, "Metadata".
     {IDC_EXIF_FRAME, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
     {IDC_SAVE_EXIF, Kind::Button, 8, 13, 156, 24, 0, nullptr},
@@ -112,6 +113,7 @@ const PageControl kPageControls[] = {
     {IDC_BROWSE_DOWNLOAD_FOLDER, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
     {IDC_DATE_FORMAT_LABEL, Kind::Label, 20, 158, 140, 16, 0, nullptr},
     {IDC_DATE_FORMAT_FIELD, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
+    {IDC_FOLDER_FROM_DATE_TAKEN_BOX, Kind::CheckBox, 20, 182, 310, 16, 0, nullptr},
     // Page 5, "About".
     {IDC_PRODUCT_FRAME, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
     {IDC_AUTHOR_FRAME, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
@@ -128,61 +130,30 @@ const PageControl kPageControls[] = {
 };
 
 // Page membership in the order ShowPageControls walks it; each list ends at -1.
-const int kPage0[] = {IDC_UPPER_CASE_EXTENSION, IDC_LOWER_CASE_EXTENSION,
-                      IDC_NAME_PAGE_LINE_1,     IDC_RENUMBER,
-                      IDC_OFFSET_LABEL,         IDC_OFFSET_FIELD,
-                      IDC_NAME_PAGE_LINE_2,     IDC_PREFIX,
-                      IDC_PREFIX_FIELD,         IDC_SUFFIX,
-                      IDC_SUFFIX_FIELD,         IDC_STRIP_FIRST,
-                      IDC_STRIP_FIRST_FIELD,    IDC_STRIP_FIRST_LABEL,
-                      IDC_STRIP_FIRST_UNIT,     IDC_STRIP_LAST,
-                      IDC_STRIP_LAST_FIELD,     IDC_STRIP_LAST_LABEL,
-                      IDC_STRIP_LAST_UNIT,      -1};
-const int kPage1[] = {IDC_QUANT_TABLE_BOX, IDC_SHOW_QUANT_TABLE, IDC_MIRROR_X,    IDC_MIRROR_Y,
-                      IDC_ROTATE_RIGHT,    IDC_ROTATE_HALF,      IDC_ROTATE_LEFT, -1};
-const int kPage2[] = {IDC_YEAR_LABEL,
-                      IDC_YEAR_FIELD,
-                      IDC_MONTH_LABEL,
-                      IDC_MONTH_FIELD,
-                      IDC_DAY_LABEL,
-                      IDC_DAY_FIELD,
-                      IDC_HOUR_LABEL,
-                      IDC_HOUR_FIELD,
-                      IDC_MINUTE_LABEL,
-                      IDC_MINUTE_FIELD,
-                      IDC_SECOND_LABEL,
-                      IDC_SECOND_FIELD,
-                      IDC_REPAIR_TIME,
-                      IDC_TIME_PAGE_LINE,
-                      IDC_SET_CURRENT_TIME,
-                      IDC_DATE_PICKER,
-                      IDC_TIME_PICKER,
-                      IDC_SET_TIME,
-                      -1};
-const int kPage3[] = {IDC_EXIF_FRAME,
-                      IDC_SAVE_EXIF,
-                      IDC_REPLACE_EXIF_FROM_FILE,
-                      IDC_COPY_EXIF,
-                      IDC_REPLACE_EXIF_FROM_CLIPBOARD,
-                      IDC_EXPORT_LIST,
-                      -1};
-const int kPage4[] = {IDC_LANGUAGE_LABEL,    IDC_LANGUAGE_BOX,          IDC_PREVIEW_BOX,
-                      IDC_IMAGE_DATA_BOX,    IDC_METADATA_BOX,          IDC_HISTOGRAM_BOX,
-                      IDC_AUTO_DOWNLOAD_BOX, IDC_DOWNLOAD_FOLDER_FIELD, IDC_BROWSE_DOWNLOAD_FOLDER,
-                      IDC_DATE_FORMAT_FIELD, IDC_DATE_FORMAT_LABEL,     -1};
-const int kPage5[] = {IDC_ABOUT_LINE_1,
-                      IDC_ABOUT_LINE_2,
-                      IDC_ABOUT_LINE_3,
-                      IDC_ABOUT_LINE_4,
-                      IDC_ABOUT_LINE_5,
-                      IDC_ABOUT_LINE_6,
-                      IDC_ABOUT_LINE_7,
-                      IDC_ABOUT_LINE_8,
-                      IDC_EMAIL_LINK,
-                      IDC_WEB_LINK,
-                      IDC_PRODUCT_FRAME,
-                      IDC_AUTHOR_FRAME,
-                      -1};
+// clang-format off
+const int kPage0[] = {IDC_UPPER_CASE_EXTENSION, IDC_LOWER_CASE_EXTENSION, IDC_NAME_PAGE_LINE_1,
+                      IDC_RENUMBER, IDC_OFFSET_LABEL, IDC_OFFSET_FIELD, IDC_NAME_PAGE_LINE_2,
+                      IDC_PREFIX, IDC_PREFIX_FIELD, IDC_SUFFIX, IDC_SUFFIX_FIELD, IDC_STRIP_FIRST,
+                      IDC_STRIP_FIRST_FIELD, IDC_STRIP_FIRST_LABEL, IDC_STRIP_FIRST_UNIT,
+                      IDC_STRIP_LAST, IDC_STRIP_LAST_FIELD, IDC_STRIP_LAST_LABEL,
+                      IDC_STRIP_LAST_UNIT, -1};
+const int kPage1[] = {IDC_QUANT_TABLE_BOX, IDC_SHOW_QUANT_TABLE, IDC_MIRROR_X, IDC_MIRROR_Y,
+                      IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, -1};
+const int kPage2[] = {IDC_YEAR_LABEL, IDC_YEAR_FIELD, IDC_MONTH_LABEL, IDC_MONTH_FIELD,
+                      IDC_DAY_LABEL, IDC_DAY_FIELD, IDC_HOUR_LABEL, IDC_HOUR_FIELD,
+                      IDC_MINUTE_LABEL, IDC_MINUTE_FIELD, IDC_SECOND_LABEL, IDC_SECOND_FIELD,
+                      IDC_REPAIR_TIME, IDC_TIME_PAGE_LINE, IDC_SET_CURRENT_TIME, IDC_DATE_PICKER,
+                      IDC_TIME_PICKER, IDC_SET_TIME, IDC_SET_TIME_FROM_DATE_TAKEN, -1};
+const int kPage3[] = {IDC_EXIF_FRAME, IDC_SAVE_EXIF, IDC_REPLACE_EXIF_FROM_FILE, IDC_COPY_EXIF,
+                      IDC_REPLACE_EXIF_FROM_CLIPBOARD, IDC_EXPORT_LIST, -1};
+const int kPage4[] = {IDC_LANGUAGE_LABEL, IDC_LANGUAGE_BOX, IDC_PREVIEW_BOX, IDC_IMAGE_DATA_BOX,
+                      IDC_METADATA_BOX, IDC_HISTOGRAM_BOX, IDC_AUTO_DOWNLOAD_BOX,
+                      IDC_DOWNLOAD_FOLDER_FIELD, IDC_BROWSE_DOWNLOAD_FOLDER, IDC_DATE_FORMAT_FIELD,
+                      IDC_DATE_FORMAT_LABEL, IDC_FOLDER_FROM_DATE_TAKEN_BOX, -1};
+const int kPage5[] = {IDC_ABOUT_LINE_1, IDC_ABOUT_LINE_2, IDC_ABOUT_LINE_3, IDC_ABOUT_LINE_4,
+                      IDC_ABOUT_LINE_5, IDC_ABOUT_LINE_6, IDC_ABOUT_LINE_7, IDC_ABOUT_LINE_8,
+                      IDC_EMAIL_LINK, IDC_WEB_LINK, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME, -1};
+// clang-format on
 const int* const kPages[kPageCount] = {kPage0, kPage1, kPage2, kPage3, kPage4, kPage5};
 
 const DWORD kSunken = WS_EX_CLIENTEDGE;
@@ -350,6 +321,7 @@ void CreatePageControls(AppState* state) {
     Check(panel, IDC_AUTO_DOWNLOAD_BOX, state->auto_download);
     SetText(GetDlgItem(panel, IDC_DOWNLOAD_FOLDER_FIELD), state->auto_download_folder);
     SetText(GetDlgItem(panel, IDC_DATE_FORMAT_FIELD), state->date_format);
+    Check(panel, IDC_FOLDER_FROM_DATE_TAKEN_BOX, state->download_name_from_date_taken);
 
     // The frames lie under the controls drawn inside them.
     for (int id : {IDC_EXIF_FRAME, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME})

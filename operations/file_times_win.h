@@ -13,3 +13,7 @@
 bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time);
 // Every target's last-write time, broken down in UTC, shifted by offsets.
 bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets);
+// Every target's last-write time set to the moment its photo was taken: the
+// instant itself when the photo holds its offset from UTC, else its local
+// time with the offset of that date. Targets without a date keep their time.
+bool SetFileTimesFromDateTaken(const BatchHost* host);
