@@ -10,32 +10,45 @@
 
 namespace {
 
-bool WritePortableMap(const char* path, const uint8_t* header, const uint8_t* pixels) {
-    DibHeader dib;
-    std::memcpy(&dib, header, sizeof dib);
-    int channels = dib.bit_count / 8;
-    int64_t stride = PreviewStride(dib.width, channels);
-    std::FILE* out = OpenFileUtf8(path, "wb");
-    if (out == nullptr) return false;
-    std::fprintf(out, "P%d\n%d %d\n255\n", channels == 1 ? 5 : 6, dib.width, dib.height);
-    uint8_t* row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stride)));
-    bool ok = row != nullptr;
-    for (int y = 0; ok && y < dib.height; ++y) {
-        const uint8_t* in = pixels + y * stride;
-        if (channels == 1) {
-            std::memcpy(row, in, static_cast<size_t>(dib.width));
-        } else {
-            for (int x = 0; x < dib.width; ++x) {  // blue-green-red to red-green-blue
-                row[3 * x] = in[3 * x + 2];
-                row[3 * x + 1] = in[3 * x + 1];
-                row[3 * x + 2] = in[3 * x];
-            }
+// Writes the picture as it is decoded: the file is opened at the first row,
+// each row goes out in red-green-blue order as it arrives.
+struct MapWriter {
+    const char* path;
+    uint8_t** header;
+    std::FILE* out;
+    uint8_t* row;  // one row of the file
+    int width;
+    int channels;
+    bool failed;
+};
+
+bool WriteRow(void* user, int y, const uint8_t* in) {
+    MapWriter* w = static_cast<MapWriter*>(user);
+    if (y == 0) {
+        DibHeader dib;
+        std::memcpy(&dib, *w->header, sizeof dib);
+        w->width = dib.width;
+        w->channels = dib.bit_count / 8;
+        w->out = OpenFileUtf8(w->path, "wb");
+        w->row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PreviewStride(dib.width, w->channels))));
+        if (w->out == nullptr || w->row == nullptr ||
+            std::fprintf(w->out, "P%d\n%d %d\n255\n", w->channels == 1 ? 5 : 6, dib.width, dib.height) < 0) {
+            w->failed = true;
+            return false;
         }
-        ok = std::fwrite(row, 1, static_cast<size_t>(dib.width) * channels, out) ==
-             static_cast<size_t>(dib.width) * channels;
     }
-    std::free(row);
-    return std::fclose(out) == 0 && ok;
+    size_t bytes = static_cast<size_t>(w->width) * static_cast<size_t>(w->channels);
+    if (w->channels == 1) {
+        std::memcpy(w->row, in, bytes);
+    } else {
+        for (int x = 0; x < w->width; ++x) {  // blue-green-red to red-green-blue
+            w->row[3 * x] = in[3 * x + 2];
+            w->row[3 * x + 1] = in[3 * x + 1];
+            w->row[3 * x + 2] = in[3 * x];
+        }
+    }
+    if (std::fwrite(w->row, 1, bytes, w->out) != bytes) w->failed = true;
+    return !w->failed;
 }
 
 }  // namespace
@@ -52,25 +65,33 @@ int RunDecode(int argc, char** argv) {
     const char* in = argv[first];
     const char* out = argv[first + 1];
     uint8_t* header = nullptr;
-    uint8_t* pixels = nullptr;
     bool damaged = false;
-    PreviewStatus status = DecodeOwnPreview(in, -1, -1, divisor, &header, &pixels, &damaged);
+    std::FILE* file = OpenFileUtf8(in, "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
+        return 1;
+    }
+    MapWriter writer = {out, &header, nullptr, nullptr, 0, 0, false};
+    PreviewStatus status = DecodeOwnPreviewRows(file, divisor, &header, WriteRow, &writer, &damaged);
+    std::fclose(file);
+    bool closed = writer.out == nullptr || std::fclose(writer.out) == 0;
+    std::free(writer.row);
     int result = 0;
-    if (status == PreviewNotHandled) {
+    if (writer.failed || !closed) {
+        std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
+        result = 1;
+    } else if (status == PreviewNotHandled) {
         std::fprintf(stderr,
                      "vistarium-cli: %s: not a baseline JPEG with one or three components\n", in);
         result = 1;
     } else if (status != PreviewDecoded) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
         result = 1;
-    } else {
-        if (damaged) std::fprintf(stderr, "vistarium-cli: %s: damaged image data\n", in);
-        if (!WritePortableMap(out, header, pixels)) {
-            std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
-            result = 1;
-        }
+    } else if (damaged) {
+        std::fprintf(stderr, "vistarium-cli: %s: damaged image data\n", in);
     }
+    // A picture that was not written whole is not left behind.
+    if (result != 0 && writer.out != nullptr) std::remove(out);
     std::free(header);
-    std::free(pixels);
     return result;
 }
