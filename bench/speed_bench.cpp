@@ -132,6 +132,7 @@ void FileListRow(const std::string& here) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each row as it is measured
     std::string here = Directory(argv[0]);
     std::string images = argc > 1 ? argv[1] : here + "/bench-images";
     int pairs = argc > 2 ? std::max(5, std::atoi(argv[2])) : 9;

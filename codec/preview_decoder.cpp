@@ -58,6 +58,7 @@ struct Decoder {
     PreviewRowSink sink;   // null: rows go into pixels at their place
     void* sink_user;
     bool sink_failed;
+    bool red_first;  // colour rows red-green-blue instead of the bitmap's blue-green-red
     ByteSource source;
     JpegFile* tables;  // owned: holds the Huffman slots the fast tables point into
     FastHuffman dc[4];
@@ -290,9 +291,9 @@ void EmitRows(Decoder* d, int mcu_row) {
             const uint8_t* c1 = UpsampledRow(&d->comp[1], y);
             const uint8_t* c2 = UpsampledRow(&d->comp[2], y);
             if (d->frame.rgb)
-                RgbRowToBgr(c0, c1, c2, d->out_width, out);
+                RgbRowToBgr(c0, c1, c2, d->out_width, d->red_first, out);
             else
-                YccRowToBgr(c0, c1, c2, d->out_width, out);
+                YccRowToBgr(c0, c1, c2, d->out_width, d->red_first, out);
         }
         for (int64_t k = row_bytes; k < d->stride; ++k) out[k] = 0;
         if (d->sink && !d->sink(d->sink_user, y, out)) d->sink_failed = true;
@@ -336,7 +337,7 @@ void ReleaseDecoder(Decoder* d) {
 }
 
 PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor, uint8_t** header,
-                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool* damaged);
+                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool red_first, bool* damaged);
 
 }  // namespace
 
@@ -402,23 +403,23 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
 PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height,
                                      int divisor, uint8_t** header, uint8_t** pixels,
                                      bool* damaged) {
-    return DecodeInto(file, target_width, target_height, divisor, header, pixels, nullptr, nullptr, damaged);
+    return DecodeInto(file, target_width, target_height, divisor, header, pixels, nullptr, nullptr, false, damaged);
 }
 
-PreviewStatus DecodeOwnPreviewRows(std::FILE* file, int divisor, uint8_t** header, PreviewRowSink sink,
-                                   void* user, bool* damaged) {
+PreviewStatus DecodeOwnPreviewRows(std::FILE* file, int divisor, bool red_first, uint8_t** header,
+                                   PreviewRowSink sink, void* user, bool* damaged) {
     uint8_t* unused = nullptr;
     if (sink == nullptr) {
         *header = nullptr;
         return PreviewFailed;
     }
-    return DecodeInto(file, -1, -1, divisor, header, &unused, sink, user, damaged);
+    return DecodeInto(file, -1, -1, divisor, header, &unused, sink, user, red_first, damaged);
 }
 
 namespace {
 
 PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor, uint8_t** header,
-                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool* damaged) {
+                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool red_first, bool* damaged) {
     *header = nullptr;
     *pixels = nullptr;
     if (damaged != nullptr) *damaged = false;
@@ -452,6 +453,7 @@ PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, i
         int rows_per_mcu = d->comp[0].band_rows * d->comp[0].v_expand;
         d->sink = sink;
         d->sink_user = sink_user;
+        d->red_first = red_first;
         d->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * rows_per_mcu)));
         if (d->pixels == nullptr) status = PreviewFailed;
     } else if (status == PreviewDecoded) {

@@ -11,12 +11,11 @@
 namespace {
 
 // Writes the picture as it is decoded: the file is opened at the first row,
-// each row goes out in red-green-blue order as it arrives.
+// each row (decoded in red-green-blue order) goes out as it arrives.
 struct MapWriter {
     const char* path;
     uint8_t** header;
     std::FILE* out;
-    uint8_t* row;  // one row of the file
     int width;
     int channels;
     bool failed;
@@ -30,24 +29,14 @@ bool WriteRow(void* user, int y, const uint8_t* in) {
         w->width = dib.width;
         w->channels = dib.bit_count / 8;
         w->out = OpenFileUtf8(w->path, "wb");
-        w->row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PreviewStride(dib.width, w->channels))));
-        if (w->out == nullptr || w->row == nullptr ||
+        if (w->out == nullptr ||
             std::fprintf(w->out, "P%d\n%d %d\n255\n", w->channels == 1 ? 5 : 6, dib.width, dib.height) < 0) {
             w->failed = true;
             return false;
         }
     }
     size_t bytes = static_cast<size_t>(w->width) * static_cast<size_t>(w->channels);
-    if (w->channels == 1) {
-        std::memcpy(w->row, in, bytes);
-    } else {
-        for (int x = 0; x < w->width; ++x) {  // blue-green-red to red-green-blue
-            w->row[3 * x] = in[3 * x + 2];
-            w->row[3 * x + 1] = in[3 * x + 1];
-            w->row[3 * x + 2] = in[3 * x];
-        }
-    }
-    if (std::fwrite(w->row, 1, bytes, w->out) != bytes) w->failed = true;
+    if (std::fwrite(in, 1, bytes, w->out) != bytes) w->failed = true;
     return !w->failed;
 }
 
@@ -71,11 +60,10 @@ int RunDecode(int argc, char** argv) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
         return 1;
     }
-    MapWriter writer = {out, &header, nullptr, nullptr, 0, 0, false};
-    PreviewStatus status = DecodeOwnPreviewRows(file, divisor, &header, WriteRow, &writer, &damaged);
+    MapWriter writer = {out, &header, nullptr, 0, 0, false};
+    PreviewStatus status = DecodeOwnPreviewRows(file, divisor, true, &header, WriteRow, &writer, &damaged);
     std::fclose(file);
     bool closed = writer.out == nullptr || std::fclose(writer.out) == 0;
-    std::free(writer.row);
     int result = 0;
     if (writer.failed || !closed) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
