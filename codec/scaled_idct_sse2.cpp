@@ -36,7 +36,7 @@ inline Halves Sub(Halves x, Halves y) { return {_mm_sub_epi32(x.lo, y.lo), _mm_s
 
 // One pass over eight vectors in[0..7] (frequency k in vector k); the eight
 // results before descaling, out[k] for position k.
-void Pass(const __m128i in[8], Halves out[8]) {
+inline __attribute__((always_inline)) void Pass(const __m128i in[8], Halves out[8]) {
     // Even part.
     Halves tmp2 = Madd(in[2], in[6], Pair(kFix0541, kFix0541 - kFix1847));
     Halves tmp3 = Madd(in[2], in[6], Pair(kFix0541 + kFix0765, kFix0541));
@@ -66,7 +66,7 @@ inline __m128i Descale(__m128i x, int n) {
 // Magnitudes of 32-bit lanes or-ed together: below 2^15 when all fit in 16 bits.
 inline __m128i Magnitude(__m128i x) { return _mm_xor_si128(x, _mm_srai_epi32(x, 31)); }
 
-void Transpose(__m128i v[8]) {
+inline __attribute__((always_inline)) void Transpose(__m128i v[8]) {
     __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
     __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
     __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -168,9 +168,47 @@ inline void Offsets(__m128i x_b, __m128i x_r, __m128i* blue, __m128i* green, __m
     *green = _mm_sub_epi16(_mm_packs_epi32(mixed_low, mixed_high), x_r);
 }
 
+
+// Three planes of sixteen samples to sixteen triplets with byte shuffles
+// (AVX2 processors, chosen at run time; they all have the shuffle).
+__attribute__((target("avx2"))) void InterleaveShuffled(const uint8_t planes[3][16], uint8_t* out) {
+    __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
+    __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
+    __m128i p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
+    // Output byte j of each 16-byte part takes sample (16 * part + j) / 3 of
+    // plane (16 * part + j) % 3; -1 leaves a zero.
+    alignas(16) static const int8_t kPick[3][3][16] = {
+        {{0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5},
+         {-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1},
+         {-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1}},
+        {{-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1},
+         {5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10},
+         {-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1}},
+        {{-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1},
+         {-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1},
+         {10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15}},
+    };
+    for (int part = 0; part < 3; ++part) {
+        __m128i bytes = _mm_or_si128(
+            _mm_or_si128(_mm_shuffle_epi8(p0, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][0]))),
+                         _mm_shuffle_epi8(p1, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][1])))),
+            _mm_shuffle_epi8(p2, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][2]))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * part), bytes);
+    }
+}
+
+void InterleavePlain(const uint8_t planes[3][16], uint8_t* out) {
+    for (int k = 0; k < 16; ++k) {
+        out[3 * k] = planes[0][k];
+        out[3 * k + 1] = planes[1][k];
+        out[3 * k + 2] = planes[2][k];
+    }
+}
+
 }  // namespace
 
 void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, bool red_first, uint8_t* out) {
+    static const bool shuffle = __builtin_cpu_supports("avx2");
     const __m128i zero = _mm_setzero_si128();
     const __m128i center = _mm_set1_epi16(128);
     alignas(16) uint8_t planes[3][16];
@@ -194,12 +232,10 @@ void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int wid
         _mm_store_si128(reinterpret_cast<__m128i*>(planes[first]), _mm_packus_epi16(channel[0][0], channel[0][1]));
         _mm_store_si128(reinterpret_cast<__m128i*>(planes[1]), _mm_packus_epi16(channel[1][0], channel[1][1]));
         _mm_store_si128(reinterpret_cast<__m128i*>(planes[2 - first]), _mm_packus_epi16(channel[2][0], channel[2][1]));
-        uint8_t* o = out + 3 * i;
-        for (int k = 0; k < 16; ++k) {
-            o[3 * k] = planes[0][k];
-            o[3 * k + 1] = planes[1][k];
-            o[3 * k + 2] = planes[2][k];
-        }
+        if (shuffle)
+            InterleaveShuffled(planes, out + 3 * i);
+        else
+            InterleavePlain(planes, out + 3 * i);
     }
     YccRowToBgrScalar(y + i, cb + i, cr + i, width - i, red_first, out + 3 * i);
 }
@@ -209,12 +245,22 @@ namespace {
 // Sums 3 x near + far of the samples first - 1 to first + count (the row's
 // edge samples repeated past its ends) into sums[0 .. count + 1].
 void NearFarSums(const uint8_t* near_row, const uint8_t* far_row, int width, int first, int count, int16_t* sums) {
-    for (int k = -1; k <= count; ++k) {
-        int i = first + k;
+    auto sum_at = [&](int i) {
         if (i < 0) i = 0;
         if (i > width - 1) i = width - 1;
-        sums[k + 1] = static_cast<int16_t>(near_row[i] * 3 + far_row[i]);
+        return static_cast<int16_t>(near_row[i] * 3 + far_row[i]);
+    };
+    sums[0] = sum_at(first - 1);
+    sums[count + 1] = sum_at(first + count);
+    const __m128i zero = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(near_row + first + k)), zero);
+        __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(far_row + first + k)), zero);
+        __m128i three = _mm_add_epi16(_mm_add_epi16(n, n), n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 1), _mm_add_epi16(three, f));
     }
+    for (; k < count; ++k) sums[k + 1] = sum_at(first + k);
 }
 
 constexpr int kPiece = 256;
