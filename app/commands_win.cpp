@@ -106,6 +106,7 @@ bool OnPageBatch(AppState* app, const ControlEvent& event, LRESULT*) {
         case 221: RepairTimeCommand(&host); break;
         case 222: SetCurrentTimeCommand(&host); break;
         case 225: SetChosenTimeCommand(&host); break;
+        case 740: SetTimeFromDateTakenCommand(&host); break;
         default: break;
     }
     return false;
@@ -365,6 +366,7 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, 260, kAnyCode, OnDateFormatField},
     {kCommand, 330, kAnyCode, OnLink},
     {kCommand, 331, kAnyCode, OnLink},
+    {kCommand, 740, kAnyCode, OnPageBatch},
 };
 
 }  // namespace

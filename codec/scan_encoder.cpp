@@ -2,6 +2,8 @@
 // the statistics pass, the table rebuild and the output pass.
 #include "codec/scan_encoder.h"
 
+#include "base/checked_writer.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -514,7 +516,7 @@ int EncodeThreads(const JpegFile* file) {
 
 // The output pass. False when the progress callback stops it (code 19),
 // memory is short (code 1) or a write fails (no code: the caller's).
-bool EncodeOutput(JpegFile* file, std::FILE* out, int count, const ScanComponent components[4], const Walk walks[4],
+bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanComponent components[4], const Walk walks[4],
                   const EncodeTable* tables) {
     int threads = EncodeThreads(file);
     int stripe_count = std::min<int>(file->mcu_rows, threads == 1 ? 1 : threads * kStripesPerThread);
@@ -568,7 +570,7 @@ bool EncodeOutput(JpegFile* file, std::FILE* out, int count, const ScanComponent
     bool written = true;
     auto drain = [&] {
         size_t size = static_cast<size_t>(writer.out - buffer);
-        if (std::fwrite(buffer, 1, size, out) != size) written = false;
+        if (!WriteChecked(out, buffer, size)) written = false;
         writer.out = buffer;
     };
     for (int i = 0; i < stripe_count && ok; ++i) {
@@ -754,7 +756,7 @@ bool RebuildHuffmanTables(JpegFile* file) {
     return true;
 }
 
-bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, const ScanComponent components[4],
+bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, const ScanComponent components[4],
                 CoefficientPlane const planes[4], const ScanFacts* facts) {
     bool output = pass == kOutputPass;
     bool count_ac = !output && !AcSymbolsCovered(file, count, components, facts);

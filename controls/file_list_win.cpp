@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "platform/local_time_win.h"
 #include "rules/list_columns.h"
 #include "rules/file_list_text.h"
 #include "metadata/value_text.h"
@@ -54,10 +55,8 @@ void FillFileCells(HWND list, int row, const WIN32_FIND_DATAW& found) {
     char time[32] = "";
     FormatFileSize((static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow, size,
                    sizeof size);
-    FILETIME local;
     SYSTEMTIME st;
-    if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) &&
-        FileTimeToSystemTime(&local, &st))
+    if (FileTimeToLocalTime(found.ftLastWriteTime, &st))
         FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
     SetCell(list, row, 1, size);
     SetCell(list, row, 2, time);

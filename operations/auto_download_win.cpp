@@ -10,6 +10,7 @@
 
 #include "base/file_io.h"
 #include "base/texts.h"
+#include "platform/local_time_win.h"
 #include "rules/download_names.h"
 
 namespace {
@@ -30,13 +31,14 @@ const char* NameOf(const std::string& path) {
     return cut == std::string::npos || cut == 0 ? path.c_str() : path.c_str() + cut + 1;
 }
 
-// The UTC calendar date of a file's last write, read through a handle opened for reading only.
+// The local calendar date of a file's last write (with the offset of that
+// date), read through a handle opened for reading only.
 bool LastWriteDate(const std::string& path, SYSTEMTIME* date) {
     HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     FILETIME written;
-    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
+    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalTime(written, date);
     CloseHandle(file);
     return ok;
 }

@@ -27,10 +27,12 @@ uint64_t UtcTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD s
 }
 
 uint64_t LocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    // With the offset of that date, as the set operation converts.
     SYSTEMTIME st = {year, month, 0, day, hour, minute, second, 0};
-    FILETIME local, utc;
-    SystemTimeToFileTime(&st, &local);
-    LocalFileTimeToFileTime(&local, &utc);
+    SYSTEMTIME universal;
+    FILETIME utc;
+    TzSpecificLocalTimeToSystemTime(nullptr, &st, &universal);
+    SystemTimeToFileTime(&universal, &utc);
     return (uint64_t{utc.dwHighDateTime} << 32) | utc.dwLowDateTime;
 }
 

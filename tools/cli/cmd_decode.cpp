@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "codec/preview_decoder.h"
 #include "tools/cli/commands.h"
@@ -15,10 +16,11 @@ namespace {
 struct MapWriter {
     const char* path;
     uint8_t** header;
-    std::FILE* out;
+    CheckedWriter out;
+    bool opened;
+    bool open_failed;
     int width;
     int channels;
-    bool failed;
 };
 
 bool WriteRow(void* user, int y, const uint8_t* in) {
@@ -28,16 +30,18 @@ bool WriteRow(void* user, int y, const uint8_t* in) {
         std::memcpy(&dib, *w->header, sizeof dib);
         w->width = dib.width;
         w->channels = dib.bit_count / 8;
-        w->out = OpenFileUtf8(w->path, "wb");
-        if (w->out == nullptr ||
-            std::fprintf(w->out, "P%d\n%d %d\n255\n", w->channels == 1 ? 5 : 6, dib.width, dib.height) < 0) {
-            w->failed = true;
+        w->opened = OpenCheckedWriter(&w->out, w->path);
+        if (!w->opened) {
+            w->open_failed = true;
             return false;
         }
+        char head[64];
+        int head_length = std::snprintf(head, sizeof head, "P%d\n%d %d\n255\n", w->channels == 1 ? 5 : 6,
+                                        dib.width, dib.height);
+        WriteChecked(&w->out, head, static_cast<size_t>(head_length));
     }
-    size_t bytes = static_cast<size_t>(w->width) * static_cast<size_t>(w->channels);
-    if (std::fwrite(in, 1, bytes, w->out) != bytes) w->failed = true;
-    return !w->failed;
+    WriteChecked(&w->out, in, static_cast<size_t>(w->width) * static_cast<size_t>(w->channels));
+    return !CheckedWriterFailed(&w->out);
 }
 
 }  // namespace
@@ -60,12 +64,18 @@ int RunDecode(int argc, char** argv) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
         return 1;
     }
-    MapWriter writer = {out, &header, nullptr, 0, 0, false};
+    MapWriter writer = {out, &header, {}, false, false, 0, 0};
     PreviewStatus status = DecodeOwnPreviewRows(file, divisor, true, &header, WriteRow, &writer, &damaged);
     std::fclose(file);
-    bool closed = writer.out == nullptr || std::fclose(writer.out) == 0;
+    bool write_failed = writer.open_failed;
+    if (writer.opened && status == PreviewDecoded) {
+        write_failed = !CloseCheckedWriter(&writer.out, false);
+    } else if (writer.opened) {
+        write_failed = CheckedWriterFailed(&writer.out);
+        DiscardCheckedWriter(&writer.out);
+    }
     int result = 0;
-    if (writer.failed || !closed) {
+    if (write_failed) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
         result = 1;
     } else if (status == PreviewNotHandled) {
@@ -79,7 +89,7 @@ int RunDecode(int argc, char** argv) {
         std::fprintf(stderr, "vistarium-cli: %s: damaged image data\n", in);
     }
     // A picture that was not written whole is not left behind.
-    if (result != 0 && writer.out != nullptr) std::remove(out);
+    if (result != 0 && writer.opened) RemoveFileUtf8(out);
     std::free(header);
     return result;
 }

@@ -27,6 +27,7 @@ const CliCommand kCommands[] = {
      "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
+    {"settime", RunSetTime, "settime --from-date-taken FILE..."},
 };
 
 int Usage() {
