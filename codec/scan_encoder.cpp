@@ -328,7 +328,7 @@ bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent compo
 // the first MCU to the last.
 
 constexpr int kMaxEncodeThreads = 8;
-constexpr int kStripesPerThread = 4;
+constexpr int kStripesPerThread = 8;
 constexpr size_t kRawBlockRoom = kBlockRoom / 8;  // words one block can need
 
 // Where the join stops inside a stripe's bits.
@@ -362,6 +362,11 @@ struct StripeJob {
     std::atomic<bool> stop;
     std::mutex lock;
     std::condition_variable finished;
+    // The coders stay at most `ahead` stripes in front of the join, so that
+    // the coded stripes waiting in memory stay a few, not the whole scan.
+    int joined;  // under lock
+    int ahead;
+    std::condition_variable progressed;
 };
 
 bool GrowWords(Stripe* stripe, size_t used) {
@@ -470,6 +475,7 @@ bool TakeStripe(StripeJob* job, int* index) {
         int i = job->next.load();
         if (i >= job->stripe_count) return false;
         if (job->next.compare_exchange_weak(i, i + 1)) {
+            job->stripes[i].state.store(1);
             *index = i;
             return true;
         }
@@ -484,9 +490,20 @@ void FinishStripe(StripeJob* job, Stripe* stripe) {
     job->finished.notify_all();
 }
 
+// Waits until the next stripe is near enough to the join (or none is left).
+void WaitForRoom(StripeJob* job) {
+    std::unique_lock<std::mutex> hold(job->lock);
+    job->progressed.wait(hold, [&] {
+        int next = job->next.load();
+        return job->stop.load() || next >= job->stripe_count || next < job->joined + job->ahead;
+    });
+}
+
 void EncodeWorker(StripeJob* job) {
     int index;
-    while (!job->stop.load() && TakeStripe(job, &index)) {
+    for (;;) {
+        WaitForRoom(job);
+        if (job->stop.load() || !TakeStripe(job, &index)) break;
         EncodeStripe(*job, &job->stripes[index]);
         FinishStripe(job, &job->stripes[index]);
     }
@@ -552,6 +569,8 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
     job.stripe_count = stripe_count;
     job.next.store(0);
     job.stop.store(false);
+    job.joined = 0;
+    job.ahead = threads + 2;
     // The calling thread joins; the others code. Without threads (none could
     // be started, or one core) the calling thread codes each stripe itself.
     std::vector<std::thread> workers;
@@ -622,8 +641,17 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
         }
         std::free(stripe.words);
         stripe.words = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(job.lock);
+            job.joined = i + 1;
+        }
+        job.progressed.notify_all();
     }
-    job.stop.store(true);
+    {
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.stop.store(true);
+    }
+    job.progressed.notify_all();
     for (std::thread& worker : workers) worker.join();
     if (ok) FlushBits(writer);
     drain();
