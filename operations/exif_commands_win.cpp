@@ -12,7 +12,7 @@
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
 #include "controls/progress_dialog_win.h"
-#include "operations/safety_copy_win.h"
+#include "operations/photo_rewrite_win.h"
 #include "metadata/exif_transfer.h"
 #include "metadata/export_list.h"
 #include "operations/jpeg_error_report_win.h"
@@ -41,22 +41,22 @@ struct MemoryBlock {
     int64_t size;
 };
 
-bool ReplaceFromXif(JpegFile* file, const char* source, const char* output, void* user) {
-    return ReplaceExifFromFile(file, source, output, static_cast<const char*>(user));
+bool ReplaceFromXif(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
+    return ReplaceExifFromFileInto(file, source, out, static_cast<const char*>(user));
 }
 
-bool ReplaceFromMemory(JpegFile* file, const char* source, const char* output, void* user) {
+bool ReplaceFromMemory(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     auto* block = static_cast<const MemoryBlock*>(user);
-    return ReplaceExifFromMemory(file, source, output, block->bytes, block->size);
+    return ReplaceExifFromMemoryInto(file, source, out, block->bytes, block->size);
 }
 
-bool ReplaceInPlace(const BatchHost* host, const char* image, RewriteFunction rewrite, void* user) {
+bool ReplaceInPlace(const BatchHost* host, const char* image, JpegProducer produce, void* user) {
     ScopedJpegFile jpeg;
     if (!jpeg.file) return false;
-    SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(jpeg.file, image, rewrite, user, &copy);
-    ReportRewrite(host->instance, host->owner, result, jpeg.file, image, copy);
-    return result == RewriteResult::Done;
+    DurableReplace replace;
+    if (RewritePhoto(jpeg.file, image, produce, user, &replace)) return true;
+    ReportRewriteFailure(host->instance, host->owner, jpeg.file, replace);
+    return false;
 }
 
 struct ExportProgressState {

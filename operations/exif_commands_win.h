@@ -15,7 +15,7 @@ bool SaveExifOfFile(const BatchHost* host, const char* image, const char* xif_pa
 // The block goes to the clipboard in format; true when it was placed there.
 bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format);
 // The replace itself, without the question: image is rewritten in place
-// through its safety copy, keeping its times and attributes. True when it was.
+// through the durable replace, keeping its times and attributes. True when it was.
 bool ReplaceExifOfFile(const BatchHost* host, const char* image, const char* xif_path);
 bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT format);
 // The export of the target files to output_path, with the progress dialog;
