@@ -129,13 +129,14 @@ bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT
     return ReplaceInPlace(host, image, ReplaceFromMemory, &memory);
 }
 
-bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata) {
+bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata,
+                       const ExportOptions& options) {
     TargetFiles targets = {};
     bool collected = CollectTargetFiles(host->list, host->folder, &targets);
     ExportProgressState state = {OpenProgressDialog(host->owner, 1)};
     bool written =
         ExportList(output_path, collected ? targets.paths : nullptr, collected ? targets.count : 0,
-                   with_metadata, ExportStep, &state);
+                   with_metadata, ExportStep, &state, options);
     CloseProgressDialog(host->owner, state.dialog);
     ReleaseTargetFiles(&targets);
     return written;
@@ -157,10 +158,13 @@ bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, U
     return ReplaceExifFromClipboardData(host, image, format);
 }
 
-void ExportListCommand(const BatchHost* host, bool with_metadata) {
+void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type) {
     char output[1024] = "";
-    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(499), 498, false)) return;
-    if (!ExportTargetFiles(host, output, with_metadata))
+    // The file types name the format and the UTF-8 and separator choices
+    // beside it; the format itself still follows from the extension.
+    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(850), 498, false, file_type))
+        return;
+    if (!ExportTargetFiles(host, output, with_metadata, ExportOptionsOfFileType(*file_type)))
         AppMessageBox(host->instance, host->owner, LoadText(653), LoadText(650),
                       MB_OK | MB_ICONERROR);
 }
