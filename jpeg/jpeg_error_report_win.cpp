@@ -7,6 +7,6 @@
 
 void ReportJpegError(HINSTANCE instance, HWND owner, int code) {
     int number = ErrorTextNumber(code);
-    if (code < 1 || code > 14 || number == 0) return;
+    if (number == 0) return;
     AppMessageBox(instance, owner, LoadText(number), LoadText(650), MB_OK | MB_ICONERROR);
 }

@@ -1,6 +1,9 @@
-// vistarium-cli transform OP IN OUT: lossless rotation or mirroring of a
-// baseline JPEG file. When OUT is IN the work goes through a safety copy, so
-// that a failure leaves IN as it was; another OUT is removed on failure.
+// vistarium-cli transform [--upright] [--edges keep|trim|refuse] OP IN OUT:
+// lossless rotation or mirroring of a baseline JPEG file, with --upright of
+// the photo as it is shown (its EXIF Orientation composed in and reset), and
+// "upright" to turn it by its own Orientation. When OUT is IN the work goes
+// through a safety copy, so that a failure leaves IN as it was; another OUT
+// is removed on failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +12,7 @@
 
 #include "common/texts.h"
 #include "imaging/jpeg_transform.h"
+#include "imaging/photo_transform.h"
 #include "tools/cli/commands.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +26,24 @@ struct Operation {
 
 const Operation kOperations[] = {
     {"mirror-x", kMirrorX},   {"mirror-y", kMirrorY},     {"rotate-right", kRotateRight},
-    {"rotate-180", kRotateHalf}, {"rotate-left", kRotateLeft},
+    {"rotate-180", kRotateHalf}, {"rotate-left", kRotateLeft}, {"upright", kUprightOnly},
 };
+
+// How the transform is asked for: the plain engine, or the photo-level one
+// when a flag or "upright" asks for it.
+struct Request {
+    TransformFlags flags;
+    bool photo;
+    PhotoTransformOptions options;
+    bool upright_done;  // set when the photo was already upright
+};
+
+bool Run(JpegFile* file, const char* in, const char* out, Request* request) {
+    if (!request->photo) return TransformJpeg(file, in, out, request->flags);
+    PhotoResult result = TransformPhoto(file, in, out, request->flags, request->options);
+    if (result == PhotoResult::Upright) request->upright_done = true;
+    return result != PhotoResult::Failed;
+}
 
 bool SameFile(const char* a, const char* b) {
     std::error_code ec;
@@ -36,13 +56,14 @@ const char* const kErrorNames[] = {
     "NoJfifIdentifier", "BadJpegVersion", "NotEightBit", "BadExifMarker", "BadExifHeader", "BadExifVersion",
     "NoExifBlock", "FileReadError", "CannotOpenImage", "CannotOpenExifFile", "InvalidValue",
     "UnsupportedComponentCount", "ScanFrameMismatch", "ScanComponentNotInFrame", "UnexpectedEnd", "Cancelled",
+    "EdgeBlocksRefused", "EmbeddedImageRefused", "ExifBlockTooLarge",
 };
 
 // The code's message text when it has one, else its name.
 int Fail(const char* path, int code) {
     int text = ErrorTextNumber(code);
     const char* message = text ? LoadText(text) : nullptr;
-    if (message == nullptr || *message == 0) message = code >= 0 && code <= Cancelled ? kErrorNames[code] : "unknown error";
+    if (message == nullptr || *message == 0) message = code >= 0 && code <= ExifBlockTooLarge ? kErrorNames[code] : "unknown error";
     std::fprintf(stderr, "vistarium-cli: %s: %s (code %d)\n", path, message, code);
     return 1;
 }
@@ -50,12 +71,40 @@ int Fail(const char* path, int code) {
 }  // namespace
 
 int RunTransform(int argc, char** argv) {
+    Request request = {};
+    request.options.edges = EdgeBlocks::Keep;
+    while (argc > 0 && std::strncmp(argv[0], "--", 2) == 0) {
+        if (std::strcmp(argv[0], "--upright") == 0) {
+            request.photo = true;
+            request.options.upright = true;
+            argc -= 1;
+            argv += 1;
+        } else if (std::strcmp(argv[0], "--edges") == 0 && argc > 1) {
+            const char* names[] = {"keep", "trim", "refuse"};
+            int choice = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::strcmp(argv[1], names[i]) == 0) choice = i;
+            }
+            if (choice < 0) return 2;
+            request.photo = true;
+            request.options.edges = static_cast<EdgeBlocks>(choice);
+            argc -= 2;
+            argv += 2;
+        } else {
+            return 2;
+        }
+    }
     if (argc != 3) return 2;
     const Operation* operation = nullptr;
     for (const Operation& candidate : kOperations) {
         if (std::strcmp(argv[0], candidate.name) == 0) operation = &candidate;
     }
     if (operation == nullptr) return 2;
+    if (std::strcmp(operation->name, "upright") == 0) {
+        request.photo = true;
+        request.options.upright = true;
+    }
+    request.flags = operation->flags;
     const char* in = argv[1];
     const char* out = argv[2];
 
@@ -63,7 +112,7 @@ int RunTransform(int argc, char** argv) {
     if (file == nullptr) return Fail(in, OutOfMemory);
     int status = 0;
     if (!SameFile(in, out)) {
-        if (!TransformJpeg(file, in, out, operation->flags)) {
+        if (!Run(file, in, out, &request)) {
             status = Fail(in, file->error);
             // The output holds an incomplete file: do not leave it behind.
             std::error_code ec;
@@ -79,7 +128,7 @@ int RunTransform(int argc, char** argv) {
         if (ec) {
             std::fprintf(stderr, "vistarium-cli: %s: cannot make a safety copy: %s\n", in, ec.message().c_str());
             status = 1;
-        } else if (!TransformJpeg(file, copy_text.c_str(), in, operation->flags)) {
+        } else if (!Run(file, copy_text.c_str(), in, &request)) {
             int code = file->error;
             fs::copy_file(copy, original, fs::copy_options::overwrite_existing, ec);
             if (ec) {
@@ -95,5 +144,6 @@ int RunTransform(int argc, char** argv) {
         }
     }
     DestroyJpegFile(file);
+    if (status == 0 && request.upright_done) std::fprintf(stderr, "vistarium-cli: %s: already upright, copied unchanged\n", in);
     return status;
 }
