@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "common/texts.h"
-#include "imaging/jpeg_transform.h"
-#include "imaging/photo_transform.h"
+#include "base/texts.h"
+#include "codec/jpeg_transform.h"
+#include "metadata/photo_transform.h"
 #include "tools/cli/commands.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "app/text_table.h"
+#include "base/file_io.h"
 
 #include "tools/cli/commands.h"
 
@@ -36,6 +37,7 @@ int Usage() {
 }  // namespace
 
 static int RunCli(int argc, char** argv) {
+    UseVistariumTexts();
     if (argc < 2) return Usage();
     for (const CliCommand& command : kCommands) {
         if (std::strcmp(argv[1], command.name) == 0) {

@@ -1,0 +1,55 @@
+// Lossless rotation and mirroring of baseline JPEG files in the compressed
+// domain (portable engine): decode the scan with every block placed, re-encode
+// it, and copy every other byte of the source with the Huffman tables, the
+// frame header and the quantization tables rewritten.
+#pragma once
+
+#include "codec/entropy_codec.h"
+
+// Writes the transformed twin of source_path to output_path (overwritten).
+// True when the output was written completely; false with file->error set
+// where a code applies, the output then holding an incomplete file (empty
+// when the source was refused). file->progress, when set, is called with
+// pass 0 while decoding and pass 1 while encoding and can stop the work.
+bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags);
+
+// A range of the source before the scan (a whole segment) written as other
+// bytes; output_offset receives where the new bytes start in the output.
+struct SegmentReplacement {
+    int64_t offset;
+    int64_t length;
+    const uint8_t* bytes;
+    int64_t size;
+    int64_t output_offset;
+};
+
+// What the photo-level transform asks of the engine beyond the flags.
+struct TransformExtras {
+    // Drop the column or row of MCUs that the source's partial right or
+    // bottom MCUs would make at the result's left or top edge.
+    bool trim_edges;
+    // Replacements in increasing offset order, none overlapping a Huffman
+    // table segment.
+    SegmentReplacement* replacements;
+    int replacement_count;
+    // When tail_size >= 0, the source's bytes from tail_from to its end are
+    // replaced by these (tail_from lies after the entropy-coded data).
+    const uint8_t* tail;
+    int64_t tail_size;
+    int64_t tail_from;
+    // Receives the output offset of the tail, or of the bytes after the
+    // entropy-coded data without one.
+    int64_t tail_output_offset;
+};
+
+// TransformJpeg with extras (which may be null) on open streams: the source
+// positioned anywhere, the output empty and open for writing (not closed).
+bool TransformJpegStreams(JpegFile* file, std::FILE* source, std::FILE* out, TransformFlags flags,
+                          TransformExtras* extras);
+
+// The flags of the five user operations.
+constexpr TransformFlags kMirrorX = {true, false, false};
+constexpr TransformFlags kMirrorY = {false, true, false};
+constexpr TransformFlags kRotateRight = {false, true, true};
+constexpr TransformFlags kRotateHalf = {true, true, false};
+constexpr TransformFlags kRotateLeft = {true, false, true};
