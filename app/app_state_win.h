@@ -30,6 +30,8 @@ struct AppState {
     bool show_image_data = false;
     bool show_metadata = false;
     bool histogram = false;
+    bool upright = true;  // photos shown and turned as their EXIF Orientation says
+    int edge_blocks = 0;  // EdgeBlocks of the rotations: 0 keep, 1 trim, 2 refuse
     bool auto_download = false;
 
     UINT exif_clipboard_format = 0;  // "ExifData"

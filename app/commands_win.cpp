@@ -123,6 +123,9 @@ void OnRotateHalf(AppState* app, HWND, LPARAM) {
 void OnRotateLeft(AppState* app, HWND, LPARAM) {
     RotateImageLeft(app);
 }
+void OnRotateUpright(AppState* app, HWND, LPARAM) {
+    RotateImagesUpright(app);
+}
 
 // --- EXIF page -------------------------------------------------------------
 
@@ -223,6 +226,7 @@ constexpr CommandRoute kCommands[] = {
     {260, kAnyCode, OnDateFormatField},
     {330, kAnyCode, OnEmailLink},
     {331, kAnyCode, OnWebLink},
+    {kRotateUprightId, kAnyCode, OnRotateUpright},
 };
 
 // --- file list notifications ---------------------------------------------------

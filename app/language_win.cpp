@@ -8,6 +8,7 @@
 
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
+#include "app/pages_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
@@ -27,6 +28,7 @@ const Label kPageLabels[] = {
     {323, 417}, {324, 411}, {325, 419}, {326, 420}, {327, 421}, {328, 422}, {330, 423}, {331, 424},
     {228, 503}, {229, 474}, {231, 477}, {230, 475}, {232, 478}, {256, 497}, {226, 481}, {234, 482},
     {235, 483}, {236, 484}, {237, 485}, {257, 500}, {259, 501}, {261, 502},
+    {kUprightBoxId, kUprightBoxId}, {kEdgeBlocksLabelId, kEdgeBlocksLabelId},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};
@@ -55,10 +57,12 @@ void ApplyLanguage(AppState* app, int offset) {
     }
     if (HWND tab = TabControl(app))
         for (int i = 0; i < 6; ++i) SetTabText(tab, i, LoadText(kTabTexts[i]));
-    if (app->page_panel)
+    if (app->page_panel) {
         for (const Label& label : kPageLabels)
             if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
+        FillEdgeBlocksList(app->page_panel, app->edge_blocks);
+    }
 }
 
 void UpdateWindowTitle(AppState* app) {

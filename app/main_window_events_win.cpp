@@ -76,6 +76,20 @@ void OnPreviewBox(AppState* app, HWND panel) {
     if (LeftSplitter()) ShowPane(LeftSplitter(), 244, app->preview);
 }
 
+// The preview shows the photo again, turned or as stored.
+void OnUprightBox(AppState* app, HWND panel) {
+    app->upright = Checked(panel, kUprightBoxId);
+    if (ImageViewer* viewer = MainImageViewer()) {
+        viewer->upright = app->upright;
+        if (app->preview) ViewerLoadFile(viewer, app->current_file);
+    }
+}
+
+void OnEdgeBlocksList(AppState* app, HWND panel) {
+    LRESULT index = SendDlgItemMessageW(panel, kEdgeBlocksListId, CB_GETCURSEL, 0, 0);
+    if (index >= 0 && index <= 2) app->edge_blocks = static_cast<int>(index);
+}
+
 void OnHistogramBox(AppState* app, HWND panel) {
     app->histogram = Checked(panel, 237);
     if (HistogramWindow* histogram = MainHistogramWindow())
@@ -108,6 +122,12 @@ void OnCommand(AppState* app, HWND window, int id, int code, LPARAM lparam) {
             break;
         case 237:
             OnHistogramBox(app, window);
+            break;
+        case kUprightBoxId:
+            OnUprightBox(app, window);
+            break;
+        case kEdgeBlocksListId:
+            if (code == CBN_SELCHANGE) OnEdgeBlocksList(app, window);
             break;
         case 255:
             if (code == kHistogramClosed) OnHistogramClosed(app, lparam);

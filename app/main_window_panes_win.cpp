@@ -129,7 +129,10 @@ void CreateMainWindowPanes(AppState* app) {
     g_panes.viewer_record = ImageViewer{};
     g_panes.viewer = CreateImageViewer(&g_panes.viewer_record, instance, main, 233,
                                        WS_EX_CLIENTEDGE, 0, 0, 0, 0);
-    if (g_panes.viewer) ShowImageViewer(g_panes.viewer, app->preview);
+    if (g_panes.viewer) {
+        g_panes.viewer->upright = app->upright;
+        ShowImageViewer(g_panes.viewer, app->preview);
+    }
     g_panes.histogram_record = HistogramWindow{};
     g_panes.histogram =
         CreateHistogramWindow(&g_panes.histogram_record, instance, main, 255, LoadText(496));

@@ -71,6 +71,7 @@ const PageControl kPageControls[] = {
     {252, Kind::BitmapButton, 60, 30, 28, 28, 0, "Rotate270"},
     {251, Kind::BitmapButton, 90, 30, 28, 28, 0, "Rotate180"},
     {250, Kind::BitmapButton, 120, 30, 28, 28, 0, "Rotate90"},
+    {kRotateUprightId, Kind::BitmapButton, 150, 30, 28, 28, 0, "RotateUpright"},
     // Page 2, "Time".
     {222, Kind::Button, 0, 0, 330, 24, 0, nullptr},
     {223, Kind::DatePicker, 0, 30, 82, 24, 0, nullptr},
@@ -109,6 +110,9 @@ const PageControl kPageControls[] = {
     {259, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
     {261, Kind::Label, 20, 158, 140, 16, 0, nullptr},
     {260, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
+    {kUprightBoxId, Kind::CheckBox, 0, 184, 330, 16, 0, nullptr},
+    {kEdgeBlocksLabelId, Kind::Label, 0, 207, 90, 16, 0, nullptr},
+    {kEdgeBlocksListId, Kind::DropList, 90, 204, 240, 100, 0, nullptr},
     // Page 5, "About".
     {332, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
     {333, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
@@ -127,11 +131,12 @@ const PageControl kPageControls[] = {
 // Page membership in the order ShowPageControls walks it; each list ends at -1.
 const int kPage0[] = {205, 204, 290, 206, 207, 208, 292, 209, 210, 211,
                       212, 213, 214, 215, 216, 217, 218, 219, 220, -1};
-const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, -1};
+const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, kRotateUprightId, -1};
 const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
                       280, 281, 221, 291, 222, 223, 224, 225, -1};
 const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
-const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, -1};
+const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261,
+                      kUprightBoxId, kEdgeBlocksLabelId, kEdgeBlocksListId, -1};
 const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};
 const int* const kPages[kPageCount] = {kPage0, kPage1, kPage2, kPage3, kPage4, kPage5};
 
@@ -298,6 +303,8 @@ void CreatePageControls(AppState* state) {
     Check(panel, 236, state->show_metadata);
     Check(panel, 237, state->histogram);
     Check(panel, 257, state->auto_download);
+    Check(panel, kUprightBoxId, state->upright);
+    FillEdgeBlocksList(panel, state->edge_blocks);
     SetText(GetDlgItem(panel, 258), state->auto_download_folder);
     SetText(GetDlgItem(panel, 260), state->date_format);
 
@@ -305,6 +312,14 @@ void CreatePageControls(AppState* state) {
     for (int id : {228, 332, 333})
         SetWindowPos(GetDlgItem(panel, id), HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void FillEdgeBlocksList(HWND panel, int selected) {
+    HWND box = GetDlgItem(panel, kEdgeBlocksListId);
+    if (!box) return;
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (int choice = 0; choice < 3; ++choice) AddEntry(box, LoadText(kEdgeBlocksFirstText + choice), choice);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 void ShowPageControls(HWND tab, HWND panel) {

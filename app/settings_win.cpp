@@ -24,6 +24,8 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->show_image_data = settings.image_data;
     state->show_metadata = settings.metadata;
     state->histogram = settings.histogram;
+    state->upright = settings.upright;
+    state->edge_blocks = settings.edge_blocks;
     state->auto_download = settings.auto_download;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
     CopyText(state->auto_download_folder, sizeof state->auto_download_folder,
@@ -36,6 +38,8 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->image_data = state->show_image_data;
     settings->metadata = state->show_metadata;
     settings->histogram = state->histogram;
+    settings->upright = state->upright;
+    settings->edge_blocks = state->edge_blocks;
     settings->auto_download = state->auto_download;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);
     CopyText(settings->download_dir, kSettingsDirSize + 1, state->auto_download_folder);

@@ -7,9 +7,16 @@
 struct AppState;
 
 // Transforms every target file with flags, the two-bar progress following
-// the decode (0 to 50) and the re-encode (50 to 100) of each. False only when
-// the targets could not be collected.
+// the decode (0 to 50) and the re-encode (50 to 100) of each. With the
+// upright setting the flags turn the photo as shown (its Orientation composed
+// in and reset, thumbnail and second images turned alike); the edge setting
+// keeps, trims or refuses partial edge blocks. False only when the targets
+// could not be collected.
 bool BatchTransform(AppState* app, TransformFlags flags);
+
+// Turns every target file by its own EXIF Orientation and resets it to 1;
+// files already upright are reported as skipped and left untouched.
+bool RotateImagesUpright(AppState* app);
 
 // The five image commands (248 to 252).
 void MirrorImageX(AppState* app);
