@@ -16,6 +16,7 @@
 #include "codec/jpeg_file.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/photo_transform.h"
+#include "rules/batch_names.h"
 
 namespace {
 
