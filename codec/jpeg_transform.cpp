@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "codec/orientation.h"
 #include "codec/scan_encoder.h"
@@ -18,16 +19,15 @@ struct Rewrite {
 
 // Writes the replacements that lie before `limit` and after the copy
 // position *p, copying the source up to each.
-bool ReplaceBefore(JpegFile* file, std::FILE* source, std::FILE* out, TransformExtras* extras, int* next,
+bool ReplaceBefore(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformExtras* extras, int* next,
                    int64_t limit, int64_t* p, Rewrite* rewrites, int* rewrite_count) {
     if (extras == nullptr) return true;
     while (*next < extras->replacement_count && extras->replacements[*next].offset < limit) {
         SegmentReplacement& replacement = extras->replacements[(*next)++];
         if (replacement.offset < *p) continue;
         if (!CopyBytes(file, out, source, *p, replacement.offset - *p)) return false;
-        replacement.output_offset = TellFile(out);
-        size_t size = static_cast<size_t>(replacement.size);
-        if (size > 0 && std::fwrite(replacement.bytes, 1, size, out) != size) return false;
+        replacement.output_offset = out->position;
+        if (!WriteChecked(out, replacement.bytes, static_cast<size_t>(replacement.size))) return false;
         *p = replacement.offset + replacement.length;
         rewrites[(*rewrite_count)++] = {replacement.offset, replacement.size - replacement.length};
     }
@@ -44,12 +44,12 @@ int64_t Shifted(const Rewrite* rewrites, int count, int64_t source_offset) {
     return offset;
 }
 
-bool PutByte(std::FILE* out, int value) { return std::fputc(value & 0xFF, out) != EOF; }
+bool PutByte(CheckedWriter* out, int value) { return WriteCheckedByte(out, value); }
 
-bool PutWord(std::FILE* out, int value) { return PutByte(out, value >> 8) && PutByte(out, value); }
+bool PutWord(CheckedWriter* out, int value) { return PutByte(out, value >> 8) && PutByte(out, value); }
 
 // A DHT segment with the current content of the slots of row `segment`.
-bool WriteDht(const JpegFile* file, std::FILE* out, int segment, int* new_length) {
+bool WriteDht(const JpegFile* file, CheckedWriter* out, int segment, int* new_length) {
     int length = 2;
     for (int column = 0; column < 8; ++column) {
         int slot = file->dht_slots[segment][column];
@@ -62,16 +62,16 @@ bool WriteDht(const JpegFile* file, std::FILE* out, int segment, int* new_length
         if (slot >= 8 || !file->huffman[slot].present) continue;
         const HuffmanSlot& table = file->huffman[slot];
         if (!PutByte(out, table.class_id)) return false;
-        if (std::fwrite(table.bits, 1, 16, out) != 16) return false;
+        if (!WriteChecked(out, table.bits, 16)) return false;
         size_t values = static_cast<size_t>(table.value_count);
-        if (std::fwrite(table.values, 1, values, out) != values) return false;
+        if (!WriteChecked(out, table.values, values)) return false;
     }
     return true;
 }
 
 // The frame header fields after the header updates, over the old ones.
-bool OverwriteFrame(const JpegFile* file, std::FILE* out, int64_t sof_offset) {
-    if (!SeekFile(out, sof_offset + 4)) return false;
+bool OverwriteFrame(const JpegFile* file, CheckedWriter* out, int64_t sof_offset) {
+    if (!SeekChecked(out, sof_offset + 4)) return false;
     bool ok = PutByte(out, file->precision) && PutWord(out, file->height) && PutWord(out, file->width) &&
               PutByte(out, file->component_count);
     for (int k = 0; ok && k < file->component_count && k < 4; ++k) {
@@ -82,8 +82,8 @@ bool OverwriteFrame(const JpegFile* file, std::FILE* out, int64_t sof_offset) {
     return ok;
 }
 
-bool OverwriteQuantTable(const QuantSlot& slot, std::FILE* out, int64_t offset) {
-    if (!SeekFile(out, offset) || !PutByte(out, slot.pq_tq)) return false;
+bool OverwriteQuantTable(const QuantSlot& slot, CheckedWriter* out, int64_t offset) {
+    if (!SeekChecked(out, offset) || !PutByte(out, slot.pq_tq)) return false;
     for (int j = 0; j < 64; ++j) {
         uint16_t value = slot.values[kNaturalOrder[j]];
         bool ok = slot.pq_tq < 16 ? PutByte(out, value) : PutWord(out, value);
@@ -92,7 +92,7 @@ bool OverwriteQuantTable(const QuantSlot& slot, std::FILE* out, int64_t offset) 
     return true;
 }
 
-bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_size, int count,
+bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t source_size, int count,
               const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end,
               TransformExtras* extras) {
     int32_t sos_length = file->marker_len[0xDA];
@@ -123,11 +123,10 @@ bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_
     if (extras != nullptr && extras->tail_size >= 0) {
         if (extras->tail_from < p || extras->tail_from > source_size) return false;
         if (!CopyBytes(file, out, source, p, extras->tail_from - p)) return false;
-        extras->tail_output_offset = TellFile(out);
-        size_t size = static_cast<size_t>(extras->tail_size);
-        if (size > 0 && std::fwrite(extras->tail, 1, size, out) != size) return false;
+        extras->tail_output_offset = out->position;
+        if (!WriteChecked(out, extras->tail, static_cast<size_t>(extras->tail_size))) return false;
     } else {
-        if (extras != nullptr) extras->tail_output_offset = TellFile(out);
+        if (extras != nullptr) extras->tail_output_offset = out->position;
         if (!CopyBytes(file, out, source, p, source_size - p)) return false;
     }
 
@@ -178,7 +177,6 @@ bool SeveralScans(JpegFile* file, std::FILE* source) {
 // forward in place, and shrinks the geometry to match.
 void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4], CoefficientPlane planes[4],
                 EdgeStrips strips) {
-    if (!strips.left && !strips.top) return;
     if ((strips.left && file->mcus_per_row < 2) || (strips.top && file->mcu_rows < 2)) return;
     for (int k = 0; k < count; ++k) {
         int64_t per_row = PlaneBlocksPerRow(file, components[k]);
@@ -203,27 +201,16 @@ void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4], Co
 
 }  // namespace
 
-bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
+bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags) {
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);
     if (source == nullptr) return false;
-    std::FILE* out = OpenFileUtf8(output_path, "wb");
-    if (out == nullptr) {
-        file->error = CannotOpenImage;
-        std::fclose(source);
-        return false;
-    }
     bool ok = TransformJpegStreams(file, source, out, flags, nullptr);
-    bool closed = std::fclose(out) == 0;
     std::fclose(source);
-    if (ok && !closed) {
-        file->error = CannotOpenImage;
-        ok = false;
-    }
     return ok;
 }
 
-bool TransformJpegStreams(JpegFile* file, std::FILE* source, std::FILE* out, TransformFlags flags,
+bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformFlags flags,
                           TransformExtras* extras) {
     ResetJpegFile(file);
     CoefficientPlane planes[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -268,5 +255,28 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, std::FILE* out, Tra
         }
     }
     ReleasePlanes(planes);
+    if (ok && CheckedWriterFailed(out)) {
+        file->error = CannotOpenImage;
+        ok = false;
+    }
+    return ok;
+}
+
+bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
+    // A source that cannot be opened creates no output and keeps its own code.
+    ResetJpegFile(file);
+    std::FILE* source = OpenJpeg(file, source_path);
+    if (source == nullptr) return false;
+    std::fclose(source);
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, output_path)) {
+        file->error = CannotOpenImage;
+        return false;
+    }
+    bool ok = TransformJpegInto(file, source_path, &out, flags);
+    if (!CloseCheckedWriter(&out, false) && ok) {
+        file->error = CannotOpenImage;
+        ok = false;
+    }
     return ok;
 }

@@ -6,12 +6,17 @@
 
 #include "codec/entropy_codec.h"
 
+struct CheckedWriter;
+
 // Writes the transformed twin of source_path to output_path (overwritten).
 // True when the output was written completely; false with file->error set
 // where a code applies, the output then holding an incomplete file (empty
 // when the source was refused). file->progress, when set, is called with
 // pass 0 while decoding and pass 1 while encoding and can stop the work.
 bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags);
+// The same into an open writer that the caller closes (the durable
+// replace's new file); a write that failed is kept in the writer too.
+bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags);
 
 // A range of the source before the scan (a whole segment) written as other
 // bytes; output_offset receives where the new bytes start in the output.
@@ -28,8 +33,8 @@ struct TransformExtras {
     // Drop the column or row of MCUs that the source's partial right or
     // bottom MCUs would make at the result's left or top edge.
     bool trim_edges;
-    // Replacements in increasing offset order, none overlapping a Huffman
-    // table segment.
+    // Replacements in increasing offset order (at most 16), none
+    // overlapping a Huffman table segment.
     SegmentReplacement* replacements;
     int replacement_count;
     // When tail_size >= 0, the source's bytes from tail_from to its end are
@@ -42,9 +47,9 @@ struct TransformExtras {
     int64_t tail_output_offset;
 };
 
-// TransformJpeg with extras (which may be null) on open streams: the source
-// positioned anywhere, the output empty and open for writing (not closed).
-bool TransformJpegStreams(JpegFile* file, std::FILE* source, std::FILE* out, TransformFlags flags,
+// TransformJpegInto with extras (which may be null) on an open source
+// stream, positioned anywhere.
+bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformFlags flags,
                           TransformExtras* extras);
 
 // The flags of the five user operations.

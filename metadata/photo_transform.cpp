@@ -7,6 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/mpf_index.h"
@@ -58,6 +65,15 @@ bool WriteAll(std::FILE* out, const uint8_t* bytes, size_t size) {
     return size == 0 || std::fwrite(bytes, 1, size, out) == size;
 }
 
+// A second descriptor of a stream's file, for a writer that closes its own.
+int DuplicateDescriptor(std::FILE* stream) {
+#ifdef _WIN32
+    return _dup(_fileno(stream));
+#else
+    return dup(fileno(stream));
+#endif
+}
+
 bool ReadRange(std::FILE* source, int64_t offset, size_t size, std::vector<uint8_t>* bytes) {
     bytes->resize(size);
     return SeekFile(source, offset) && (size == 0 || std::fread(bytes->data(), 1, size, source) == size);
@@ -95,7 +111,12 @@ bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, 
     TransformExtras extras = {};
     extras.trim_edges = edges != EdgeBlocks::Keep;
     extras.tail_size = -1;
-    ok = ok && TransformJpegStreams(file, in, out, flags, &extras) && std::fflush(out) == 0;
+    if (ok) {
+        CheckedWriter writer;
+        AdoptCheckedWriter(&writer, DuplicateDescriptor(out));
+        ok = TransformJpegStreams(file, in, &writer, flags, &extras);
+        ok = CloseCheckedWriter(&writer, false) && ok;
+    }
     if (ok) {
         int64_t written = StreamSize(file, out);
         ok = written > 0 && ReadRange(out, 0, static_cast<size_t>(written), result);
@@ -106,15 +127,9 @@ bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, 
     return ok;
 }
 
-bool CopyWhole(std::FILE* source, const char* output_path, JpegFile* file) {
-    std::FILE* out = OpenFileUtf8(output_path, "wb");
-    if (out == nullptr) {
-        file->error = CannotOpenImage;
-        return false;
-    }
+bool CopyWhole(std::FILE* source, CheckedWriter* out, JpegFile* file) {
     int64_t size = StreamSize(file, source);
-    bool ok = CopyBytes(file, out, source, 0, size) && TellFile(out) == size;
-    ok = std::fclose(out) == 0 && ok;
+    bool ok = CopyBytes(file, out, source, 0, size) && out->position == size && !CheckedWriterFailed(out);
     if (!ok) file->error = CannotOpenImage;
     return ok;
 }
@@ -169,6 +184,27 @@ void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t m
 
 PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* output_path,
                            TransformFlags operation, const PhotoTransformOptions& options) {
+    // A source that cannot be opened creates no output and keeps its own code.
+    ResetJpegFile(file);
+    std::FILE* source = OpenJpeg(file, source_path);
+    if (source == nullptr) return PhotoResult::Failed;
+    std::fclose(source);
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, output_path)) {
+        file->error = CannotOpenImage;
+        return PhotoResult::Failed;
+    }
+    PhotoResult result = TransformPhotoInto(file, source_path, &out, operation, options);
+    if (!CloseCheckedWriter(&out, false) && result != PhotoResult::Failed) {
+        file->error = CannotOpenImage;
+        result = PhotoResult::Failed;
+    }
+    if (result == PhotoResult::Failed) RemoveFileUtf8(output_path);
+    return result;
+}
+
+PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                               TransformFlags operation, const PhotoTransformOptions& options) {
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);
     if (source == nullptr) return PhotoResult::Failed;
@@ -184,7 +220,7 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
         if (has_exif) flags = ComposeFlags(UprightFlags(layout.orientation), operation);
         if (IsIdentity(flags) && (!has_exif || layout.orientation <= 1)) {
             // Nothing to turn and nothing to make true.
-            bool copied = CopyWhole(source, output_path, file);
+            bool copied = CopyWhole(source, out, file);
             std::fclose(source);
             return copied ? PhotoResult::Upright : PhotoResult::Failed;
         }
@@ -262,8 +298,6 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
     std::sort(replacements.begin(), replacements.end(),
               [](const SegmentReplacement& a, const SegmentReplacement& b) { return a.offset < b.offset; });
 
-    std::FILE* out = OpenFileUtf8(output_path, "wb");
-    if (out == nullptr) return fail(CannotOpenImage);
     TransformExtras extras = {};
     extras.trim_edges = trim;
     extras.replacements = replacements.data();
@@ -292,11 +326,10 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
             WriteMpfEntry(data, index, *seconds.order[i], static_cast<uint32_t>(seconds.turned[i].size()),
                           static_cast<uint32_t>(position - header_out));
         }
-        ok = mpf_out > 0 && SeekFile(out, mpf_out) && WriteAll(out, mpf_segment.data(), mpf_segment.size());
+        ok = mpf_out > 0 && SeekChecked(out, mpf_out) && WriteChecked(out, mpf_segment.data(), mpf_segment.size());
     }
-    bool closed = std::fclose(out) == 0;
     std::fclose(source);
-    if (ok && !closed) {
+    if (ok && CheckedWriterFailed(out)) {
         // A write that failed (a full disk) must not pass for success.
         file->error = CannotOpenImage;
         ok = false;

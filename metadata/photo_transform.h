@@ -25,10 +25,12 @@ enum class PhotoResult {
 // Orientation ("Rotate upright").
 constexpr TransformFlags kUprightOnly = {false, false, false};
 
-// Writes the turned photo of source_path to output_path. With an identity
-// transform to do (a photo already upright for kUprightOnly) the output is a
-// byte copy and the result Upright. Refusals (edge blocks, an embedded image
-// that cannot be turned) leave the output path untouched.
+// Writes the turned photo of source_path into an open writer that the caller
+// closes. With an identity transform to do (a photo already upright for
+// kUprightOnly) the output is a byte copy and the result Upright.
+PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                               TransformFlags operation, const PhotoTransformOptions& options);
+// The same to output_path; on failure no file is left at output_path.
 PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* output_path,
                            TransformFlags operation, const PhotoTransformOptions& options);
 

@@ -3,24 +3,19 @@
 #pragma once
 
 #include "codec/entropy_codec.h"
-
-struct AppState;
+#include "metadata/photo_transform.h"
+#include "operations/batch_loop_win.h"
 
 // Transforms every target file with flags, the two-bar progress following
-// the decode (0 to 50) and the re-encode (50 to 100) of each. With the
-// upright setting the flags turn the photo as shown (its Orientation composed
-// in and reset, thumbnail and second images turned alike); the edge setting
-// keeps, trims or refuses partial edge blocks. False only when the targets
-// could not be collected.
-bool BatchTransform(AppState* app, TransformFlags flags);
+// the decode (0 to 50) and the re-encode (50 to 100) of each. False only when
+// the targets could not be collected. The list keeps its old sizes until the
+// next fill.
+bool BatchTransform(const BatchHost* host, TransformFlags flags);
 
-// Turns every target file by its own EXIF Orientation and resets it to 1;
-// files already upright are reported as skipped and left untouched.
-bool RotateImagesUpright(AppState* app);
-
-// The five image commands (248 to 252).
-void MirrorImageX(AppState* app);
-void MirrorImageY(AppState* app);
-void RotateImageRight(AppState* app);
-void RotateImageHalf(AppState* app);
-void RotateImageLeft(AppState* app);
+// The same through the photo-level transform: with options.upright the flags
+// turn each photo as it is shown (its Orientation composed in and reset,
+// thumbnail and second images turned alike), kUprightOnly turning it by its
+// own Orientation, and files already upright are reported as skipped in the
+// progress dialog and left untouched; options.edges keeps, trims or refuses
+// partial edge blocks.
+bool BatchTransformPhotos(const BatchHost* host, TransformFlags flags, PhotoTransformOptions options);

@@ -78,7 +78,7 @@ TEST_F(BatchTransformTest, RotatesTheSelectionKeepingTimesAndAttributes) {
     SelectNames({"a.jpg", "c.jpg"});
     PromptAnswers answers;
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     EXPECT_TRUE(answers.seen.empty());
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), rotated);
@@ -95,19 +95,19 @@ TEST_F(BatchTransformTest, RotatesTheSelectionKeepingTimesAndAttributes) {
 
 TEST_F(BatchTransformTest, EveryCommandWithoutSelectionTransformsEveryFile) {
     struct Case {
-        void (*command)(AppState*);
+        int button;
         TransformFlags flags;
     };
-    const Case cases[] = {{MirrorImageX, kMirrorX},
-                          {MirrorImageY, kMirrorY},
-                          {RotateImageRight, kRotateRight},
-                          {RotateImageHalf, kRotateHalf},
-                          {RotateImageLeft, kRotateLeft}};
+    const Case cases[] = {{248, kMirrorX},
+                          {249, kMirrorY},
+                          {250, kRotateRight},
+                          {251, kRotateHalf},
+                          {252, kRotateLeft}};
     SelectNames({});
     for (const Case& c : cases) {
         FileBytes before = ReadAll(folder_ + "a.jpg");
         FileBytes expected = Transformed(folder_, before, c.flags);
-        c.command(&g_app);
+        PressButton(c.button);
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
             EXPECT_EQ(ReadAll(folder_ + name), expected) << name;
     }
@@ -118,7 +118,7 @@ TEST_F(BatchTransformTest, TwoBarsFollowDecodeAndEncode) {
     std::vector<ProgressRecord> records;
     RecordProgress(&records);
     SelectNames({});
-    RotateImageLeft(&g_app);
+    PressButton(252);
     StopRecordingProgress();
     std::vector<int> overall;
     int last = -1;
@@ -166,7 +166,7 @@ TEST_F(BatchTransformTest, CancelAtEveryCallbackLosesNothing) {
     std::vector<ProgressRecord> records;
     RecordProgress(&records);
     SelectNames({"a.jpg"});
-    RotateImageHalf(&g_app);
+    PressButton(251);
     StopRecordingProgress();
     WriteAll(folder_ + "a.jpg", photo_);
     SetWriteTime(folder_ + "a.jpg", kOldTime);
@@ -178,7 +178,7 @@ TEST_F(BatchTransformTest, CancelAtEveryCallbackLosesNothing) {
     for (int at = 1; at <= positions; ++at) {
         CancelAt cancel = {at, 0, at % 2 == 0};
         SetProgressObserver(CancelObserver, &cancel);
-        RotateImageHalf(&g_app);
+        PressButton(251);
         SetProgressObserver(nullptr, nullptr);
         FileBytes a = ReadAll(folder_ + "a.jpg");
         EXPECT_TRUE(a == photo_ || a == rotated) << "cancel at " << at;
@@ -203,7 +203,7 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
     SelectNames({});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     CloseHandle(lock);
     ASSERT_EQ(answers.seen.size(), 2u);
@@ -228,7 +228,7 @@ TEST_F(BatchTransformTest, NoSafetyCopyNoRewrite) {
     SelectNames({"a.jpg"});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : nullptr);
     SetEnvironmentVariableW(L"TEMP", temp[0] ? temp : nullptr);
@@ -248,7 +248,7 @@ TEST_F(BatchTransformTest, ARewriteFailingHalfWayPutsTheFileBack) {
     SelectNames({"b.jpg"});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), cut);
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), kOldTime);
@@ -308,7 +308,7 @@ TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {
     std::vector<FileBytes> expected;
     for (const FileBytes& bytes : originals)
         expected.push_back(Transformed(folder_, bytes, kRotateRight));
-    RotateImageRight(&g_app);
+    PressButton(250);
     for (size_t i = 0; i < 3; ++i) {
         FileBytes now = ReadAll(folder_ + names[i]);
         // A photo the transform refuses (progressive, odd layout) is left as it was.
@@ -366,7 +366,7 @@ TEST_F(BatchTransformTest, UprightTurnsWhatIsShownAndSkipsUprightPhotos) {
     FileBytes expected = TurnedPhoto(folder_, sideways, kUprightOnly);
     PromptAnswers answers;
     ArmPrompts(&answers);
-    ASSERT_TRUE(RotateImagesUpright(&g_app));
+    PressButton(803);
     DisarmPrompts();
     EXPECT_TRUE(answers.seen.empty());
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), expected);
@@ -378,7 +378,7 @@ TEST_F(BatchTransformTest, UprightTurnsWhatIsShownAndSkipsUprightPhotos) {
     WriteAll(folder_ + "a.jpg", sideways);
     SelectNames({"a.jpg"});
     FileBytes turned = TurnedPhoto(folder_, sideways, kRotateRight);
-    RotateImageRight(&g_app);
+    PressButton(250);
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), turned);
     ExpectCopiesGone();
 }

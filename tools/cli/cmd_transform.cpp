@@ -2,8 +2,8 @@
 // lossless rotation or mirroring of a baseline JPEG file, with --upright of
 // the photo as it is shown (its EXIF Orientation composed in and reset), and
 // "upright" to turn it by its own Orientation. When OUT is IN the work goes
-// through a safety copy, so that a failure leaves IN as it was; another OUT
-// is removed on failure.
+// through the durable replace, so that a failure leaves IN as it was;
+// another OUT is removed on failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "base/texts.h"
 #include "codec/jpeg_transform.h"
 #include "metadata/photo_transform.h"
+#include "rules/jpeg_rewrite.h"
 #include "tools/cli/commands.h"
 
 namespace fs = std::filesystem;
@@ -38,11 +39,8 @@ struct Request {
     bool upright_done;  // set when the photo was already upright
 };
 
-bool Run(JpegFile* file, const char* in, const char* out, Request* request) {
-    if (!request->photo) return TransformJpeg(file, in, out, request->flags);
-    PhotoResult result = TransformPhoto(file, in, out, request->flags, request->options);
+void Note(Request* request, PhotoResult result) {
     if (result == PhotoResult::Upright) request->upright_done = true;
-    return result != PhotoResult::Failed;
 }
 
 bool SameFile(const char* a, const char* b) {
@@ -68,6 +66,14 @@ int Fail(const char* path, int code) {
     return 1;
 }
 
+bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
+    Request* request = static_cast<Request*>(user);
+    if (!request->photo) return TransformJpegInto(file, source, out, request->flags);
+    PhotoResult result = TransformPhotoInto(file, source, out, request->flags, request->options);
+    Note(request, result);
+    return result != PhotoResult::Failed;
+}
+
 }  // namespace
 
 int RunTransform(int argc, char** argv) {
@@ -80,7 +86,7 @@ int RunTransform(int argc, char** argv) {
             argc -= 1;
             argv += 1;
         } else if (std::strcmp(argv[0], "--edges") == 0 && argc > 1) {
-            const char* names[] = {"keep", "trim", "refuse"};
+            const char* const names[] = {"keep", "trim", "refuse"};
             int choice = -1;
             for (int i = 0; i < 3; ++i) {
                 if (std::strcmp(argv[1], names[i]) == 0) choice = i;
@@ -112,38 +118,31 @@ int RunTransform(int argc, char** argv) {
     if (file == nullptr) return Fail(in, OutOfMemory);
     int status = 0;
     if (!SameFile(in, out)) {
-        if (!Run(file, in, out, &request)) {
+        bool done = false;
+        if (request.photo) {
+            PhotoResult result = TransformPhoto(file, in, out, request.flags, request.options);
+            Note(&request, result);
+            done = result != PhotoResult::Failed;
+        } else {
+            done = TransformJpeg(file, in, out, request.flags);
+        }
+        if (!done) {
             status = Fail(in, file->error);
             // The output holds an incomplete file: do not leave it behind.
             std::error_code ec;
             fs::remove(fs::u8path(out), ec);
         }
     } else {
-        // Work from a copy beside the file and put it back on failure.
-        std::error_code ec;
-        fs::path original = fs::u8path(in);
-        std::string copy_text = std::string(in) + ".vistarium-tmp";
-        fs::path copy = fs::u8path(copy_text);
-        fs::copy_file(original, copy, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "vistarium-cli: %s: cannot make a safety copy: %s\n", in, ec.message().c_str());
+        // The durable replace: a new file beside IN takes its place only
+        // when complete, so a failure leaves IN as it was.
+        DurableReplace replace;
+        if (!RewriteJpegInPlace(file, in, TransformInto, &request, &replace)) {
             status = 1;
-        } else if (!Run(file, copy_text.c_str(), in, &request)) {
-            int code = file->error;
-            fs::copy_file(copy, original, fs::copy_options::overwrite_existing, ec);
-            if (ec) {
-                std::fprintf(stderr, "vistarium-cli: %s: cannot restore from %s: %s\n", in, copy_text.c_str(),
-                             ec.message().c_str());
-                DestroyJpegFile(file);
-                return 1;
-            }
-            fs::remove(copy, ec);
-            status = Fail(in, code);
-        } else {
-            fs::remove(copy, ec);
+            if (!ReportReplaceStep(in, replace)) Fail(in, file->error);
         }
     }
     DestroyJpegFile(file);
-    if (status == 0 && request.upright_done) std::fprintf(stderr, "vistarium-cli: %s: already upright, copied unchanged\n", in);
+    if (status == 0 && request.upright_done)
+        std::fprintf(stderr, "vistarium-cli: %s: already upright, copied unchanged\n", in);
     return status;
 }

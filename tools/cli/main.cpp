@@ -26,6 +26,8 @@ const CliCommand kCommands[] = {
     {"transform", RunTransform,
      "transform [--upright] [--edges keep|trim|refuse] mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+    {"datetaken", RunDateTaken, "datetaken FILE..."},
+    {"settime", RunSetTime, "settime --from-date-taken FILE..."},
 };
 
 int Usage() {
