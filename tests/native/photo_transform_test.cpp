@@ -519,4 +519,46 @@ TEST(PhotoTransform, DamagedExifAndNoExif) {
     EXPECT_EQ(picture.width, 48);
 }
 
+// The command line: --upright and upright in place, then info shows the new
+// values; --edges refuse refuses and leaves the file as it was; bad flags are
+// usage errors.
+TEST(PhotoTransform, CommandLineFlags) {
+    REQUIRE_ORIENT_PEERS();
+    REQUIRE_CORPUS();
+    std::string dir = Scratch("photo-cli");
+    std::string cli = Quote(VISTARIUM_CLI);
+    std::string photo = dir + "/photo.jpg";
+    WriteBytes(photo, ReadBytes(CorpusDir() + "/orientation/landscape_6.jpg"));
+    std::string info = dir + "/info.txt";
+    EXPECT_EQ(Shell(cli + " transform upright " + Quote(photo) + " " + Quote(photo)), 0);
+    EXPECT_EQ(Shell(cli + " info --rows exif " + Quote(photo) + " > " + Quote(info)), 0);
+    EXPECT_EQ(ReadTestFile(info).rfind("Orientation\t1\n", 0), 0u) << ReadTestFile(info);
+    // Already upright: copied unchanged, still a success.
+    std::string copy = dir + "/copy.jpg";
+    EXPECT_EQ(Shell(cli + " transform upright " + Quote(photo) + " " + Quote(copy) + " 2>/dev/null"), 0);
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(photo));
+    // Turned right as shown and kept upright: Orientation stays 1.
+    WriteBytes(photo, ReadBytes(CorpusDir() + "/orientation/landscape_6.jpg"));
+    EXPECT_EQ(Shell(cli + " transform --upright --edges trim rotate-right " + Quote(photo) + " " + Quote(copy)), 0);
+    Picture picture;
+    ASSERT_TRUE(Decode(copy, &picture));
+    // A right turn of what is shown is a half turn of the stored 450 x 600,
+    // the partial column and row trimmed.
+    EXPECT_EQ(picture.width, 448);
+    EXPECT_EQ(picture.height, 592);
+    EXPECT_EQ(ExifValue(copy, "Orientation"), "1");
+    std::vector<uint8_t> before = ReadBytes(photo);
+    std::string errors = dir + "/errors.txt";
+    EXPECT_EQ(Shell(cli + " transform --upright --edges refuse rotate-right " + Quote(photo) + " " + Quote(photo) +
+                    " 2>" + Quote(errors)) >>
+                  8,
+              1);
+    EXPECT_NE(ReadTestFile(errors).find("code 20"), std::string::npos) << ReadTestFile(errors);
+    EXPECT_EQ(ReadBytes(photo), before);
+    EXPECT_EQ(Shell(cli + " transform --edges sideways upright " + Quote(photo) + " " + Quote(copy) + " 2>/dev/null") >>
+                  8,
+              2);
+    EXPECT_EQ(Shell(cli + " transform --turn upright " + Quote(photo) + " " + Quote(copy) + " 2>/dev/null") >> 8, 2);
+}
+
 }  // namespace
