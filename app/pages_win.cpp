@@ -111,9 +111,10 @@ const PageControl kPageControls[] = {
     {259, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
     {261, Kind::Label, 20, 158, 140, 16, 0, nullptr},
     {260, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
-    {kUprightBoxId, Kind::CheckBox, 0, 184, 330, 16, 0, nullptr},
-    {kEdgeBlocksLabelId, Kind::Label, 0, 207, 90, 16, 0, nullptr},
-    {kEdgeBlocksListId, Kind::DropList, 90, 204, 240, 100, 0, nullptr},
+    {720, Kind::CheckBox, 20, 182, 310, 16, 0, nullptr},
+    {kUprightBoxId, Kind::CheckBox, 0, 204, 330, 16, 0, nullptr},
+    {kEdgeBlocksLabelId, Kind::Label, 0, 227, 90, 16, 0, nullptr},
+    {kEdgeBlocksListId, Kind::DropList, 90, 224, 240, 100, 0, nullptr},
     // Page 5, "About".
     {332, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
     {333, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
@@ -136,7 +137,7 @@ const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, kRotateUprightId, -1};
 const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
                       280, 281, 221, 291, 222, 223, 224, 225, 740, -1};
 const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
-const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261,
+const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, 720,
                       kUprightBoxId, kEdgeBlocksLabelId, kEdgeBlocksListId, -1};
 const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};
 const int* const kPages[kPageCount] = {kPage0, kPage1, kPage2, kPage3, kPage4, kPage5};
@@ -308,6 +309,7 @@ void CreatePageControls(AppState* state) {
     FillEdgeBlocksList(panel, state->edge_blocks);
     SetText(GetDlgItem(panel, 258), state->auto_download_folder);
     SetText(GetDlgItem(panel, 260), state->date_format);
+    Check(panel, 720, state->download_name_from_date_taken);
 
     // The frames lie under the controls drawn inside them.
     for (int id : {228, 332, 333})
