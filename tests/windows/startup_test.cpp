@@ -127,6 +127,8 @@ TEST(Startup, FirstRunWritesEveryKeyAndTheSecondRunTheSameBytes) {
                               "ImageData=0\r\n",
                               "MetaData=0\r\n",
                               "Histogram=0\r\n",
+                              "Upright=1\r\n",
+                              "EdgeBlocks=0\r\n",
                               "[Dir]\r\n",
                               "CurrentDir=",
                               "[AutoDL]\r\n",
