@@ -1,5 +1,6 @@
-// Batch rotate and mirror (Win32 user interface): the batch loop of the
-// file list around the lossless transform, with a safety copy for every file.
+// Batch rotate and mirror (Win32 user interface): the batch loop of the file
+// list around the lossless transform, each file rewritten through the
+// durable replace.
 #include "operations/batch_transform_win.h"
 
 #include <string>
@@ -9,7 +10,7 @@
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
 #include "controls/progress_dialog_win.h"
-#include "operations/safety_copy_win.h"
+#include "operations/photo_rewrite_win.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
 
@@ -25,10 +26,10 @@ struct TransformRequest {
     PhotoTransformOptions options;
 };
 
-bool TransformRewrite(JpegFile* file, const char* source, const char* output, void* user) {
+bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     const TransformRequest* request = static_cast<const TransformRequest*>(user);
-    if (!request->photo) return TransformJpeg(file, source, output, request->flags);
-    return TransformPhoto(file, source, output, request->flags, request->options) != PhotoResult::Failed;
+    if (!request->photo) return TransformJpegInto(file, source, out, request->flags);
+    return TransformPhotoInto(file, source, out, request->flags, request->options) != PhotoResult::Failed;
 }
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
@@ -45,10 +46,9 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     if (!file) return;
     file->progress = TransformProgress;
     file->progress_user = run->dialog;
-    SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(file, path, TransformRewrite, user, &copy);
-    if (result != RewriteResult::Done) {
-        ReportRewrite(run->host->instance, run->host->owner, result, file, path, copy);
+    DurableReplace replace;
+    if (!RewritePhoto(file, path, TransformInto, user, &replace)) {
+        ReportRewriteFailure(run->host->instance, run->host->owner, file, replace);
         if (run->host->owner) EnableWindow(run->host->owner, FALSE);
     }
     DestroyJpegFile(file);
