@@ -10,14 +10,6 @@ struct AppState;
 constexpr int kPageCount = 6;
 constexpr int kPagePanelWidth = 330;
 
-// The orientation controls; each control's help text has its number.
-constexpr int kUprightBoxId = 800;       // Settings: "Show photos upright (EXIF orientation)"
-constexpr int kEdgeBlocksLabelId = 801;  // Settings: "Edge blocks:"
-constexpr int kEdgeBlocksListId = 802;   // Settings: keep, trim, refuse
-constexpr int kRotateUprightId = 803;    // Image: "Rotate upright" (bitmap "RotateUpright")
-// The three choices of the edge block list, texts 794 to 796 in list order.
-constexpr int kEdgeBlocksFirstText = 794;
-
 // Creates every page control in the panel, page by page and row by row, then
 // moves the frames 228, 332 and 333 to the bottom of the z-order.
 // The Settings page starts from the options, folder and date format of state.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/exif_orientation.h"
 #include "operations/batch_loop_win.h"
@@ -15,8 +16,6 @@
 #include "codec/jpeg_file.h"
 
 namespace {
-
-constexpr int kAlreadyUprightText = 793;
 
 // What one batch asks for: the operation, and whether it goes through the
 // photo-level transform.
@@ -38,20 +37,19 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     if (request->photo && request->options.upright && IsIdentity(request->flags) &&
         ReadPhotoOrientation(path) == 1) {
         // Already upright: reported as skipped, the file not touched.
-        std::string text = std::string(FileNameOf(path)) + " - " + LoadText(kAlreadyUprightText);
+        std::string text = std::string(FileNameOf(path)) + " - " + LoadText(kTextAlreadyUpright);
         SetProgressText(run->dialog, text.c_str());
         return;
     }
-    JpegFile* file = CreateJpegFile();
+    JpegFilePtr file = MakeJpegFile();
     if (!file) return;
     file->progress = TransformProgress;
     file->progress_user = run->dialog;
     DurableReplace replace;
-    if (!RewritePhoto(file, path, TransformInto, user, &replace)) {
-        ReportRewriteFailure(run->host->instance, run->host->owner, file, replace);
+    if (!RewritePhoto(file.get(), path, TransformInto, user, &replace)) {
+        ReportRewriteFailure(run->host->instance, run->host->owner, file.get(), replace);
         if (run->host->owner) EnableWindow(run->host->owner, FALSE);
     }
-    DestroyJpegFile(file);
 }
 
 bool RunTransformBatch(const BatchHost* host, TransformRequest* request) {

@@ -349,7 +349,7 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
     FileBytes rotated = Transformed(source, kRotateRight);
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    const DWORD kMoments[] = {350, 800, 1300, 1900, 2600};  // milliseconds after the start
+    const DWORD kMoments[] = {300, 700, 1100, 1500, 1900};  // milliseconds after the start
     int stray_seen = 0;
     for (DWORD moment : kMoments) {
         SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
@@ -364,14 +364,18 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
                                    &child));
         SetEnvironmentVariableW(L"VISTARIUM_KILL_FOLDER", nullptr);
         CloseHandle(child.hThread);
+        // The batch may be over before the moment comes on a fast machine:
+        // then there is nothing to kill and every photo must be rotated.
+        bool ended = WaitForSingleObject(child.hProcess, moment) == WAIT_OBJECT_0;
+        if (!ended) {
+            // By its id, as a user's task manager does.
+            HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.dwProcessId);
+            ASSERT_NE(victim, nullptr);
+            TerminateProcess(victim, 9);
+            WaitForSingleObject(victim, 10000);
+            CloseHandle(victim);
+        }
         CloseHandle(child.hProcess);
-        Sleep(moment);
-        // By its id, as a user's task manager does.
-        HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.dwProcessId);
-        ASSERT_NE(victim, nullptr);
-        TerminateProcess(victim, 9);
-        WaitForSingleObject(victim, 10000);
-        CloseHandle(victim);
 
         int done = 0;
         for (int i = 0; i < kKillPhotos; ++i) {
@@ -392,7 +396,11 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
         CloseMainWindow();
         EXPECT_TRUE(answers.seen.empty());
         EXPECT_EQ(NamesOnDisk(folder).size(), static_cast<size_t>(kKillPhotos));
-        std::printf("killed after %lu ms: %d of %d rotated, %d stray file(s)\n", moment, done, kKillPhotos, stray);
+        if (ended) {
+            EXPECT_EQ(done, kKillPhotos);
+        }
+        std::printf("%s after %lu ms: %d of %d rotated, %d stray file(s)\n", ended ? "ended" : "killed", moment,
+                    done, kKillPhotos, stray);
     }
     std::printf("stray files left by the kills: %d\n", stray_seen);
 }
