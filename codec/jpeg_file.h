@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 struct CheckedWriter;
 
 // The error codes left in JpegFile::error. Codes 1 to 14 have a message text
-// numbered code + 653; the codec codes 15 to 19 have none.
+// numbered code + 653; the codec codes 15 to 19 have none; 20 to 22 have the
+// texts 790 to 792.
 enum JpegError : int32_t {
     NoError = 0,
     OutOfMemory = 1,
@@ -34,6 +36,10 @@ enum JpegError : int32_t {
     ScanComponentNotInFrame = 17,
     UnexpectedEnd = 18,
     Cancelled = 19,
+    // Refusals of the photo-level transform, with messages of their own.
+    EdgeBlocksRefused = 20,     // partial edge blocks would show and the setting says refuse
+    EmbeddedImageRefused = 21,  // a thumbnail or second image cannot be turned
+    ExifBlockTooLarge = 22,     // the EXIF block with the turned thumbnail exceeds a segment
 };
 
 // Called by the lossless transform with a pass number (0 decoding,
@@ -139,6 +145,16 @@ extern const uint8_t kNaturalOrder[64];
 JpegFile* CreateJpegFile();
 void ResetJpegFile(JpegFile* file);
 void DestroyJpegFile(JpegFile* file);
+
+// A JpegFile owned for one command, destroyed on every path; null when
+// memory is short.
+struct JpegFileDeleter {
+    void operator()(JpegFile* file) const { DestroyJpegFile(file); }
+};
+using JpegFilePtr = std::unique_ptr<JpegFile, JpegFileDeleter>;
+inline JpegFilePtr MakeJpegFile() {
+    return JpegFilePtr(CreateJpegFile());
+}
 
 // Paths are UTF-8. OpenJpeg returns a stream standing after SOI, or null with
 // the error code set (12 cannot open, 2 bad header); the caller closes it.

@@ -6,7 +6,9 @@
 #include <initializer_list>
 
 #include "codec/histogram.h"
+#include "codec/orientation.h"
 #include "codec/preview_decoder.h"
+#include "metadata/exif_orientation.h"
 
 namespace {
 
@@ -30,9 +32,12 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         }
-        case WM_PAINT:
-            ViewerPaint(viewer);
-            break;  // the default handling validates the window
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            if (HDC dc = BeginPaint(window, &paint)) ViewerPaintInto(viewer, dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
         case WM_LBUTTONDOWN:
             PostMessageW(viewer->parent, WM_COMMAND, MAKEWPARAM(viewer->control_id, kViewerClicked),
                          reinterpret_cast<LPARAM>(window));
@@ -77,20 +82,16 @@ ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND par
     viewer->window = CreateWindowExW(
         ex_style, kViewerClass, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (viewer->window != nullptr) {
+    if (viewer->window != nullptr)
         SetWindowLongPtrW(viewer->window, 0, reinterpret_cast<LONG_PTR>(viewer));
-        viewer->dc = GetDC(viewer->window);
-    }
     return viewer;
 }
 
 void DestroyImageViewer(ImageViewer* viewer) {
     if (viewer->window != nullptr) {
-        if (viewer->dc != nullptr) ReleaseDC(viewer->window, viewer->dc);
         SetWindowLongPtrW(viewer->window, 0, 0);
         DestroyWindow(viewer->window);
     }
-    viewer->dc = nullptr;
     viewer->window = nullptr;
     ViewerClear(viewer, false);
     if (viewer->background != nullptr) DeleteObject(viewer->background);
@@ -105,11 +106,38 @@ HWND ViewerWindow(const ImageViewer* viewer) {
     return viewer->window;
 }
 
+namespace {
+
+// Turns decoded pixels in place of the old buffer and fixes the header's size.
+void TurnDecodedImage(TransformFlags turn, uint8_t* header, uint8_t** pixels) {
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, header, sizeof info);
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t* turned = TransformPixels(*pixels, info.biWidth, info.biHeight, info.biBitCount / 8, turn, &width,
+                                      &height);
+    if (turned == nullptr) return;  // short of memory: shown as stored
+    std::free(*pixels);
+    *pixels = turned;
+    info.biWidth = width;
+    info.biHeight = height;
+    if (info.biSizeImage != 0)
+        info.biSizeImage = static_cast<DWORD>(((width * (info.biBitCount / 8) + 3) & ~3) * height);
+    std::memcpy(header, &info, sizeof info);
+}
+
+}  // namespace
+
 bool ViewerLoadFile(ImageViewer* viewer, const char* path) {
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
-    if (path != nullptr && path[0] != '\0' &&
-        DecodePreview(path, viewer->client_width, viewer->client_height, &header, &pixels)) {
+    bool named = path != nullptr && path[0] != '\0';
+    TransformFlags turn = named && viewer->upright ? UprightFlags(ReadPhotoOrientation(path)) : TransformFlags{};
+    // A photo that will be transposed is decoded for the exchanged pane.
+    int32_t target_width = turn.transpose ? viewer->client_height : viewer->client_width;
+    int32_t target_height = turn.transpose ? viewer->client_width : viewer->client_height;
+    if (named && DecodePreview(path, target_width, target_height, &header, &pixels)) {
+        if (!IsIdentity(turn)) TurnDecodedImage(turn, header, &pixels);
         ViewerSetImage(viewer, pixels, header);
         std::free(header);  // the viewer keeps its own copy
         return true;
@@ -189,10 +217,6 @@ void ViewerPaintInto(const ImageViewer* viewer, HDC dc) {
     RECT bottom{image.left, image.bottom, image.right, ch};
     for (const RECT& r : {left, right, top, bottom})
         if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, brush);
-}
-
-void ViewerPaint(ImageViewer* viewer) {
-    if (viewer->dc != nullptr) ViewerPaintInto(viewer, viewer->dc);
 }
 
 bool HistogramOfViewer(const ImageViewer* viewer, int32_t* red, int32_t* green, int32_t* blue,
