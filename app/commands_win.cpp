@@ -278,6 +278,12 @@ bool OnViewerDoubleClick(AppState* app, const ControlEvent&, LRESULT*) {
     return false;
 }
 
+// The user moved the histogram window: its place is kept.
+bool OnHistogramMoved(AppState* app, const ControlEvent&, LRESULT*) {
+    KeepHistogramPlace(app);
+    return false;
+}
+
 // The histogram window reports its closing by the user.
 bool OnHistogramClosed(AppState* app, const ControlEvent& event, LRESULT*) {
     app->histogram = event.lparam != 0;
@@ -510,6 +516,7 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_ROTATE_LEFT, kAnyCode, OnTransform},
     {kCommand, IDC_SHOW_QUANT_TABLE, kAnyCode, OnQuantizationTable},
     {kCommand, IDC_HISTOGRAM_WINDOW, kHistogramClosed, OnHistogramClosed},
+    {kCommand, IDC_HISTOGRAM_WINDOW, kHistogramMoved, OnHistogramMoved},
     {kCommand, IDC_EXPORT_LIST, kAnyCode, OnExportList},
     {kCommand, IDC_AUTO_DOWNLOAD_BOX, kAnyCode, OnAutoDownloadBox},
     {kCommand, IDC_BROWSE_DOWNLOAD_FOLDER, kAnyCode, OnBrowseDownloadFolder},

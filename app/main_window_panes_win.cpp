@@ -221,6 +221,17 @@ void PlaceHistogramWindow(AppState* app) {
                     own.right - own.left, own.bottom - own.top, stored,
                     app->settings.histogram_x.value, app->settings.histogram_y.value, &x, &y);
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    KeepHistogramPlace(app);
+}
+
+void KeepHistogramPlace(AppState* app) {
+    HWND window = HistogramPane(app);
+    RECT own;
+    if (!window || !GetWindowRect(window, &own)) return;
+    // Written with the settings at the end: the place for a start where
+    // there is no room beside the main window.
+    app->settings.histogram_x = {true, static_cast<int>(own.left)};
+    app->settings.histogram_y = {true, static_cast<int>(own.top)};
 }
 
 namespace {
@@ -233,8 +244,8 @@ bool Overlaps(HWND a, HWND b) {
     return IntersectRect(&both, &ra, &rb) != 0;
 }
 
-// After the main window changed: a shown histogram window that now covers
-// the file list or the information pane, or left the screen, is placed again.
+}  // namespace
+
 void KeepHistogramInView(AppState* app) {
     HWND window = HistogramPane(app);
     if (!window || !IsWindowVisible(window)) return;
@@ -248,8 +259,6 @@ void KeepHistogramInView(AppState* app) {
     if (!on_screen || Overlaps(window, app->file_list) || Overlaps(window, app->info_pane))
         PlaceHistogramWindow(app);
 }
-
-}  // namespace
 
 void FitFileListColumns(AppState* app) {
     HWND list = app->file_list;
@@ -364,13 +373,6 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
     app->folder_tree = nullptr;
     if (app->viewer) DestroyImageViewer(app->viewer);
     app->viewer = nullptr;
-    if (HWND window = HistogramPane(app)) {
-        // Its place is kept for a start where there is no room beside the window.
-        RECT own;
-        GetWindowRect(window, &own);
-        settings->histogram_x = {true, static_cast<int>(own.left)};
-        settings->histogram_y = {true, static_cast<int>(own.top)};
-    }
     if (app->histogram_window) DestroyHistogramWindow(app->histogram_window);
     app->histogram_window = nullptr;
     for (Splitter** s : {&app->root_splitter, &app->left_splitter, &app->right_splitter}) {

@@ -14,6 +14,12 @@ void LayoutMainWindow(AppState* state, HWND window);
 // The histogram window beside the main window where there is room, else at
 // its stored place, always on the screen.
 void PlaceHistogramWindow(AppState* state);
+// After the main window moved or changed size: a shown histogram window that
+// now covers the file list or the information pane, or left the screen, is
+// placed again.
+void KeepHistogramInView(AppState* state);
+// Keeps the histogram window's place for the settings file.
+void KeepHistogramPlace(AppState* state);
 // The Time column as wide as its text, the last column filling a wide list.
 void FitFileListColumns(AppState* state);
 // After the texts changed (a language switch): the pages laid out to fit

@@ -92,6 +92,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         case WM_SIZE:
             LayoutMainWindow(state, window);
             break;
+        case WM_MOVE:
+            if (window == state->main_window) KeepHistogramInView(state);
+            break;
         case WM_DPICHANGED:
             if (window == state->main_window)
                 OnDpiChanged(state, HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));

@@ -432,7 +432,9 @@ void LayOutPageControls(AppState* state) {
         int x = Scaled(c.x, dpi) + shift(c, page, c.x);
         int x_end =
             right >= kPagePanelWidth ? panel_width : Scaled(right, dpi) + shift(c, page, right);
-        SetWindowPos(control, nullptr, x, Scaled(c.y, dpi), x_end - x, Scaled(c.height, dpi),
+        // Both edges scaled, so that rounding opens no gap and makes no overlap.
+        int y = Scaled(c.y, dpi);
+        SetWindowPos(control, nullptr, x, y, x_end - x, Scaled(c.y + c.height, dpi) - y,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     g_panel_width = panel_width;

@@ -38,6 +38,10 @@ LRESULT CALLBACK HistogramProc(HWND window, UINT message, WPARAM wparam, LPARAM 
         case WM_CLOSE:
             OnClose(histogram);  // hidden, not destroyed
             return 0;
+        case WM_EXITSIZEMOVE:
+            // The owner keeps the place the user gave it.
+            PostMessageW(histogram->owner, WM_COMMAND, MAKEWPARAM(histogram->command_id, kHistogramMoved), 0);
+            break;
         case WM_DESTROY:
             histogram->window = nullptr;
             SetWindowLongPtrW(window, 0, 0);

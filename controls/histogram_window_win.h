@@ -23,6 +23,7 @@ constexpr int kHistogramClientWidth = 264;
 constexpr int kHistogramClientHeight = 288;
 // Notification code of WM_COMMAND posted to the owner when the user closes it.
 constexpr int kHistogramClosed = 1;
+constexpr int kHistogramMoved = 2;  // the user moved the window; the command's lparam is 0
 
 // Registers the class and creates the hidden window; caption is UTF-8.
 HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE instance, HWND owner,

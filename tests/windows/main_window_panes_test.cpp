@@ -685,3 +685,103 @@ TEST_F(MainWindowTest, EveryControlShowsItsWholeTextInBothLanguages) {
         }
     }
 }
+
+namespace {
+
+// LogPixels of the test prefix, where Wine reads the system DPI for each
+// process it starts.
+constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
+
+bool ReadLogPixels(DWORD* value) {
+    DWORD size = sizeof *value;
+    return RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
+                        value, &size) == ERROR_SUCCESS;
+}
+
+void WriteLogPixels(const DWORD* value) {
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return;
+    if (value)
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(value),
+                       sizeof *value);
+    else
+        RegDeleteValueW(key, L"LogPixels");
+    RegCloseKey(key);
+}
+
+// Runs one test of this program in a new process under the given DPI.
+DWORD RunAtDpi(DWORD dpi, const wchar_t* filter) {
+    DWORD old = 0;
+    bool had = ReadLogPixels(&old);
+    WriteLogPixels(&dpi);
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + program + L"\" --gtest_filter=" + filter;
+    std::wstring expected = std::to_wstring(dpi);
+    SetEnvironmentVariableW(L"VISTARIUM_EXPECT_DPI", expected.c_str());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    DWORD code = 99;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        else
+            TerminateProcess(process.hProcess, 98);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    SetEnvironmentVariableW(L"VISTARIUM_EXPECT_DPI", nullptr);
+    WriteLogPixels(had ? &old : nullptr);
+    return code;
+}
+
+}  // namespace
+
+// At 144 DPI every coordinate and the font are scaled: the same checks of
+// texts and overlaps, in a process that Wine starts at that DPI.
+TEST(MainWindowDpi, EveryControlShowsItsWholeTextAt144Dpi) {
+    if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
+    EXPECT_EQ(RunAtDpi(144, L"MainWindowTest.EveryControlShowsItsWholeTextInBothLanguages"), 0u);
+}
+
+// The histogram window stands on the screen beside the main window, above
+// it, and covers neither the file list nor the information pane; after the
+// main window moved over its place it goes beside it again.
+TEST_F(MainWindowTest, HistogramWindowStandsBesideTheMainWindow) {
+    Start("[Window]\r\nX=0\r\nY=0\r\nW=640\r\nH=600\r\nHistogram=1\r\nImageData=1\r\n");
+    HWND histogram = HistogramPane(&g_app);
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_TRUE(IsWindowVisible(histogram));
+    EXPECT_EQ(GetWindow(histogram, GW_OWNER), g_app.main_window);
+    auto check = [&](const char* what) {
+        RECT own, screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        GetWindowRect(histogram, &own);
+        RECT inside, both;
+        EXPECT_TRUE(IntersectRect(&inside, &own, &screen) && EqualRect(&inside, &own)) << what;
+        for (HWND pane : {g_app.file_list, g_app.info_pane}) {
+            RECT r;
+            GetWindowRect(pane, &r);
+            EXPECT_FALSE(IntersectRect(&both, &own, &r)) << what;
+        }
+    };
+    check("at start");
+    RECT main;
+    GetWindowRect(g_app.main_window, &main);
+    RECT own;
+    GetWindowRect(histogram, &own);
+    EXPECT_EQ(own.left, main.right);
+    // The main window moved to the screen's right edge: the histogram goes left of it.
+    SetWindowPos(g_app.main_window, nullptr, GetSystemMetrics(SM_CXSCREEN) - 640, 0, 640, 600,
+                 SWP_NOZORDER);
+    PumpPostedMessages();
+    check("after a move");
+    // Its place is kept in the settings.
+    GetWindowRect(histogram, &own);
+    CloseMainWindow();
+    std::string text = ReadSettingsText();
+    EXPECT_NE(text.find("HistogramX=" + std::to_string(own.left)), std::string::npos) << text;
+}
