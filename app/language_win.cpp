@@ -11,6 +11,7 @@
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
+#include "rules/file_list_text.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void ApplyLanguage(AppState* app, int offset) {
         SetColumnTitle(app->file_list, 0, LoadText(450));
         SetColumnTitle(app->file_list, 1, LoadText(452));
         SetColumnTitle(app->file_list, 2, LoadText(451));
+        SetColumnTitle(app->file_list, kDateTakenColumn, LoadText(742));
     }
     if (app->info_pane) {
         SetColumnTitle(app->info_pane, 0, LoadText(454));
