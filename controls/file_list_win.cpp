@@ -3,6 +3,8 @@
 #include "controls/file_list_win.h"
 
 #include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
 #include <atomic>
@@ -110,10 +112,29 @@ DateReader* ReaderOf(HWND list) { return static_cast<DateReader*>(GetPropW(list,
 // The wall-clock time the camera wrote, in the form of the Time column;
 // empty for a photo without a date. Only the segments up to the EXIF block
 // are read.
+//
+// The file is opened sharing everything, so that while the reader holds it
+// another program may still write, rename or delete it; the program's own
+// batches, which open files exclusively, wait for the reader first.
 void DateTakenText(const std::wstring& path, char* text) {
-    DateTaken taken;
     text[0] = 0;
-    if (ReadDateTaken(WideToUtf8(path.c_str()).c_str(), &taken) && taken.source != NoDateTaken)
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return;
+    }
+    std::FILE* stream = _fdopen(descriptor, "rb");
+    if (!stream) {
+        _close(descriptor);  // closes the handle too
+        return;
+    }
+    DateTaken taken;
+    bool read = ReadDateTakenStream(stream, &taken);
+    std::fclose(stream);
+    if (read && taken.source != NoDateTaken)
         FormatListTime(taken.year, taken.month, taken.day, taken.hour, taken.minute, taken.second, text);
 }
 
