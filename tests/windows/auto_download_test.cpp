@@ -259,6 +259,19 @@ TEST_F(AutoDownloadTest, SecondConnectionCopiesNothingPromptsNothingAndOverwrite
     EXPECT_EQ(record.find("R:"), std::string::npos);
 }
 
+TEST_F(AutoDownloadTest, WithoutTheRecordTheSamePhotosUnderTheirNamesCountAsImported) {
+    Arrive(kR);
+    std::string record_path = std::string("S:\\Photos\\") + kImportRecordName;
+    std::string record = ReadAll(record_path);
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(record_path.c_str()).c_str()));
+    fake.texts.clear();
+    Arrive(kR);
+    EXPECT_TRUE(fake.prompts.empty());
+    EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), expected);
+    EXPECT_EQ(fake.texts.back(), "0 new photos, " + std::to_string(expected.size()) + " already imported");
+    EXPECT_EQ(ReadAll(record_path).size(), record.size());  // written again, one line per photo
+}
+
 TEST_F(AutoDownloadTest, ACardWithOneNewPhotoCopiesOneWhereverTheOthersWent) {
     Arrive(kR);
     ASSERT_TRUE(MakeFile("R:\\DCIM\\100CAMERA\\IMG_0003.JPG", "a new photo"));
