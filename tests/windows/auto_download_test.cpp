@@ -520,8 +520,10 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
                          "[Dir]\r\nCurrentDir=S:\\\r\n[AutoDL]\r\nIsAutoDownload=1\r\nDir=S:\\Photos\r\n"
                          "DateFormat=%4y-%2m-%2d\r\n"));
     std::string target = "S:\\Photos\\2004-12-01";
-    const int kill_after_ms[] = {0, 150, 400};
-    for (int delay : kill_after_ms) {
+    // Killed once this many files stand in the download folder (a copy in
+    // progress among them): early, midway and late in the card.
+    const size_t kill_at_files[] = {1, 15, 30};
+    for (size_t kill_at : kill_at_files) {
         RunUnixShell("rm -rf '" + store_unix + "/Photos'");
         ASSERT_TRUE(MakeFolder("S:\\Photos"));
         STARTUPINFOW startup = {sizeof startup};
@@ -541,9 +543,8 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(find.window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
                             SMTO_NORMAL, 20, &answer);
-        // Once the copies have begun, killed by its process id.
-        for (int i = 0; i < 400 && FilesIn(target).empty(); ++i) Sleep(5);
-        Sleep(static_cast<DWORD>(delay));
+        // Killed by its process id.
+        for (int i = 0; i < 10000 && FilesIn(target).size() < kill_at; ++i) Sleep(1);
         HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process.dwProcessId);
         ASSERT_NE(victim, nullptr);
         ASSERT_TRUE(TerminateProcess(victim, 9));
@@ -558,18 +559,18 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
                 ++left_over;
                 continue;
             }
-            ASSERT_FALSE(source_of(name).empty()) << "a stray file " << name << " after " << delay << " ms";
+            ASSERT_FALSE(source_of(name).empty()) << "a stray file " << name << " killed at " << kill_at;
             EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name)))
-                << name << " cut short after " << delay << " ms";
+                << name << " cut short, killed at " << kill_at;
             ++arrived;
         }
-        EXPECT_LT(arrived, names.size()) << "the download ended before the kill after " << delay << " ms";
+        EXPECT_LT(arrived, names.size()) << "the download ended before the kill at " << kill_at;
         EXPECT_LE(left_over, 1u);
         // The next download copies the rest, asks nothing and clears the left-over.
         fake.prompts.clear();
         Arrive(kR);
         EXPECT_TRUE(fake.prompts.empty());
-        EXPECT_EQ(FilesIn(target), names) << "after " << delay << " ms";
+        EXPECT_EQ(FilesIn(target), names) << "killed at " << kill_at;
         for (const std::string& name : names)
             EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
     }
