@@ -25,7 +25,7 @@ const CliCommand kCommands[] = {
     {"export", RunExport, "export [--lang en|sl] [--no-metadata] [--utf8] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
      "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
-    {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+    {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
 };
