@@ -134,8 +134,10 @@ bool PutExifOnClipboard(const FileBytes& block) {
     return placed;
 }
 
+// The plain transform (the upright setting off), whose result the tests
+// compute with TransformJpeg.
 void StartOn(const std::string& folder) {
-    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder + "\r\n"));
+    ASSERT_TRUE(StartMainWindow("[Window]\r\nUpright=0\r\n[Dir]\r\nCurrentDir=" + folder + "\r\n"));
     snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder.c_str());
     ShowCurrentFolder();
 }
@@ -361,7 +363,7 @@ std::string KillPhotoName(int i) {
 TEST(DurableFaultsChild, RotateEveryPhotoOfTheFolder) {
     const char* folder = std::getenv("VISTARIUM_KILL_FOLDER");
     if (!folder) GTEST_SKIP() << "runs only as the child of the kill test";
-    ASSERT_TRUE(StartMainWindow(std::string("[Dir]\r\nCurrentDir=") + folder + "\r\n"));
+    ASSERT_TRUE(StartMainWindow(std::string("[Window]\r\nUpright=0\r\n[Dir]\r\nCurrentDir=") + folder + "\r\n"));
     snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder);
     ShowCurrentFolder();
     SelectNames({});
