@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -316,7 +317,10 @@ TEST_F(AutoDownloadTest, SameNamedPhotosFromTwoCardFoldersBothArrive) {
 }
 
 TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesIt) {
-    if (!ram_disk) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!ram_disk) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << "no RAM disk";  // under CI the fault case must run
+        GTEST_SKIP() << "no RAM disk (mount needs root)";
+    }
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     std::vector<std::string> names = expected;
