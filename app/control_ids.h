@@ -107,6 +107,13 @@
 // Time page: file times from the date taken.
 #define IDC_SET_TIME_FROM_DATE_TAKEN 740
 
+// Settings page: photos shown upright and the rotations' edge blocks;
+// Image page: "Rotate upright" (bitmap "RotateUpright").
+#define IDC_UPRIGHT_BOX 800
+#define IDC_EDGE_BLOCKS_LABEL 801
+#define IDC_EDGE_BLOCKS_LIST 802
+#define IDC_ROTATE_UPRIGHT 803
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

@@ -9,6 +9,7 @@
 
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
+#include "app/pages_win.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
@@ -71,6 +72,8 @@ const Label kPageLabels[] = {
     {IDC_DATE_FORMAT_LABEL, 502},
     {IDC_FOLDER_FROM_DATE_TAKEN_BOX, 721},
     {IDC_SET_TIME_FROM_DATE_TAKEN, 741},
+    {IDC_UPRIGHT_BOX, IDC_UPRIGHT_BOX},  // the box's caption is its help text
+    {IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LABEL},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};
@@ -99,10 +102,12 @@ void ApplyLanguage(AppState* app, int offset) {
     }
     if (HWND tab = TabControl(app))
         for (int i = 0; i < 6; ++i) SetTabText(tab, i, LoadText(kTabTexts[i]));
-    if (app->page_panel)
+    if (app->page_panel) {
         for (const Label& label : kPageLabels)
             if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
+        FillEdgeBlocksList(app->page_panel, app->edge_blocks);
+    }
 }
 
 void UpdateWindowTitle(AppState* app) {

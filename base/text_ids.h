@@ -42,3 +42,7 @@ constexpr int kTextCannotRenameFile = 651;
 constexpr int kTextCannotSetFileTime = 652;
 constexpr int kTextCannotWriteFile = 653;
 constexpr int kTextCannotCreateDirectory = 668;
+
+// The photo transform's messages and the edge block list.
+constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
+constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order

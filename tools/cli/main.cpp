@@ -24,8 +24,8 @@ const CliCommand kCommands[] = {
     {"exif-replace", RunExifReplace, "exif-replace IMAGE XIF [OUT]"},
     {"export", RunExport, "export [--lang en|sl] [--no-metadata] [--utf8] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
-     "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
-    {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+     "transform [--upright] [--edges keep|trim|refuse] mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
+    {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
 };
