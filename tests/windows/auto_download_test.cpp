@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -17,8 +18,12 @@
 #include "app/app_state_win.h"
 #include "app/download_command_win.h"
 #include "base/file_io.h"
+#include "base/texts.h"
 #include "controls/folder_tree_win.h"
+#include "controls/progress_dialog_win.h"
 #include "operations/auto_download_win.h"
+#include "operations/download_ui_progress_win.h"
+#include "rules/download_names.h"
 #include "rules/import_record.h"
 #include "support/notify_window_win.h"
 #include "support/test_paths.h"
@@ -312,7 +317,10 @@ TEST_F(AutoDownloadTest, SameNamedPhotosFromTwoCardFoldersBothArrive) {
 }
 
 TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesIt) {
-    if (!ram_disk) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!ram_disk) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << "no RAM disk";  // under CI the fault case must run
+        GTEST_SKIP() << "no RAM disk (mount needs root)";
+    }
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     std::vector<std::string> names = expected;
@@ -574,6 +582,34 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         for (const std::string& name : names)
             EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
     }
+}
+
+TEST(DownloadProgress, TheNameAndTheCountsFitTheDialogInBothLanguages) {
+    for (int language : {kEnglish, kSlovenian}) {
+        SetLanguageOffset(language);
+        DownloadProgressDialog progress;
+        DownloadUi ui = ProgressDialogDownloadUi(&progress, GetModuleHandleW(nullptr));
+        ui.open(ui.user, nullptr);
+        ASSERT_NE(progress.dialog, nullptr);
+        std::string text = "IMG_0001 (12).JPG\n" + FillCounts(LoadText(722), 12345, 67890);
+        ui.set_text(ui.user, text.c_str());
+        HWND label = GetDlgItem(progress.dialog, kProgressTextId);
+        RECT box;
+        GetClientRect(label, &box);
+        // The height the label's own font needs for the text, wrapped at the label's width.
+        HDC dc = GetDC(label);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        std::wstring wide = Utf8ToWide(text.c_str());
+        RECT need = {0, 0, box.right, 0};
+        DrawTextW(dc, wide.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        EXPECT_GT(need.bottom, 0);
+        EXPECT_LE(need.bottom, box.bottom) << text;
+        EXPECT_LE(need.right, box.right) << text;
+        ui.close(ui.user, nullptr);
+    }
+    SetLanguageOffset(kEnglish);
 }
 
 TEST(CreateDirectoryPath, CreatesMissingFoldersAndFailsOnAFile) {
