@@ -3,15 +3,25 @@
 #include "controls/file_list_win.h"
 
 #include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <unordered_map>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/file_io.h"
+#include "metadata/date_taken.h"
 #include "platform/local_time_win.h"
 #include "rules/list_columns.h"
 #include "rules/file_list_text.h"
@@ -110,6 +120,144 @@ void FillFileCells(HWND list, int row, const WIN32_FIND_DATAW& found) {
         FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
     SetCell(list, row, 1, size);
     SetCell(list, row, 2, time);
+}
+
+// --- the date-taken column ------------------------------------------------------
+//
+// Reading the dates opens every file, which costs far more than the
+// enumeration that gives the other cells (a wineserver round trip per open
+// under Wine, a network round trip on a share). So the fill lists the rows
+// at once and a worker thread reads the dates after it; a timer of the list
+// sets the cells from what the worker has read so far. A new fill, a sort by
+// the column and the list's release first wait for or stop the worker. (A
+// subclass of the list would serve the same purpose, but under Wine every
+// message through a subclassed list view costs several times more, which
+// made the fill ten times slower.)
+
+constexpr UINT_PTR kDateTimer = 0x2E4;
+constexpr UINT kDateTimerMs = 50;
+constexpr const wchar_t* kDateReaderProperty = L"VistariumDateReader";
+
+struct DateJob {
+    LPARAM value;  // the row's item value
+    std::wstring path;
+};
+
+struct DateResult {
+    LPARAM value;
+    char text[32];
+};
+
+struct DateReader {
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::vector<DateResult> read;  // under lock: read, not yet shown
+    std::vector<int> row_of;       // row of each item value, checked before use
+};
+
+DateReader* ReaderOf(HWND list) { return static_cast<DateReader*>(GetPropW(list, kDateReaderProperty)); }
+
+// The wall-clock time the camera wrote, in the form of the Time column;
+// empty for a photo without a date. Only the segments up to the EXIF block
+// are read.
+//
+// The file is opened sharing everything, so that while the reader holds it
+// another program may still write, rename or delete it; the program's own
+// batches, which open files exclusively, wait for the reader first.
+void DateTakenText(const std::wstring& path, char* text) {
+    text[0] = 0;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return;
+    }
+    std::FILE* stream = _fdopen(descriptor, "rb");
+    if (!stream) {
+        _close(descriptor);  // closes the handle too
+        return;
+    }
+    DateTaken taken;
+    bool read = ReadDateTakenStream(stream, &taken);
+    std::fclose(stream);
+    if (read && taken.source != NoDateTaken)
+        FormatListTime(taken.year, taken.month, taken.day, taken.hour, taken.minute, taken.second, text);
+}
+
+void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
+    for (const DateJob& job : jobs) {
+        if (reader->stop.load()) return;
+        DateResult result;
+        result.value = job.value;
+        DateTakenText(job.path, result.text);
+        std::lock_guard<std::mutex> hold(reader->lock);
+        try {
+            reader->read.push_back(result);
+        } catch (const std::bad_alloc&) {
+            return;  // the rest of the column stays empty
+        }
+    }
+}
+
+int RowOfValue(HWND list, DateReader* reader, LPARAM value) {
+    auto cached = [&]() {
+        if (value < 0 || static_cast<size_t>(value) >= reader->row_of.size()) return -1;
+        int row = reader->row_of[static_cast<size_t>(value)];
+        return row >= 0 && ItemValue(list, row) == value ? row : -1;
+    };
+    int row = cached();
+    if (row >= 0) return row;
+    // Rows moved (a sort) or were added since: map them again.
+    int count = ListView_GetItemCount(list);
+    reader->row_of.assign(static_cast<size_t>(count), -1);
+    for (int r = 0; r < count; ++r) {
+        LPARAM v = ItemValue(list, r);
+        if (v < 0) continue;
+        if (static_cast<size_t>(v) >= reader->row_of.size()) reader->row_of.resize(static_cast<size_t>(v) + 1, -1);
+        reader->row_of[static_cast<size_t>(v)] = r;
+    }
+    return cached();
+}
+
+// Sets the cells of the dates read so far.
+void ShowReadDates(HWND list, DateReader* reader) {
+    std::vector<DateResult> batch;
+    {
+        std::lock_guard<std::mutex> hold(reader->lock);
+        batch.swap(reader->read);
+    }
+    for (const DateResult& result : batch) {
+        int row = RowOfValue(list, reader, result.value);
+        if (row >= 0) SetCell(list, row, kDateTakenColumn, result.text);
+    }
+}
+
+// Ends the worker (stopping it first when stop is set) and shows or drops
+// what it read.
+void FinishDateReader(HWND list, DateReader* reader, bool stop) {
+    if (!reader) return;
+    if (stop) reader->stop = true;
+    if (reader->worker.joinable()) reader->worker.join();
+    reader->stop = false;
+    KillTimer(list, kDateTimer);
+    if (stop) {
+        std::lock_guard<std::mutex> hold(reader->lock);
+        reader->read.clear();
+    } else {
+        ShowReadDates(list, reader);
+    }
+}
+
+void CALLBACK DateTimerTick(HWND list, UINT, UINT_PTR, DWORD) {
+    DateReader* reader = ReaderOf(list);
+    if (!reader) {
+        KillTimer(list, kDateTimer);
+        return;
+    }
+    ShowReadDates(list, reader);
 }
 
 std::string NameOfRow(HWND list, int row) {
@@ -229,6 +377,8 @@ bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout) {
         ListView_InsertColumn(list, i, &column);
     }
     ListView_SetColumnOrderArray(list, kFileListColumns, order);
+    auto* reader = new (std::nothrow) DateReader;
+    if (reader && !SetPropW(list, kDateReaderProperty, reader)) delete reader;
     return true;
 }
 
@@ -248,6 +398,8 @@ std::string FileListColumnLayout(HWND list) {
 bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                   bool sort_descending) {
     if (!list) return false;
+    DateReader* reader = ReaderOf(list);
+    FinishDateReader(list, reader, true);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     std::wstring base = Utf8ToWide(folder ? folder : "");
     if (!base.empty() && base.back() != L'\\') base += L'\\';
@@ -259,8 +411,8 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     std::vector<std::string> old_names;
     if (refresh) {
         kept = facts.has_kept ? facts.kept : SelectionNow(list, base, false);
-        int existing = ListView_GetItemCount(list);
-        for (int row = 0; row < existing; ++row) old_names.push_back(NameOfRow(list, row));
+        int shown = ListView_GetItemCount(list);
+        for (int row = 0; row < shown; ++row) old_names.push_back(NameOfRow(list, row));
         std::sort(old_names.begin(), old_names.end());
     }
     facts.kept.clear();
@@ -270,8 +422,12 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     facts.rows.clear();
     bool look_for_identities = std::any_of(kept.begin(), kept.end(),
                                            [](const KeptRow& k) { return k.identity.Known(); });
-
     int n = 0;
+    // A date-taken column the user narrowed to nothing is not read; sorted
+    // by it, the dates are read before the sort.
+    bool read_dates = ListView_GetColumnWidth(list, kDateTakenColumn) > 0;
+    bool dates_now = read_dates && (sort_column == kDateTakenColumn || !reader);
+    std::vector<DateJob> jobs;
     ULONGLONG next_repaint = GetTickCount64() + kRepaintEveryMs;
     struct Pattern {
         const wchar_t* glob;
@@ -283,20 +439,32 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
         if (find == INVALID_HANDLE_VALUE) continue;
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            std::string name = WideToUtf8(found.cFileName);
             // "*.jpg" also matches "x.jpgx" through its short name.
+            std::string name = WideToUtf8(found.cFileName);
             if (!FileNameHasExtension(name.c_str(), pattern.ext)) continue;
             if (!InsertFileRow(list, n, found.cFileName, n)) continue;
             FillFileCells(list, n, found);
-            RowFacts row;
-            row.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            row.write_time = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                             found.ftLastWriteTime.dwLowDateTime;
+            RowFacts row_facts;
+            row_facts.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            row_facts.write_time =
+                (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                found.ftLastWriteTime.dwLowDateTime;
             // Only a name the list did not show before can be a kept file
             // renamed: only those files are opened for their identity.
             if (look_for_identities && !std::binary_search(old_names.begin(), old_names.end(), name))
-                row.identity = IdentityOfPath(base + found.cFileName);
-            facts.rows.push_back(row);
+                row_facts.identity = IdentityOfPath(base + found.cFileName);
+            facts.rows.push_back(row_facts);
+            char date[32] = "";
+            if (dates_now) {
+                DateTakenText(base + found.cFileName, date);
+            } else if (read_dates) {
+                try {
+                    jobs.push_back({ItemValue(list, n), base + found.cFileName});
+                } catch (const std::bad_alloc&) {
+                    read_dates = false;  // the column stays empty
+                }
+            }
+            if (date[0]) SetCell(list, n, kDateTakenColumn, date);
             ++n;
             if (GetTickCount64() >= next_repaint) {
                 RepaintDuringFill(list);
@@ -310,6 +478,14 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     g_restoring = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+    if (!jobs.empty()) {
+        try {
+            reader->worker = std::thread(ReadDates, reader, std::move(jobs));
+            SetTimer(list, kDateTimer, kDateTimerMs, DateTimerTick);
+        } catch (const std::system_error&) {
+            // No thread: the column stays empty.
+        }
+    }
     return true;
 }
 
@@ -333,10 +509,6 @@ bool FileListIsRestoring() {
     return g_restoring;
 }
 
-void ForgetFileList(HWND list) {
-    FactsTable().erase(list);
-}
-
 bool FileIdentityOf(const char* path, FileIdentity* identity) {
     *identity = FileIdentity();
     if (!path || !path[0]) return false;
@@ -354,23 +526,34 @@ int FindFileListRow(HWND list, const FileIdentity& identity) {
     return -1;
 }
 
+void WaitForFileListDates(HWND list) { FinishDateReader(list, ReaderOf(list), false); }
+
+void ReleaseFileList(HWND list) {
+    FactsTable().erase(list);
+    DateReader* reader = ReaderOf(list);
+    if (!reader) return;
+    FinishDateReader(list, reader, true);
+    RemovePropW(list, kDateReaderProperty);
+    delete reader;
+}
+
 int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending) {
     int row_a = FindRowByValue(list, a);
     int row_b = FindRowByValue(list, b);
     if (row_a < 0 || row_b < 0) return 0;
     int column = sort_column < 0 ? 0 : sort_column;
-    int result = 0;
-    if (column == kSizeColumn || column == kTimeColumn)
-        result = CompareFacts(FactsOf(list, a), FactsOf(list, b), column);
-    else
-        result = CompareNoCase(CellText(list, row_a, column).c_str(),
-                               CellText(list, row_b, column).c_str());
-    return sort_descending ? -result : result;
+    if (column == kSizeColumn || column == kTimeColumn) {
+        int result = CompareFacts(FactsOf(list, a), FactsOf(list, b), column);
+        return sort_descending ? -result : result;
+    }
+    return CompareFileListCells(column, CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str(),
+                                sort_descending);
 }
 
 void SortFileList(HWND list, int sort_column, bool sort_descending) {
     // The comparison of CompareListItems applied once per pair of texts read
     // up front: a stable sort in n log n, then the list view reordered by rank.
+    if (sort_column == kDateTakenColumn) WaitForFileListDates(list);
     int count = ListView_GetItemCount(list);
     if (count < 2) return;
     int column = sort_column < 0 ? 0 : sort_column;
@@ -387,9 +570,11 @@ void SortFileList(HWND list, int sort_column, bool sort_descending) {
     }
     bool by_value = column == kSizeColumn || column == kTimeColumn;
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
-        int result = by_value ? CompareFacts(FactsOf(list, x.value), FactsOf(list, y.value), column)
-                              : CompareNoCase(x.text.c_str(), y.text.c_str());
-        return (sort_descending ? -result : result) < 0;
+        if (by_value) {
+            int result = CompareFacts(FactsOf(list, x.value), FactsOf(list, y.value), column);
+            return (sort_descending ? -result : result) < 0;
+        }
+        return CompareFileListCells(column, x.text.c_str(), y.text.c_str(), sort_descending) < 0;
     });
     std::vector<int> rank(static_cast<size_t>(max_value) + 1, -1);
     for (int i = 0; i < count; ++i)

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-// Image list with "ImageIcon", header dragging and grid lines, the three
-// columns with the saved layout applied ("List"/"Columns" value, may be null).
 // The identity of a file on its volume, kept by a rename; index 0 is unknown.
 struct FileIdentity {
     uint32_t volume = 0;
@@ -19,6 +17,9 @@ struct FileIdentity {
     }
 };
 
+// Image list with "ImageIcon", header dragging and grid lines, the three
+// columns (Name, Size, Time, Date taken) with the saved layout applied
+// ("List"/"Columns" value, may be null).
 bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout);
 // The "Columns" value for the list as it is now: display order and widths.
 std::string FileListColumnLayout(HWND list);
@@ -27,8 +28,17 @@ std::string FileListColumnLayout(HWND list);
 // Every row is replaced; with refresh the rows that were selected and focused
 // are selected and focused again where they show the same files, also under
 // new names. False only without a list.
+// The date-taken cells (unless that column is narrowed to nothing) are read
+// by a worker thread after the fill returns and set by a timer of the list
+// while the thread's messages are served; sorted by that column, they are
+// read before the sort.
 bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                   bool sort_descending);
+// Waits until every date-taken cell of the last fill is set.
+void WaitForFileListDates(HWND list);
+// Stops the date reader and frees what SetUpFileList attached to the list;
+// called before the list is destroyed.
+void ReleaseFileList(HWND list);
 
 // The sort callback's comparison of the rows with item values a and b: the
 // texts of the sort column (0 for none), ASCII case-insensitively, negated
@@ -36,8 +46,6 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
 // True while a fill is clearing and restoring the selection: the selection
 // notifications it causes are not the user's.
 bool FileListIsRestoring();
-// Drops what the list module keeps of a list that is being destroyed.
-void ForgetFileList(HWND list);
 // The identity of the file at path; false when it cannot be read.
 bool FileIdentityOf(const char* path, FileIdentity* identity);
 // Remembers the selected and focused rows with their files' identities, for

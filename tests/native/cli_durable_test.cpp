@@ -4,7 +4,9 @@
 // leave the photo as it was and nothing beside it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,5 +126,47 @@ TEST(CliDurable, InPlaceRewritesOnAShortDiskLeaveThePhotoAsItWas) {
             }
             EXPECT_EQ(Names(dir), (std::vector<std::string>{"P.jpg", "block.xif"}));
         }
+    }
+}
+
+// vistarium-cli transform P P killed by its process id at several moments:
+// P is the original or the rotated photo, never short, and at most its new
+// file stands beside it.
+TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = ScratchDir("cli-kill");
+    std::string source = dir + "/source.jpg";
+    if (RunShell("convert " + Q(corpus + "/cameras/Canon_40D.jpg") +
+                 " -resize '6000x4000!' -attenuate 0.3 +noise Gaussian -quality 90 " + Q(source))
+            .status != 0)
+        GTEST_SKIP() << "convert is not installed";
+    std::string original = ReadTestFile(source);
+    ASSERT_EQ(RunShell(Cli() + " transform rotate-right " + Q(source) + " " + Q(dir + "/rotated.jpg")).status, 0);
+    std::string rotated = ReadTestFile(dir + "/rotated.jpg");
+    std::string work = ScratchDir("cli-kill-work");
+    std::string path = work + "/P.jpg";
+    for (int moment : {30, 90, 160, 250, 400}) {
+        SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
+        WriteTestFile(path, original);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(VISTARIUM_CLI, VISTARIUM_CLI, "transform", "rotate-right", path.c_str(), path.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(moment) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string now = ReadTestFile(path);
+        EXPECT_TRUE(now == original || now == rotated) << now.size() << " bytes";
+        std::vector<std::string> names = Names(work);
+        EXPECT_TRUE(names == std::vector<std::string>{"P.jpg"} ||
+                    names == (std::vector<std::string>{".P.jpg.vistarium-new", "P.jpg"}));
+        std::printf("killed after %d ms: %s, %zu file(s)\n", moment, now == rotated ? "rotated" : "original",
+                    names.size());
+        fs::remove(work + "/.P.jpg.vistarium-new");
     }
 }

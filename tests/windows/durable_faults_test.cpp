@@ -41,7 +41,10 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-// A tmpfs of its own for the test, whose free space the test sets.
+// A tmpfs of its own for the test, whose free space the test sets. Without
+// root there is none: the cases skip, except under CI.
+const char kNoRamDisk[] = "no RAM disk (mount needs root)";
+
 struct RamDisk {
     std::string unix_path;
     std::string folder;  // its Windows path, with a trailing backslash
@@ -183,8 +186,10 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
     WriteAll(xif, block);
     FileBytes clipboard_block = block;
     clipboard_block.push_back(0);  // the clipboard's data carries one zero byte more
-    if (!MountRamDisk(&disk_, "full", static_cast<int64_t>(original.size()) * 3 + (1 << 20)))
-        GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!MountRamDisk(&disk_, "full", static_cast<int64_t>(original.size()) * 3 + (1 << 20))) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;  // under CI a suite that ran nothing must not pass
+        GTEST_SKIP() << kNoRamDisk;
+    }
     std::string photo = disk_.folder + "IMG_0001.jpg";
     WriteAll(photo, original);
     StartOn(disk_.folder);
@@ -269,7 +274,10 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
 // The temporary folder on a full disk plays no part: the rewrite needs room
 // beside the photo only, and nothing is left in %TEMP%.
 TEST_F(DurableFaults, TemporaryFolderOnAFullDiskLeavesNothingThere) {
-    if (!MountRamDisk(&disk_, "temp", 1 << 20)) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!MountRamDisk(&disk_, "temp", 1 << 20)) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;
+        GTEST_SKIP() << kNoRamDisk;
+    }
     ASSERT_TRUE(SetFreeSpace(disk_, 0));
     std::string folder = WindowsFolder(ScratchDir("durable-temp"));
     FileBytes photo = FixturePhoto();
@@ -298,7 +306,10 @@ TEST_F(DurableFaults, TemporaryFolderOnAFullDiskLeavesNothingThere) {
 // The checked writer itself on the full disk: Wine's WriteFile reports
 // success for a write that the disk cut short, the writer does not.
 TEST_F(DurableFaults, CheckedWriterFailsWhereTheDiskCutsAWriteShort) {
-    if (!MountRamDisk(&disk_, "writer", 1 << 20)) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!MountRamDisk(&disk_, "writer", 1 << 20)) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;
+        GTEST_SKIP() << kNoRamDisk;
+    }
     std::string data(20000, 'v');
     struct Case {
         int64_t free;
@@ -319,7 +330,10 @@ TEST_F(DurableFaults, CheckedWriterFailsWhereTheDiskCutsAWriteShort) {
 TEST_F(DurableFaults, ExportOnAFullDiskIsAFailure) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!MountRamDisk(&disk_, "export", 4 << 20)) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!MountRamDisk(&disk_, "export", 4 << 20)) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;
+        GTEST_SKIP() << kNoRamDisk;
+    }
     std::string image = corpus + "\\cameras\\Canon_40D.jpg";
     std::vector<const char*> paths(200, image.c_str());
     const struct {
