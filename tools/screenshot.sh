@@ -43,8 +43,8 @@ wine "$run/vistarium.exe" &
 program=$!
 sleep "${SCREENSHOT_WAIT:-6}"
 # A click on the first row of the file list: right of the folder tree, below
-# the list's header.
-xdotool mousemove "$(scale 290)" "$(scale 32)" click 1
+# the list's header, at the second row.
+xdotool mousemove "$(scale 290)" "$(scale 52)" click 1
 sleep "${SCREENSHOT_SETTLE:-4}"
 import -window root "$out"
 kill $program 2>/dev/null || true
