@@ -107,8 +107,8 @@
 // Time page: file times from the date taken.
 #define IDC_SET_TIME_FROM_DATE_TAKEN 740
 
-// Settings page: photos shown upright and the rotations' edge blocks;
-// Image page: "Rotate upright" (bitmap "RotateUpright").
+// Image page: "Rotate upright" (bitmap "RotateUpright"), and the rotations'
+// settings: photos shown upright and the edge blocks.
 #define IDC_UPRIGHT_BOX 800
 #define IDC_EDGE_BLOCKS_LABEL 801
 #define IDC_EDGE_BLOCKS_LIST 802

@@ -75,6 +75,11 @@ const PageControl kPageControls[] = {
     {IDC_ROTATE_HALF, Kind::BitmapButton, 90, 30, 28, 28, 0, "Rotate180"},
     {IDC_ROTATE_RIGHT, Kind::BitmapButton, 120, 30, 28, 28, 0, "Rotate90"},
     {IDC_ROTATE_UPRIGHT, Kind::BitmapButton, 150, 30, 28, 28, 0, "RotateUpright"},
+    // The rotations' settings, under the buttons they act on: the Settings
+    // page has no free row in a page panel of the usual height.
+    {IDC_UPRIGHT_BOX, Kind::CheckBox, 0, 70, 330, 16, 0, nullptr},
+    {IDC_EDGE_BLOCKS_LABEL, Kind::Label, 0, 97, 90, 16, 0, nullptr},
+    {IDC_EDGE_BLOCKS_LIST, Kind::DropList, 90, 94, 240, 100, 0, nullptr},
     // Page 2, "Time".
     {IDC_SET_CURRENT_TIME, Kind::Button, 0, 0, 330, 24, 0, nullptr},
     {IDC_DATE_PICKER, Kind::DatePicker, 0, 30, 82, 24, 0, nullptr},
@@ -115,9 +120,6 @@ const PageControl kPageControls[] = {
     {IDC_DATE_FORMAT_LABEL, Kind::Label, 20, 158, 140, 16, 0, nullptr},
     {IDC_DATE_FORMAT_FIELD, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
     {IDC_FOLDER_FROM_DATE_TAKEN_BOX, Kind::CheckBox, 20, 182, 310, 16, 0, nullptr},
-    {IDC_UPRIGHT_BOX, Kind::CheckBox, 0, 204, 330, 16, 0, nullptr},
-    {IDC_EDGE_BLOCKS_LABEL, Kind::Label, 0, 227, 90, 16, 0, nullptr},
-    {IDC_EDGE_BLOCKS_LIST, Kind::DropList, 90, 224, 240, 100, 0, nullptr},
     // Page 5, "About".
     {IDC_PRODUCT_FRAME, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
     {IDC_AUTHOR_FRAME, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
@@ -142,7 +144,8 @@ const int kPage0[] = {IDC_UPPER_CASE_EXTENSION, IDC_LOWER_CASE_EXTENSION, IDC_NA
                       IDC_STRIP_LAST, IDC_STRIP_LAST_FIELD, IDC_STRIP_LAST_LABEL,
                       IDC_STRIP_LAST_UNIT, -1};
 const int kPage1[] = {IDC_QUANT_TABLE_BOX, IDC_SHOW_QUANT_TABLE, IDC_MIRROR_X, IDC_MIRROR_Y,
-                      IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, IDC_ROTATE_UPRIGHT, -1};
+                      IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, IDC_ROTATE_UPRIGHT,
+                      IDC_UPRIGHT_BOX, IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LIST, -1};
 const int kPage2[] = {IDC_YEAR_LABEL, IDC_YEAR_FIELD, IDC_MONTH_LABEL, IDC_MONTH_FIELD,
                       IDC_DAY_LABEL, IDC_DAY_FIELD, IDC_HOUR_LABEL, IDC_HOUR_FIELD,
                       IDC_MINUTE_LABEL, IDC_MINUTE_FIELD, IDC_SECOND_LABEL, IDC_SECOND_FIELD,
@@ -153,8 +156,7 @@ const int kPage3[] = {IDC_EXIF_FRAME, IDC_SAVE_EXIF, IDC_REPLACE_EXIF_FROM_FILE,
 const int kPage4[] = {IDC_LANGUAGE_LABEL, IDC_LANGUAGE_BOX, IDC_PREVIEW_BOX, IDC_IMAGE_DATA_BOX,
                       IDC_METADATA_BOX, IDC_HISTOGRAM_BOX, IDC_AUTO_DOWNLOAD_BOX,
                       IDC_DOWNLOAD_FOLDER_FIELD, IDC_BROWSE_DOWNLOAD_FOLDER, IDC_DATE_FORMAT_FIELD,
-                      IDC_DATE_FORMAT_LABEL, IDC_FOLDER_FROM_DATE_TAKEN_BOX, IDC_UPRIGHT_BOX,
-                      IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LIST, -1};
+                      IDC_DATE_FORMAT_LABEL, IDC_FOLDER_FROM_DATE_TAKEN_BOX, -1};
 const int kPage5[] = {IDC_ABOUT_LINE_1, IDC_ABOUT_LINE_2, IDC_ABOUT_LINE_3, IDC_ABOUT_LINE_4,
                       IDC_ABOUT_LINE_5, IDC_ABOUT_LINE_6, IDC_ABOUT_LINE_7, IDC_ABOUT_LINE_8,
                       IDC_EMAIL_LINK, IDC_WEB_LINK, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME, -1};

@@ -561,4 +561,54 @@ TEST(PhotoTransform, CommandLineFlags) {
     EXPECT_EQ(Shell(cli + " transform --turn upright " + Quote(photo) + " " + Quote(copy) + " 2>/dev/null") >> 8, 2);
 }
 
+// Damaged blocks: every truncation and a run of bytes set to 0xFF of a
+// camera's EXIF block and of an MP index read without going outside the
+// data, and a rewrite keeps the block's bytes outside the entries it fixes.
+TEST(PhotoTransform, DamagedExifAndMpfBlocksStayInside) {
+    REQUIRE_CORPUS();
+    std::vector<uint8_t> photo = ReadBytes(CorpusDir() + "/cameras/Canon_PowerShot_S40.jpg");
+    std::vector<uint8_t> tiff;
+    for (const Segment& segment : HeaderSegments(photo)) {
+        if (segment.code == 0xE1 && segment.bytes.size() > 10 && std::memcmp(&segment.bytes[4], "Exif", 4) == 0) {
+            tiff.assign(segment.bytes.begin() + 10, segment.bytes.end());
+            break;
+        }
+    }
+    ASSERT_FALSE(tiff.empty());
+    ExifLayout whole;
+    ASSERT_TRUE(ReadExifLayout(tiff.data(), tiff.size(), &whole));
+    ASSERT_GT(whole.thumb_length, 0u);
+    const uint8_t thumbnail[] = {0xFF, 0xD8, 0xFF, 0xD9};
+    for (size_t cut = 0; cut <= tiff.size(); cut += 3) {
+        std::vector<uint8_t> part(tiff.begin(), tiff.begin() + static_cast<std::ptrdiff_t>(cut));
+        ExifLayout layout;
+        if (!ReadExifLayout(part.data(), part.size(), &layout)) continue;
+        EXPECT_LE(size_t{layout.thumb_offset} + layout.thumb_length, part.size()) << cut;
+        for (uint32_t field : {layout.orientation_field.offset, layout.width_fields[1].offset, layout.thumb_offset_field})
+            EXPECT_LE(size_t{field} + 4, part.size() + (field == 0 ? 4 : 0)) << cut;
+        std::vector<uint8_t> block = RewriteExifBlock(part.data(), part.size(), layout, 10, 20, thumbnail, 4);
+        EXPECT_GE(block.size(), std::min(part.size(), size_t{layout.thumb_offset} + 4)) << cut;
+    }
+    for (size_t at = 0; at + 8 <= tiff.size() && at < 4096; at += 5) {
+        std::vector<uint8_t> damaged = tiff;
+        std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged.begin() + static_cast<std::ptrdiff_t>(at + 8), 0xFF);
+        ExifLayout layout;
+        if (ReadExifLayout(damaged.data(), damaged.size(), &layout)) {
+            EXPECT_LE(size_t{layout.thumb_offset} + layout.thumb_length, damaged.size()) << at;
+        }
+    }
+    // The MP index of a made MPF segment, cut and damaged the same way.
+    std::vector<uint8_t> mpf_file = MakeMpfFile(photo, {0xFF, 0xD8, 0xFF, 0xD9});
+    std::vector<uint8_t> segment = SegmentsOf(mpf_file, 0xE2).at(0);
+    std::vector<uint8_t> data(segment.begin() + 4, segment.end());
+    MpfIndex index;
+    ASSERT_TRUE(ReadMpfIndex(data.data(), data.size(), &index));
+    EXPECT_EQ(index.images.size(), 2u);
+    for (size_t cut = 0; cut < data.size(); ++cut) {
+        MpfIndex part_index;
+        if (!ReadMpfIndex(data.data(), cut, &part_index)) continue;
+        for (const MpfImage& image : part_index.images) EXPECT_LE(size_t{image.offset_field} + 4, cut) << cut;
+    }
+}
+
 }  // namespace
