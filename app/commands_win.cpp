@@ -468,6 +468,8 @@ bool DispatchControlEvent(AppState* app, const ControlEvent& event, LRESULT* res
 }
 
 BatchHost HostOf(const AppState* app) {
+    // A batch never meets a file that the list's date reader holds open.
+    WaitForFileListDates(app->file_list);
     return {app->instance,       app->main_window, app->file_list,
             app->current_folder, app->sort_column, app->sort_descending};
 }

@@ -14,6 +14,7 @@
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
+#include "rules/file_list_text.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void ApplyLanguage(AppState* app, int offset) {
         SetColumnTitle(app->file_list, 0, LoadText(kTextNameColumn));
         SetColumnTitle(app->file_list, 1, LoadText(kTextSizeColumn));
         SetColumnTitle(app->file_list, 2, LoadText(kTextTimeColumn));
+        SetColumnTitle(app->file_list, kDateTakenColumn, LoadText(kTextDateTakenColumn));
     }
     if (app->info_pane) {
         SetColumnTitle(app->info_pane, 0, LoadText(kTextParameterColumn));

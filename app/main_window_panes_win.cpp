@@ -190,6 +190,7 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
         snprintf(settings->columns, sizeof settings->columns, "%s", layout.c_str());
         settings->has_columns = true;
         HIMAGELIST images = ListView_GetImageList(app->file_list, LVSIL_SMALL);
+        ReleaseFileList(app->file_list);
         DestroyWindow(app->file_list);
         if (images) ImageList_Destroy(images);  // shared image lists stay with their owner
         app->file_list = nullptr;

@@ -16,6 +16,7 @@ constexpr int kTextTimeColumn = 451;
 constexpr int kTextSizeColumn = 452;
 constexpr int kTextParameterColumn = 454;
 constexpr int kTextValueColumn = 455;
+constexpr int kTextDateTakenColumn = 742;
 
 // File choosers and windows of their own.
 constexpr int kTextSaveExifTitle = 476;

@@ -17,6 +17,7 @@
 #include "controls/image_viewer_win.h"
 #include "controls/splitter_win.h"
 #include "controls/file_list_win.h"
+#include "rules/file_list_text.h"
 #include "metadata/info_rows.h"
 #include "metadata/value_text.h"
 #include "main_window_harness.h"
@@ -369,8 +370,8 @@ TEST_F(MainWindowTest, LanguageSwitchRelabelsEverything) {
 TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     Start(
         "[List]\r\nColumns=2:150,0:200,1:80,\r\n[Window]\r\nTreePageWidth=250\r\nImageData=1\r\n");
-    int order[3] = {};
-    ListView_GetColumnOrderArray(g_app.file_list, 3, order);
+    int order[kFileListColumns] = {};
+    ListView_GetColumnOrderArray(g_app.file_list, kFileListColumns, order);
     EXPECT_EQ(order[0], 2);
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), 150);
     EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 250);
