@@ -44,6 +44,9 @@ constexpr int kTextCannotSetFileTime = 652;
 constexpr int kTextCannotWriteFile = 653;
 constexpr int kTextCannotCreateDirectory = 668;
 
+// The auto download's progress: "%1 new photos, %2 already imported".
+constexpr int kTextImportCounts = 722;
+
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
 constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order

@@ -8,6 +8,12 @@
 # start (no settings file beside the program yet) opens the user's Pictures
 # folder with the preview, the information pane and the histogram on.
 set -e
+# An empty environment (as a service manager starts a program) has no PATH
+# and no HOME; cmake finds its own files through PATH, Wine its prefix owner
+# through HOME.
+: "${PATH:=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin}"
+: "${HOME:=$(getent passwd "$(id -u)" | cut -d: -f6)}"
+export PATH HOME
 # Wine maps Unicode file names to Linux names through the locale's character
 # set: a UTF-8 locale is needed for names such as "čebela.jpg".
 case "$(locale charmap 2>/dev/null)" in
