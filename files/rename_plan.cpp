@@ -252,7 +252,7 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
 
 bool ListFolderNames(const std::string& folder, std::vector<std::string>* names) {
     std::error_code error;
-    std::filesystem::directory_iterator it(PathOf(folder), error);
+    std::filesystem::directory_iterator it(PathOf(folder.empty() ? "." : folder), error);
     if (error) return false;
     names->clear();
     for (; it != std::filesystem::directory_iterator(); it.increment(error)) {

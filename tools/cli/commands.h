@@ -9,3 +9,8 @@ int RunExifReplace(int argc, char** argv);  // cmd_exif.cpp
 int RunExport(int argc, char** argv);       // cmd_export.cpp
 int RunTransform(int argc, char** argv);    // cmd_transform.cpp
 int RunDecode(int argc, char** argv);       // cmd_decode.cpp
+int RunRename(int argc, char** argv);       // cmd_rename.cpp
+int RunUndo(int argc, char** argv);         // cmd_rename.cpp
+
+// The path of the running program (UTF-8); the undo journal lies beside it.
+const char* CliProgramPath();

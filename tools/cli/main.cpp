@@ -1,6 +1,7 @@
 // vistarium-cli: the engine's command-line face, for scripting and measurement.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ const CliCommand kCommands[] = {
     {"transform", RunTransform,
      "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+    {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
+    {"undo", RunUndo, "undo"},
 };
 
 int Usage() {
@@ -33,10 +36,24 @@ int Usage() {
     return 2;
 }
 
+std::string g_program_path;
+
 }  // namespace
+
+const char* CliProgramPath() {
+    return g_program_path.c_str();
+}
 
 static int RunCli(int argc, char** argv) {
     if (argc < 2) return Usage();
+#ifdef _WIN32
+    wchar_t* program = nullptr;
+    g_program_path = _get_wpgmptr(&program) == 0 && program ? WideToUtf8(program) : argv[0];
+#else
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    g_program_path = error ? argv[0] : self.string();
+#endif
     for (const CliCommand& command : kCommands) {
         if (std::strcmp(argv[1], command.name) == 0) {
             int status = command.run(argc - 2, argv + 2);
