@@ -8,9 +8,9 @@
 
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
-#include "common/file_io.h"
-#include "common/texts.h"
-#include "jpeg/file_list_win.h"
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "controls/file_list_win.h"
 
 namespace {
 

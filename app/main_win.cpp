@@ -3,8 +3,10 @@
 
 #include "app/app_state_win.h"
 #include "app/shell_win.h"
+#include "app/text_table.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    UseVistariumTexts();
     AppState* state = GetAppState();
     if (StartApplication(state, instance)) RunMessageLoop(state);
     return 0;

@@ -9,13 +9,13 @@
 #include "app/language_win.h"
 #include "app/pages_win.h"
 #include "app/main_window_panes_win.h"
-#include "common/texts.h"
-#include "files/folder_tree_win.h"
-#include "imaging/histogram_window_win.h"
-#include "imaging/image_viewer_win.h"
-#include "imaging/splitter_win.h"
-#include "jpeg/file_list_win.h"
-#include "jpeg/info_pane_win.h"
+#include "base/texts.h"
+#include "controls/folder_tree_win.h"
+#include "controls/histogram_window_win.h"
+#include "controls/image_viewer_win.h"
+#include "controls/splitter_win.h"
+#include "controls/file_list_win.h"
+#include "controls/info_pane_win.h"
 
 namespace {
 

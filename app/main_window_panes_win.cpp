@@ -11,13 +11,13 @@
 #include "app/app_state_win.h"
 #include "app/main_window_win.h"
 #include "app/pages_win.h"
-#include "common/file_io.h"
-#include "common/texts.h"
-#include "files/folder_tree_win.h"
-#include "imaging/histogram_window_win.h"
-#include "imaging/image_viewer_win.h"
-#include "imaging/splitter_win.h"
-#include "jpeg/file_list_win.h"
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "controls/folder_tree_win.h"
+#include "controls/histogram_window_win.h"
+#include "controls/image_viewer_win.h"
+#include "controls/splitter_win.h"
+#include "controls/file_list_win.h"
 
 namespace {
 

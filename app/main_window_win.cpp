@@ -6,12 +6,12 @@
 
 #include "app/app_state_win.h"
 #include "app/commands_win.h"
-#include "app/context_help_win.h"
+#include "controls/context_help_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/shell_win.h"
-#include "common/file_io.h"
-#include "common/texts.h"
+#include "base/file_io.h"
+#include "base/texts.h"
 
 namespace {
 

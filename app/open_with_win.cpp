@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "jpeg/file_list_win.h"
+#include "base/file_io.h"
+#include "controls/file_list_win.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/app_state_win.h"
 #include "app/settings.h"
-#include "common/texts.h"
+#include "base/texts.h"
 
 namespace {
 

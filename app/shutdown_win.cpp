@@ -5,8 +5,8 @@
 #include "app/settings.h"
 #include "app/settings_win.h"
 #include "app/shell_win.h"
-#include "common/message_box_win.h"
-#include "common/texts.h"
+#include "platform/message_box_win.h"
+#include "base/texts.h"
 
 void SaveSettingsAndRelease(AppState* state) {
     // 1. Placement and options, on top of the values read at start-up.

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "app/data_display_win.h"
+#include "controls/data_display_win.h"
 #include "app/language_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/main_window_win.h"
 #include "app/settings.h"
 #include "app/settings_win.h"
 #include "app/shell_win.h"
-#include "common/file_io.h"
-#include "common/texts.h"
+#include "base/file_io.h"
+#include "base/texts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The numbered texts of vistarium, English under N and Slovenian under
 // N + 4096, as UTF-8 (portable engine). The table stays sorted by number.
-#include "common/texts.h"
+#include "app/text_table.h"
 
 // clang-format off
 const TextEntry kVistariumTexts[] = {

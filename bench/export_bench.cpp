@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/texts.h"
-#include "jpeg/export_list.h"
+#include "base/texts.h"
+#include "metadata/export_list.h"
 
 namespace fs = std::filesystem;
 

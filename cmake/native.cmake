@@ -2,14 +2,14 @@
 file(GLOB VISTARIUM_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 foreach(source ${VISTARIUM_BENCH_SOURCES})
     get_filename_component(name ${source} NAME_WE)
-    add_executable(${name} ${source})
+    add_executable(${name} ${source} ${VISTARIUM_TEXTS_SETUP})
     target_link_libraries(${name} PRIVATE vistarium_engine)
     vistarium_warnings(${name})
 endforeach()
 
 # Tests of the portable engine, natively (and under the sanitizers in native-asan).
 file(GLOB VISTARIUM_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp)
-add_executable(engine_tests ${VISTARIUM_NATIVE_TESTS} ${VISTARIUM_TEST_SUPPORT})
+add_executable(engine_tests ${VISTARIUM_NATIVE_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_TEXTS_SETUP})
 target_link_libraries(engine_tests PRIVATE vistarium_engine GTest::gtest_main)
 target_include_directories(engine_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(engine_tests PRIVATE

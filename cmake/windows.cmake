@@ -21,14 +21,24 @@ set(REMOVER_RC ${CMAKE_SOURCE_DIR}/uninstall/remover.rc)
 vistarium_resource_file(${VISTARIUM_RC})
 vistarium_resource_file(${REMOVER_RC} ${CMAKE_BINARY_DIR}/cleanup.exe)
 
-# --- vistarium -------------------------------------------------------------
-file(GLOB VISTARIUM_WIN_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/common/*_win.cpp ${CMAKE_SOURCE_DIR}/app/*_win.cpp ${CMAKE_SOURCE_DIR}/jpeg/*_win.cpp
-     ${CMAKE_SOURCE_DIR}/imaging/*_win.cpp ${CMAKE_SOURCE_DIR}/files/*_win.cpp)
-list(REMOVE_ITEM VISTARIUM_WIN_SOURCES ${CMAKE_SOURCE_DIR}/app/main_win.cpp)
-add_library(vistarium_ui STATIC ${VISTARIUM_WIN_SOURCES})
-target_link_libraries(vistarium_ui PUBLIC vistarium_engine ${VISTARIUM_WIN_LIBS})
-vistarium_warnings(vistarium_ui)
+# --- Win32 layers ------------------------------------------------------------
+# Platform helpers, reusable controls, the operations' Win32 steps and the app,
+# each a library that may use only the layers it links (tools/check-layers.py).
+function(vistarium_win32_layer target folder)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*_win.cpp)
+    list(FILTER sources EXCLUDE REGEX "/(main|remover_main)_win\\.cpp$")
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC ${ARGN})
+    vistarium_warnings(${target})
+endfunction()
+
+vistarium_win32_layer(vistarium_platform platform vistarium_base ${VISTARIUM_WIN_LIBS})
+vistarium_win32_layer(vistarium_controls controls vistarium_platform vistarium_rules vistarium_metadata vistarium_codec)
+vistarium_win32_layer(vistarium_ui app vistarium_controls vistarium_platform vistarium_app_core)
+# The operations still reach into the app's panes; they join its library
+# until they take their inputs explicitly.
+file(GLOB VISTARIUM_OPERATION_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/operations/*_win.cpp)
+target_sources(vistarium_ui PRIVATE ${VISTARIUM_OPERATION_SOURCES})
 
 add_executable(vistarium WIN32 ${CMAKE_SOURCE_DIR}/app/main_win.cpp ${VISTARIUM_RC})
 target_link_options(vistarium PRIVATE -municode)
@@ -42,13 +52,8 @@ add_executable(cleanup WIN32 ${CLEANUP_SOURCES})
 target_link_options(cleanup PRIVATE -municode)
 vistarium_warnings(cleanup)
 
-# --- remover -----------------------------------------------------------------
-file(GLOB REMOVER_WIN_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/common/*_win.cpp ${CMAKE_SOURCE_DIR}/uninstall/*_win.cpp)
-list(REMOVE_ITEM REMOVER_WIN_SOURCES ${CMAKE_SOURCE_DIR}/uninstall/remover_main_win.cpp)
-add_library(remover_ui STATIC ${REMOVER_WIN_SOURCES})
-target_link_libraries(remover_ui PUBLIC vistarium_engine ${VISTARIUM_WIN_LIBS})
-vistarium_warnings(remover_ui)
+# --- remover: the base and platform layers and its own rules ------------------
+vistarium_win32_layer(remover_ui uninstall vistarium_platform vistarium_uninstall_core)
 
 add_executable(remover WIN32 ${CMAKE_SOURCE_DIR}/uninstall/remover_main_win.cpp ${REMOVER_RC})
 target_link_options(remover PRIVATE -municode)
@@ -60,7 +65,7 @@ vistarium_warnings(remover)
 file(GLOB VISTARIUM_WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_win.cpp)
 
 file(GLOB VISTARIUM_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
-add_executable(windows_tests ${VISTARIUM_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${VISTARIUM_RC})
+add_executable(windows_tests ${VISTARIUM_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_TEXTS_SETUP} ${VISTARIUM_WIN_TEST_SUPPORT} ${VISTARIUM_RC})
 target_link_libraries(windows_tests PRIVATE vistarium_ui GTest::gtest_main)
 target_include_directories(windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(windows_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARIUM_CORPUS_DIR}"
@@ -72,7 +77,7 @@ gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 
 file(GLOB REMOVER_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/remover/*.cpp)
 add_executable(remover_tests ${REMOVER_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${REMOVER_RC})
-target_link_libraries(remover_tests PRIVATE remover_ui GTest::gtest_main)
+target_link_libraries(remover_tests PRIVATE remover_ui vistarium_engine GTest::gtest_main)
 target_include_directories(remover_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(remover_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARIUM_CORPUS_DIR}"
     VISTARIUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VISTARIUM_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -92,7 +97,7 @@ add_dependencies(remover_tests test_com_server)
 file(GLOB VISTARIUM_WIN_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/windows/*_bench.cpp)
 foreach(source ${VISTARIUM_WIN_BENCH_SOURCES})
     get_filename_component(name ${source} NAME_WE)
-    add_executable(${name} ${source})
+    add_executable(${name} ${source} ${VISTARIUM_TEXTS_SETUP})
     target_link_libraries(${name} PRIVATE vistarium_ui)
     vistarium_warnings(${name})
 endforeach()

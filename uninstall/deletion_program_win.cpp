@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 
 namespace {
 

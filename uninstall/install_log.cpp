@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 
 namespace {
 

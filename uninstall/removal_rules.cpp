@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/texts.h"
+#include "base/texts.h"
 
 int RemovalProgress(int line_number, int total_lines) {
     if (total_lines <= 0 || line_number <= 0) return 0;

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "common/file_io.h"
-#include "common/message_box_win.h"
-#include "common/texts.h"
-#include "uninstall/folder_tree_win.h"
+#include "base/file_io.h"
+#include "platform/message_box_win.h"
+#include "base/texts.h"
+#include "uninstall/empty_folder_removal_win.h"
 #include "uninstall/install_log.h"
 #include "uninstall/removal_rules.h"
 #include "uninstall/remover_texts.h"

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "common/file_io.h"
-#include "common/texts.h"
-#include "common/window_util_win.h"
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "platform/window_util_win.h"
 #include "uninstall/remover_texts.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/message_box_win.h"
-#include "common/texts.h"
+#include "platform/message_box_win.h"
+#include "base/texts.h"
 #include "uninstall/deletion_program_win.h"
 #include "uninstall/remover_dialog_win.h"
 #include "uninstall/removal_rules.h"

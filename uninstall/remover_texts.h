@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "common/texts.h"
+#include "base/texts.h"
 
 // Sorted by number: English under N, Slovenian under N + 4096.
 extern const TextEntry kRemoverTexts[];

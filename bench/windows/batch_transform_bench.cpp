@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "imaging/batch_transform_win.h"
-#include "imaging/jpeg_transform.h"
-#include "jpeg/file_list_win.h"
-#include "jpeg/jpeg_file.h"
+#include "base/file_io.h"
+#include "operations/batch_transform_win.h"
+#include "codec/jpeg_transform.h"
+#include "controls/file_list_win.h"
+#include "codec/jpeg_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/file_io.h"
-#include "jpeg/file_list_win.h"
+#include "base/file_io.h"
+#include "controls/file_list_win.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/folder_tree_win.h"
+#include "controls/folder_tree_win.h"
 
 namespace {
 

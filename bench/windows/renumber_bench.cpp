@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "files/batch_rename_win.h"
-#include "jpeg/file_list_win.h"
+#include "base/file_io.h"
+#include "operations/batch_rename_win.h"
+#include "controls/file_list_win.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/codepage.h"
-#include "jpeg/exif_transfer.h"
-#include "jpeg/export_writer.h"
-#include "jpeg/jpeg_file.h"
+#include "base/codepage.h"
+#include "metadata/exif_transfer.h"
+#include "metadata/export_writer.h"
+#include "codec/jpeg_file.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "jpeg/codepage.h"
-#include "jpeg/export_table.h"
-#include "jpeg/export_writer.h"
-#include "jpeg/exif_parser.h"
-#include "jpeg/jpeg_file.h"
+#include "base/codepage.h"
+#include "metadata/export_table.h"
+#include "metadata/export_writer.h"
+#include "metadata/exif_parser.h"
+#include "codec/jpeg_file.h"
 
 namespace {
 

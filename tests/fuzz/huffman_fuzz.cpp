@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "imaging/entropy_codec.h"
-#include "imaging/huffman_decoder.h"
-#include "jpeg/jpeg_file.h"
+#include "codec/entropy_codec.h"
+#include "codec/huffman_decoder.h"
+#include "codec/jpeg_file.h"
 
 namespace {
 

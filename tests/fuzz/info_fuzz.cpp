@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/texts.h"
+#include "base/texts.h"
 #include "fuzz/fuzz_support.h"
-#include "jpeg/exif_parser.h"
-#include "jpeg/info_rows.h"
-#include "jpeg/jpeg_file.h"
+#include "metadata/exif_parser.h"
+#include "metadata/info_rows.h"
+#include "codec/jpeg_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = FuzzPath("info.jpg");

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "jpeg/exif_parser.h"
-#include "jpeg/jpeg_file.h"
-#include "jpeg/value_text.h"
+#include "metadata/exif_parser.h"
+#include "codec/jpeg_file.h"
+#include "metadata/value_text.h"
 
 namespace {
 

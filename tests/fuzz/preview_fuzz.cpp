@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "imaging/histogram.h"
-#include "imaging/preview_decoder.h"
+#include "codec/histogram.h"
+#include "codec/preview_decoder.h"
 
 namespace {
 

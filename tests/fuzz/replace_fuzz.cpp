@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "jpeg/exif_transfer.h"
-#include "jpeg/jpeg_file.h"
+#include "metadata/exif_transfer.h"
+#include "codec/jpeg_file.h"
 
 namespace {
 

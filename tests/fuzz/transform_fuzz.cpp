@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "imaging/jpeg_transform.h"
-#include "jpeg/jpeg_file.h"
+#include "codec/jpeg_transform.h"
+#include "codec/jpeg_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/batch_names.h"
+#include "rules/batch_names.h"
 
 namespace {
 

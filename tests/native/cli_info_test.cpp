@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "jpeg/jpeg_file.h"
+#include "codec/jpeg_file.h"
 #include "support/jpeg_bytes.h"
 
 namespace {

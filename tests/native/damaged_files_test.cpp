@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "jpeg/info_rows.h"
-#include "jpeg/jpeg_file.h"
+#include "metadata/info_rows.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
 

@@ -2,7 +2,7 @@
 // as one table, month lengths and the limits of a file time.
 #include <gtest/gtest.h>
 
-#include "files/date_shift.h"
+#include "rules/date_shift.h"
 
 namespace {
 

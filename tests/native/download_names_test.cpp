@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/download_names.h"
+#include "rules/download_names.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "jpeg/exif_transfer.h"
+#include "metadata/exif_transfer.h"
 #include "support/jpeg_bytes.h"
 #include "native/build_scratch.h"
 #include "support/test_paths.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/exif_parser.h"
-#include "jpeg/jpeg_file.h"
+#include "metadata/exif_parser.h"
+#include "codec/jpeg_file.h"
 #include "support/exiftool_json.h"
 #include "support/test_paths.h"
 

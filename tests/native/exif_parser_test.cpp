@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "jpeg/exif_parser.h"
-#include "jpeg/jpeg_file.h"
+#include "metadata/exif_parser.h"
+#include "codec/jpeg_file.h"
 #include "support/jpeg_bytes.h"
 
 namespace {

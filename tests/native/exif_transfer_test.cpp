@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/exif_transfer.h"
-#include "jpeg/jpeg_file.h"
+#include "metadata/exif_transfer.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
 #include "support/jpeg_bytes.h"
 #include "native/build_scratch.h"
 #include "support/test_paths.h"

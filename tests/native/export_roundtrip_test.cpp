@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "common/texts.h"
-#include "jpeg/codepage.h"
-#include "jpeg/export_list.h"
-#include "jpeg/export_table.h"
-#include "jpeg/export_writer.h"
+#include "base/texts.h"
+#include "base/codepage.h"
+#include "metadata/export_list.h"
+#include "metadata/export_table.h"
+#include "metadata/export_writer.h"
 #include "native/build_scratch.h"
 #include "support/test_paths.h"
+#include "metadata/exif_parser.h"
 
 namespace fs = std::filesystem;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/texts.h"
-#include "jpeg/codepage.h"
-#include "jpeg/export_list.h"
-#include "jpeg/export_table.h"
-#include "jpeg/export_writer.h"
+#include "base/texts.h"
+#include "base/codepage.h"
+#include "metadata/export_list.h"
+#include "metadata/export_table.h"
+#include "metadata/export_writer.h"
 #include "support/jpeg_bytes.h"
 #include "native/build_scratch.h"
 #include "support/test_paths.h"

@@ -1,7 +1,7 @@
 // The file list's name rule, row comparison and time text.
 #include <gtest/gtest.h>
 
-#include "jpeg/file_list_text.h"
+#include "rules/file_list_text.h"
 
 TEST(FileListText, OnlyRealJpegExtensionsAreListed) {
     struct Case {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/jpeg_transform.h"
-#include "imaging/preview_decoder.h"
-#include "jpeg/exif_parser.h"
-#include "jpeg/jpeg_file.h"
+#include "codec/jpeg_transform.h"
+#include "codec/preview_decoder.h"
+#include "metadata/exif_parser.h"
+#include "codec/jpeg_file.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/histogram.h"
+#include "codec/histogram.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/entropy_codec.h"
-#include "imaging/huffman_decoder.h"
-#include "jpeg/jpeg_file.h"
+#include "codec/entropy_codec.h"
+#include "codec/huffman_decoder.h"
+#include "codec/jpeg_file.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/texts.h"
-#include "jpeg/info_rows.h"
+#include "base/texts.h"
+#include "metadata/info_rows.h"
 #include "support/jpeg_bytes.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/scan_encoder.h"
+#include "codec/scan_encoder.h"
 #include "support/test_paths.h"
 #include "transform_fixtures.h"
+#include "metadata/exif_parser.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "common/file_io.h"
-#include "jpeg/jpeg_file.h"
+#include "base/file_io.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
 #include "support/jpeg_bytes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/preview_decoder.h"
+#include "codec/preview_decoder.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;

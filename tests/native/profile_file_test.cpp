@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/profile_file.h"
+#include "base/profile_file.h"
 #include "support/test_paths.h"
 
 TEST(ProfileFile, ReadsKeysWithoutRegardToCase) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/texts.h"
+#include "base/texts.h"
 #include "uninstall/deferred_paths.h"
 #include "uninstall/removal_rules.h"
 

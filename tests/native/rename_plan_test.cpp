@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "build_scratch.h"
-#include "files/rename_plan.h"
-#include "files/undo_journal.h"
+#include "rules/rename_plan.h"
+#include "rules/undo_journal.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/entropy_codec.h"
-#include "imaging/scan_encoder.h"
+#include "codec/entropy_codec.h"
+#include "codec/scan_encoder.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <set>
 #include <string>
 
-#include "common/texts.h"
+#include "app/text_table.h"
+#include "base/texts.h"
 
 namespace {
 

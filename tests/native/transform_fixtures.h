@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/entropy_codec.h"
-#include "imaging/jpeg_transform.h"
-#include "jpeg/jpeg_file.h"
+#include "codec/entropy_codec.h"
+#include "codec/jpeg_transform.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
 #include "support/test_paths.h"
 
 // A scratch folder of this process, removed when the process ends: test runs

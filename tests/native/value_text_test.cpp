@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/value_text.h"
+#include "metadata/value_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "remover_test_util.h"
 #include "support/test_paths.h"
-#include "uninstall/folder_tree_win.h"
+#include "uninstall/empty_folder_removal_win.h"
 #include "uninstall/removal_win.h"
 
 namespace {

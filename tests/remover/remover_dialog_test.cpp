@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "common/texts.h"
+#include "base/texts.h"
 #include "remover_test_util.h"
 #include "support/test_paths.h"
 #include "uninstall/remover_dialog_win.h"

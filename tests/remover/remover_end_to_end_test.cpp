@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "common/texts.h"
+#include "base/texts.h"
 #include "remover_test_util.h"
 #include "support/test_paths.h"
 #include "uninstall/removal_rules.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 
 namespace fs = std::filesystem;
 

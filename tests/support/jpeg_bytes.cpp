@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 #include "support/test_paths.h"
 
 Bytes Segment(int code, const Bytes& payload) {

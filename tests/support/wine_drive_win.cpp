@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 
 namespace {
 

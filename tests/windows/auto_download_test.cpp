@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "files/auto_download_win.h"
-#include "files/folder_tree_win.h"
+#include "base/file_io.h"
+#include "operations/auto_download_win.h"
+#include "controls/folder_tree_win.h"
 #include "support/notify_window_win.h"
 #include "support/wine_drive_win.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "files/batch_names.h"
-#include "files/batch_rename_win.h"
-#include "jpeg/file_list_win.h"
+#include "base/file_io.h"
+#include "rules/batch_names.h"
+#include "operations/batch_rename_win.h"
+#include "controls/file_list_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "common/message_box_win.h"
-#include "files/progress_dialog_win.h"
-#include "files/safety_copy_win.h"
-#include "jpeg/file_list_win.h"
+#include "base/file_io.h"
+#include "platform/message_box_win.h"
+#include "controls/progress_dialog_win.h"
+#include "operations/safety_copy_win.h"
+#include "controls/file_list_win.h"
 #include "main_window_harness.h"
 #include "support/test_paths.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "files/file_times_win.h"
+#include "base/file_io.h"
+#include "operations/file_times_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
 

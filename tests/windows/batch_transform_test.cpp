@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "files/progress_dialog_win.h"
-#include "files/safety_copy_win.h"
-#include "imaging/batch_transform_win.h"
-#include "imaging/jpeg_transform.h"
-#include "jpeg/jpeg_file.h"
+#include "base/file_io.h"
+#include "controls/progress_dialog_win.h"
+#include "operations/safety_copy_win.h"
+#include "operations/batch_transform_win.h"
+#include "codec/jpeg_transform.h"
+#include "codec/jpeg_file.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
 #include "support/test_paths.h"

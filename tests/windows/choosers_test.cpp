@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/choosers_win.h"
-#include "common/file_io.h"
-#include "common/texts.h"
+#include "platform/choosers_win.h"
+#include "base/file_io.h"
+#include "base/texts.h"
 #include "main_window_harness.h"
 #include "support/box_probe_win.h"
 #include "support/dialog_driver_win.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/data_display_win.h"
-#include "common/file_io.h"
+#include "controls/data_display_win.h"
+#include "base/file_io.h"
 #include "support/box_probe_win.h"
 
 namespace {

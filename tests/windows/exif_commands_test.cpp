@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "jpeg/exif_commands_win.h"
-#include "jpeg/exif_transfer.h"
-#include "jpeg/jpeg_file.h"
+#include "base/file_io.h"
+#include "operations/exif_commands_win.h"
+#include "metadata/exif_transfer.h"
+#include "codec/jpeg_file.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
 

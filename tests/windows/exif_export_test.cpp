@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
-#include "common/texts.h"
-#include "jpeg/exif_transfer.h"
-#include "jpeg/export_list.h"
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "metadata/exif_transfer.h"
+#include "metadata/export_list.h"
 #include "support/test_paths.h"
 
 namespace {

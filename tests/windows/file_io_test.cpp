@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/file_io.h"
+#include "base/file_io.h"
 #include "support/test_paths.h"
 
 TEST(FileIo, Utf8NamesRoundTrip) {

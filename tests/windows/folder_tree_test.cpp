@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
-#include "files/folder_tree_win.h"
+#include "base/file_io.h"
+#include "controls/folder_tree_win.h"
 #include "support/notify_window_win.h"
 #include "support/wine_drive_win.h"
 

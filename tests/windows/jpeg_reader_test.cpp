@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/texts.h"
-#include "jpeg/info_rows.h"
-#include "jpeg/jpeg_file.h"
-#include "jpeg/value_text.h"
+#include "base/texts.h"
+#include "metadata/info_rows.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
+#include "metadata/value_text.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "common/file_io.h"
-#include "imaging/jpeg_transform.h"
-#include "jpeg/file_list_win.h"
-#include "jpeg/jpeg_file.h"
+#include "base/file_io.h"
+#include "codec/jpeg_transform.h"
+#include "controls/file_list_win.h"
+#include "codec/jpeg_file.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
 

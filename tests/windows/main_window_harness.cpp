@@ -9,8 +9,8 @@
 
 #include "app/app_state_win.h"
 #include "app/shell_win.h"
-#include "common/file_io.h"
-#include "common/texts.h"
+#include "base/file_io.h"
+#include "base/texts.h"
 
 std::string SettingsPath() {
     wchar_t exe[MAX_PATH];

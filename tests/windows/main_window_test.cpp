@@ -8,7 +8,7 @@
 #include "app/app_state_win.h"
 #include "app/language_win.h"
 #include "app/main_window_win.h"
-#include "common/texts.h"
+#include "base/texts.h"
 #include "support/box_probe_win.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/message_box_win.h"
-#include "common/texts.h"
+#include "platform/message_box_win.h"
+#include "base/texts.h"
 #include "support/box_probe_win.h"
 
 namespace {

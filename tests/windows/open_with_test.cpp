@@ -11,7 +11,7 @@
 
 #include "app/app_state_win.h"
 #include "app/open_with_win.h"
-#include "common/file_io.h"
+#include "base/file_io.h"
 #include "main_window_harness.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"

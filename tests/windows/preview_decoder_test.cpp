@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "imaging/histogram.h"
-#include "imaging/preview_decoder.h"
+#include "codec/histogram.h"
+#include "codec/preview_decoder.h"
 #include "support/test_paths.h"
 
 namespace {

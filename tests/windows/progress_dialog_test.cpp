@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "common/file_io.h"
-#include "common/texts.h"
-#include "files/download_ui_progress_win.h"
-#include "files/progress_dialog_win.h"
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "operations/download_ui_progress_win.h"
+#include "controls/progress_dialog_win.h"
 
 namespace {
 

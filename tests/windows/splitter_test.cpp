@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "imaging/splitter_win.h"
+#include "controls/splitter_win.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "app/app_state_win.h"
 #include "app/settings.h"
 #include "app/shell_win.h"
-#include "common/file_io.h"
-#include "common/texts.h"
+#include "base/file_io.h"
+#include "base/texts.h"
 #include "support/box_probe_win.h"
 #include "support/test_paths.h"
 

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
-#include "imaging/entropy_codec.h"
-#include "imaging/jpeg_transform.h"
+#include "base/file_io.h"
+#include "codec/entropy_codec.h"
+#include "codec/jpeg_transform.h"
 #include "support/test_paths.h"
+#include "metadata/exif_parser.h"
 
 namespace {
 

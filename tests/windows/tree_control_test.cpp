@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/tree_control_win.h"
+#include "controls/tree_control_win.h"
 #include "support/notify_window_win.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/histogram_window_win.h"
-#include "imaging/image_viewer_win.h"
-#include "imaging/preview_decoder.h"
+#include "controls/histogram_window_win.h"
+#include "controls/image_viewer_win.h"
+#include "codec/preview_decoder.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/file_io.h"
-#include "imaging/preview_decoder.h"
+#include "base/file_io.h"
+#include "codec/preview_decoder.h"
 #include "tools/cli/commands.h"
 
 namespace {

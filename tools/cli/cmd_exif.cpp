@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "common/texts.h"
-#include "jpeg/exif_transfer.h"
+#include "base/texts.h"
+#include "metadata/exif_transfer.h"
 #include "tools/cli/commands.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/texts.h"
-#include "jpeg/export_list.h"
+#include "base/texts.h"
+#include "metadata/export_list.h"
 #include "tools/cli/commands.h"
 
 int RunExport(int argc, char** argv) {

@@ -11,9 +11,10 @@
 #include <io.h>
 #endif
 
-#include "common/texts.h"
-#include "jpeg/info_rows.h"
-#include "jpeg/jpeg_file.h"
+#include "base/texts.h"
+#include "metadata/info_rows.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
 #include "tools/cli/commands.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "files/batch_names.h"
-#include "files/pattern_dates.h"
-#include "files/rename_plan.h"
-#include "files/undo_journal.h"
+#include "rules/batch_names.h"
+#include "rules/pattern_dates.h"
+#include "rules/rename_plan.h"
+#include "rules/undo_journal.h"
 #include "tools/cli/commands.h"
 
 namespace {

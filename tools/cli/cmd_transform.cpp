@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "common/texts.h"
-#include "imaging/jpeg_transform.h"
+#include "base/texts.h"
+#include "codec/jpeg_transform.h"
 #include "tools/cli/commands.h"
 
 namespace fs = std::filesystem;

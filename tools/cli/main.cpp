@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
+#include "app/text_table.h"
+#include "base/file_io.h"
 
 #include "tools/cli/commands.h"
 
@@ -45,6 +46,7 @@ const char* CliProgramPath() {
 }
 
 static int RunCli(int argc, char** argv) {
+    UseVistariumTexts();
     if (argc < 2) return Usage();
 #ifdef _WIN32
     wchar_t* program = nullptr;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../folder_tree_win.h"
+#include "../empty_folder_removal_win.h"
 
 namespace {
 

@@ -1,0 +1,182 @@
+// Lossless rotation and mirroring of baseline JPEG files (portable engine):
+// the assembly of the output file around the re-encoded scan.
+#include "codec/jpeg_transform.h"
+
+#include <cstring>
+
+#include "base/file_io.h"
+#include "codec/scan_encoder.h"
+
+namespace {
+
+struct Rewrite {
+    int64_t position;  // source offset of a rewritten DHT segment
+    int64_t delta;     // its new length minus its old one
+};
+
+// Output offset of a source offset that lies after the rewritten segments
+// that precede it.
+int64_t Shifted(const Rewrite* rewrites, int count, int64_t source_offset) {
+    int64_t offset = source_offset;
+    for (int i = 0; i < count; ++i) {
+        if (rewrites[i].position < source_offset) offset += rewrites[i].delta;
+    }
+    return offset;
+}
+
+bool PutByte(std::FILE* out, int value) { return std::fputc(value & 0xFF, out) != EOF; }
+
+bool PutWord(std::FILE* out, int value) { return PutByte(out, value >> 8) && PutByte(out, value); }
+
+// A DHT segment with the current content of the slots of row `segment`.
+bool WriteDht(const JpegFile* file, std::FILE* out, int segment, int* new_length) {
+    int length = 2;
+    for (int column = 0; column < 8; ++column) {
+        int slot = file->dht_slots[segment][column];
+        if (slot < 8 && file->huffman[slot].present) length += 17 + file->huffman[slot].value_count;
+    }
+    *new_length = length;
+    if (!PutByte(out, 0xFF) || !PutByte(out, 0xC4) || !PutWord(out, length)) return false;
+    for (int column = 0; column < 8; ++column) {
+        int slot = file->dht_slots[segment][column];
+        if (slot >= 8 || !file->huffman[slot].present) continue;
+        const HuffmanSlot& table = file->huffman[slot];
+        if (!PutByte(out, table.class_id)) return false;
+        if (std::fwrite(table.bits, 1, 16, out) != 16) return false;
+        size_t values = static_cast<size_t>(table.value_count);
+        if (std::fwrite(table.values, 1, values, out) != values) return false;
+    }
+    return true;
+}
+
+// The frame header fields after the header updates, over the old ones.
+bool OverwriteFrame(const JpegFile* file, std::FILE* out, int64_t sof_offset) {
+    if (!SeekFile(out, sof_offset + 4)) return false;
+    bool ok = PutByte(out, file->precision) && PutWord(out, file->height) && PutWord(out, file->width) &&
+              PutByte(out, file->component_count);
+    for (int k = 0; ok && k < file->component_count && k < 4; ++k) {
+        const FrameComponent& component = file->components[k];
+        ok = PutByte(out, component.id) && PutByte(out, (component.h % 16) * 16 + component.v % 16) &&
+             PutByte(out, component.quant_table);
+    }
+    return ok;
+}
+
+bool OverwriteQuantTable(const QuantSlot& slot, std::FILE* out, int64_t offset) {
+    if (!SeekFile(out, offset) || !PutByte(out, slot.pq_tq)) return false;
+    for (int j = 0; j < 64; ++j) {
+        uint16_t value = slot.values[kNaturalOrder[j]];
+        bool ok = slot.pq_tq < 16 ? PutByte(out, value) : PutWord(out, value);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_size, int count,
+              const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end) {
+    int32_t sos_length = file->marker_len[0xDA];
+    Rewrite rewrites[8];
+    int rewrite_count = 0;
+    int64_t p = 0;
+    int segments = file->dht_count < 8 ? file->dht_count : 8;
+    for (int i = 0; i < segments; ++i) {
+        int64_t g = file->dht_pos[i];
+        if (g <= 0 || g >= sos || g < p) continue;
+        if (!CopyBytes(file, out, source, p, g - p)) return false;
+        p = g + file->dht_len[i] + 2;
+        int new_length;
+        if (!WriteDht(file, out, i, &new_length)) return false;
+        rewrites[rewrite_count++] = {g, new_length - file->dht_len[i]};
+    }
+    if (!CopyBytes(file, out, source, p, sos + sos_length + 2 - p)) return false;
+    p = scan_end;
+    if (!EncodeScan(file, out, kOutputPass, count, components, planes, nullptr)) return false;
+    if (!CopyBytes(file, out, source, p, source_size - p)) return false;
+
+    if (file->marker_pos[0xC0] > 0 &&
+        !OverwriteFrame(file, out, Shifted(rewrites, rewrite_count, file->marker_pos[0xC0]))) {
+        return false;
+    }
+    for (const QuantSlot& slot : file->quant) {
+        if (slot.present && slot.file_offset > 0 &&
+            !OverwriteQuantTable(slot, out, Shifted(rewrites, rewrite_count, slot.file_offset))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A frame header, quantization or Huffman table that stands after the scan:
+// the walk keeps the last one it met, which is then not the scan's (the scan
+// would be decoded with tables it was not coded with), and its rewrite would
+// land in the re-encoded data, whose length has changed.
+bool FrameAfterScan(const JpegFile* file) {
+    int64_t sos = file->marker_pos[0xDA];
+    if (sos <= 0) return false;
+    if (file->marker_pos[0xC0] > sos) return true;
+    for (const QuantSlot& slot : file->quant) {
+        if (slot.present && slot.file_offset > sos) return true;
+    }
+    for (int i = 0; i < file->dht_count && i < 8; ++i) {
+        if (file->dht_pos[i] > sos) return true;
+    }
+    return false;
+}
+
+// More than one scan: the walk keeps the last, and the tables of the
+// earlier ones would be rewritten for data that is copied unchanged.
+bool SeveralScans(JpegFile* file, std::FILE* source) {
+    int32_t error = file->error;
+    int32_t offset = 0;
+    int32_t length = 0;
+    bool several = SeekFile(source, 2) && FindSegment(file, source, 0xDA, &offset, &length) &&
+                   offset - 4 != file->marker_pos[0xDA];
+    file->error = error;
+    return several;
+}
+
+}  // namespace
+
+bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
+    ResetJpegFile(file);
+    CoefficientPlane planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::FILE* source = OpenJpeg(file, source_path);
+    if (source == nullptr) return false;
+    int64_t source_size = StreamSize(file, source);
+    std::FILE* out = OpenFileUtf8(output_path, "wb");
+    if (out == nullptr) {
+        file->error = CannotOpenImage;
+        std::fclose(source);
+        return false;
+    }
+    bool ok = ReadMarkers(file, source, nullptr, true);
+    if (ok && (FrameAfterScan(file) || SeveralScans(file, source))) {
+        file->error = ScanFrameMismatch;
+        ok = false;
+    }
+    if (ok) {
+        int64_t sos = file->marker_pos[0xDA];
+        ScanComponent components[4] = {};
+        ScanFacts facts = {};
+        int count = sos > 0 ? DecodeScan(file, source, components, sos + 4, file->marker_len[0xDA], planes, flags,
+                                         &facts)
+                            : 0;
+        if (count == 0 && sos <= 0 && file->error == NoError) file->error = ScanFrameMismatch;
+        ok = count != 0 && EncodeScan(file, nullptr, kStatisticsPass, count, components, planes, &facts);
+        ReleaseScanFacts(&facts);
+        if (ok) {
+            int32_t error_before = file->error;
+            ok = Assemble(file, source, out, source_size, count, components, planes, sos, facts.end);
+            // A write that failed (a full disk) must not pass for success.
+            if (!ok && file->error == error_before) file->error = CannotOpenImage;
+        }
+    }
+    ReleasePlanes(planes);
+    bool closed = std::fclose(out) == 0;
+    std::fclose(source);
+    if (ok && !closed) {
+        file->error = CannotOpenImage;
+        ok = false;
+    }
+    return ok;
+}

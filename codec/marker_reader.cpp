@@ -1,0 +1,341 @@
+// The marker walk over a JPEG file and the segment search (portable engine).
+//
+// Both read through a JpegStream so that the pass over the entropy-coded data
+// scans a block at a time. Every length read from the file is checked so that
+// the walk only ever moves forward and always ends.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "codec/entropy_codec.h"
+#include "codec/jpeg_file.h"
+#include "codec/jpeg_stream.h"
+
+namespace {
+
+// Header fields: a missing byte at the end of the file reads as 0.
+int FieldByte(JpegStream* in) {
+    int value = JpegStreamByte(in);
+    return value < 0 ? 0 : value;
+}
+
+int FieldWord(JpegStream* in) {
+    int high = FieldByte(in);
+    return (high << 8) | FieldByte(in);
+}
+
+bool Fail(JpegFile* file, JpegStream* in, int code) {
+    file->error = code;
+    JpegStreamEnd(in);
+    return false;
+}
+
+// SOF0. A frame the fixed tables cannot hold or whose MCU size would be zero
+// (more than four components, none, a sampling factor of 0) is refused.
+// Where the entropy-coded data of a scan begins, read at the SOS header's
+// count byte: after the whole header, whose length field counts the
+// component list and the three bytes of spectral selection and successive
+// approximation (a byte 0xFF among those is no marker); after the bytes the
+// count calls for when the length field is shorter.
+int64_t ScanDataStart(JpegStream* in, int64_t after_length, int32_t length) {
+    int count = FieldByte(in);
+    int64_t by_count = after_length + 1 + 2 * int64_t{count} + 3;
+    int64_t by_length = after_length + length - 2;
+    return by_length >= by_count ? by_length : by_count;
+}
+
+bool ReadFrame(JpegFile* file, JpegStream* in) {
+    // A refused frame leaves no frame behind, not even an earlier one: the
+    // fields below are overwritten before they are checked.
+    file->has_frame = 0;
+    file->precision = FieldByte(in);
+    file->height = FieldWord(in);
+    file->width = FieldWord(in);
+    int count = FieldByte(in);
+    file->component_count = file->plane_count = count;
+    file->max_v = file->max_h = 0;
+    if (count < 1 || count > 4) return false;
+    for (int i = 0; i < count; ++i) {
+        FrameComponent& component = file->components[i];
+        component.id = FieldByte(in);
+        int sampling = FieldByte(in);
+        component.v = sampling & 15;
+        component.h = sampling >> 4;
+        component.quant_table = FieldByte(in);
+        if (component.v == 0 || component.h == 0) return false;
+        if (component.v > file->max_v) file->max_v = component.v;
+        if (component.h > file->max_h) file->max_h = component.h;
+    }
+    file->mcus_per_row = (file->width - 1) / (8 * file->max_h) + 1;
+    file->mcu_rows = (file->height - 1) / (8 * file->max_v) + 1;
+    file->has_frame = 1;
+    return true;
+}
+
+// DHT tables of one segment of length field length. Each table must lie
+// inside the segment, name a real class and number, and a segment may define
+// at most eight.
+int ReadHuffmanTables(JpegFile* file, JpegStream* in, int32_t length) {
+    int32_t consumed = 2;
+    for (int column = 0; consumed < length; ++column) {
+        if (consumed + 17 > length) return InvalidValue;
+        int t = FieldByte(in);
+        // Only classes 0 and 1 and numbers 0 to 3 exist: another table would
+        // land in a slot of the wrong class (or none) and the transform would
+        // re-encode the image with it, so such a file is refused.
+        if ((t >> 4) > 1 || (t & 15) > 3) return InvalidValue;
+        int slot = (t & 0x10) ? (t & 15) : (t & 15) + 4;
+        if (column >= 8) return InvalidValue;
+        uint8_t counts[16];
+        if (JpegStreamRead(in, counts, 16) != 16) return InvalidValue;
+        int sum = 0;
+        for (uint8_t c : counts) sum += c;
+        if (sum >= 256) return InvalidValue;
+        // More codes of a length than the shorter ones leave room for: the
+        // canonical codes would overflow, the scan could not be decoded as
+        // written, and a transform would write codes no decoder reads back.
+        int32_t codes = 0;
+        for (int length = 1; length <= 16; ++length) {
+            codes = 2 * codes + counts[length - 1];
+            if (codes > (1 << length)) return InvalidValue;
+        }
+        if (consumed + 17 + sum > length) return InvalidValue;
+        HuffmanSlot& target = file->huffman[slot];
+        std::free(target.lookup);
+        target.lookup = nullptr;
+        if (JpegStreamRead(in, target.values, static_cast<size_t>(sum)) != static_cast<size_t>(sum))
+            return InvalidValue;
+        target.present = 1;
+        target.segment_no = file->dht_count;
+        target.class_id = t;
+        std::memcpy(target.bits, counts, 16);
+        target.value_count = sum;
+        file->dht_slots[file->dht_count][column] = static_cast<uint8_t>(slot);
+        if (!BuildHuffmanLookup(file, slot, target.bits, target.values)) return OutOfMemory;
+        consumed += 17 + sum;
+    }
+    return NoError;
+}
+
+// DQT tables of one segment; a table that does not fit in the segment ends it.
+void ReadQuantTables(JpegFile* file, JpegStream* in, int32_t length) {
+    int32_t count = 2;
+    while (count < length) {
+        int64_t at = JpegStreamTell(in);
+        int t = JpegStreamByte(in);
+        if (t < 0) return;
+        count += 1;
+        if ((t & 15) > 3) continue;
+        int wide = t >= 16;
+        int32_t size = wide ? 128 : 64;
+        if (count + size > length) return;
+        uint8_t raw[128];
+        if (JpegStreamRead(in, raw, static_cast<size_t>(size)) != static_cast<size_t>(size)) return;
+        QuantSlot& slot = file->quant[t & 15];
+        slot.present = 1;
+        slot.file_offset = static_cast<int32_t>(at);
+        slot.pq_tq = t;
+        slot.count = 64;
+        for (int j = 0; j < 64; ++j)
+            slot.values[kNaturalOrder[j]] = wide ? static_cast<uint16_t>((raw[2 * j] << 8) | raw[2 * j + 1]) : raw[j];
+        count += size;
+    }
+}
+
+// APP0: must be a JFIF segment.
+bool ReadJfif(JpegFile* file, JpegStream* in) {
+    uint8_t id[5];
+    if (JpegStreamRead(in, id, 5) != 5 || std::memcmp(id, "JFIF", 5) != 0) return false;
+    file->has_jfif = 1;
+    int major = FieldByte(in);
+    int minor = FieldByte(in);
+    std::snprintf(file->jfif_version, sizeof file->jfif_version, "%d.%d", major, minor);
+    file->density_units = FieldByte(in);
+    file->x_density = FieldWord(in);
+    file->y_density = FieldWord(in);
+    file->thumb_width = FieldByte(in);
+    file->thumb_height = FieldByte(in);
+    return true;
+}
+
+// APP1: an EXIF block is parsed from the rest of the segment (at most 65529 bytes).
+void ReadExifSegment(JpegFile* file, JpegStream* in, int32_t length, ExifBlockParser parse_exif) {
+    uint8_t id[4];
+    if (length < 6 || JpegStreamRead(in, id, 4) != 4 || std::memcmp(id, "Exif", 4) != 0) return;
+    size_t size = static_cast<size_t>(length - 6);
+    uint8_t* block = static_cast<uint8_t*>(std::malloc(size + 1));
+    if (!block) return;
+    size_t got = JpegStreamRead(in, block, size);
+    parse_exif(file, block, got);
+    std::free(block);
+}
+
+// COM: the text replaces an earlier comment; without memory it is dropped.
+void ReadComment(JpegFile* file, JpegStream* in, int32_t length) {
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length - 1)));
+    if (!text) return;
+    size_t got = JpegStreamRead(in, text, static_cast<size_t>(length - 2));
+    text[got] = 0;
+    std::free(file->comment);
+    file->comment = text;
+}
+
+}  // namespace
+
+bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, bool parse_huffman) {
+    std::memset(file->marker_pos, 0, sizeof file->marker_pos);
+    std::memset(file->marker_len, 0, sizeof file->marker_len);
+    std::memset(file->quant, 0, sizeof file->quant);
+    JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
+    if (!in) {
+        file->error = OutOfMemory;
+        return false;
+    }
+    JpegStreamBegin(in, stream);
+    bool ok = true;
+    // More DHT segments than the record holds. Only a baseline frame needs
+    // every table; any other file is left for the codec to refuse by its frame.
+    bool dht_overflow = false;
+    for (;;) {
+        int64_t start = JpegStreamTell(in);
+        // Offsets are kept as 32-bit numbers: nothing past 2 GiB is read.
+        if (start > INT32_MAX - 4) break;
+        int lead = JpegStreamByte(in);
+        if (lead < 0) break;
+        if (lead != 0xFF) {
+            ok = Fail(file, in, BadMarkerStart);
+            break;
+        }
+        int code = JpegStreamByte(in);
+        if (code < 0) break;
+        int32_t length = JpegStreamWord(in);
+        file->marker_pos[code] = static_cast<int32_t>(start);
+        // A length cut off by the end of the file: the walk is over (an EOI
+        // standing last in the file ends here too).
+        if (length < 0) break;
+        file->marker_len[code] = length;
+        int64_t after_length = start + 4;
+        int64_t next = after_length + length - 2;
+        if (code == 0xD9) break;
+        if (code != 0xDA && length < 2) {
+            // The segment would end before its own length field.
+            ok = Fail(file, in, BadMarkerStart);
+            break;
+        }
+        int failure = NoError;
+        switch (code) {
+        case 0xC0:
+            if (!ReadFrame(file, in) || (parse_huffman && dht_overflow)) failure = InvalidValue;
+            break;
+        case 0xC4:
+            if (file->dht_count >= 8) {
+                if (parse_huffman && file->has_frame) failure = InvalidValue;
+                dht_overflow = true;
+                break;
+            }
+            file->dht_pos[file->dht_count] = static_cast<int32_t>(start);
+            file->dht_len[file->dht_count] = length;
+            if (parse_huffman) failure = ReadHuffmanTables(file, in, length);
+            if (failure == NoError) file->dht_count += 1;
+            break;
+        case 0xDA: {
+            JpegStreamSeek(in, ScanDataStart(in, after_length, length));
+            JpegStreamSkipEntropyData(in);
+            next = JpegStreamTell(in) - 2;
+            break;
+        }
+        case 0xDB:
+            ReadQuantTables(file, in, length);
+            break;
+        case 0xDD: {
+            int32_t interval = JpegStreamWord(in);
+            if (interval >= 0) file->restart_interval = interval;
+            break;
+        }
+        case 0xE0:
+            if (!ReadJfif(file, in)) failure = NoJfifIdentifier;
+            break;
+        case 0xE1:
+            if (parse_exif) ReadExifSegment(file, in, length, parse_exif);
+            break;
+        case 0xFE:
+            ReadComment(file, in, length);
+            break;
+        default:
+            break;
+        }
+        if (failure != NoError) {
+            ok = Fail(file, in, failure);
+            break;
+        }
+        // Never back to or before the segment just read.
+        if (next <= start) {
+            ok = Fail(file, in, BadMarkerStart);
+            break;
+        }
+        JpegStreamSeek(in, next);
+    }
+    if (ok) JpegStreamEnd(in);
+    std::free(in);
+    return ok;
+}
+
+bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset, int32_t* length) {
+    JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
+    if (!in) {
+        file->error = OutOfMemory;
+        return false;
+    }
+    JpegStreamBegin(in, stream);
+    bool found = false;
+    for (;;) {
+        int64_t start = JpegStreamTell(in);
+        if (start > INT32_MAX - 4) break;
+        int lead = JpegStreamByte(in);
+        if (lead < 0) break;
+        if (lead != 0xFF) {
+            file->error = BadMarkerStart;
+            break;
+        }
+        int code = JpegStreamByte(in);
+        if (code < 0) break;
+        int32_t segment_length = JpegStreamWord(in);
+        if (segment_length < 0) break;
+        int64_t after_length = start + 4;
+        int64_t next = after_length + segment_length - 2;
+        if (code == 0xDA) {
+            JpegStreamSeek(in, ScanDataStart(in, after_length, segment_length));
+            JpegStreamSkipEntropyData(in);
+            next = JpegStreamTell(in) - 2;
+            segment_length = static_cast<int32_t>(next + 2 - after_length);
+        } else if (segment_length < 2) {
+            file->error = BadMarkerStart;
+            break;
+        }
+        if (code == (marker & 0xFF)) {
+            if (marker == 0x1E1) {
+                uint8_t id[4];
+                if (segment_length >= 8 && JpegStreamRead(in, id, 4) == 4 && std::memcmp(id, "Exif", 4) == 0) {
+                    *offset = static_cast<int32_t>(after_length + 6);
+                    *length = segment_length - 8;
+                    found = true;
+                    break;
+                }
+            } else {
+                *offset = static_cast<int32_t>(after_length);
+                *length = segment_length - 2;
+                found = true;
+                break;
+            }
+        }
+        if (code == 0xD9) break;
+        if (next <= start) {
+            file->error = BadMarkerStart;
+            break;
+        }
+        JpegStreamSeek(in, next);
+    }
+    JpegStreamEnd(in);
+    std::free(in);
+    return found;
+}

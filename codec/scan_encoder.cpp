@@ -1,0 +1,403 @@
+// Re-encoding of coefficient planes into a baseline scan (portable engine):
+// the statistics pass, the table rebuild and the output pass.
+#include "codec/scan_encoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const uint8_t kRebuildTemplate[16] = {0, 2, 1, 2, 4, 4, 3, 3, 8, 5, 2, 0, 5, 40, 6, 170};
+
+namespace {
+
+constexpr int32_t kOutputBuffer = 64 * 1024;
+constexpr int32_t kBlockRoom = 1024;  // more than one block can ever need
+
+// Codes of one slot ready for writing: the code in the low `length` bits.
+// (length << 16) | code for each symbol.
+struct EncodeTable {
+    uint32_t entry[256];
+};
+
+void MakeEncodeTable(const HuffmanSlot& slot, EncodeTable* table) {
+    for (int s = 0; s < 256; ++s) {
+        uint32_t length = slot.encoding[s].length;
+        if (length > 16) length = 16;
+        uint32_t code = length == 0 ? 0 : slot.encoding[s].code & ((1u << length) - 1);
+        table->entry[s] = (length << 16) | code;
+    }
+}
+
+
+
+// Bits wait in the low end of acc, 64 - free of them; whole 64-bit words go
+// out at once, with 0x00 after every 0xFF byte.
+struct BitWriter {
+    uint64_t acc;
+    int free;
+    uint8_t* out;
+};
+
+inline void PutByte(BitWriter& w, uint8_t byte) {
+    *w.out++ = byte;
+    if (byte == 0xFF) *w.out++ = 0;
+}
+
+inline void EmitWord(BitWriter& w, uint64_t word) {
+    uint64_t ones = word & (word >> 1) & 0x7F7F7F7F7F7F7F7FULL;
+    ones &= ones >> 2;
+    ones &= ones >> 4;
+    if ((ones & 0x0101010101010101ULL) == 0) {
+        uint64_t big = __builtin_bswap64(word);
+        std::memcpy(w.out, &big, 8);
+        w.out += 8;
+    } else {
+        for (int shift = 56; shift >= 0; shift -= 8) PutByte(w, static_cast<uint8_t>(word >> shift));
+    }
+}
+
+// length 0 to 32; value has no bits above length.
+inline void PutBits(BitWriter& w, uint32_t value, int length) {
+    if (length < w.free) {
+        w.acc = (w.acc << length) | value;
+        w.free -= length;
+        return;
+    }
+    int over = length - w.free;
+    uint64_t word = w.acc << w.free;  // free <= length <= 32 here
+    EmitWord(w, word | (static_cast<uint64_t>(value) >> over));
+    w.acc = value;  // the bits above `over` leave through the top later
+    w.free = 64 - over;
+}
+
+// Writes the waiting bits, the last byte completed with 1 bits.
+inline void FlushBits(BitWriter& w) {
+    int bits = 64 - w.free;
+    while (bits >= 8) {
+        bits -= 8;
+        PutByte(w, static_cast<uint8_t>(w.acc >> bits));
+    }
+    if (bits > 0) {
+        int pad = 8 - bits;
+        PutByte(w, static_cast<uint8_t>((w.acc << pad) | ((1u << pad) - 1)));
+    }
+    w.acc = 0;
+    w.free = 64;
+}
+
+inline int SignificantBits(uint32_t magnitude) { return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude); }
+
+// The set of non-zero coefficients of a block stored in zig-zag order.
+inline uint64_t NonzeroMask(const int16_t* zz) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zero_mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 16)), zero);
+        __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 16 + 8)), zero);
+        uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+        zero_mask |= bits << (part * 16);
+    }
+    return ~zero_mask;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(zz[i] != 0) << i;
+    return mask;
+#endif
+}
+
+struct Walk {
+    const int16_t* plane;
+    int64_t per_row;  // blocks
+    int dc_slot;
+    int ac_slot;
+};
+
+inline void PutSymbol(BitWriter& w, const EncodeTable& table, int symbol) {
+    uint32_t entry = table.entry[symbol];
+    PutBits(w, entry & 0xFFFF, static_cast<int>(entry >> 16));
+}
+
+void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
+                 BitWriter& writer) {
+    // A local copy: the byte stores through out could otherwise alias it.
+    BitWriter w = writer;
+    int32_t diff = zz[0] - *pred;
+    *pred = zz[0];
+    uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
+    int size = SignificantBits(magnitude);
+    uint32_t bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << size) - 1);
+    PutSymbol(w, dc, size);
+    if (size) PutBits(w, bits, size);
+
+    // Sizes and value bits of all 64 coefficients at once, so that the loop
+    // below only looks them up.
+    alignas(16) uint16_t sizes[64];
+    alignas(16) uint16_t values[64];
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(126);
+    for (int part = 0; part < 8; ++part) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 8));
+        __m128i sign = _mm_srai_epi16(v, 15);
+        __m128i magnitude16 = _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+        _mm_store_si128(reinterpret_cast<__m128i*>(values + part * 8), _mm_add_epi16(v, sign));
+        // The float exponent of the magnitude is its bit count + 126.
+        __m128i low = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(_mm_unpacklo_epi16(magnitude16, zero))), 23);
+        __m128i high = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(_mm_unpackhi_epi16(magnitude16, zero))), 23);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sizes + part * 8),
+                        _mm_subs_epu16(_mm_packs_epi32(low, high), bias));
+    }
+#else
+    for (int j = 0; j < 64; ++j) {
+        int32_t value = zz[j];
+        int32_t sign = value >> 31;
+        sizes[j] = static_cast<uint16_t>(SignificantBits(static_cast<uint32_t>((value ^ sign) - sign)));
+        values[j] = static_cast<uint16_t>(value + sign);
+    }
+#endif
+    uint64_t rest = nonzero & ~1ULL;
+    int i = 1;
+    while (rest != 0) {
+        int position = __builtin_ctzll(rest);
+        rest &= rest - 1;
+        int run = position - i;
+        while (run > 15) {
+            PutSymbol(w, ac, 0xF0);
+            run -= 16;
+        }
+        size = sizes[position];
+        uint32_t entry = ac.entry[run * 16 + size];
+        uint32_t value_bits = values[position] & ((1u << size) - 1);
+        PutBits(w, ((entry & 0xFFFF) << size) | value_bits, static_cast<int>(entry >> 16) + size);
+        i = position + 1;
+    }
+    if (i < 64) PutSymbol(w, ac, 0);
+    writer = w;
+}
+
+void CountBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, SymbolFrequency* dc, SymbolFrequency* ac) {
+    int32_t diff = zz[0] - *pred;
+    *pred = zz[0];
+    dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;
+    uint64_t rest = nonzero & ~1ULL;
+    int i = 1;
+    while (rest != 0) {
+        int position = __builtin_ctzll(rest);
+        rest &= rest - 1;
+        int run = position - i;
+        while (run > 15) {
+            ac[0xF0].count++;
+            run -= 16;
+        }
+        int32_t value = zz[position];
+        ac[run * 16 + SignificantBits(static_cast<uint32_t>(value < 0 ? -value : value))].count++;
+        i = position + 1;
+    }
+    if (i < 64) ac[0].count++;
+}
+
+bool RebuildSlot(JpegFile* file, int index) {
+    HuffmanSlot& slot = file->huffman[index];
+    bool complete = true;
+    for (int s = 0; s < 256; ++s) {
+        if (slot.frequencies[s].count > 0 && slot.encoding[s].length == 0) complete = false;
+    }
+    if (complete) return true;
+    SymbolFrequency sorted[256];
+    std::memcpy(sorted, slot.frequencies, sizeof sorted);
+    std::stable_sort(sorted, sorted + 256,
+                     [](const SymbolFrequency& a, const SymbolFrequency& b) { return a.count > b.count; });
+    int used = 0;
+    uint8_t symbols[256];
+    while (used < 256 && sorted[used].count > 0) {
+        symbols[used] = static_cast<uint8_t>(sorted[used].symbol);
+        ++used;
+    }
+    uint8_t counts[16];
+    int left = used;
+    for (int length = 0; length < 16; ++length) {
+        int n = std::min<int>(kRebuildTemplate[length], left);
+        counts[length] = static_cast<uint8_t>(n);
+        left -= n;
+    }
+    int given = used - left;
+    std::memcpy(slot.bits, counts, 16);
+    std::memset(slot.values, 0, sizeof slot.values);
+    std::memcpy(slot.values, symbols, static_cast<size_t>(given));
+    slot.value_count = given;
+    return BuildHuffmanLookup(file, index, slot.bits, slot.values);
+}
+
+// True when every entry that a window can reach was written by the build, so
+// that every symbol the decoder can return has a code.
+bool LookupCoversWindows(const HuffmanSlot& slot) {
+    uint32_t code = 0;
+    uint32_t mask = 1;
+    int64_t p = 0;
+    for (int length = 1; length <= 16 && p < 1024; ++length) {
+        uint32_t n = slot.bits[length - 1];
+        bool longer = false;
+        for (int l = length; l <= 16; ++l) longer = longer || slot.bits[l - 1] != 0;
+        if (!longer) break;
+        p += n;
+        if (p > 1024) p = 1024;
+        uint32_t low = mask & (code + n);
+        if (low <= mask) p += mask - low + 1;
+        if (p > 1024) p = 1024;
+        uint32_t d = mask - low;
+        if (d > 0) {
+            uint32_t e = 1;
+            while (e <= d / 2) e *= 2;
+            mask = 4 * e - 1;
+        } else {
+            mask = 1;
+        }
+        code = (code + n) * 2;
+    }
+    for (const LookupWindow& window : slot.windows) {
+        if (window.first < 0 || static_cast<int64_t>(window.first) + window.mask >= p) return false;
+    }
+    return p > 0;
+}
+
+// Whether the AC symbols that the output pass will write provably all have
+// codes, so that counting them cannot change any table.
+bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent components[4], const ScanFacts* facts) {
+    if (facts == nullptr) return false;
+    for (int k = 0; k < count; ++k) {
+        const HuffmanSlot& slot = file->huffman[components[k].ac_slot];
+        // Every symbol that some run before a coefficient of a met size needs.
+        uint32_t sizes = facts->transposed ? facts->ac_sizes : 0xFFFE;
+        bool every = slot.encoding[0].length != 0 && slot.encoding[0xF0].length != 0;
+        for (int size = 1; size < 16 && every; ++size) {
+            if (!(sizes & (1u << size))) continue;
+            for (int run = 0; run < 16 && every; ++run) every = slot.encoding[run * 16 + size].length != 0;
+        }
+        if (every) continue;
+        // Without transposition a canonically coded scan is written again
+        // with exactly the symbols that were decoded.
+        if (facts->transposed || facts->noncanonical || !LookupCoversWindows(slot)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RebuildHuffmanTables(JpegFile* file) {
+    for (int index = 0; index < 8; ++index) {
+        if (file->huffman[index].present && !RebuildSlot(file, index)) {
+            file->error = OutOfMemory;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, const ScanComponent components[4],
+                CoefficientPlane const planes[4], const ScanFacts* facts) {
+    bool output = pass == kOutputPass;
+    bool count_ac = !output && !AcSymbolsCovered(file, count, components, facts);
+    for (int i = 0; i < 4; ++i) file->dc_pred[i] = 0;
+    if (!output) {
+        for (HuffmanSlot& slot : file->huffman) {
+            if (!slot.present) continue;
+            for (int s = 0; s < 256; ++s) slot.frequencies[s] = {0, s};
+        }
+    }
+    // Slots are at most 0-3 (AC) and 4-7 (DC) here: DecodeScan checked them.
+    EncodeTable* tables = nullptr;
+    uint8_t* buffer = nullptr;
+    if (output) {
+        tables = static_cast<EncodeTable*>(std::malloc(sizeof(EncodeTable) * 8));
+        buffer = static_cast<uint8_t*>(std::malloc(kOutputBuffer));
+        if (tables == nullptr || buffer == nullptr) {
+            std::free(tables);
+            std::free(buffer);
+            file->error = OutOfMemory;
+            return false;
+        }
+        for (int index = 0; index < 8; ++index) MakeEncodeTable(file->huffman[index], &tables[index]);
+    }
+    Walk walks[4];
+    for (int k = 0; k < count; ++k) {
+        walks[k].plane = planes[k];
+        walks[k].per_row = PlaneBlocksPerRow(file, components[k]);
+        walks[k].dc_slot = components[k].dc_slot;
+        walks[k].ac_slot = components[k].ac_slot;
+    }
+
+    BitWriter writer = {0, 64, buffer};
+    int32_t restart_counter = 0;
+    int restart_number = 0;
+    bool ok = true;
+    for (int32_t row = 0; row < file->mcu_rows && ok; ++row) {
+        for (int32_t column = 0; column < file->mcus_per_row; ++column) {
+            if (file->restart_interval > 0 && restart_counter == file->restart_interval) {
+                restart_counter = 0;
+                if (output) {
+                    FlushBits(writer);
+                    *writer.out++ = 0xFF;
+                    *writer.out++ = static_cast<uint8_t>(0xD0 + restart_number);
+                    restart_number = (restart_number + 1) & 7;
+                }
+                for (int i = 0; i < 4; ++i) file->dc_pred[i] = 0;
+            }
+            for (int k = 0; k < count; ++k) {
+                const Walk& walk = walks[k];
+                const ScanComponent& component = components[k];
+                for (int v = 0; v < component.v; ++v) {
+                    int64_t by = static_cast<int64_t>(row) * component.v + v;
+                    const int16_t* line = walk.plane + by * walk.per_row * 64;
+                    if (!output && !count_ac) {
+                        SymbolFrequency* dc = file->huffman[walk.dc_slot].frequencies;
+                        int32_t* pred = &file->dc_pred[k];
+                        const int16_t* values = facts->dc[k];
+                        for (int h = 0; h < component.h; ++h) {
+                            int64_t bx = static_cast<int64_t>(column) * component.h + h;
+                            int32_t value = values ? values[by * walk.per_row + bx] : line[bx * 64];
+                            int32_t diff = value - *pred;
+                            *pred = value;
+                            dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;
+                        }
+                        continue;
+                    }
+                    for (int h = 0; h < component.h; ++h) {
+                        int64_t bx = static_cast<int64_t>(column) * component.h + h;
+                        const int16_t* zz = line + bx * 64;
+                        uint64_t nonzero = NonzeroMask(zz);
+                        if (output) {
+                            if (writer.out - buffer > kOutputBuffer - kBlockRoom) {
+                                std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);
+                                writer.out = buffer;
+                            }
+                            EncodeBlock(zz, nonzero, &file->dc_pred[k], tables[walk.dc_slot], tables[walk.ac_slot],
+                                        writer);
+                        } else {
+                            CountBlock(zz, nonzero, &file->dc_pred[k], file->huffman[walk.dc_slot].frequencies,
+                                       file->huffman[walk.ac_slot].frequencies);
+                        }
+                    }
+                }
+            }
+            ++restart_counter;
+        }
+        if (output && file->progress != nullptr &&
+            !file->progress(file->progress_user, 1, static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
+            file->error = Cancelled;
+            ok = false;
+        }
+    }
+    if (output) {
+        if (ok) FlushBits(writer);
+        std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);
+        std::free(buffer);
+        std::free(tables);
+        return ok;
+    }
+    return RebuildHuffmanTables(file);
+}

@@ -1,0 +1,272 @@
+// The file list: set-up, filling from a folder, sorting by column with the
+// title markers, and the row and cell helpers (Win32 user interface).
+#include "controls/file_list_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/settings.h"
+#include "base/file_io.h"
+#include "rules/file_list_text.h"
+#include "metadata/value_text.h"
+
+namespace {
+
+LPARAM ItemValue(HWND list, int row) {
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    return ListView_GetItem(list, &item) ? item.lParam : -1;
+}
+
+int FindRowByValue(HWND list, LPARAM value) {
+    LVFINDINFOW find = {};
+    find.flags = LVFI_PARAM;
+    find.lParam = value;
+    return static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(&find)));
+}
+
+bool InsertFileRow(HWND list, int row, const wchar_t* name, LPARAM value) {
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = const_cast<wchar_t*>(name);
+    item.iImage = 0;
+    item.lParam = value;
+    return ListView_InsertItem(list, &item) >= 0;
+}
+
+void SetWideCell(HWND list, int row, int column, const wchar_t* text) {
+    ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text));
+}
+
+// Size and time cells of one file, from one open of the file.
+void FillFileCells(HWND list, int row, const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    char size[32] = "";
+    char time[32] = "";
+    if (known) {
+        FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size,
+                       sizeof size);
+        FILETIME local;
+        SYSTEMTIME st;
+        if (FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) &&
+            FileTimeToSystemTime(&local, &st))
+            FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
+    }
+    // A file whose information cannot be read shows empty cells, also when
+    // the row held another file's texts before a refresh.
+    SetCell(list, row, 1, size);
+    SetCell(list, row, 2, time);
+}
+
+// Rank of each item value in the sorted order, handed to the list view's sort.
+int CALLBACK CompareByRank(LPARAM a, LPARAM b, LPARAM ranks) {
+    const auto& rank = *reinterpret_cast<const std::vector<int>*>(ranks);
+    auto at = [&](LPARAM v) {
+        return v >= 0 && static_cast<size_t>(v) < rank.size() ? rank[v] : -1;
+    };
+    return at(a) - at(b);
+}
+
+const char* MarkerOf(bool descending) {
+    return descending ? " --" : " +";
+}
+
+}  // namespace
+
+bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout) {
+    if (!list) return false;
+    int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    HIMAGELIST images = ImageList_Create(cx, cy, ILC_COLOR | ILC_MASK, 1, 1);
+    if (images) {
+        HICON icon = static_cast<HICON>(LoadImageW(instance, L"ImageIcon", IMAGE_ICON, cx, cy, 0));
+        if (icon) {
+            ImageList_AddIcon(images, icon);
+            DestroyIcon(icon);
+        }
+        ListView_SetImageList(list, images, LVSIL_SMALL);
+    }
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES,
+                                        LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES);
+    int order[kFileListColumns], width[kFileListColumns];
+    ParseListColumns(columns_layout, kFileListColumns, order, width);
+    for (int i = 0; i < kFileListColumns; ++i) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<wchar_t*>(L"");
+        column.cx = width[i];
+        ListView_InsertColumn(list, i, &column);
+    }
+    ListView_SetColumnOrderArray(list, kFileListColumns, order);
+    return true;
+}
+
+std::string FileListColumnLayout(HWND list) {
+    HWND header = ListView_GetHeader(list);
+    int count = header ? Header_GetItemCount(header) : 0;
+    if (count < 0) count = 0;
+    if (count > kMaxListColumns) count = kMaxListColumns;
+    std::vector<int> order(count), width(count);
+    if (count > 0) ListView_GetColumnOrderArray(list, count, order.data());
+    for (int i = 0; i < count; ++i) width[i] = ListView_GetColumnWidth(list, i);
+    char text[kSettingsColumnsSize + 1] = "";
+    if (count > 0) FormatListColumns(order.data(), width.data(), count, text, sizeof text);
+    return text;
+}
+
+bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
+                  bool sort_descending) {
+    if (!list) return false;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    if (!refresh) ListView_DeleteAllItems(list);
+    int existing = ListView_GetItemCount(list);
+    LPARAM next_value = 0;
+    for (int row = 0; row < existing; ++row)
+        next_value = std::max(next_value, ItemValue(list, row) + 1);
+
+    std::wstring base = Utf8ToWide(folder ? folder : "");
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    int n = 0;
+    struct Pattern {
+        const wchar_t* glob;
+        const char* ext;
+    };
+    for (Pattern pattern : {Pattern{L"*.jpg", ".jpg"}, Pattern{L"*.jpeg", ".jpeg"}}) {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((base + pattern.glob).c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            // "*.jpg" also matches "x.jpgx" through its short name.
+            if (!FileNameHasExtension(WideToUtf8(found.cFileName).c_str(), pattern.ext)) continue;
+            if (n < existing) {
+                SetWideCell(list, n, 0, found.cFileName);
+            } else if (!InsertFileRow(list, n, found.cFileName, refresh ? next_value++ : n)) {
+                continue;
+            }
+            FillFileCells(list, n, base + found.cFileName);
+            ++n;
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    // A refresh that found fewer files drops the rows naming files now gone.
+    for (int row = existing - 1; row >= n; --row) ListView_DeleteItem(list, row);
+    SortFileList(list, sort_column, sort_descending);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    return true;
+}
+
+int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending) {
+    int row_a = FindRowByValue(list, a);
+    int row_b = FindRowByValue(list, b);
+    if (row_a < 0 || row_b < 0) return 0;
+    int column = sort_column < 0 ? 0 : sort_column;
+    int result =
+        CompareNoCase(CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str());
+    return sort_descending ? -result : result;
+}
+
+void SortFileList(HWND list, int sort_column, bool sort_descending) {
+    // The comparison of CompareListItems applied once per pair of texts read
+    // up front: a stable sort in n log n, then the list view reordered by rank.
+    int count = ListView_GetItemCount(list);
+    if (count < 2) return;
+    int column = sort_column < 0 ? 0 : sort_column;
+    struct Row {
+        LPARAM value;
+        std::string text;
+    };
+    std::vector<Row> rows(count);
+    LPARAM max_value = 0;
+    for (int i = 0; i < count; ++i) {
+        rows[i].value = ItemValue(list, i);
+        rows[i].text = CellText(list, i, column);
+        max_value = std::max(max_value, rows[i].value);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
+        int result = CompareNoCase(x.text.c_str(), y.text.c_str());
+        return (sort_descending ? -result : result) < 0;
+    });
+    std::vector<int> rank(static_cast<size_t>(max_value) + 1, -1);
+    for (int i = 0; i < count; ++i)
+        if (rows[i].value >= 0) rank[rows[i].value] = i;
+    ListView_SortItems(list, CompareByRank, reinterpret_cast<LPARAM>(&rank));
+}
+
+void ClickFileListColumn(HWND list, int column, int* sort_column, bool* sort_descending) {
+    int previous = *sort_column;
+    bool previous_descending = *sort_descending;
+    if (column == *sort_column) {
+        *sort_descending = !*sort_descending;
+    } else {
+        *sort_column = column;
+        *sort_descending = false;
+    }
+    if (previous != -1) {
+        std::string title = ColumnTitle(list, previous);
+        std::string marker = MarkerOf(previous_descending);
+        if (title.size() >= marker.size() &&
+            title.compare(title.size() - marker.size(), marker.size(), marker) == 0)
+            title.resize(title.size() - marker.size());
+        SetColumnTitle(list, previous, title.c_str());
+    }
+    std::string title = ColumnTitle(list, *sort_column) + MarkerOf(*sort_descending);
+    SetColumnTitle(list, *sort_column, title.c_str());
+    SortFileList(list, *sort_column, *sort_descending);
+}
+
+std::string CellText(HWND view, int row, int column, int max_chars) {
+    std::vector<wchar_t> buffer(static_cast<size_t>(max_chars) + 1, L'\0');
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = max_chars + 1;
+    SendMessageW(view, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return WideToUtf8(buffer.data());
+}
+
+bool InsertRow(HWND view, int row, const char* text) {
+    std::wstring wide = Utf8ToWide(text ? text : "");
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = wide.data();
+    return ListView_InsertItem(view, &item) >= 0;
+}
+
+bool SetCell(HWND view, int row, int column, const char* text) {
+    std::wstring wide = Utf8ToWide(text ? text : "");
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = wide.data();
+    return SendMessageW(view, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+void SetColumnTitle(HWND view, int column, const char* title) {
+    std::wstring wide = Utf8ToWide(title ? title : "");
+    LVCOLUMNW item = {};
+    item.mask = LVCF_TEXT;
+    item.pszText = wide.data();
+    ListView_SetColumn(view, column, &item);
+}
+
+std::string ColumnTitle(HWND view, int column) {
+    wchar_t buffer[256] = L"";
+    LVCOLUMNW item = {};
+    item.mask = LVCF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 256;
+    if (!ListView_GetColumn(view, column, &item)) return "";
+    return WideToUtf8(buffer);
+}

@@ -1,0 +1,140 @@
+// The histogram tool window (Win32 user interface).
+#include "controls/histogram_window_win.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/file_io.h"
+
+namespace {
+
+const wchar_t kHistogramClass[] = L"HistogramClass";
+const COLORREF kGraphColours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                                   RGB(128, 128, 128)};
+
+HistogramWindow* HistogramOf(HWND window) {
+    return reinterpret_cast<HistogramWindow*>(GetWindowLongPtrW(window, 0));
+}
+
+void OnClose(HistogramWindow* histogram) {
+    histogram->visible = 0;
+    ShowWindow(histogram->window, SW_HIDE);
+    PostMessageW(histogram->owner, WM_COMMAND, MAKEWPARAM(histogram->command_id, kHistogramClosed),
+                 0);
+}
+
+LRESULT CALLBACK HistogramProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    HistogramWindow* histogram = HistogramOf(window);
+    if (histogram == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            HistogramPaintInto(histogram, dc);
+            EndPaint(window, &ps);
+            return 0;
+        }
+        case WM_CLOSE:
+            OnClose(histogram);  // hidden, not destroyed
+            return 0;
+        case WM_DESTROY:
+            histogram->window = nullptr;
+            SetWindowLongPtrW(window, 0, 0);
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE instance, HWND owner,
+                                       int command_id, const char* caption) {
+    std::memset(histogram, 0, sizeof *histogram);
+    histogram->background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    histogram->owner = owner;
+    histogram->command_id = command_id;
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = HistogramProc;
+    wc.cbWndExtra = sizeof(LONG_PTR);  // the record's address (a 64-bit pointer needs 8 bytes)
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, L"AppIcon");
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = histogram->background;
+    wc.lpszClassName = kHistogramClass;
+    RegisterClassW(&wc);  // fails harmlessly when the class exists
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_TOOLWINDOW |
+                           WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+    RECT rect{0, 0, kHistogramClientWidth, kHistogramClientHeight};
+    AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    int x = ((GetSystemMetrics(SM_CXSCREEN) - width) >> 1) + rect.left;
+    int y = ((GetSystemMetrics(SM_CYSCREEN) - height) >> 1) + rect.top;
+    std::wstring title = Utf8ToWide(caption != nullptr ? caption : "");
+    histogram->window = CreateWindowExW(ex_style, kHistogramClass, title.c_str(), style, x, y,
+                                        width, height, nullptr, nullptr, instance, nullptr);
+    if (histogram->window != nullptr)
+        SetWindowLongPtrW(histogram->window, 0, reinterpret_cast<LONG_PTR>(histogram));
+    return histogram;
+}
+
+void DestroyHistogramWindow(HistogramWindow* histogram) {
+    if (histogram->window != nullptr) {
+        HWND window = histogram->window;
+        SetWindowLongPtrW(window, 0, 0);
+        histogram->window = nullptr;
+        DestroyWindow(window);
+    }
+    if (histogram->background != nullptr) DeleteObject(histogram->background);
+    histogram->background = nullptr;
+}
+
+void ShowHistogramWindow(HistogramWindow* histogram, bool show) {
+    histogram->visible = show ? 1 : 0;
+    if (histogram->window != nullptr) ShowWindow(histogram->window, show ? SW_SHOW : SW_HIDE);
+}
+
+void SetHistogramTitle(HistogramWindow* histogram, const char* text) {
+    if (histogram->window == nullptr) return;
+    std::wstring title = Utf8ToWide(text != nullptr ? text : "");
+    SetWindowTextW(histogram->window, title.c_str());
+}
+
+void SetHistogramData(HistogramWindow* histogram, const int32_t* red, const int32_t* green,
+                      const int32_t* blue, const int32_t* luminance) {
+    const int32_t* arrays[4] = {red, green, blue, luminance};
+    for (int k = 0; k < 4; ++k)
+        SmoothHistogram(arrays[k], histogram->graphs[k], &histogram->maxima[k]);
+    if (histogram->window != nullptr) InvalidateRect(histogram->window, nullptr, TRUE);
+}
+
+void HistogramPaintInto(const HistogramWindow* histogram, HDC dc) {
+    HGDIOBJ old_pen = GetCurrentObject(dc, OBJ_PEN);
+    for (int k = 0; k < 4; ++k) {
+        const int top = 72 * k;
+        HPEN frame = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        SelectObject(dc, frame);
+        Rectangle(dc, 3, top + 3, 261, top + 70);  // filled with the default white brush
+        SelectObject(dc, old_pen);
+        DeleteObject(frame);
+        HPEN bars = CreatePen(PS_SOLID, 1, kGraphColours[k]);
+        SelectObject(dc, bars);
+        const int32_t maximum = histogram->maxima[k];
+        if (maximum > 0) {
+            const int base = top + 68;
+            for (int i = 0; i < kHistogramBins; ++i) {
+                int y = HistogramBarHeight(histogram->graphs[k][i], maximum);
+                MoveToEx(dc, i + 4, base, nullptr);
+                LineTo(dc, i + 4,
+                       base - 1 - y);  // the end point is not drawn: rows base - y to base
+            }
+        }
+        SelectObject(dc, old_pen);
+        DeleteObject(bars);
+    }
+    SelectObject(dc, old_pen);
+}

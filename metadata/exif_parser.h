@@ -1,0 +1,49 @@
+// The EXIF parser: the TIFF-structured block of an APP1 segment turned into
+// ExifEntry rows of the 76-tag catalogue (portable engine).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "codec/jpeg_file.h"
+
+constexpr int kExifTagCount = 76;
+// Display name of catalogue entry i: text kExifNameText + i.
+constexpr int kExifNameText = 1000;
+
+// The catalogue's tag numbers in catalogue order.
+extern const uint16_t kExifTags[kExifTagCount];
+
+// Catalogue index of a tag, or -1 when it is not shown.
+int ExifTagIndex(uint16_t tag);
+
+// Parses the block that follows the four bytes "Exif" of an APP1 segment:
+// size bytes (the two pad bytes, then the TIFF header and directories; the
+// rest of the segment). Every offset is checked against these bytes. Appends
+// entries; on a damaged header sets error 11, 8 or 9 and returns false.
+bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size);
+
+// The marker walk and the header read with the EXIF block parsed or left alone.
+inline bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool parse_huffman) {
+    return ReadMarkers(file, stream, parse_exif ? ParseExifData : nullptr, parse_huffman);
+}
+inline bool ReadJpegInfo(JpegFile* file, const char* path, bool parse_exif) {
+    return ReadJpegInfo(file, path, parse_exif ? ParseExifData : nullptr);
+}
+
+// The same from a stream standing just after "Exif", with size the bytes left
+// in the segment. Reads at most those bytes (a segment holds at most 65533).
+bool ParseExifBlock(JpegFile* file, std::FILE* stream, int32_t size);
+
+// Appends one entry and takes ownership of text (allocated with std::malloc).
+// Does nothing and returns false when text is null or memory is short (the
+// text is then released).
+bool AppendExifEntry(JpegFile* file, int tag_index, char* text);
+
+// Reads the value of the 12-byte directory entry at entry_offset of the TIFF
+// data (tiff, tiff_size) in the given byte order, formats it and appends the
+// entry. A value outside the data, a count whose size overflows or a type
+// without element size gives no entry. False only when memory is short.
+bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t tiff_size, bool little_endian,
+                   size_t entry_offset);

@@ -1,0 +1,41 @@
+// The loop of the list export over its target files (portable engine).
+#include "metadata/export_list.h"
+
+#include <cstdio>
+
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "metadata/export_writer.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
+
+bool ExportList(const char* output_path, const char* const* paths, int32_t count, bool with_exif,
+                ExportProgress progress, void* progress_user) {
+    // Binary mode: the writers put CR LF themselves and leave the cells' own
+    // bytes as they are.
+    std::FILE* stream = OpenFileUtf8(output_path, "wb");
+    if (!stream) return false;
+    ExportFormat format = ExportFormatOfPath(output_path);
+    CodePage code_page = CodePageOfLanguage(LanguageOffset());
+    ExportSink sink = {stream, {}, false};
+    WriteExportHead(&sink, format, code_page);
+
+    ExportTable table;
+    StartExportTable(&table, code_page);
+    for (int32_t i = 0; i < count; ++i) {
+        if (progress && !progress(progress_user, i, count, paths[i])) break;
+        if (!paths[i]) continue;
+        JpegFile* file = CreateJpegFile();
+        if (!file) continue;
+        ReadJpegInfo(file, paths[i], with_exif);  // a failed read exports what was filled
+        AddExportImage(&table, paths[i], file);
+        DestroyJpegFile(file);
+    }
+
+    WriteExportTable(&sink, format, table);
+    WriteExportTail(&sink, format);
+    bool ok = FlushExportSink(&sink);
+    if (std::ferror(stream)) ok = false;
+    if (std::fclose(stream) != 0) ok = false;
+    return ok;
+}

@@ -1,0 +1,59 @@
+// The target files of a batch (the selected rows of the file list, or all of
+// them) and the common loop every batch operation runs: progress dialog,
+// one step per file, the error prompt, Cancel and Abort (Win32 user interface).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "controls/progress_dialog_win.h"
+
+struct AppState;
+
+// Full UTF-8 paths in list order; a slot may be null (its copy could not be made).
+struct TargetFiles {
+    char** paths;
+    int32_t count;
+};
+
+// The selected rows of list, or every row when none is selected, each joined
+// to folder. False, with nothing allocated, without an output or memory.
+bool CollectTargetFiles(HWND list, const char* folder, TargetFiles* targets);
+// Frees every path and the array; a null array is ignored.
+void ReleaseTargetFiles(TargetFiles* targets);
+
+// The state of one running batch, handed to each step.
+struct BatchRun {
+    AppState* app;
+    ProgressDialog dialog;
+    bool abort;  // set by a step when the user chose Abort
+};
+
+// One file's work.
+using BatchStep = void (*)(BatchRun* run, const char* path, int32_t index, void* user);
+
+// The loop over targets: progress text and bar before each file, the step
+// for each non-null path, the pump and its Cancel, Abort from a step. The
+// dialog has bars (1 or 2) and the main window as owner; it is closed before
+// the return. The caller still owns the targets.
+void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step, void* user);
+
+// The whole batch for the common case: collect from the file list, run the
+// loop, release the targets and refresh the list in place. False when the
+// targets could not be collected.
+bool RunBatch(AppState* app, BatchStep step, void* user);
+
+// The error prompt of a step: text number as message, the path as caption,
+// Abort, Retry and Ignore with the error icon. Returns IDRETRY, IDIGNORE or
+// IDABORT; Abort also sets run->abort. Anything but Retry and Abort counts as
+// Ignore.
+int BatchErrorPrompt(BatchRun* run, int text_number, const char* path);
+// The same message with an OK button only.
+void BatchErrorMessage(BatchRun* run, int text_number, const char* path);
+
+// A message of its own (UTF-8) with an OK button, the main window kept disabled.
+void BatchMessage(BatchRun* run, const char* text, const char* caption);
+
+// Refreshes the file list of current_folder in place.
+void RefreshFileList(AppState* app);

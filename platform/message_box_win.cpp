@@ -1,0 +1,223 @@
+// The programs' own message box, built from an in-memory dialog template and
+// laid out around its measured text (Win32 user interface).
+#include "platform/message_box_win.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/file_io.h"
+#include "base/texts.h"
+#include "platform/window_util_win.h"
+
+namespace {
+
+// Layout, in client pixels.
+constexpr int kTextLeft = 15;
+constexpr int kTextLeftWithIcon = 65;
+constexpr int kTextTop = 10;
+constexpr int kIconPosition = 10;
+constexpr int kIconSize = 32;
+constexpr int kMinHeight = 53;
+constexpr int kMinHeightWithIcon = 103;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kButtonGap = 10;
+constexpr int kButtonsFromBottom = 33;
+constexpr int kMargin = 10;
+
+constexpr size_t kTemplateSize = 1050;
+
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPSIBLINGS |
+                               WS_CLIPCHILDREN | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
+
+struct ButtonSet {
+    int count;
+    int ids[3];
+};
+
+// Buttons by flags & 7, left to right.
+constexpr ButtonSet kButtonSets[8] = {
+    {1, {IDOK}},
+    {2, {IDOK, IDCANCEL}},
+    {3, {IDABORT, IDRETRY, IDIGNORE}},
+    {3, {IDYES, IDNO, IDCANCEL}},
+    {2, {IDYES, IDNO}},
+    {2, {IDRETRY, IDCANCEL}},
+    {0, {}},
+    {0, {}},
+};
+
+// The icon resource for flags & 0x70; null for none, "" for an unknown icon value.
+const wchar_t* IconName(UINT flags) {
+    switch (flags & 0x70) {
+        case 0x00:
+            return nullptr;
+        case 0x10:
+            return L"IconError";
+        case 0x20:
+            return L"IconQuestion";
+        case 0x30:
+            return L"IconWarning";
+        case 0x40:
+            return L"IconInformation";
+        default:
+            return L"";
+    }
+}
+
+struct BoxRequest {
+    HINSTANCE instance;
+    UINT flags;
+    const wchar_t* text;
+};
+
+void PutWord(unsigned char* block, size_t* at, WORD value) {
+    std::memcpy(block + *at, &value, sizeof value);
+    *at += sizeof value;
+}
+
+void PutString(unsigned char* block, size_t* at, const wchar_t* text) {
+    size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    std::memcpy(block + *at, text, bytes);
+    *at += bytes;
+}
+
+void LayOutBox(HWND dialog, const BoxRequest& request) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    const wchar_t* icon = IconName(request.flags);
+    const ButtonSet& buttons = kButtonSets[request.flags & 7];
+
+    // 1. Measure the text as an edit control would show it, lines broken only at line ends.
+    RECT measure = {0, 0, 32767, 32767};
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+    DrawTextW(dc, request.text, -1, &measure,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    if (old_font) SelectObject(dc, old_font);
+    ReleaseDC(dialog, dc);
+    int text_width = measure.right - measure.left;
+    int text_height = measure.bottom - measure.top;
+
+    // 2, 3. Client size.
+    int text_left = icon ? kTextLeftWithIcon : kTextLeft;
+    int text_top = kTextTop;
+    int width = text_left + text_width + kMargin;
+    int row =
+        buttons.count > 0 ? buttons.count * kButtonWidth + (buttons.count - 1) * kButtonGap : 0;
+    if (width < row + 2 * kMargin) width = row + 2 * kMargin;
+    int height = text_height + 63;
+    int min_height = icon ? kMinHeightWithIcon : kMinHeight;
+    if (height < min_height) {
+        text_top += (min_height - height) / 2;
+        height = min_height;
+    }
+
+    // 4. Window size from the client size, centred on the screen.
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterOnScreen(dialog);
+
+    // 5. The text.
+    HWND label =
+        CreateWindowExW(0, L"STATIC", request.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                        text_left, text_top, text_width, text_height, dialog,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxTextId)),
+                        request.instance, nullptr);
+    if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    // 6. The icon, at its real size; a missing resource leaves the control empty.
+    if (icon) {
+        CreateWindowExW(0, L"STATIC", icon, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE,
+                        kIconPosition, kIconPosition, kIconSize, kIconSize, dialog,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)),
+                        request.instance, nullptr);
+    }
+
+    // 7. The buttons, centred; the first is the default and has the focus.
+    int x = (width - row) / 2;
+    int y = height - kButtonsFromBottom;
+    HWND first = nullptr;
+    for (int i = 0; i < buttons.count; ++i) {
+        int id = buttons.ids[i];
+        std::wstring caption = Utf8ToWide(LoadText(id));
+        DWORD style =
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND button = CreateWindowExW(
+            0, L"BUTTON", caption.c_str(), style, x, y, kButtonWidth, kButtonHeight, dialog,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), request.instance, nullptr);
+        if (button && font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (i == 0) first = button;
+        x += kButtonWidth + kButtonGap;
+    }
+    if (first) {
+        SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(buttons.ids[0]), 0);
+        SetFocus(first);
+    }
+}
+
+INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            LayOutBox(dialog, *reinterpret_cast<const BoxRequest*>(lparam));
+            return FALSE;  // the focus is set
+        case WM_COMMAND:
+            // Buttons, Esc (IDCANCEL) and Enter (the default button) all end the box.
+            EndDialog(dialog, LOWORD(wparam));
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* caption,
+                  UINT flags) {
+    std::wstring wide_text = Utf8ToWide(text ? text : "");
+    std::wstring wide_caption = Utf8ToWide(caption ? caption : "");
+
+    // DLGTEMPLATE, no menu, default class, the title, 9 points "Helv". The
+    // block is 1050 bytes, larger only when a long caption needs it.
+    size_t needed = sizeof(DLGTEMPLATE) + 3 * sizeof(WORD) +
+                    (wide_caption.size() + 1) * sizeof(wchar_t) + sizeof(WORD) + sizeof(L"Helv") +
+                    16;
+    size_t size = needed > kTemplateSize ? needed : kTemplateSize;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (!memory) return IDCANCEL;
+    unsigned char* block = static_cast<unsigned char*>(GlobalLock(memory));
+    if (!block) {
+        GlobalFree(memory);
+        return IDCANCEL;
+    }
+    DLGTEMPLATE header = {};
+    header.style = kDialogStyle;
+    header.dwExtendedStyle = kDialogExStyle;
+    header.cdit = 0;
+    header.x = 0;
+    header.y = 0;
+    header.cx = 1;
+    header.cy = 1;
+    std::memcpy(block, &header, sizeof header);
+    size_t at = sizeof header;
+    PutWord(block, &at, 0);  // no menu
+    PutWord(block, &at, 0);  // default class
+    PutString(block, &at, wide_caption.c_str());
+    PutWord(block, &at, 9);  // points
+    PutString(block, &at, L"Helv");
+    GlobalUnlock(memory);
+
+    HWND focus = GetFocus();
+    BoxRequest request = {instance, flags, wide_text.c_str()};
+    const DLGTEMPLATE* dialog_template = static_cast<const DLGTEMPLATE*>(GlobalLock(memory));
+    INT_PTR result = DialogBoxIndirectParamW(instance, dialog_template, owner, MessageBoxProc,
+                                             reinterpret_cast<LPARAM>(&request));
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+    if (focus && IsWindow(focus)) SetFocus(focus);
+    if (result <= 0) return IDCANCEL;
+    return static_cast<int>(result);
+}

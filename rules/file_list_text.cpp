@@ -1,0 +1,32 @@
+// Texts and rules of the file list that need no window (portable engine).
+#include "rules/file_list_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+unsigned char Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+}  // namespace
+
+bool FileNameHasExtension(const char* name, const char* ext) {
+    const char* dot = std::strrchr(name, '.');
+    return dot && CompareNoCase(dot, ext) == 0;
+}
+
+int CompareNoCase(const char* a, const char* b) {
+    auto* x = reinterpret_cast<const unsigned char*>(a);
+    auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+        int d = Lower(*x) - Lower(*y);
+        if (d != 0 || *x == 0) return d;
+    }
+}
+
+void FormatListTime(int year, int month, int day, int hour, int minute, int second, char* out) {
+    std::snprintf(out, 32, "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d", year, month, day, hour, minute,
+                  second);
+}
