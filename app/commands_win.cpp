@@ -23,6 +23,7 @@
 #include "base/texts.h"
 #include "operations/auto_download_win.h"
 #include "rules/batch_names.h"
+#include "operations/batch_journal_win.h"
 #include "operations/batch_rename_win.h"
 #include "operations/file_times_win.h"
 #include "controls/folder_tree_win.h"
@@ -32,6 +33,8 @@
 #include "controls/file_list_win.h"
 #include "controls/info_pane_win.h"
 #include "operations/jpeg_error_report_win.h"
+#include "operations/pattern_rename_win.h"
+#include "operations/rename_ids.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 
@@ -98,6 +101,12 @@ void OnStripFirst(AppState* app, HWND, LPARAM) {
 }
 void OnStripLast(AppState* app, HWND, LPARAM) {
     StripLastFromField(app);
+}
+void OnRenameByPattern(AppState* app, HWND, LPARAM) {
+    RenameByPatternFromFields(app);
+}
+void OnUndoLastBatch(AppState* app, HWND, LPARAM) {
+    UndoLastBatchCommand(app);
 }
 void OnRepairTime(AppState* app, HWND, LPARAM) {
     RepairTimeCommand(app);
@@ -223,6 +232,9 @@ constexpr CommandRoute kCommands[] = {
     {260, kAnyCode, OnDateFormatField},
     {330, kAnyCode, OnEmailLink},
     {331, kAnyCode, OnWebLink},
+    {kPatternRenameButton, BN_CLICKED, OnRenameByPattern},
+    {kUndoNameButton, BN_CLICKED, OnUndoLastBatch},
+    {kUndoTimeButton, BN_CLICKED, OnUndoLastBatch},
 };
 
 // --- file list notifications ---------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
+#include "operations/rename_ids.h"
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
@@ -27,6 +28,8 @@ const Label kPageLabels[] = {
     {323, 417}, {324, 411}, {325, 419}, {326, 420}, {327, 421}, {328, 422}, {330, 423}, {331, 424},
     {228, 503}, {229, 474}, {231, 477}, {230, 475}, {232, 478}, {256, 497}, {226, 481}, {234, 482},
     {235, 483}, {236, 484}, {237, 485}, {257, 500}, {259, 501}, {261, 502},
+    {kPatternRenameButton, kTextPatternRename}, {kUndoNameButton, kTextUndoLastBatch},
+    {kUndoTimeButton, kTextUndoLastBatch},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};

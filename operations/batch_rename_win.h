@@ -5,13 +5,17 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 struct AppState;
 
 // Renames old_path to new_path (UTF-8) in its folder, never onto another
 // file. A name that changes only in case goes through a temporary name (Wine
-// reports success for a case-only move but keeps the old name).
-bool RenameFileInFolder(const char* old_path, const char* new_path);
+// reports success for a case-only move but keeps the old name) and is
+// refused when another file holds the new name in a case-sensitive folder;
+// when its last step fails the file is moved back, and when even that fails
+// *stranded (if given) receives the path the file is left under.
+bool RenameFileInFolder(const char* old_path, const char* new_path, std::string* stranded = nullptr);
 
 // The six batch renames; false when the targets could not be collected (or,
 // for prefix and suffix, there is nothing to add).

@@ -7,6 +7,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "operations/batch_journal_win.h"
 #include "operations/batch_loop_win.h"
 #include "platform/page_fields_win.h"
 
@@ -21,7 +22,12 @@ struct TimeBatch {
     NewTime compute;
     const void* data;
     bool retry;  // Abort, Retry, Ignore on a failed write; OK only otherwise
+    UndoJournal journal;
 };
+
+uint64_t FileTimeValue(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
 
 void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     auto* batch = static_cast<TimeBatch*>(user);
@@ -38,7 +44,11 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
         FILETIME result = {};
         if (GetFileTime(file, nullptr, nullptr, &current) &&
             batch->compute(current, &result, batch->data)) {
-            while (!SetFileTime(file, nullptr, nullptr, &result)) {
+            for (;;) {
+                if (SetFileTime(file, nullptr, nullptr, &result)) {
+                    batch->journal.times.push_back({path, FileTimeValue(current), FileTimeValue(result)});
+                    break;
+                }
                 if (!batch->retry) {
                     BatchErrorMessage(run, 652, path);
                     break;
@@ -49,6 +59,13 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
         CloseHandle(file);
     }
     if (read_only) SetFileAttributesW(wide.c_str(), attributes);
+}
+
+// The batch, and its journal kept for the undo.
+bool RunTimeBatch(AppState* app, TimeBatch* batch) {
+    if (!RunBatch(app, TimeStep, batch)) return false;
+    KeepBatchJournal(app, batch->journal);
+    return true;
 }
 
 bool LocalTime(const FILETIME&, FILETIME* result, const void* data) {
@@ -77,13 +94,13 @@ SYSTEMTIME PickerTime(HWND panel, int id) {
 }  // namespace
 
 bool SetFileTimes(AppState* app, const SYSTEMTIME& local_time) {
-    TimeBatch batch = {LocalTime, &local_time, false};
-    return RunBatch(app, TimeStep, &batch);
+    TimeBatch batch = {LocalTime, &local_time, false, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(app, &batch);
 }
 
 bool RepairFileTimes(AppState* app, const TimeOffsets& offsets) {
-    TimeBatch batch = {ShiftedTime, &offsets, true};
-    return RunBatch(app, TimeStep, &batch);
+    TimeBatch batch = {ShiftedTime, &offsets, true, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(app, &batch);
 }
 
 void SetCurrentTimeCommand(AppState* app) {

@@ -113,6 +113,7 @@ bool PlanPatternRename(const std::string& folder, const std::vector<PatternTarge
     });
     NameSet outside(others.begin(), others.end());
     NameSet given;
+    NameSet wanted_before;
     int width = NumberWidth(targets.size());
     plan->folder = folder;
     plan->entries.clear();
@@ -131,7 +132,8 @@ bool PlanPatternRename(const std::string& folder, const std::vector<PatternTarge
             return false;
         }
         entry.clash = PlanClash::None;
-        if (given.count(entry.wanted))
+        // A burst: an earlier photo of the batch wanted the same name.
+        if (given.count(entry.wanted) || wanted_before.count(entry.wanted))
             entry.clash = PlanClash::OtherTarget;
         else if (outside.count(entry.wanted))
             entry.clash = PlanClash::OtherFile;
@@ -139,6 +141,7 @@ bool PlanPatternRename(const std::string& folder, const std::vector<PatternTarge
         for (int copy = 2; given.count(entry.new_name) || outside.count(entry.new_name); ++copy)
             entry.new_name = WithCopyNumber(entry.wanted, copy);
         given.insert(entry.new_name);
+        wanted_before.insert(entry.wanted);
         plan->entries.push_back(entry);
     }
     return true;

@@ -23,7 +23,7 @@ std::string ExpandRenamePattern(const std::string& pattern, const PatternDate& d
 // Why a planned name differs from what the pattern gave.
 enum class PlanClash {
     None,
-    OtherTarget,  // another file of the batch got the same name first
+    OtherTarget,  // an earlier file of the batch got or wanted the same name
     OtherFile,    // a file of the folder outside the batch holds the name
 };
 

@@ -49,8 +49,7 @@ static int RunCli(int argc, char** argv) {
     UseVistariumTexts();
     if (argc < 2) return Usage();
 #ifdef _WIN32
-    wchar_t* program = nullptr;
-    g_program_path = _get_wpgmptr(&program) == 0 && program ? WideToUtf8(program) : argv[0];
+    g_program_path = argv[0];
 #else
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

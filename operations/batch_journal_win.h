@@ -1,0 +1,30 @@
+// The undo journal of the rename and file-time batches as the program keeps
+// it beside its settings file, and the "Undo last batch" command (Win32 user
+// interface).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "rules/undo_journal.h"
+
+struct AppState;
+
+// Size and last-write time of a file, as the journal records them.
+bool JournalStat(const std::string& path, uint64_t* size, uint64_t* write_time);
+// The journal's file system on Win32: the plan's moves, this stat, and
+// last-write times set with the file's attributes kept.
+JournalFileSystem Win32JournalFileSystem();
+
+// Appends a rename that succeeded, with the file as it is now.
+void JournalRenameDone(UndoJournal* journal, const std::string& old_path, const std::string& new_path);
+
+// Makes journal the last batch, beside the settings file. A batch that
+// changed nothing leaves the journal of the batch before in place. A journal
+// that cannot be written is reported.
+void KeepBatchJournal(AppState* app, const UndoJournal& journal);
+
+// Restores the last batch for the files still as it left them and says what
+// was left alone; the journal is used up. 762 on the Name page, 763 on the Time page.
+void UndoLastBatchCommand(AppState* app);

@@ -1,0 +1,89 @@
+// Rename by pattern (Win32 user interface).
+#include "operations/pattern_rename_win.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_state_win.h"
+#include "base/texts.h"
+#include "operations/batch_journal_win.h"
+#include "operations/batch_loop_win.h"
+#include "operations/rename_ids.h"
+#include "operations/rename_preview_win.h"
+#include "platform/message_box_win.h"
+#include "platform/page_fields_win.h"
+#include "rules/batch_names.h"
+#include "rules/pattern_dates.h"
+#include "rules/rename_plan.h"
+
+namespace {
+
+void ShowFailure(AppState* app, const PlanOutcome& outcome) {
+    std::string text = std::string(LoadText(651)) + "\n" + outcome.failed_from + "\n" + outcome.failed_to;
+    if (outcome.stranded.empty()) text += std::string("\n\n") + LoadText(kTextNothingRenamed);
+    for (const StrandedFile& file : outcome.stranded)
+        text += std::string("\n\n") + LoadText(kTextStrandedNow) + "\n" + file.now + "\n" +
+                LoadText(kTextStrandedOld) + "\n" + file.belongs;
+    AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+bool RenameByPattern(AppState* app, const char* pattern, uint64_t offset) {
+    TargetFiles targets = {};
+    if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
+    std::string folder = JoinFolder(app->current_folder, "");
+    std::vector<PatternTarget> planned;
+    std::set<std::string> names;
+    std::set<std::string> undated;
+    for (int32_t i = 0; i < targets.count; ++i) {
+        const char* path = targets.paths[i];
+        if (!path || std::strncmp(path, folder.c_str(), folder.size()) != 0) continue;
+        PatternTarget target = {path + folder.size(), {}};
+        if (!names.insert(target.name).second) continue;
+        if (!DateForPattern(path, &target.date)) undated.insert(target.name);
+        planned.push_back(target);
+    }
+    ReleaseTargetFiles(&targets);
+    if (planned.empty()) return true;
+
+    std::vector<std::string> on_disk;
+    std::vector<std::string> others;
+    if (ListFolderNames(folder, &on_disk))
+        for (const std::string& name : on_disk)
+            if (!names.count(name)) others.push_back(name);
+    RenamePlan plan;
+    std::string bad;
+    if (!PlanPatternRename(folder, planned, pattern ? pattern : "", offset, others, &plan, &bad)) {
+        std::string text = std::string(LoadText(kTextBadPatternName)) + "\n\"" + bad + "\"";
+        AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
+        return true;
+    }
+    if (!ShowRenamePreview(app->instance, app->main_window, plan, undated)) return true;
+
+    PlanOutcome outcome = CarryOutPlan(plan, DiskPlanFileSystem());
+    if (!outcome.done) {
+        RefreshFileList(app);
+        ShowFailure(app, outcome);
+        return true;
+    }
+    UndoJournal journal = {JournalKind::Renames, {}, {}};
+    std::string current = app->current_file;
+    for (const PlanEntry& entry : plan.entries) {
+        JournalRenameDone(&journal, folder + entry.old_name, folder + entry.new_name);
+        if (current == folder + entry.old_name)
+            snprintf(app->current_file, sizeof app->current_file, "%s", (folder + entry.new_name).c_str());
+    }
+    RefreshFileList(app);
+    KeepBatchJournal(app, journal);
+    return true;
+}
+
+void RenameByPatternFromFields(AppState* app) {
+    std::string pattern = TextField(app->page_panel, kPatternField, 253);
+    RenameByPattern(app, pattern.c_str(), UnsignedField(app->page_panel, 208));
+}
