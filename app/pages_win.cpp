@@ -64,9 +64,9 @@ const PageControl kPageControls[] = {
     {219, Kind::CentredLabel, 68, 166, 45, 16, 0, nullptr},
     {218, Kind::DigitsField, 114, 163, 51, 24, 0, "0"},
     {220, Kind::Label, 170, 166, 160, 16, 0, nullptr},
-    {kPatternRenameButton, Kind::Button, 0, 193, 164, 24, 0, nullptr},
-    {kPatternField, Kind::TextField, 166, 193, 164, 24, 255, kDefaultPattern},
-    {kUndoNameButton, Kind::Button, 0, 221, 164, 24, 0, nullptr},
+    {kPatternRenameButton, Kind::Button, 0, 191, 112, 24, 0, nullptr},
+    {kPatternField, Kind::TextField, 114, 191, 112, 24, 255, kDefaultPattern},
+    {kUndoNameButton, Kind::Button, 228, 191, 102, 24, 0, nullptr},
     // Page 1, "Image".
     {253, Kind::DropList, 0, 0, 50, 100, 0, nullptr},
     {254, Kind::Button, 50, 0, 280, 24, 0, nullptr},
@@ -94,7 +94,7 @@ const PageControl kPageControls[] = {
     {279, Kind::NumberField, 152, 81, 38, 24, 0, "0"},
     {281, Kind::NumberField, 190, 81, 38, 24, 0, "0"},
     {221, Kind::Button, 228, 81, 102, 24, 0, nullptr},
-    {kUndoTimeButton, Kind::Button, 0, 139, 164, 24, 0, nullptr},
+    {kUndoTimeButton, Kind::Button, 228, 111, 102, 24, 0, nullptr},
     // Page 3, "Metadata".
     {228, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
     {229, Kind::Button, 8, 13, 156, 24, 0, nullptr},

@@ -4,7 +4,7 @@
 set -e
 packages="cmake g++ make python3 googletest g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 xvfb xauth
 libjpeg-turbo-progs libimage-exiftool-perl exiv2 mariadb-server mariadb-client python3-html5lib
-clang libclang-rt-14-dev hyperfine imagemagick"
+clang libclang-rt-14-dev hyperfine imagemagick xdotool"
 missing=""
 for package in $packages; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Starts vistarium under Xvfb on a folder of photos and saves a screenshot.
 #   tools/screenshot.sh [BUILD_DIR] [PHOTO_FOLDER] [OUTPUT.png]
+# SCREENSHOT_CLICKS="X,Y X,Y ..." clicks those screen points (xdotool) one
+# second apart before the picture is taken, to show a dialog for example.
 # Uses its own Wine prefix with the X11 driver beside the build's test prefix.
 set -e
 build="${1:-build/windows}"
@@ -29,6 +31,10 @@ printf '[Window]\r\nX=0\r\nY=0\r\nW=1260\r\nH=780\r\nShowCmd=1\r\nImageData=1\r\
 wine "$build/vistarium.exe" &
 program=$!
 sleep "${SCREENSHOT_WAIT:-6}"
+for point in ${SCREENSHOT_CLICKS:-}; do
+    xdotool mousemove "${point%,*}" "${point#*,}" click 1
+    sleep 1
+done
 import -window root "$out"
 kill $program 2>/dev/null || true
 wineserver -k 2>/dev/null || true
