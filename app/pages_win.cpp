@@ -20,6 +20,7 @@ enum class Kind {
     BitmapButton,  // push button showing a bitmap resource
     CheckBox,
     TextField,    // edit, tab stop, sunken, no horizontal scrolling; limit = characters
+    ScrollingField,  // the same, scrolling sideways for a text longer than the field
     NumberField,  // centred edit, tab stop, sunken
     DigitsField,  // number field with the digits-only style
     DropList,
@@ -64,9 +65,9 @@ const PageControl kPageControls[] = {
     {219, Kind::CentredLabel, 68, 166, 45, 16, 0, nullptr},
     {218, Kind::DigitsField, 114, 163, 51, 24, 0, "0"},
     {220, Kind::Label, 170, 166, 160, 16, 0, nullptr},
-    {kPatternRenameButton, Kind::Button, 0, 191, 112, 24, 0, nullptr},
-    {kPatternField, Kind::TextField, 114, 191, 112, 24, 255, kDefaultPattern},
-    {kUndoNameButton, Kind::Button, 228, 191, 102, 24, 0, nullptr},
+    {kPatternRenameButton, Kind::Button, 0, 190, 124, 24, 0, nullptr},
+    {kPatternField, Kind::ScrollingField, 126, 190, 100, 24, 255, kDefaultPattern},
+    {kUndoNameButton, Kind::Button, 228, 190, 102, 24, 0, nullptr},
     // Page 1, "Image".
     {253, Kind::DropList, 0, 0, 50, 100, 0, nullptr},
     {254, Kind::Button, 50, 0, 280, 24, 0, nullptr},
@@ -156,6 +157,9 @@ void ClassAndStyle(Kind kind, const wchar_t** cls, DWORD* style, DWORD* ex_style
             break;
         case Kind::TextField:
             *cls = L"EDIT", *style = ES_LEFT | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::ScrollingField:
+            *cls = L"EDIT", *style = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, *ex_style = kSunken;
             break;
         case Kind::NumberField:
             *cls = L"EDIT", *style = ES_CENTER | WS_TABSTOP, *ex_style = kSunken;

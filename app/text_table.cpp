@@ -389,7 +389,7 @@ const TextEntry kVistariumTexts[] = {
     {4858, "Razveljavi zadnji paket preimenovanja ali nastavitve časa za datoteke, ki so še takšne, kot jih je pustil"},
     {4859, "Razveljavi zadnji paket preimenovanja ali nastavitve časa za datoteke, ki so še takšne, kot jih je pustil"},
     {4860, "Preimenuj po vzorcu"},
-    {4861, "Razveljavi zadnji paket"},
+    {4861, "Razveljavi paket"},
     {4862, "Predogled preimenovanja"},
     {4863, "Staro ime"},
     {4864, "Novo ime"},

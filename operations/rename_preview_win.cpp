@@ -18,7 +18,7 @@ struct Preview {
     const std::set<std::string>* undated;
 };
 
-constexpr int kWidth = 560;
+constexpr int kWidth = 680;
 constexpr int kHeight = 380;
 constexpr int kMargin = 8;
 constexpr int kButtonWidth = 96;
@@ -90,9 +90,9 @@ void FillPreview(HWND dialog, const Preview* preview) {
                       kPreviewList, kMargin, list_top, kWidth - 2 * kMargin, list_height, WS_EX_CLIENTEDGE);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     int usable = kWidth - 2 * kMargin - GetSystemMetrics(SM_CXVSCROLL) - 4;
-    AddColumn(list, 0, kTextOldName, usable * 32 / 100);
-    AddColumn(list, 1, kTextNewName, usable * 36 / 100);
-    AddColumn(list, 2, kTextNote, usable - usable * 32 / 100 - usable * 36 / 100);
+    AddColumn(list, 0, kTextOldName, usable * 27 / 100);
+    AddColumn(list, 1, kTextNewName, usable * 31 / 100);
+    AddColumn(list, 2, kTextNote, usable - usable * 27 / 100 - usable * 31 / 100);
     for (size_t i = 0; i < entries.size(); ++i) {
         int row = static_cast<int>(i);
         SetCell(list, row, 0, entries[i].old_name);
