@@ -1,6 +1,5 @@
-// The main window's handling of drawing, page switching, the file
-// list's selection and sorting, and the Settings page's options (Win32 user
-// interface). MainWindowProc hands every message here first.
+// What the main window's panes do on its activation, its control colours,
+// the file list's selection and the histogram's data (Win32 user interface).
 #pragma once
 
 #include <windows.h>
@@ -10,12 +9,12 @@
 
 struct AppState;
 
-// Handles what it knows of the message for the main window, the information
-// container or the page panel. True when the message is answered with *result;
-// false when it goes on to the rest of MainWindowProc and its common tail, of
-// which the folder tree's part (FolderTreeNotify) has then already run here.
-bool HandlePaneMessage(AppState* app, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                       LRESULT* result);
+// The main window's activation: the help popup ends when it loses the focus,
+// and the clipboard's EXIF data is looked for again.
+void OnMainWindowActivate(AppState* app, WPARAM wparam);
+// The answer to WM_CTLCOLORBTN and WM_CTLCOLORSTATIC: transparent text on the
+// button face.
+LRESULT PaneControlColour(const AppState* app, WPARAM wparam);
 
 // The item-changed rule of the file list: a single newly selected row becomes
 // current_file; the information pane and the image commands follow it.

@@ -9,7 +9,7 @@
 #include <commctrl.h>
 
 #include "app/app_state_win.h"
-#include "app/main_window_win.h"
+#include "app/child_control_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
@@ -116,7 +116,7 @@ HWND TabControl(const AppState* app) {
 void CreateMainWindowPanes(AppState* app) {
     HWND main = app->main_window;
     HINSTANCE instance = app->instance;
-    // 12. The splitters.
+    // The splitters.
     g_panes.root = CreateSplitter(main, instance, 239, 0, 0, 1, 1, kSplitterSideBySide);
     g_panes.left = CreateSplitter(main, instance, 240, 0, 0, 1, 1, kSplitterStacked);
     g_panes.right = CreateSplitter(main, instance, 241, 0, 0, 1, 1, kSplitterStacked);
@@ -134,22 +134,22 @@ void CreateMainWindowPanes(AppState* app) {
     g_panes.histogram =
         CreateHistogramWindow(&g_panes.histogram_record, instance, main, 255, LoadText(496));
     if (g_panes.histogram) ShowHistogramWindow(g_panes.histogram, app->histogram);
-    // 16. The file list.
+    // The file list.
     app->file_list = CreateListView(main, instance, 201, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
     app->sort_descending = false;
     app->sort_column = -1;
-    // 17. The information container and its page panel.
+    // The information container and its page panel.
     const std::wstring main_class = Utf8ToWide(LoadText(414));
     app->info_container = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0,
                                              0, 1, 1, main, -1, true);
     app->page_panel = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0,
                                          1, 1, app->info_container, -1, true);
-    // 18. The information pane.
+    // The information pane.
     app->info_pane = CreateListView(app->info_container, instance, 202, LVS_SINGLESEL);
     InsertEmptyColumn(app->info_pane, 0, 150);
     InsertEmptyColumn(app->info_pane, 1, 400);
-    // 19. The tab control with six pages.
+    // The tab control with six pages.
     HWND tab = CreateChildControl(app, WS_EX_CLIENTEDGE, WC_TABCONTROLW, "", 0, 0, 0, 1, 1,
                                   app->info_container, 203, true);
     for (int i = 0; i < kPageCount; ++i) {
@@ -158,9 +158,9 @@ void CreateMainWindowPanes(AppState* app) {
         item.pszText = const_cast<wchar_t*>(L"");
         SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
-    // 20. The page controls.
+    // The page controls.
     CreatePageControls(app);
-    // 21. The panes given to the splitters.
+    // The panes given to the splitters.
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
@@ -173,10 +173,10 @@ void CreateMainWindowPanes(AppState* app) {
     AddShownPane(g_panes.root, SplitterWindow(g_panes.left), 242,
                  StoredOr(app->settings.tree_page_width, 200), 0, true, true);
     AddShownPane(g_panes.root, SplitterWindow(g_panes.right), 247, kSplitterFill, 0, true, true);
-    // 22. Tab control at the bottom, page 0 shown.
+    // Tab control at the bottom, page 0 shown.
     SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     ShowPageControls(tab, app->page_panel);
-    // 23. First layout.
+    // First layout.
     LayoutMainWindow(app, main);
     LayoutMainWindow(app, app->page_panel);
     SetFocus(main);
@@ -203,7 +203,7 @@ void LayoutMainWindow(AppState* app, HWND window) {
 }
 
 void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
-    // 2. The column layout, then the list.
+    // The column layout, then the list.
     if (app->file_list) {
         std::string layout = FileListColumnLayout(app->file_list);
         snprintf(settings->columns, sizeof settings->columns, "%s", layout.c_str());
@@ -213,11 +213,11 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
         if (images) ImageList_Destroy(images);  // shared image lists stay with their owner
         app->file_list = nullptr;
     }
-    // 3. The pane sizes.
+    // The pane sizes.
     if (g_panes.root) settings->tree_page_width = {true, PaneSize(g_panes.root, 242)};
     if (g_panes.left) settings->tree_page_height = {true, PaneSize(g_panes.left, 243)};
     if (g_panes.right) settings->list_page_height = {true, PaneSize(g_panes.right, 246)};
-    // 4. The other panes.
+    // The other panes.
     if (app->info_pane) DestroyWindow(app->info_pane);
     app->info_pane = nullptr;
     if (g_panes.has_folders) DestroyFolderTree(&g_panes.folders);

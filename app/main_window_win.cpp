@@ -1,5 +1,6 @@
 // The main window class and its procedure (Win32 user interface). The
-// procedure routes; the handlers live with their modules.
+// procedure routes: the uses of controls to the command table, the rest to
+// the handlers of their modules.
 #include "app/main_window_win.h"
 
 #include <string>
@@ -9,6 +10,9 @@
 #include "controls/context_help_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
+#include "app/download_command_win.h"
+#include "app/pages_win.h"
+#include "controls/folder_tree_win.h"
 #include "app/shell_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
@@ -43,9 +47,45 @@ bool RegisterMainClass(AppState* state) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     AppState* state = GetAppState();
     LRESULT answer = 0;
-    if (HandlePaneMessage(state, window, message, wparam, lparam, &answer)) return answer;
-    if (HandleCommandMessage(state, window, message, wparam, lparam, &answer)) return answer;
     switch (message) {
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+            return PaneControlColour(state, wparam);
+        default:
+            break;
+    }
+    // The folder tree's part of the common tail comes first: it loads an
+    // opened entry's folders and keeps the path of a selected one.
+    if (FolderTree* folders = MainFolderTree())
+        FolderTreeNotify(folders, window, message, wparam, lparam);
+    switch (message) {
+        case WM_COMMAND: {
+            // Any use of a control ends the help popup shown for it.
+            HideContextHelp();
+            int id = LOWORD(wparam);
+            int code = HIWORD(wparam);
+            if (code == EN_CHANGE) FilterNumericField(window, id, &state->filter_guard);
+            if (DispatchControlEvent(state, {ControlMessage::Command, id, code, window, lparam}, &answer))
+                return answer;
+            break;
+        }
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+            ControlEvent event = {ControlMessage::Notify, static_cast<int>(header->idFrom),
+                                  static_cast<int>(header->code), window, lparam};
+            if (DispatchControlEvent(state, event, &answer)) return answer;
+            break;
+        }
+        case WM_ACTIVATE:
+            if (window == state->main_window) OnMainWindowActivate(state, wparam);
+            break;
+        case WM_DRAWITEM:
+            if (window == state->page_panel)
+                DrawPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), state->face_brush);
+            break;
+        case WM_DEVICECHANGE:
+            if (AutoDownloadOnDeviceChange(state, MainFolderTree(), wparam, lparam, &answer)) return answer;
+            break;
         case WM_DESTROY:
             OnDestroy(state, window);
             break;
@@ -55,22 +95,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         default:
             break;
     }
-    // The rest of the common tail (the folder tree had its part in the panes'
-    // handling): the context help, the platform's default processing.
+    // The rest of the common tail: the context help, the platform's default processing.
     ShowContextHelp(window, message, wparam, lparam, -1, -1, -1, -1);
     return DefWindowProcW(window, message, wparam, lparam);
-}
-
-HWND CreateChildControl(AppState* state, DWORD ex_style, const wchar_t* class_name,
-                        const char* text, DWORD style, int x, int y, int width, int height,
-                        HWND parent, int id, bool clip) {
-    DWORD full_style = style | WS_CHILD | WS_VISIBLE;
-    if (clip) full_style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    std::wstring wide_text = Utf8ToWide(text ? text : "");
-    HWND control = CreateWindowExW(
-        ex_style, class_name, wide_text.c_str(), full_style, x, y, width, height, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), state->instance, nullptr);
-    if (control && state->app_font)
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->app_font), TRUE);
-    return control;
 }

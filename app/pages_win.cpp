@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/app_state_win.h"
-#include "app/main_window_win.h"
+#include "app/child_control_win.h"
 #include "operations/rename_ids.h"
 #include "base/file_io.h"
 #include "base/texts.h"
@@ -95,7 +95,8 @@ const PageControl kPageControls[] = {
     {279, Kind::NumberField, 152, 81, 38, 24, 0, "0"},
     {281, Kind::NumberField, 190, 81, 38, 24, 0, "0"},
     {221, Kind::Button, 228, 81, 102, 24, 0, nullptr},
-    {kUndoTimeButton, Kind::Button, 228, 111, 102, 24, 0, nullptr},
+    {740, Kind::Button, 0, 111, 330, 24, 0, nullptr},
+    {kUndoTimeButton, Kind::Button, 0, 139, 164, 24, 0, nullptr},
     // Page 3, "Metadata".
     {228, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
     {229, Kind::Button, 8, 13, 156, 24, 0, nullptr},
@@ -135,7 +136,7 @@ const int kPage0[] = {205, 204, 290, 206, 207, 208, 292, 209, 210, 211, 212, 213
                       217, 218, 219, 220, kPatternRenameButton, kPatternField, kUndoNameButton, -1};
 const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, -1};
 const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
-                      280, 281, 221, 291, 222, 223, 224, 225, kUndoTimeButton, -1};
+                      280, 281, 221, 291, 222, 223, 224, 225, 740, kUndoTimeButton, -1};
 const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
 const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, -1};
 const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};

@@ -3,12 +3,13 @@
 
 #include <cstddef>
 
+#include "rules/list_columns.h"
+
 // Buffer sizes of the text keys, terminator included.
 constexpr size_t kSettingsDirSize = 511;
 constexpr size_t kSettingsDateFormatSize = 63;
-constexpr size_t kSettingsColumnsSize = 1023;
+constexpr size_t kSettingsColumnsSize = kListColumnsTextSize;
 // The file list has at most this many columns in the "Columns" key.
-constexpr int kMaxListColumns = 255;
 
 // An integer key that may be absent from the file.
 struct OptionalInt {
@@ -59,9 +60,4 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
 // file cannot be written.
 bool SettingsWrite(const Settings& settings, const char* path);
 
-// "Columns": for k = 0 .. count - 1, "order:width," entries. Columns without an
-// entry keep order[i] = i and width[i] = 100. An order that is not a
-// permutation of 0 .. count - 1 falls back to order[i] = i, widths kept.
-void ParseListColumns(const char* text, int count, int* order, int* width);
-// "%d:%d," for each column i: the column shown at position i and the width of column i.
-void FormatListColumns(const int* order, const int* width, int count, char* out, size_t size);
+

@@ -9,7 +9,7 @@
 #include "base/texts.h"
 
 void SaveSettingsAndRelease(AppState* state) {
-    // 1. Placement and options, on top of the values read at start-up.
+    // Placement and options, on top of the values read at start-up.
     Settings settings = state->settings;
     CollectSettingsFromState(state, &settings);
     // 2 to 4. List columns and pane sizes, then the panes go.
@@ -17,7 +17,7 @@ void SaveSettingsAndRelease(AppState* state) {
     if (state->settings_path[0])
         SettingsWrite(settings, state->settings_path);  // a failed write is not reported
     state->settings = settings;
-    // 5. Font and brush.
+    // Font and brush.
     if (state->app_font) DeleteObject(state->app_font);
     state->app_font = nullptr;
     if (state->face_brush) DeleteObject(state->face_brush);

@@ -86,17 +86,17 @@ bool BuildSettingsPath(HINSTANCE instance, char* out, size_t size) {
 }
 
 bool StartApplication(AppState* state, HINSTANCE instance) {
-    // 1. The instance.
+    // The instance.
     state->instance = instance;
 
-    // 2. Common controls for the list views and the date-and-time pickers.
+    // Common controls for the list views and the date-and-time pickers.
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
     InitCommonControlsEx(&controls);
 
-    // 3. The data display class; without it only the quantization table window is missing.
+    // The data display class; without it only the quantization table window is missing.
     RegisterDataDisplayClass(instance);
 
-    // 4. Settings path beside the program file; the file name is looked up in English.
+    // Settings path beside the program file; the file name is looked up in English.
     SetLanguageOffset(kEnglish);
     BuildSettingsPath(instance, state->settings_path, sizeof state->settings_path);
 
@@ -107,20 +107,20 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     ApplySettingsToState(state, state->settings);
     SetLanguageOffset(state->settings.language);
 
-    // 7. Face brush, accelerators, clipboard format. Failures are checked where they are used.
+    // Face brush, accelerators, clipboard format. Failures are checked where they are used.
     state->face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     state->accelerators = LoadAcceleratorsW(instance, L"MainAccelerators");
     state->exif_clipboard_format = RegisterClipboardFormatW(L"ExifData");
     state->clipboard_has_exif = state->exif_clipboard_format != 0 &&
                                 IsClipboardFormatAvailable(state->exif_clipboard_format);
 
-    // 8. The main class.
+    // The main class.
     if (!RegisterMainClass(state)) {
         FatalStartupError(state, nullptr, "Error: cannot register class!");
         return false;
     }
 
-    // 9. The main window, placed as stored.
+    // The main window, placed as stored.
     int x, y, width, height;
     WindowRectangle(state->settings, &x, &y, &width, &height);
     std::wstring class_name = Utf8ToWide(LoadText(kMainClassText));
@@ -133,23 +133,23 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     }
     state->main_window = window;
 
-    // 10. Shown in its stored state; the show command given to the process is
+    // Shown in its stored state; the show command given to the process is
     // not used. Windows may replace the first ShowWindow of a process by the
     // show command of its start-up information, so the state is set twice.
     ShowWindow(window, state->settings.show_cmd);
     ShowWindow(window, state->settings.show_cmd);
     UpdateWindow(window);
 
-    // 11. The app font.
+    // The app font.
     state->app_font = CreateAppFont();
 
     // 12 to 23. The panes and controls.
     CreateMainWindowPanes(state);
 
-    // 24. Title and labels in the language read from the settings.
+    // Title and labels in the language read from the settings.
     ApplyLanguage(state, state->settings.language);
 
-    // 25. The file list shows the current folder.
+    // The file list shows the current folder.
     ShowCurrentFolder(state);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 
 namespace {
@@ -131,17 +132,9 @@ bool ProfileLoad(ProfileFile* profile, const char* path) {
 }
 
 bool ProfileSave(const ProfileFile& profile, const char* path) {
-    std::FILE* out = OpenFileUtf8(path, "wb");
-    if (!out) return false;
-    bool ok = true;
-    if (profile.has_bom) ok = std::fputs("\xEF\xBB\xBF", out) >= 0;
-    for (const std::string& line : profile.lines) {
-        if (!ok) break;
-        ok = std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
-             std::fputs("\r\n", out) >= 0;
-    }
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    std::string text = profile.has_bom ? "\xEF\xBB\xBF" : "";
+    for (const std::string& line : profile.lines) text += line + "\r\n";
+    return WriteWholeFile(path, text.data(), text.size(), false);
 }
 
 bool ProfileFind(const ProfileFile& profile, const char* section, const char* key,

@@ -33,12 +33,11 @@ function(vistarium_win32_layer target folder)
 endfunction()
 
 vistarium_win32_layer(vistarium_platform platform vistarium_base ${VISTARIUM_WIN_LIBS})
+# The command line's rewrite in place takes the durable replace's Win32 steps from the platform layer.
+target_link_libraries(vistarium-cli PRIVATE vistarium_platform)
 vistarium_win32_layer(vistarium_controls controls vistarium_platform vistarium_rules vistarium_metadata vistarium_codec)
-vistarium_win32_layer(vistarium_ui app vistarium_controls vistarium_platform vistarium_app_core)
-# The operations still reach into the app's panes; they join its library
-# until they take their inputs explicitly.
-file(GLOB VISTARIUM_OPERATION_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/operations/*_win.cpp)
-target_sources(vistarium_ui PRIVATE ${VISTARIUM_OPERATION_SOURCES})
+vistarium_win32_layer(vistarium_operations operations vistarium_controls vistarium_platform vistarium_rules vistarium_metadata)
+vistarium_win32_layer(vistarium_ui app vistarium_operations vistarium_controls vistarium_platform vistarium_app_core)
 
 add_executable(vistarium WIN32 ${CMAKE_SOURCE_DIR}/app/main_win.cpp ${VISTARIUM_RC})
 target_link_options(vistarium PRIVATE -municode)
@@ -101,3 +100,8 @@ foreach(source ${VISTARIUM_WIN_BENCH_SOURCES})
     target_link_libraries(${name} PRIVATE vistarium_ui)
     vistarium_warnings(${name})
 endforeach()
+
+# The local-time cases again in a zone with daylight saving time (Wine takes
+# the zone from TZ when the process starts).
+add_test(NAME windows_tests.zone_rules COMMAND windows_tests --gtest_filter=ZoneTest.*)
+set_tests_properties(windows_tests.zone_rules PROPERTIES ENVIRONMENT TZ=Europe/Berlin RESOURCE_LOCK wine_display)

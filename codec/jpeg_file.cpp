@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 
 const uint8_t kNaturalOrder[64] = {
@@ -94,7 +95,7 @@ int64_t StreamSize(JpegFile*, std::FILE* stream) {
     return size < 0 ? 0 : size;
 }
 
-bool CopyBytes(JpegFile*, std::FILE* out, std::FILE* in, int64_t offset, int64_t count) {
+bool CopyBytes(JpegFile*, CheckedWriter* out, std::FILE* in, int64_t offset, int64_t count) {
     if (count <= 0) return true;
     if (!SeekFile(in, offset)) return false;
     uint8_t piece[4096];
@@ -102,7 +103,7 @@ bool CopyBytes(JpegFile*, std::FILE* out, std::FILE* in, int64_t offset, int64_t
         size_t want = count < static_cast<int64_t>(sizeof piece) ? static_cast<size_t>(count) : sizeof piece;
         size_t got = std::fread(piece, 1, want, in);
         if (got == 0) break;
-        if (std::fwrite(piece, 1, got, out) != got) return false;
+        if (!WriteChecked(out, piece, got)) return false;
         count -= static_cast<int64_t>(got);
     }
     return true;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+struct CheckedWriter;
+
 // The error codes left in JpegFile::error. Codes 1 to 14 have a message text
 // numbered code + 653; the codec codes 15 to 19 have none.
 enum JpegError : int32_t {
@@ -154,7 +156,7 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, 
 int64_t StreamSize(JpegFile* file, std::FILE* stream);
 // False only when the input cannot be positioned or the output not written;
 // a short input ends the copy early with true.
-bool CopyBytes(JpegFile* file, std::FILE* out, std::FILE* in, int64_t offset, int64_t count);
+bool CopyBytes(JpegFile* file, CheckedWriter* out, std::FILE* in, int64_t offset, int64_t count);
 // marker 0x1E1 finds the first APP1 segment holding EXIF data.
 bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset, int32_t* length);
 // Text number of a JpegError code's message, or 0 when it has none.

@@ -4,6 +4,14 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "codec/entropy_search.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define VISTARIUM_MAPPED_SEARCH 1
+#endif
 
 void JpegStreamBegin(JpegStream* in, std::FILE* file) {
     in->file = file;
@@ -52,21 +60,70 @@ size_t JpegStreamRead(JpegStream* in, void* out, size_t count) {
     return done;
 }
 
+namespace {
+
+// Moves the unread bytes to the front of the block and reads more behind
+// them; false when nothing new could be read.
+bool RefillKeeping(JpegStream* in) {
+    size_t kept = in->length - in->pos;
+    std::memmove(in->block, in->block + in->pos, kept);
+    in->block_start += static_cast<int64_t>(in->pos);
+    in->pos = 0;
+    size_t got = std::fread(in->block + kept, 1, kJpegStreamBlock - kept, in->file);
+    in->length = kept + got;
+    return got > 0;
+}
+
+#if defined(VISTARIUM_MAPPED_SEARCH)
+// Entropy-coded data longer than this is searched in a read-only mapping of
+// the file instead of being copied through the block.
+constexpr int64_t kMapAtLeast = 256 * 1024;
+
+// Searches the rest of a regular file through a mapping; false (nothing
+// moved) when the stream has no such file or the mapping fails.
+bool SkipMapped(JpegStream* in) {
+    int descriptor = fileno(in->file);
+    struct stat info;
+    if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    int64_t here = JpegStreamTell(in);
+    int64_t size = info.st_size;
+    if (size - here < kMapAtLeast) return false;
+    long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0) return false;
+    int64_t base = here / page * page;
+    size_t span = static_cast<size_t>(size - base);
+    void* view = mmap(nullptr, span, PROT_READ, MAP_PRIVATE, descriptor, static_cast<off_t>(base));
+    if (view == MAP_FAILED) return false;
+    madvise(view, span, MADV_SEQUENTIAL);
+    const uint8_t* data = static_cast<const uint8_t*>(view) + (here - base);
+    size_t count = static_cast<size_t>(size - here);
+    size_t at = FindEntropyEnd(data, count);
+    munmap(view, span);
+    // Just after the marker's code byte, or the end of the file.
+    JpegStreamSeek(in, at + 1 < count ? here + static_cast<int64_t>(at) + 2 : size);
+    return true;
+}
+#endif
+
+}  // namespace
+
 void JpegStreamSkipEntropyData(JpegStream* in) {
+#if defined(VISTARIUM_MAPPED_SEARCH)
+    if (SkipMapped(in)) return;
+#endif
     for (;;) {
-        // Find the next 0xFF a block at a time.
-        for (;;) {
-            if (in->pos >= in->length && !JpegStreamRefill(in)) return;
-            const uint8_t* start = in->block + in->pos;
-            const void* hit = std::memchr(start, 0xFF, in->length - in->pos);
-            if (hit) {
-                in->pos += static_cast<size_t>(static_cast<const uint8_t*>(hit) - start) + 1;
-                break;
-            }
+        // The test of a 0xFF needs the byte after it in the block too.
+        if (in->length - in->pos < 2 && !RefillKeeping(in)) {
+            // A last byte alone, 0xFF or not, ends the data at the end of the file.
             in->pos = in->length;
+            return;
         }
-        int code = JpegStreamByte(in);
-        if (code < 0) return;
-        if (code != 0x00 && (code < 0xD0 || code > 0xD7)) return;
+        size_t left = in->length - in->pos;
+        size_t at = FindEntropyEnd(in->block + in->pos, left);
+        if (at + 1 < left) {
+            in->pos += at + 2;
+            return;
+        }
+        in->pos += at;
     }
 }

@@ -2,9 +2,11 @@
 //
 // The walk reads a few header bytes per segment and passes over the
 // entropy-coded data looking for the next marker; this reader keeps a block of
-// the file in memory so that the pass scans for 0xFF with memchr a block at a
-// time instead of one stdio call per byte. Memory stays one block whatever the
-// file's size.
+// the file in memory so that the pass searches a block at a time with the
+// vectorised search of entropy_search.h instead of one stdio call per byte.
+// Where the system can map files (not on Windows), a long pass searches a
+// read-only mapping of the file instead, without copying the data. Memory
+// stays one block whatever the file's size.
 #pragma once
 
 #include <cstddef>

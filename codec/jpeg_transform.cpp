@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "codec/scan_encoder.h"
 
@@ -24,12 +25,12 @@ int64_t Shifted(const Rewrite* rewrites, int count, int64_t source_offset) {
     return offset;
 }
 
-bool PutByte(std::FILE* out, int value) { return std::fputc(value & 0xFF, out) != EOF; }
+bool PutByte(CheckedWriter* out, int value) { return WriteCheckedByte(out, value); }
 
-bool PutWord(std::FILE* out, int value) { return PutByte(out, value >> 8) && PutByte(out, value); }
+bool PutWord(CheckedWriter* out, int value) { return PutByte(out, value >> 8) && PutByte(out, value); }
 
 // A DHT segment with the current content of the slots of row `segment`.
-bool WriteDht(const JpegFile* file, std::FILE* out, int segment, int* new_length) {
+bool WriteDht(const JpegFile* file, CheckedWriter* out, int segment, int* new_length) {
     int length = 2;
     for (int column = 0; column < 8; ++column) {
         int slot = file->dht_slots[segment][column];
@@ -42,16 +43,16 @@ bool WriteDht(const JpegFile* file, std::FILE* out, int segment, int* new_length
         if (slot >= 8 || !file->huffman[slot].present) continue;
         const HuffmanSlot& table = file->huffman[slot];
         if (!PutByte(out, table.class_id)) return false;
-        if (std::fwrite(table.bits, 1, 16, out) != 16) return false;
+        if (!WriteChecked(out, table.bits, 16)) return false;
         size_t values = static_cast<size_t>(table.value_count);
-        if (std::fwrite(table.values, 1, values, out) != values) return false;
+        if (!WriteChecked(out, table.values, values)) return false;
     }
     return true;
 }
 
 // The frame header fields after the header updates, over the old ones.
-bool OverwriteFrame(const JpegFile* file, std::FILE* out, int64_t sof_offset) {
-    if (!SeekFile(out, sof_offset + 4)) return false;
+bool OverwriteFrame(const JpegFile* file, CheckedWriter* out, int64_t sof_offset) {
+    if (!SeekChecked(out, sof_offset + 4)) return false;
     bool ok = PutByte(out, file->precision) && PutWord(out, file->height) && PutWord(out, file->width) &&
               PutByte(out, file->component_count);
     for (int k = 0; ok && k < file->component_count && k < 4; ++k) {
@@ -62,8 +63,8 @@ bool OverwriteFrame(const JpegFile* file, std::FILE* out, int64_t sof_offset) {
     return ok;
 }
 
-bool OverwriteQuantTable(const QuantSlot& slot, std::FILE* out, int64_t offset) {
-    if (!SeekFile(out, offset) || !PutByte(out, slot.pq_tq)) return false;
+bool OverwriteQuantTable(const QuantSlot& slot, CheckedWriter* out, int64_t offset) {
+    if (!SeekChecked(out, offset) || !PutByte(out, slot.pq_tq)) return false;
     for (int j = 0; j < 64; ++j) {
         uint16_t value = slot.values[kNaturalOrder[j]];
         bool ok = slot.pq_tq < 16 ? PutByte(out, value) : PutWord(out, value);
@@ -72,7 +73,7 @@ bool OverwriteQuantTable(const QuantSlot& slot, std::FILE* out, int64_t offset) 
     return true;
 }
 
-bool Assemble(JpegFile* file, std::FILE* source, std::FILE* out, int64_t source_size, int count,
+bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t source_size, int count,
               const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end) {
     int32_t sos_length = file->marker_len[0xDA];
     Rewrite rewrites[8];
@@ -137,18 +138,12 @@ bool SeveralScans(JpegFile* file, std::FILE* source) {
 
 }  // namespace
 
-bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
+bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags) {
     ResetJpegFile(file);
     CoefficientPlane planes[4] = {nullptr, nullptr, nullptr, nullptr};
     std::FILE* source = OpenJpeg(file, source_path);
     if (source == nullptr) return false;
     int64_t source_size = StreamSize(file, source);
-    std::FILE* out = OpenFileUtf8(output_path, "wb");
-    if (out == nullptr) {
-        file->error = CannotOpenImage;
-        std::fclose(source);
-        return false;
-    }
     bool ok = ReadMarkers(file, source, nullptr, true);
     if (ok && (FrameAfterScan(file) || SeveralScans(file, source))) {
         file->error = ScanFrameMismatch;
@@ -172,9 +167,27 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
         }
     }
     ReleasePlanes(planes);
-    bool closed = std::fclose(out) == 0;
     std::fclose(source);
-    if (ok && !closed) {
+    if (ok && CheckedWriterFailed(out)) {
+        file->error = CannotOpenImage;
+        ok = false;
+    }
+    return ok;
+}
+
+bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
+    // A source that cannot be opened creates no output and keeps its own code.
+    ResetJpegFile(file);
+    std::FILE* source = OpenJpeg(file, source_path);
+    if (source == nullptr) return false;
+    std::fclose(source);
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, output_path)) {
+        file->error = CannotOpenImage;
+        return false;
+    }
+    bool ok = TransformJpegInto(file, source_path, &out, flags);
+    if (!CloseCheckedWriter(&out, false) && ok) {
         file->error = CannotOpenImage;
         ok = false;
     }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "codec/preview_status.h"
+
 // The header block: a 40-byte BITMAPINFOHEADER followed by 256 palette
 // entries (blue, green, red, 0), 1064 bytes in all.
 struct DibHeader {
@@ -33,12 +35,6 @@ constexpr int kPreviewPixelsPerMeter = 300;
 // fields, and a small damaged file must not make the program claim
 // gigabytes. Larger images fail to decode.
 constexpr int64_t kPreviewMaxPixelBytes = int64_t{1} << 31;
-
-enum PreviewStatus : int32_t {
-    PreviewDecoded = 0,
-    PreviewNotHandled = 1,  // a valid JPEG of a kind this decoder does not decode
-    PreviewFailed = 2,      // not a JPEG, unreadable, damaged headers, or memory short
-};
 
 // The divisor 1, 2, 4 or 8 for a picture of width x height shown in a pane of
 // target_width x target_height: the largest power of two not above the larger

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "codec/preview_decoder.h"
+#include "codec/preview_status.h"
 #include "codec/byte_source.h"
 
 struct PreviewComponent {

@@ -2,9 +2,17 @@
 // the statistics pass, the table rebuild and the output pass.
 #include "codec/scan_encoder.h"
 
+#include "base/checked_writer.h"
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -117,15 +125,38 @@ struct Walk {
     int ac_slot;
 };
 
-inline void PutSymbol(BitWriter& w, const EncodeTable& table, int symbol) {
+// The coded bits of a stripe of MCU rows, before byte stuffing: 64-bit
+// words, most significant bit first, so that a stripe can be joined at any
+// bit offset after the one before it.
+struct RawWriter {
+    uint64_t acc;
+    int free;
+    uint64_t* out;
+};
+
+inline void PutBits(RawWriter& w, uint32_t value, int length) {
+    if (length < w.free) {
+        w.acc = (w.acc << length) | value;
+        w.free -= length;
+        return;
+    }
+    int over = length - w.free;
+    *w.out++ = (w.acc << w.free) | (static_cast<uint64_t>(value) >> over);
+    w.acc = value;
+    w.free = 64 - over;
+}
+
+template <typename Writer>
+inline void PutSymbol(Writer& w, const EncodeTable& table, int symbol) {
     uint32_t entry = table.entry[symbol];
     PutBits(w, entry & 0xFFFF, static_cast<int>(entry >> 16));
 }
 
+template <typename Writer>
 void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
-                 BitWriter& writer) {
+                 Writer& writer) {
     // A local copy: the byte stores through out could otherwise alias it.
-    BitWriter w = writer;
+    Writer w = writer;
     int32_t diff = zz[0] - *pred;
     *pred = zz[0];
     uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
@@ -286,6 +317,325 @@ bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent compo
     return true;
 }
 
+
+// --- The output pass over stripes of MCU rows ----------------------------
+//
+// Stripes are coded side by side on the processor's cores, each into its
+// own unstuffed bit string from the DC predictions and restart count at its
+// first MCU; the calling thread joins them in order, at whatever bit offset
+// the stripe before left, with the byte stuffing, the padding and the RSTn
+// markers at restarts done there, so the bytes are those of one pass from
+// the first MCU to the last.
+
+constexpr int kMaxEncodeThreads = 8;
+constexpr int kStripesPerThread = 4;
+constexpr size_t kRawBlockRoom = kBlockRoom / 8;  // words one block can need
+
+// Where the join stops inside a stripe's bits.
+struct StripeEvent {
+    uint64_t bit;  // bits of the stripe before the event
+    bool restart;  // a restart (padding and RSTn) here, else the end of a row
+};
+
+struct Stripe {
+    int32_t first_row;
+    int32_t end_row;
+    uint64_t* words;  // owned
+    size_t capacity;  // words
+    uint64_t bits;
+    StripeEvent* events;  // owned; one per row end and per restart
+    size_t event_count;
+    size_t event_capacity;
+    bool failed;  // memory was short
+    std::atomic<int> state;  // 0 waiting, 1 taken, 2 done
+};
+
+struct StripeJob {
+    const JpegFile* file;
+    int count;
+    const ScanComponent* components;
+    const Walk* walks;
+    const EncodeTable* tables;
+    Stripe* stripes;
+    int stripe_count;
+    std::atomic<int> next;
+    std::atomic<bool> stop;
+    std::mutex lock;
+    std::condition_variable finished;
+};
+
+bool GrowWords(Stripe* stripe, size_t used) {
+    if (used + kRawBlockRoom + 1 <= stripe->capacity) return true;
+    size_t capacity = std::max(stripe->capacity * 2, used + kRawBlockRoom + 1 + 4096);
+    void* grown = std::realloc(stripe->words, capacity * sizeof(uint64_t));
+    if (grown == nullptr) return false;
+    stripe->words = static_cast<uint64_t*>(grown);
+    stripe->capacity = capacity;
+    return true;
+}
+
+bool AddEvent(Stripe* stripe, uint64_t bit, bool restart) {
+    if (stripe->event_count == stripe->event_capacity) {
+        size_t capacity = stripe->event_capacity * 2 + 64;
+        void* grown = std::realloc(stripe->events, capacity * sizeof(StripeEvent));
+        if (grown == nullptr) return false;
+        stripe->events = static_cast<StripeEvent*>(grown);
+        stripe->event_capacity = capacity;
+    }
+    stripe->events[stripe->event_count++] = {bit, restart};
+    return true;
+}
+
+// Codes the rows of one stripe, in the state the one pass would have at its
+// first MCU.
+void EncodeStripe(const StripeJob& job, Stripe* stripe) {
+    const JpegFile* file = job.file;
+    int32_t pred[4] = {0, 0, 0, 0};
+    int64_t first_mcu = static_cast<int64_t>(stripe->first_row) * file->mcus_per_row;
+    int32_t interval = file->restart_interval;
+    int32_t restart_counter = 0;
+    if (interval > 0) {
+        restart_counter = static_cast<int32_t>(first_mcu % interval);
+        if (first_mcu > 0 && restart_counter == 0) restart_counter = interval;
+    }
+    if (first_mcu > 0) {
+        // The prediction of each component: the DC of its last block in the
+        // MCU before (a restart right here clears them again below).
+        int32_t row = stripe->first_row - 1;
+        int32_t column = file->mcus_per_row - 1;
+        for (int k = 0; k < job.count; ++k) {
+            const Walk& walk = job.walks[k];
+            const ScanComponent& component = job.components[k];
+            int64_t by = static_cast<int64_t>(row) * component.v + component.v - 1;
+            int64_t bx = static_cast<int64_t>(column) * component.h + component.h - 1;
+            pred[k] = walk.plane[(by * walk.per_row + bx) * 64];
+        }
+    }
+    RawWriter writer = {0, 64, nullptr};
+    auto bits_now = [&] { return static_cast<uint64_t>(writer.out - stripe->words) * 64 + (64 - writer.free); };
+    if (!GrowWords(stripe, 0)) {
+        stripe->failed = true;
+        return;
+    }
+    writer.out = stripe->words;
+    for (int32_t row = stripe->first_row; row < stripe->end_row; ++row) {
+        if (job.stop.load(std::memory_order_relaxed)) return;
+        for (int32_t column = 0; column < file->mcus_per_row; ++column) {
+            if (interval > 0 && restart_counter == interval) {
+                restart_counter = 0;
+                if (!AddEvent(stripe, bits_now(), true)) {
+                    stripe->failed = true;
+                    return;
+                }
+                for (int i = 0; i < 4; ++i) pred[i] = 0;
+            }
+            for (int k = 0; k < job.count; ++k) {
+                const Walk& walk = job.walks[k];
+                const ScanComponent& component = job.components[k];
+                for (int v = 0; v < component.v; ++v) {
+                    int64_t by = static_cast<int64_t>(row) * component.v + v;
+                    const int16_t* line = walk.plane + by * walk.per_row * 64;
+                    for (int h = 0; h < component.h; ++h) {
+                        int64_t bx = static_cast<int64_t>(column) * component.h + h;
+                        const int16_t* zz = line + bx * 64;
+                        size_t now = static_cast<size_t>(writer.out - stripe->words);
+                        if (!GrowWords(stripe, now)) {
+                            stripe->failed = true;
+                            return;
+                        }
+                        writer.out = stripe->words + now;
+                        EncodeBlock(zz, NonzeroMask(zz), &pred[k], job.tables[walk.dc_slot], job.tables[walk.ac_slot],
+                                    writer);
+                    }
+                }
+            }
+            ++restart_counter;
+        }
+        if (!AddEvent(stripe, bits_now(), false)) {
+            stripe->failed = true;
+            return;
+        }
+    }
+    stripe->bits = bits_now();
+    // The waiting bits, at the top of one more word; one zero word after it
+    // lets the join read 64 bits from any position.
+    size_t now = static_cast<size_t>(writer.out - stripe->words);
+    stripe->words[now] = writer.free == 64 ? 0 : writer.acc << writer.free;
+    stripe->words[now + 1] = 0;
+}
+
+// Takes the next stripe nobody has taken; false when all are taken.
+bool TakeStripe(StripeJob* job, int* index) {
+    for (;;) {
+        int i = job->next.load();
+        if (i >= job->stripe_count) return false;
+        if (job->next.compare_exchange_weak(i, i + 1)) {
+            *index = i;
+            return true;
+        }
+    }
+}
+
+void FinishStripe(StripeJob* job, Stripe* stripe) {
+    {
+        std::lock_guard<std::mutex> hold(job->lock);
+        stripe->state.store(2);
+    }
+    job->finished.notify_all();
+}
+
+void EncodeWorker(StripeJob* job) {
+    int index;
+    while (!job->stop.load() && TakeStripe(job, &index)) {
+        EncodeStripe(*job, &job->stripes[index]);
+        FinishStripe(job, &job->stripes[index]);
+    }
+}
+
+// Appends bits [from, to) of a stripe to the stuffed output.
+void JoinBits(BitWriter& w, const uint64_t* words, uint64_t from, uint64_t to) {
+    while (from < to) {
+        size_t index = static_cast<size_t>(from / 64);
+        int offset = static_cast<int>(from % 64);
+        uint64_t window = offset == 0 ? words[index] : (words[index] << offset) | (words[index + 1] >> (64 - offset));
+        uint64_t left = to - from;
+        int take = left < 32 ? static_cast<int>(left) : 32;
+        PutBits(w, static_cast<uint32_t>(window >> (64 - take)), take);
+        from += static_cast<uint64_t>(take);
+    }
+}
+
+int EncodeThreads(const JpegFile* file) {
+    unsigned cores = std::thread::hardware_concurrency();
+    int threads = cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxEncodeThreads));
+    // Small pictures are not worth a thread.
+    int64_t mcus = static_cast<int64_t>(file->mcus_per_row) * file->mcu_rows;
+    if (mcus < 4096) threads = 1;
+    return threads;
+}
+
+// The output pass. False when the progress callback stops it (code 19),
+// memory is short (code 1) or a write fails (no code: the caller's).
+bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanComponent components[4], const Walk walks[4],
+                  const EncodeTable* tables) {
+    int threads = EncodeThreads(file);
+    int stripe_count = std::min<int>(file->mcu_rows, threads == 1 ? 1 : threads * kStripesPerThread);
+    if (stripe_count < 1) stripe_count = 1;
+    Stripe* stripes = new (std::nothrow) Stripe[stripe_count];
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(kOutputBuffer));
+    if (stripes == nullptr || buffer == nullptr) {
+        delete[] stripes;
+        std::free(buffer);
+        file->error = OutOfMemory;
+        return false;
+    }
+    for (int i = 0; i < stripe_count; ++i) {
+        Stripe& stripe = stripes[i];
+        stripe.first_row = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * i / stripe_count);
+        stripe.end_row = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * (i + 1) / stripe_count);
+        stripe.words = nullptr;
+        stripe.capacity = 0;
+        stripe.bits = 0;
+        stripe.events = nullptr;
+        stripe.event_count = 0;
+        stripe.event_capacity = 0;
+        stripe.failed = false;
+        stripe.state.store(0);
+    }
+    StripeJob job;
+    job.file = file;
+    job.count = count;
+    job.components = components;
+    job.walks = walks;
+    job.tables = tables;
+    job.stripes = stripes;
+    job.stripe_count = stripe_count;
+    job.next.store(0);
+    job.stop.store(false);
+    // The calling thread joins; the others code. Without threads (none could
+    // be started, or one core) the calling thread codes each stripe itself.
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads && threads > 1; ++t) {
+        try {
+            workers.emplace_back(EncodeWorker, &job);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+
+    BitWriter writer = {0, 64, buffer};
+    int restart_number = 0;
+    int32_t row = 0;
+    bool ok = true;
+    bool written = true;
+    auto drain = [&] {
+        size_t size = static_cast<size_t>(writer.out - buffer);
+        if (!WriteChecked(out, buffer, size)) written = false;
+        writer.out = buffer;
+    };
+    for (int i = 0; i < stripe_count && ok; ++i) {
+        Stripe& stripe = stripes[i];
+        int index;
+        if (stripe.state.load() == 0 && TakeStripe(&job, &index)) {
+            EncodeStripe(job, &stripes[index]);
+            FinishStripe(&job, &stripes[index]);
+        }
+        {
+            std::unique_lock<std::mutex> hold(job.lock);
+            job.finished.wait(hold, [&] { return stripe.state.load() == 2; });
+        }
+        if (stripe.failed) {
+            file->error = OutOfMemory;
+            ok = false;
+            break;
+        }
+        uint64_t at = 0;
+        for (size_t e = 0; e < stripe.event_count && ok; ++e) {
+            const StripeEvent& event = stripe.events[e];
+            // Each piece in parts that fit the buffer.
+            while (at < event.bit) {
+                if (writer.out - buffer > kOutputBuffer - kBlockRoom) drain();
+                uint64_t to = std::min<uint64_t>(event.bit, at + 64 * 32);
+                JoinBits(writer, stripe.words, at, to);
+                at = to;
+            }
+            if (event.restart) {
+                if (writer.out - buffer > kOutputBuffer - kBlockRoom) drain();
+                FlushBits(writer);
+                *writer.out++ = 0xFF;
+                *writer.out++ = static_cast<uint8_t>(0xD0 + restart_number);
+                restart_number = (restart_number + 1) & 7;
+                continue;
+            }
+            if (file->progress != nullptr &&
+                !file->progress(file->progress_user, 1, static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
+                file->error = Cancelled;
+                ok = false;
+            }
+            ++row;
+        }
+        while (ok && at < stripe.bits) {
+            if (writer.out - buffer > kOutputBuffer - kBlockRoom) drain();
+            uint64_t to = std::min<uint64_t>(stripe.bits, at + 64 * 32);
+            JoinBits(writer, stripe.words, at, to);
+            at = to;
+        }
+        std::free(stripe.words);
+        stripe.words = nullptr;
+    }
+    job.stop.store(true);
+    for (std::thread& worker : workers) worker.join();
+    if (ok) FlushBits(writer);
+    drain();
+    for (int i = 0; i < stripe_count; ++i) {
+        std::free(stripes[i].words);
+        std::free(stripes[i].events);
+    }
+    delete[] stripes;
+    std::free(buffer);
+    return ok && written;
+}
+
 }  // namespace
 
 bool RebuildHuffmanTables(JpegFile* file) {
@@ -298,7 +648,7 @@ bool RebuildHuffmanTables(JpegFile* file) {
     return true;
 }
 
-bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, const ScanComponent components[4],
+bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, const ScanComponent components[4],
                 CoefficientPlane const planes[4], const ScanFacts* facts) {
     bool output = pass == kOutputPass;
     bool count_ac = !output && !AcSymbolsCovered(file, count, components, facts);
@@ -309,20 +659,6 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
             for (int s = 0; s < 256; ++s) slot.frequencies[s] = {0, s};
         }
     }
-    // Slots are at most 0-3 (AC) and 4-7 (DC) here: DecodeScan checked them.
-    EncodeTable* tables = nullptr;
-    uint8_t* buffer = nullptr;
-    if (output) {
-        tables = static_cast<EncodeTable*>(std::malloc(sizeof(EncodeTable) * 8));
-        buffer = static_cast<uint8_t*>(std::malloc(kOutputBuffer));
-        if (tables == nullptr || buffer == nullptr) {
-            std::free(tables);
-            std::free(buffer);
-            file->error = OutOfMemory;
-            return false;
-        }
-        for (int index = 0; index < 8; ++index) MakeEncodeTable(file->huffman[index], &tables[index]);
-    }
     Walk walks[4];
     for (int k = 0; k < count; ++k) {
         walks[k].plane = planes[k];
@@ -330,21 +666,24 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
         walks[k].dc_slot = components[k].dc_slot;
         walks[k].ac_slot = components[k].ac_slot;
     }
+    if (output) {
+        // Slots are at most 0-3 (AC) and 4-7 (DC) here: DecodeScan checked them.
+        EncodeTable* tables = static_cast<EncodeTable*>(std::malloc(sizeof(EncodeTable) * 8));
+        if (tables == nullptr) {
+            file->error = OutOfMemory;
+            return false;
+        }
+        for (int index = 0; index < 8; ++index) MakeEncodeTable(file->huffman[index], &tables[index]);
+        bool ok = EncodeOutput(file, out, count, components, walks, tables);
+        std::free(tables);
+        return ok;
+    }
 
-    BitWriter writer = {0, 64, buffer};
     int32_t restart_counter = 0;
-    int restart_number = 0;
-    bool ok = true;
-    for (int32_t row = 0; row < file->mcu_rows && ok; ++row) {
+    for (int32_t row = 0; row < file->mcu_rows; ++row) {
         for (int32_t column = 0; column < file->mcus_per_row; ++column) {
             if (file->restart_interval > 0 && restart_counter == file->restart_interval) {
                 restart_counter = 0;
-                if (output) {
-                    FlushBits(writer);
-                    *writer.out++ = 0xFF;
-                    *writer.out++ = static_cast<uint8_t>(0xD0 + restart_number);
-                    restart_number = (restart_number + 1) & 7;
-                }
                 for (int i = 0; i < 4; ++i) file->dc_pred[i] = 0;
             }
             for (int k = 0; k < count; ++k) {
@@ -353,7 +692,7 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                 for (int v = 0; v < component.v; ++v) {
                     int64_t by = static_cast<int64_t>(row) * component.v + v;
                     const int16_t* line = walk.plane + by * walk.per_row * 64;
-                    if (!output && !count_ac) {
+                    if (!count_ac) {
                         SymbolFrequency* dc = file->huffman[walk.dc_slot].frequencies;
                         int32_t* pred = &file->dc_pred[k];
                         const int16_t* values = facts->dc[k];
@@ -369,35 +708,13 @@ bool EncodeScan(JpegFile* file, std::FILE* out, EncodePass pass, int count, cons
                     for (int h = 0; h < component.h; ++h) {
                         int64_t bx = static_cast<int64_t>(column) * component.h + h;
                         const int16_t* zz = line + bx * 64;
-                        uint64_t nonzero = NonzeroMask(zz);
-                        if (output) {
-                            if (writer.out - buffer > kOutputBuffer - kBlockRoom) {
-                                std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);
-                                writer.out = buffer;
-                            }
-                            EncodeBlock(zz, nonzero, &file->dc_pred[k], tables[walk.dc_slot], tables[walk.ac_slot],
-                                        writer);
-                        } else {
-                            CountBlock(zz, nonzero, &file->dc_pred[k], file->huffman[walk.dc_slot].frequencies,
-                                       file->huffman[walk.ac_slot].frequencies);
-                        }
+                        CountBlock(zz, NonzeroMask(zz), &file->dc_pred[k], file->huffman[walk.dc_slot].frequencies,
+                                   file->huffman[walk.ac_slot].frequencies);
                     }
                 }
             }
             ++restart_counter;
         }
-        if (output && file->progress != nullptr &&
-            !file->progress(file->progress_user, 1, static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
-            file->error = Cancelled;
-            ok = false;
-        }
-    }
-    if (output) {
-        if (ok) FlushBits(writer);
-        std::fwrite(buffer, 1, static_cast<size_t>(writer.out - buffer), out);
-        std::free(buffer);
-        std::free(tables);
-        return ok;
     }
     return RebuildHuffmanTables(file);
 }

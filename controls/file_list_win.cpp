@@ -9,8 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
 #include "base/file_io.h"
+#include "platform/local_time_win.h"
+#include "rules/list_columns.h"
 #include "rules/file_list_text.h"
 #include "metadata/value_text.h"
 
@@ -45,27 +46,36 @@ void SetWideCell(HWND list, int row, int column, const wchar_t* text) {
     ListView_SetItemText(list, row, column, const_cast<wchar_t*>(text));
 }
 
-// Size and time cells of one file, from one open of the file.
-void FillFileCells(HWND list, int row, const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+// Size and time cells of one file from its directory entry: the enumeration
+// already carries the size and the last-write time, the same values an open
+// of the file would give, so no file is opened (an open costs milliseconds
+// under Wine and on network folders).
+void FillFileCells(HWND list, int row, const WIN32_FIND_DATAW& found) {
     char size[32] = "";
     char time[32] = "";
-    if (known) {
-        FormatFileSize((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, size,
-                       sizeof size);
-        FILETIME local;
-        SYSTEMTIME st;
-        if (FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) &&
-            FileTimeToSystemTime(&local, &st))
-            FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
-    }
-    // A file whose information cannot be read shows empty cells, also when
-    // the row held another file's texts before a refresh.
+    FormatFileSize((static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow, size,
+                   sizeof size);
+    SYSTEMTIME st;
+    if (FileTimeToLocalTime(found.ftLastWriteTime, &st))
+        FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
     SetCell(list, row, 1, size);
     SetCell(list, row, 2, time);
+}
+
+// How often a long fill lets the list and the other windows repaint, so that
+// a folder of a hundred thousand files fills in pieces instead of freezing
+// the window.
+constexpr ULONGLONG kRepaintEveryMs = 200;
+
+// Shows the rows inserted so far and serves the pending paint messages of
+// this thread's windows (input waits until the fill is over).
+void RepaintDuringFill(HWND list) {
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessageW(&message);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
 }
 
 // Rank of each item value in the sorted order, handed to the list view's sort.
@@ -118,7 +128,7 @@ std::string FileListColumnLayout(HWND list) {
     std::vector<int> order(count), width(count);
     if (count > 0) ListView_GetColumnOrderArray(list, count, order.data());
     for (int i = 0; i < count; ++i) width[i] = ListView_GetColumnWidth(list, i);
-    char text[kSettingsColumnsSize + 1] = "";
+    char text[kListColumnsTextSize + 1] = "";
     if (count > 0) FormatListColumns(order.data(), width.data(), count, text, sizeof text);
     return text;
 }
@@ -136,6 +146,7 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     std::wstring base = Utf8ToWide(folder ? folder : "");
     if (!base.empty() && base.back() != L'\\') base += L'\\';
     int n = 0;
+    ULONGLONG next_repaint = GetTickCount64() + kRepaintEveryMs;
     struct Pattern {
         const wchar_t* glob;
         const char* ext;
@@ -153,8 +164,12 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             } else if (!InsertFileRow(list, n, found.cFileName, refresh ? next_value++ : n)) {
                 continue;
             }
-            FillFileCells(list, n, base + found.cFileName);
+            FillFileCells(list, n, found);
             ++n;
+            if (GetTickCount64() >= next_repaint) {
+                RepaintDuringFill(list);
+                next_repaint = GetTickCount64() + kRepaintEveryMs;
+            }
         } while (FindNextFileW(find, &found));
         FindClose(find);
     }

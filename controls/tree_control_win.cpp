@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "controls/tree_internal_win.h"
+#include "controls/tree_control_internal_win.h"
 
 namespace {
 

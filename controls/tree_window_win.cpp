@@ -6,7 +6,7 @@
 
 #include "base/file_io.h"
 #include "controls/tree_control_win.h"
-#include "controls/tree_internal_win.h"
+#include "controls/tree_control_internal_win.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct BlockSource {
 // Copies up to count bytes of in from offset to out (to the end of in when
 // count is negative). Returns the number of bytes copied, or -1 when a write
 // failed; copying stops early when in has no more bytes.
-int64_t CopyRange(std::FILE* out, std::FILE* in, int64_t offset, int64_t count) {
+int64_t CopyRange(CheckedWriter* out, std::FILE* in, int64_t offset, int64_t count) {
     if (!SeekFile(in, offset)) return 0;
     unsigned char piece[kCopyPiece];
     int64_t copied = 0;
@@ -31,7 +32,7 @@ int64_t CopyRange(std::FILE* out, std::FILE* in, int64_t offset, int64_t count) 
             count < 0 || count - copied > kCopyPiece ? kCopyPiece : count - copied);
         size_t got = std::fread(piece, 1, want, in);
         if (got == 0) break;
-        if (std::fwrite(piece, 1, got, out) != got) return -1;
+        if (!WriteChecked(out, piece, got)) return -1;
         copied += static_cast<int64_t>(got);
         if (got < want) break;
     }
@@ -46,14 +47,14 @@ int64_t SizeOfStream(std::FILE* stream) {
     return size;
 }
 
-bool WriteBytes(std::FILE* out, const void* bytes, size_t count) {
-    return count == 0 || std::fwrite(bytes, 1, count, out) == count;
+bool WriteBytes(CheckedWriter* out, const void* bytes, size_t count) {
+    return count == 0 || WriteChecked(out, bytes, count);
 }
 
 // The new segment's length field and identifier, then the block itself.
 // Fails with the error code set when a write fails or the block source
 // delivers fewer bytes than it announced.
-bool WriteNewSegmentBody(JpegFile* file, std::FILE* out, const BlockSource& block) {
+bool WriteNewSegmentBody(JpegFile* file, CheckedWriter* out, const BlockSource& block) {
     int64_t length = block.size + 8;
     const unsigned char head[8] = {static_cast<unsigned char>(length >> 8),
                                    static_cast<unsigned char>(length & 0xFF),
@@ -90,7 +91,7 @@ bool WriteNewSegmentBody(JpegFile* file, std::FILE* out, const BlockSource& bloc
 // SOI and a created output. The first EXIF APP1 segment gives way to the new
 // one; without one (also when the search stops at a damaged segment) the new
 // segment goes right after SOI.
-bool WriteReplacedImage(JpegFile* file, std::FILE* source, std::FILE* out,
+bool WriteReplacedImage(JpegFile* file, std::FILE* source, CheckedWriter* out,
                         const BlockSource& block) {
     int32_t offset = 0;
     int32_t length = 0;
@@ -122,22 +123,33 @@ bool WriteReplacedImage(JpegFile* file, std::FILE* source, std::FILE* out,
     return true;
 }
 
-// Creates the output, writes the replaced image and closes it; a failure to
-// flush or close counts as a failed write.
-bool ReplaceInto(JpegFile* file, std::FILE* source, const char* output_path,
-                 const BlockSource& block) {
+// Writes the replaced image to out, which the caller closes.
+bool ReplaceInto(JpegFile* file, std::FILE* source, CheckedWriter* out, const BlockSource& block) {
     if (block.size > kMaxExifBlockSize) {
         file->error = BadExifMarker;
         return false;
     }
-    std::FILE* out = OpenFileUtf8(output_path, "wb");
-    if (!out) {
+    bool ok = WriteReplacedImage(file, source, out, block) && !CheckedWriterFailed(out);
+    if (!ok && file->error == NoError) file->error = CannotOpenImage;
+    return ok;
+}
+
+// Creates the output, writes the replaced image and closes it; a failure to
+// write, flush or close counts as a failed write. A refused block creates
+// no output.
+bool ReplaceIntoPath(JpegFile* file, std::FILE* source, const char* output_path,
+                     const BlockSource& block) {
+    if (block.size > kMaxExifBlockSize) {
+        file->error = BadExifMarker;
+        return false;
+    }
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, output_path)) {
         file->error = CannotOpenImage;
         return false;
     }
-    bool ok = WriteReplacedImage(file, source, out, block);
-    if (std::ferror(out)) ok = false;
-    if (std::fclose(out) != 0) ok = false;
+    bool ok = ReplaceInto(file, source, &out, block);
+    if (!CloseCheckedWriter(&out, false)) ok = false;
     if (!ok && file->error == NoError) file->error = CannotOpenImage;
     return ok;
 }
@@ -164,15 +176,14 @@ bool SaveExifToFile(JpegFile* file, const char* image_path, const char* xif_path
     int32_t length = 0;
     std::FILE* image = OpenExifBlock(file, image_path, &offset, &length);
     if (!image) return false;
-    std::FILE* xif = OpenFileUtf8(xif_path, "wb");
-    if (!xif) {
+    CheckedWriter xif;
+    if (!OpenCheckedWriter(&xif, xif_path)) {
         file->error = CannotOpenExifFile;
         std::fclose(image);
         return false;
     }
-    bool ok = CopyRange(xif, image, offset, length) >= 0;
-    if (std::ferror(xif)) ok = false;
-    if (std::fclose(xif) != 0) ok = false;
+    bool ok = CopyRange(&xif, image, offset, length) >= 0;
+    if (!CloseCheckedWriter(&xif, false)) ok = false;
     std::fclose(image);
     if (!ok) file->error = CannotOpenExifFile;
     return ok;
@@ -213,8 +224,11 @@ void ReleaseExifBlock(uint8_t* block) {
     std::free(block);
 }
 
-bool ReplaceExifFromFile(JpegFile* file, const char* source_path, const char* output_path,
-                         const char* xif_path) {
+namespace {
+
+// The replace from a ".xif" file, into a path or into an open writer.
+bool ReplaceFromXif(JpegFile* file, const char* source_path, const char* output_path, CheckedWriter* out,
+                    const char* xif_path) {
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);
     if (!source) return false;
@@ -230,20 +244,42 @@ bool ReplaceExifFromFile(JpegFile* file, const char* source_path, const char* ou
         file->error = CannotOpenExifFile;
         ok = false;
     } else {
-        ok = ReplaceInto(file, source, output_path, block);
+        ok = out ? ReplaceInto(file, source, out, block) : ReplaceIntoPath(file, source, output_path, block);
     }
     std::fclose(xif);
     std::fclose(source);
     return ok;
 }
 
-bool ReplaceExifFromMemory(JpegFile* file, const char* source_path, const char* output_path,
-                           const uint8_t* block, int64_t size) {
+bool ReplaceFromMemory(JpegFile* file, const char* source_path, const char* output_path, CheckedWriter* out,
+                       const uint8_t* block, int64_t size) {
     ResetJpegFile(file);
     if (!block || size <= 0) return false;
     std::FILE* source = OpenJpeg(file, source_path);
     if (!source) return false;
-    bool ok = ReplaceInto(file, source, output_path, BlockSource{nullptr, block, size});
+    BlockSource from = {nullptr, block, size};
+    bool ok = out ? ReplaceInto(file, source, out, from) : ReplaceIntoPath(file, source, output_path, from);
     std::fclose(source);
     return ok;
+}
+
+}  // namespace
+
+bool ReplaceExifFromFile(JpegFile* file, const char* source_path, const char* output_path,
+                         const char* xif_path) {
+    return ReplaceFromXif(file, source_path, output_path, nullptr, xif_path);
+}
+
+bool ReplaceExifFromMemory(JpegFile* file, const char* source_path, const char* output_path,
+                           const uint8_t* block, int64_t size) {
+    return ReplaceFromMemory(file, source_path, output_path, nullptr, block, size);
+}
+
+bool ReplaceExifFromFileInto(JpegFile* file, const char* source_path, CheckedWriter* out, const char* xif_path) {
+    return ReplaceFromXif(file, source_path, nullptr, out, xif_path);
+}
+
+bool ReplaceExifFromMemoryInto(JpegFile* file, const char* source_path, CheckedWriter* out, const uint8_t* block,
+                               int64_t size) {
+    return ReplaceFromMemory(file, source_path, nullptr, out, block, size);
 }

@@ -10,6 +10,8 @@
 
 #include "codec/jpeg_file.h"
 
+struct CheckedWriter;
+
 // The longest block one APP1 segment can hold: its 16-bit length counts the
 // two length bytes and the six identifier bytes too.
 constexpr int64_t kMaxExifBlockSize = 65535 - 8;
@@ -34,3 +36,9 @@ bool ReplaceExifFromFile(JpegFile* file, const char* source_path, const char* ou
 // once without an error code.
 bool ReplaceExifFromMemory(JpegFile* file, const char* source_path, const char* output_path,
                            const uint8_t* block, int64_t size);
+
+// The same two, written into an open writer that the caller closes (the
+// durable replace's new file). A write that failed is left in the writer.
+bool ReplaceExifFromFileInto(JpegFile* file, const char* source_path, CheckedWriter* out, const char* xif_path);
+bool ReplaceExifFromMemoryInto(JpegFile* file, const char* source_path, CheckedWriter* out, const uint8_t* block,
+                               int64_t size);

@@ -1,9 +1,7 @@
 // The loop of the list export over its target files (portable engine).
 #include "metadata/export_list.h"
 
-#include <cstdio>
-
-#include "base/file_io.h"
+#include "base/checked_writer.h"
 #include "base/texts.h"
 #include "metadata/export_writer.h"
 #include "codec/jpeg_file.h"
@@ -13,11 +11,11 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
                 ExportProgress progress, void* progress_user) {
     // Binary mode: the writers put CR LF themselves and leave the cells' own
     // bytes as they are.
-    std::FILE* stream = OpenFileUtf8(output_path, "wb");
-    if (!stream) return false;
+    CheckedWriter stream;
+    if (!OpenCheckedWriter(&stream, output_path)) return false;
     ExportFormat format = ExportFormatOfPath(output_path);
     CodePage code_page = CodePageOfLanguage(LanguageOffset());
-    ExportSink sink = {stream, {}, false};
+    ExportSink sink = {&stream, {}, false};
     WriteExportHead(&sink, format, code_page);
 
     ExportTable table;
@@ -35,7 +33,6 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
     WriteExportTable(&sink, format, table);
     WriteExportTail(&sink, format);
     bool ok = FlushExportSink(&sink);
-    if (std::ferror(stream)) ok = false;
-    if (std::fclose(stream) != 0) ok = false;
+    if (!CloseCheckedWriter(&stream, false)) ok = false;
     return ok;
 }

@@ -2,6 +2,8 @@
 // (portable engine).
 #include "metadata/export_writer.h"
 
+#include "base/checked_writer.h"
+
 #include <cstring>
 
 namespace {
@@ -128,10 +130,7 @@ void SinkPut(ExportSink* sink, std::string_view bytes) {
 bool FlushExportSink(ExportSink* sink) {
     if (!sink->stream) return !sink->failed;
     if (!sink->pending.empty() && !sink->failed) {
-        if (std::fwrite(sink->pending.data(), 1, sink->pending.size(), sink->stream) !=
-            sink->pending.size()) {
-            sink->failed = true;
-        }
+        if (!WriteChecked(sink->stream, sink->pending.data(), sink->pending.size())) sink->failed = true;
     }
     sink->pending.clear();
     return !sink->failed;

@@ -25,8 +25,10 @@ enum ExportFormat {
 // HTML, ".sql" is SQL, anything else tab-separated text.
 ExportFormat ExportFormatOfPath(const char* path);
 
+struct CheckedWriter;
+
 struct ExportSink {
-    std::FILE* stream;  // null: every byte stays in pending
+    CheckedWriter* stream;  // null: every byte stays in pending
     std::string pending;
     bool failed;  // a write to the stream failed
 };

@@ -8,12 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/app_state_win.h"
-#include "app/main_window_panes_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
+#include "platform/local_time_win.h"
 #include "rules/download_names.h"
-#include "controls/folder_tree_win.h"
 
 namespace {
 
@@ -33,13 +31,14 @@ const char* NameOf(const std::string& path) {
     return cut == std::string::npos || cut == 0 ? path.c_str() : path.c_str() + cut + 1;
 }
 
-// The UTC calendar date of a file's last write, read through a handle opened for reading only.
+// The local calendar date of a file's last write (with the offset of that
+// date), read through a handle opened for reading only.
 bool LastWriteDate(const std::string& path, SYSTEMTIME* date) {
     HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     FILETIME written;
-    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
+    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalTime(written, date);
     CloseHandle(file);
     return ok;
 }
@@ -68,22 +67,16 @@ bool ScanPattern(const DownloadUi* ui, const std::string& folder, const char* ex
 
 // Copies one image, failing on an existing destination; asks Abort, Retry or
 // Ignore on failure. Returns false when the user chose Abort.
-bool CopyImage(AppState* state, const DownloadUi* ui, const std::string& source, const std::string& target) {
+bool CopyImage(const DownloadTarget& download, const DownloadUi* ui, const std::string& source, const std::string& target) {
     std::wstring from = Utf8ToWide(source.c_str());
     std::wstring to = Utf8ToWide(target.c_str());
     while (!CopyFileW(from.c_str(), to.c_str(), TRUE)) {
-        int answer = ui->prompt(ui->user, state->main_window, LoadText(kTextCannotWriteFile), source.c_str(),
+        int answer = ui->prompt(ui->user, download.owner, LoadText(kTextCannotWriteFile), source.c_str(),
                                 MB_ABORTRETRYIGNORE | MB_ICONERROR);
         if (answer == IDABORT) return false;
         if (answer != IDRETRY) break;
     }
     return true;
-}
-
-void CopyText(char* out, size_t size, const std::string& text) {
-    size_t length = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
 }
 
 }  // namespace
@@ -121,59 +114,52 @@ int CreateDirectoryPath(const char* path) {
     return components;
 }
 
-bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui) {
+std::string DownloadImages(const DownloadTarget& download, const char* root_path, const DownloadUi* ui) {
     DownloadProgressDialog dialog;
     DownloadUi fallback;
     if (ui == nullptr) {
-        fallback = ProgressDialogDownloadUi(&dialog, state->instance);
+        fallback = ProgressDialogDownloadUi(&dialog, download.instance);
         ui = &fallback;
     }
-    ui->open(ui->user, state->main_window);
+    ui->open(ui->user, download.owner);
     std::vector<std::string> images;
-    bool downloaded = false;
+    std::string downloaded;
     SYSTEMTIME date;
     if (ScanForImages(ui, root_path, &images) && !images.empty() && LastWriteDate(images.front(), &date)) {
         char name[kFolderNameCapacity + 1];
-        FormatFolderName(state->date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
-        std::string target = JoinFolderPath(state->auto_download_folder, name);
-        // The path must fit current_folder whole, or the tree and list would show another folder.
-        if (target.size() >= sizeof state->current_folder || CreateDirectoryPath(target.c_str()) == 0) {
-            ui->prompt(ui->user, state->main_window, LoadText(kTextCannotCreateDirectory), target.c_str(),
+        FormatFolderName(download.date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
+        std::string target = JoinFolderPath(download.download_folder, name);
+        // The path must fit the app's folder text whole, or the tree and list would show another folder.
+        if (target.size() >= download.max_path_bytes || CreateDirectoryPath(target.c_str()) == 0) {
+            ui->prompt(ui->user, download.owner, LoadText(kTextCannotCreateDirectory), target.c_str(),
                        MB_OK | MB_ICONERROR);
         } else {
             size_t count = images.size();
             for (size_t i = 0; i < count; ++i) {
                 ui->set_text(ui->user, NameOf(images[i]));
                 ui->set_position(ui->user, static_cast<int>((i * 200 + count) / (2 * count)));
-                bool go_on = CopyImage(state, ui, images[i], JoinFolderPath(target, NameOf(images[i])));
+                bool go_on = CopyImage(download, ui, images[i], JoinFolderPath(target, NameOf(images[i])));
                 if (ui->pump(ui->user) || !go_on) break;
             }
-            CopyText(state->current_folder, sizeof state->current_folder, target);
-            downloaded = true;
+            downloaded = target;
         }
     }
     images.clear();
-    ui->close(ui->user, state->main_window);
-    if (downloaded) {
-        if (folders != nullptr) {
-            FolderTreeSetSelectedPath(folders, state->current_folder);
-            RebuildFolderTree(folders);
-        }
-        ShowCurrentFolder(state);
-    }
-    return true;
+    ui->close(ui->user, download.owner);
+    return downloaded;
 }
 
-bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam, LRESULT* result,
-                                const DownloadUi* ui) {
+bool ArrivedVolumeRoot(WPARAM wparam, LPARAM lparam, char root[4]) {
     if (wparam != DBT_DEVICEARRIVAL || lparam == 0) return false;
     auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
     if (header->dbch_devicetype != DBT_DEVTYP_VOLUME) return false;
     DWORD mask = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lparam)->dbcv_unitmask;
     int letter = 0;
     while (letter < 26 && (mask & (1u << letter)) == 0) ++letter;
-    if (letter == 26 || !state->auto_download) return false;
-    char root[4] = {static_cast<char>('A' + letter), ':', '\\', 0};
-    *result = AutoDownload(state, folders, root, ui) ? TRUE : FALSE;
+    if (letter == 26) return false;
+    root[0] = static_cast<char>('A' + letter);
+    root[1] = ':';
+    root[2] = '\\';
+    root[3] = 0;
     return true;
 }

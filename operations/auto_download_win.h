@@ -9,22 +9,26 @@
 
 #include "operations/download_progress_win.h"
 
-struct AppState;
-struct FolderTree;
+// Where and how the images are downloaded, and who owns the prompts.
+struct DownloadTarget {
+    HINSTANCE instance;
+    HWND owner;
+    const char* date_format;      // the subfolder's name pattern
+    const char* download_folder;  // the folder the dated subfolders are made in (UTF-8)
+    size_t max_path_bytes;        // a subfolder path must be shorter than this
+};
 
-// The main window's WM_DEVICECHANGE handler. On the arrival of a logical
-// volume, with auto download on, downloads from the lowest drive letter of the
-// unit mask, sets *result and returns true; otherwise returns false and the
-// message takes its default course. ui null: the progress window and message box.
-bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam, LRESULT* result,
-                                const DownloadUi* ui = nullptr);
+// The drive whose arrival a WM_DEVICECHANGE message announces: root receives
+// "X:\" of the lowest drive letter of a logical volume's unit mask. False for
+// any other message.
+bool ArrivedVolumeRoot(WPARAM wparam, LPARAM lparam, char root[4]);
 
 // Copies the images below root_path (e.g. "E:\") into the download folder's
-// subfolder named from the first image's UTC date with state->date_format.
-// Only ever copies: an existing file is never overwritten. Afterwards, when
-// the download took place, the subfolder becomes current_folder, the folder
-// tree is rebuilt on it and the file list refilled. Returns true.
-bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui = nullptr);
+// subfolder named from the first image's UTC date with the date format. Only
+// ever copies: an existing file is never overwritten. Returns the subfolder
+// when the download took place, else an empty string. ui null: the progress
+// window and message box.
+std::string DownloadImages(const DownloadTarget& target, const char* root_path, const DownloadUi* ui = nullptr);
 
 // Appends the images of folder and of all its subfolders (depth first: a
 // folder's "*.jpg" files, then its "*.jpeg" files, then its subfolders) as full

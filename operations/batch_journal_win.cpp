@@ -1,7 +1,6 @@
 // The undo journal of the batches and the undo command (Win32 user interface).
 #include "operations/batch_journal_win.h"
 
-#include "app/app_state_win.h"
 #include "operations/rename_ids.h"
 #include "base/file_io.h"
 #include "base/texts.h"
@@ -10,8 +9,8 @@
 
 namespace {
 
-std::string JournalPath(const AppState* app) {
-    return JournalPathBeside(app->settings_path);
+std::string JournalPath(const BatchHost* host) {
+    return host->settings_path && host->settings_path[0] ? JournalPathBeside(host->settings_path) : "";
 }
 
 bool SetWriteTimeKeepingAttributes(const std::string& path, uint64_t time) {
@@ -75,28 +74,31 @@ void JournalRenameDone(UndoJournal* journal, const std::string& old_path, const 
     if (JournalStat(new_path, &rename.size, &rename.write_time)) journal->renames.push_back(rename);
 }
 
-void KeepBatchJournal(AppState* app, const UndoJournal& journal) {
+void KeepBatchJournal(const BatchHost* host, const UndoJournal& journal) {
     if (journal.renames.empty() && journal.times.empty()) return;
-    if (!app->settings_path[0] || !WriteUndoJournal(JournalPath(app), journal))
-        AppMessageBox(app->instance, app->main_window, LoadText(kTextJournalNotWritten), LoadText(600),
+    std::string path = JournalPath(host);
+    if (path.empty() || !WriteUndoJournal(path, journal))
+        AppMessageBox(host->instance, host->owner, LoadText(kTextJournalNotWritten), LoadText(600),
                       MB_OK | MB_ICONWARNING);
 }
 
-void UndoLastBatchCommand(AppState* app) {
-    std::string path = JournalPath(app);
+void UndoLastBatchCommand(const BatchHost* host, std::vector<std::pair<std::string, std::string>>* renamed) {
+    std::string path = JournalPath(host);
     UndoJournal journal;
-    if (!app->settings_path[0] || !ReadUndoJournal(path, &journal)) {
-        AppMessageBox(app->instance, app->main_window, LoadText(kTextNothingToUndo), LoadText(620),
+    if (path.empty() || !ReadUndoJournal(path, &journal)) {
+        AppMessageBox(host->instance, host->owner, LoadText(kTextNothingToUndo), LoadText(620),
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
     UndoOutcome outcome = UndoLastBatch(journal, Win32JournalFileSystem());
     RemoveUndoJournal(path);
-    // Paths of the current file follow the names given back.
-    for (const JournalRename& rename : journal.renames)
-        if (rename.new_path == app->current_file)
-            snprintf(app->current_file, sizeof app->current_file, "%s", rename.old_path.c_str());
-    RefreshFileList(app);
+    if (renamed) {
+        uint64_t size = 0, time = 0;
+        for (const JournalRename& rename : journal.renames)
+            if (!JournalStat(rename.new_path, &size, &time) && JournalStat(rename.old_path, &size, &time))
+                renamed->push_back({rename.new_path, rename.old_path});
+    }
+    RefreshFileList(host);
     std::string text = std::string(LoadText(kTextUndone)) + " " + std::to_string(outcome.restored);
     AppendList(&text, kTextLeftAlone, outcome.left_alone);
     AppendList(&text, kTextNotRestored, outcome.failed);
@@ -104,6 +106,6 @@ void UndoLastBatchCommand(AppState* app) {
         text += std::string("\n\n") + LoadText(kTextStrandedNow) + "\n" + file.now + "\n" +
                 LoadText(kTextStrandedOld) + "\n" + file.belongs;
     bool clean = outcome.left_alone.empty() && outcome.failed.empty() && outcome.stranded.empty();
-    AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(clean ? 620 : 600),
+    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(clean ? 620 : 600),
                   MB_OK | (clean ? MB_ICONINFORMATION : MB_ICONWARNING));
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state_win.h"
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
 #include "base/texts.h"
@@ -44,8 +43,8 @@ void ReleaseTargetFiles(TargetFiles* targets) {
     targets->count = 0;
 }
 
-void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step, void* user) {
-    BatchRun run = {app, OpenProgressDialog(app->main_window, bars), false};
+void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user) {
+    BatchRun run = {host, OpenProgressDialog(host->owner, bars), false};
     for (int32_t i = 0; i < targets->count; ++i) {
         const char* path = targets->paths[i];
         SetProgressText(run.dialog, FileNameOf(path));
@@ -55,15 +54,15 @@ void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step,
         if (path) step(&run, path, i, user);
         if (PumpMessages() || run.abort) break;
     }
-    CloseProgressDialog(app->main_window, run.dialog);
+    CloseProgressDialog(host->owner, run.dialog);
 }
 
-bool RunBatch(AppState* app, BatchStep step, void* user) {
+bool RunBatch(const BatchHost* host, BatchStep step, void* user) {
     TargetFiles targets = {};
-    if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
-    RunBatchLoop(app, &targets, 1, step, user);
+    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
+    RunBatchLoop(host, &targets, 1, step, user);
     ReleaseTargetFiles(&targets);
-    RefreshFileList(app);
+    RefreshFileList(host);
     return true;
 }
 
@@ -72,8 +71,8 @@ namespace {
 // A modal box may enable its owner again when it ends; the main window stays
 // disabled while the batch runs.
 int BatchBox(BatchRun* run, const char* text, const char* caption, UINT flags) {
-    int answer = AppMessageBox(run->app->instance, run->app->main_window, text, caption, flags);
-    if (run->app->main_window) EnableWindow(run->app->main_window, FALSE);
+    int answer = AppMessageBox(run->host->instance, run->host->owner, text, caption, flags);
+    if (run->host->owner) EnableWindow(run->host->owner, FALSE);
     return answer;
 }
 
@@ -96,6 +95,6 @@ void BatchMessage(BatchRun* run, const char* text, const char* caption) {
     BatchBox(run, text, caption, MB_OK | MB_ICONERROR);
 }
 
-void RefreshFileList(AppState* app) {
-    FillFileList(app->file_list, app->current_folder, true, app->sort_column, app->sort_descending);
+void RefreshFileList(const BatchHost* host) {
+    FillFileList(host->list, host->folder, true, host->sort_column, host->sort_descending);
 }

@@ -9,7 +9,17 @@
 
 #include "controls/progress_dialog_win.h"
 
-struct AppState;
+// What a batch operation is given by the window that starts it.
+struct BatchHost {
+    HINSTANCE instance;
+    HWND owner;          // owns the progress dialog and the prompts; kept disabled meanwhile
+    HWND list;           // the file list: the targets, refreshed in place afterwards
+    HWND page;           // the command page whose fields the operation reads
+    const char* folder;  // the listed folder (UTF-8)
+    int sort_column;
+    bool sort_descending;
+    const char* settings_path;  // the settings file; the undo journal lies beside it ("": none kept)
+};
 
 // Full UTF-8 paths in list order; a slot may be null (its copy could not be made).
 struct TargetFiles {
@@ -25,7 +35,7 @@ void ReleaseTargetFiles(TargetFiles* targets);
 
 // The state of one running batch, handed to each step.
 struct BatchRun {
-    AppState* app;
+    const BatchHost* host;
     ProgressDialog dialog;
     bool abort;  // set by a step when the user chose Abort
 };
@@ -35,14 +45,14 @@ using BatchStep = void (*)(BatchRun* run, const char* path, int32_t index, void*
 
 // The loop over targets: progress text and bar before each file, the step
 // for each non-null path, the pump and its Cancel, Abort from a step. The
-// dialog has bars (1 or 2) and the main window as owner; it is closed before
+// dialog has bars (1 or 2) and the host's owner; it is closed before
 // the return. The caller still owns the targets.
-void RunBatchLoop(AppState* app, TargetFiles* targets, int bars, BatchStep step, void* user);
+void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user);
 
 // The whole batch for the common case: collect from the file list, run the
 // loop, release the targets and refresh the list in place. False when the
 // targets could not be collected.
-bool RunBatch(AppState* app, BatchStep step, void* user);
+bool RunBatch(const BatchHost* host, BatchStep step, void* user);
 
 // The error prompt of a step: text number as message, the path as caption,
 // Abort, Retry and Ignore with the error icon. Returns IDRETRY, IDIGNORE or
@@ -52,8 +62,8 @@ int BatchErrorPrompt(BatchRun* run, int text_number, const char* path);
 // The same message with an OK button only.
 void BatchErrorMessage(BatchRun* run, int text_number, const char* path);
 
-// A message of its own (UTF-8) with an OK button, the main window kept disabled.
+// A message of its own (UTF-8) with an OK button, the owner kept disabled.
 void BatchMessage(BatchRun* run, const char* text, const char* caption);
 
-// Refreshes the file list of current_folder in place.
-void RefreshFileList(AppState* app);
+// Refreshes the host's file list of its folder in place.
+void RefreshFileList(const BatchHost* host);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state_win.h"
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
 #include "base/texts.h"
@@ -110,10 +109,10 @@ std::string Numbered(const char* path, int32_t index, const void* data) {
                           numbering->width, path);
 }
 
-bool RunRename(AppState* app, NameRule rule, const void* data) {
+bool RunRename(const BatchHost* host, NameRule rule, const void* data) {
     RenameBatch batch = {rule, data, {JournalKind::Renames, {}, {}}};
-    if (!RunBatch(app, RenameStep, &batch)) return false;
-    KeepBatchJournal(app, batch.journal);
+    if (!RunBatch(host, RenameStep, &batch)) return false;
+    KeepBatchJournal(host, batch.journal);
     return true;
 }
 
@@ -147,98 +146,97 @@ bool RenameFileInFolder(const char* old_path, const char* new_path, std::string*
     return MoveFileW(Utf8ToWide(old_path).c_str(), Utf8ToWide(new_path).c_str()) != FALSE;
 }
 
-bool ChangeExtensionCase(AppState* app, bool upper) {
-    return RunRename(app, upper ? UpperExtension : LowerExtension, nullptr);
+bool ChangeExtensionCase(const BatchHost* host, bool upper) {
+    return RunRename(host, upper ? UpperExtension : LowerExtension, nullptr);
 }
 
-bool AddPrefixSuffix(AppState* app, const char* prefix, const char* suffix) {
+bool AddPrefixSuffix(const BatchHost* host, const char* prefix, const char* suffix) {
     if (!HasNameAffix(prefix, suffix)) return false;
     Affix affix = {prefix, suffix};
-    return RunRename(app, WithAffix, &affix);
+    return RunRename(host, WithAffix, &affix);
 }
 
-bool StripCharacters(AppState* app, uint64_t first, uint64_t last) {
+bool StripCharacters(const BatchHost* host, uint64_t first, uint64_t last) {
     Strip strip = {first, last};
-    return RunRename(app, Stripped, &strip);
+    return RunRename(host, Stripped, &strip);
 }
 
-bool RenumberFiles(AppState* app, uint64_t offset) {
+bool RenumberFiles(const BatchHost* host, uint64_t offset) {
     TargetFiles targets = {};
-    if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
+    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
     // Numbers follow the names, not the display order.
     std::vector<const char*> order(targets.paths, targets.paths + targets.count);
     SortPathsForRenumber(&order);
     for (int32_t i = 0; i < targets.count; ++i) targets.paths[i] = const_cast<char*>(order[i]);
-    Numbering numbering = {app->current_folder, offset,
+    Numbering numbering = {host->folder, offset,
                            NumberWidth(static_cast<size_t>(targets.count))};
     RenameBatch batch = {Numbered, &numbering, {JournalKind::Renames, {}, {}}};
-    RunBatchLoop(app, &targets, 1, RenameStep, &batch);
+    RunBatchLoop(host, &targets, 1, RenameStep, &batch);
     ReleaseTargetFiles(&targets);
-    RefreshFileList(app);
-    KeepBatchJournal(app, batch.journal);
+    RefreshFileList(host);
+    KeepBatchJournal(host, batch.journal);
     return true;
 }
 
-void RenameLowerCaseExtension(AppState* app) {
-    ChangeExtensionCase(app, false);
+void RenameLowerCaseExtension(const BatchHost* host) {
+    ChangeExtensionCase(host, false);
 }
 
-void RenameUpperCaseExtension(AppState* app) {
-    ChangeExtensionCase(app, true);
+void RenameUpperCaseExtension(const BatchHost* host) {
+    ChangeExtensionCase(host, true);
 }
 
-void RenumberFromOffsetField(AppState* app) {
-    RenumberFiles(app, UnsignedField(app->page_panel, 208));
-    SetField(app->page_panel, 208, "1");
+void RenumberFromOffsetField(const BatchHost* host) {
+    RenumberFiles(host, UnsignedField(host->page, 208));
+    SetField(host->page, 208, "1");
 }
 
-void PrefixNamesFromField(AppState* app) {
-    std::string prefix = TextField(app->page_panel, 210, 253);
-    AddPrefixSuffix(app, prefix.c_str(), nullptr);
+void PrefixNamesFromField(const BatchHost* host) {
+    std::string prefix = TextField(host->page, 210, 253);
+    AddPrefixSuffix(host, prefix.c_str(), nullptr);
 }
 
-void SuffixNamesFromField(AppState* app) {
-    std::string suffix = TextField(app->page_panel, 212, 253);
-    AddPrefixSuffix(app, nullptr, suffix.c_str());
+void SuffixNamesFromField(const BatchHost* host) {
+    std::string suffix = TextField(host->page, 212, 253);
+    AddPrefixSuffix(host, nullptr, suffix.c_str());
 }
 
-void StripFirstFromField(AppState* app) {
-    StripCharacters(app, UnsignedField(app->page_panel, 214), 0);
-    SetField(app->page_panel, 214, "0");
+void StripFirstFromField(const BatchHost* host) {
+    StripCharacters(host, UnsignedField(host->page, 214), 0);
+    SetField(host->page, 214, "0");
 }
 
-void StripLastFromField(AppState* app) {
-    StripCharacters(app, 0, UnsignedField(app->page_panel, 218));
-    SetField(app->page_panel, 218, "0");
+void StripLastFromField(const BatchHost* host) {
+    StripCharacters(host, 0, UnsignedField(host->page, 218));
+    SetField(host->page, 218, "0");
 }
 
-bool RenameByLabelEdit(AppState* app, const char* text, int row) {
+bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::string* new_path) {
+    new_path->clear();
     if (!text || row < 0) return false;
     // The row's own file: after a Ctrl-click current_file can be another row's.
-    std::string old_path = JoinFolder(app->current_folder, CellText(app->file_list, row, 0));
-    LabelEditTarget target = LabelEditTargetOf(app->current_folder, text);
+    std::string old_path = JoinFolder(host->folder, CellText(host->list, row, 0));
+    LabelEditTarget target = LabelEditTargetOf(host->folder, text);
     if (target.confirm_extension &&
-        AppMessageBox(app->instance, app->main_window, LoadText(601), LoadText(600),
+        AppMessageBox(host->instance, host->owner, LoadText(601), LoadText(600),
                       MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     std::string stranded;
     if (!RenameFileInFolder(old_path.c_str(), target.path.c_str(), &stranded)) {
-        std::string text = stranded.empty() ? LoadText(651) : StrandedMessage(old_path.c_str(), stranded);
-        AppMessageBox(app->instance, app->main_window, text.c_str(), old_path.c_str(),
+        std::string message = stranded.empty() ? LoadText(651) : StrandedMessage(old_path.c_str(), stranded);
+        AppMessageBox(host->instance, host->owner, message.c_str(), old_path.c_str(),
                       MB_OK | MB_ICONERROR);
         // The row stands for the file where it is now, never for a name that is gone.
         if (!stranded.empty()) {
-            QueueLabel(app->file_list, row, FileNameOf(stranded.c_str()));
-            if (old_path == app->current_file)
-                snprintf(app->current_file, sizeof app->current_file, "%s", stranded.c_str());
+            QueueLabel(host->list, row, FileNameOf(stranded.c_str()));
+            *new_path = stranded;
         }
         return false;
     }
+    *new_path = target.path;
     UndoJournal journal = {JournalKind::Renames, {}, {}};
     JournalRenameDone(&journal, old_path, target.path);
-    KeepBatchJournal(app, journal);
-    if (old_path == app->current_file)
-        snprintf(app->current_file, sizeof app->current_file, "%s", target.path.c_str());
-    if (target.completed) QueueLabel(app->file_list, row, target.label);
+    KeepBatchJournal(host, journal);
+    if (target.completed) QueueLabel(host->list, row, target.label);
     return true;
 }

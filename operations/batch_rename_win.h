@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-struct AppState;
+#include "operations/batch_loop_win.h"
 
 // Renames old_path to new_path (UTF-8) in its folder, never onto another
 // file. A name that changes only in case goes through a temporary name (Wine
@@ -19,21 +19,23 @@ bool RenameFileInFolder(const char* old_path, const char* new_path, std::string*
 
 // The six batch renames; false when the targets could not be collected (or,
 // for prefix and suffix, there is nothing to add).
-bool ChangeExtensionCase(AppState* app, bool upper);
-bool RenumberFiles(AppState* app, uint64_t offset);
-bool AddPrefixSuffix(AppState* app, const char* prefix, const char* suffix);
-bool StripCharacters(AppState* app, uint64_t first, uint64_t last);
+bool ChangeExtensionCase(const BatchHost* host, bool upper);
+bool RenumberFiles(const BatchHost* host, uint64_t offset);
+bool AddPrefixSuffix(const BatchHost* host, const char* prefix, const char* suffix);
+bool StripCharacters(const BatchHost* host, uint64_t first, uint64_t last);
 
 // The rename page's commands, reading and resetting the page fields.
-void RenameLowerCaseExtension(AppState* app);  // 204
-void RenameUpperCaseExtension(AppState* app);  // 205
-void RenumberFromOffsetField(AppState* app);   // 206, field 208 set back to 1
-void PrefixNamesFromField(AppState* app);      // 209, field 210
-void SuffixNamesFromField(AppState* app);      // 211, field 212
-void StripFirstFromField(AppState* app);       // 213, field 214 set back to 0
-void StripLastFromField(AppState* app);        // 217, field 218 set back to 0
+void RenameLowerCaseExtension(const BatchHost* host);  // 204
+void RenameUpperCaseExtension(const BatchHost* host);  // 205
+void RenumberFromOffsetField(const BatchHost* host);   // 206, field 208 set back to 1
+void PrefixNamesFromField(const BatchHost* host);      // 209, field 210
+void SuffixNamesFromField(const BatchHost* host);      // 211, field 212
+void StripFirstFromField(const BatchHost* host);       // 213, field 214 set back to 0
+void StripLastFromField(const BatchHost* host);        // 217, field 218 set back to 0
 
 // The end of a label edit of the file list's row: text is the typed name
 // (UTF-8), null when the edit was cancelled. Renames the row's own file;
-// true when the list may keep the typed label.
-bool RenameByLabelEdit(AppState* app, const char* text, int row);
+// true when the list may keep the typed label. *new_path receives the file's
+// new full path when it was renamed (or where a failed rename left it), else
+// stays empty.
+bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::string* new_path);

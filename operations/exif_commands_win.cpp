@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state_win.h"
 #include "platform/choosers_win.h"
-#include "app/main_window_panes_win.h"
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
 #include "base/texts.h"
@@ -15,10 +13,8 @@
 #include "rules/batch_names.h"
 #include "controls/progress_dialog_win.h"
 #include "operations/safety_copy_win.h"
-#include "controls/image_viewer_win.h"
 #include "metadata/exif_transfer.h"
 #include "metadata/export_list.h"
-#include "controls/info_pane_win.h"
 #include "operations/jpeg_error_report_win.h"
 #include "codec/jpeg_file.h"
 
@@ -35,16 +31,9 @@ struct ScopedJpegFile {
     ScopedJpegFile& operator=(const ScopedJpegFile&) = delete;
 };
 
-bool ConfirmReplace(AppState* app) {
-    return AppMessageBox(app->instance, app->main_window, LoadText(621), LoadText(620),
+bool ConfirmReplace(const BatchHost* host) {
+    return AppMessageBox(host->instance, host->owner, LoadText(621), LoadText(620),
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-void RefreshPanes(AppState* app) {
-    ImageViewer* viewer = MainImageViewer();
-    if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
-    if (app->info_pane)
-        FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
 }
 
 struct MemoryBlock {
@@ -61,13 +50,12 @@ bool ReplaceFromMemory(JpegFile* file, const char* source, const char* output, v
     return ReplaceExifFromMemory(file, source, output, block->bytes, block->size);
 }
 
-bool ReplaceInPlace(AppState* app, RewriteFunction rewrite, void* user) {
+bool ReplaceInPlace(const BatchHost* host, const char* image, RewriteFunction rewrite, void* user) {
     ScopedJpegFile jpeg;
     if (!jpeg.file) return false;
     SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(jpeg.file, app->current_file, rewrite, user, &copy);
-    ReportRewrite(app->instance, app->main_window, result, jpeg.file, app->current_file, copy);
-    if (result == RewriteResult::Done) RefreshPanes(app);
+    RewriteResult result = RewriteInPlace(jpeg.file, image, rewrite, user, &copy);
+    ReportRewrite(host->instance, host->owner, result, jpeg.file, image, copy);
     return result == RewriteResult::Done;
 }
 
@@ -87,52 +75,48 @@ bool ExportStep(void* user, int32_t done, int32_t count, const char* path) {
 
 }  // namespace
 
-bool SaveExifOfCurrentFile(AppState* app, const char* xif_path) {
+bool SaveExifOfFile(const BatchHost* host, const char* image, const char* xif_path) {
     ScopedJpegFile jpeg;
     if (!jpeg.file) return false;
-    if (SaveExifToFile(jpeg.file, app->current_file, xif_path)) return true;
-    ReportJpegError(app->instance, app->main_window, jpeg.file->error);
+    if (SaveExifToFile(jpeg.file, image, xif_path)) return true;
+    ReportJpegError(host->instance, host->owner, jpeg.file->error);
     return false;
 }
 
-bool CopyExifToClipboard(AppState* app) {
+bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format) {
     ScopedJpegFile jpeg;
     if (!jpeg.file) return false;
     uint8_t* block = nullptr;
     int32_t size = 0;
-    if (!CopyExifBlock(jpeg.file, app->current_file, &block, &size)) {
-        ReportJpegError(app->instance, app->main_window, jpeg.file->error);
+    if (!CopyExifBlock(jpeg.file, image, &block, &size)) {
+        ReportJpegError(host->instance, host->owner, jpeg.file->error);
         return false;
     }
     bool placed = false;
-    if (OpenClipboard(app->main_window)) {
+    if (OpenClipboard(host->owner)) {
         EmptyClipboard();
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1);
         if (void* bytes = memory ? GlobalLock(memory) : nullptr) {
             std::memcpy(bytes, block, static_cast<size_t>(size));
             GlobalUnlock(memory);
-            placed = SetClipboardData(app->exif_clipboard_format, memory) != nullptr;
+            placed = SetClipboardData(format, memory) != nullptr;
         }
         if (!placed && memory) GlobalFree(memory);
-        if (placed) {
-            app->clipboard_has_exif = true;
-            if (app->page_panel) EnableWindow(GetDlgItem(app->page_panel, 232), TRUE);
-        }
         CloseClipboard();
     }
     ReleaseExifBlock(block);
     return placed;
 }
 
-bool ReplaceExifOfCurrentFile(AppState* app, const char* xif_path) {
-    return ReplaceInPlace(app, ReplaceFromXif, const_cast<char*>(xif_path));
+bool ReplaceExifOfFile(const BatchHost* host, const char* image, const char* xif_path) {
+    return ReplaceInPlace(host, image, ReplaceFromXif, const_cast<char*>(xif_path));
 }
 
-bool ReplaceExifFromClipboardData(AppState* app) {
-    if (!app->exif_clipboard_format || !OpenClipboard(app->main_window)) return false;
+bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT format) {
+    if (!format || !OpenClipboard(host->owner)) return false;
     // The block is copied out so that the clipboard is not held during the rewrite.
     std::vector<uint8_t> block;
-    if (HANDLE data = GetClipboardData(app->exif_clipboard_format)) {
+    if (HANDLE data = GetClipboardData(format)) {
         if (const void* bytes = GlobalLock(data)) {
             const auto* first = static_cast<const uint8_t*>(bytes);
             block.assign(first, first + GlobalSize(data));
@@ -142,45 +126,41 @@ bool ReplaceExifFromClipboardData(AppState* app) {
     CloseClipboard();
     if (block.empty()) return false;
     MemoryBlock memory = {block.data(), static_cast<int64_t>(block.size())};
-    return ReplaceInPlace(app, ReplaceFromMemory, &memory);
+    return ReplaceInPlace(host, image, ReplaceFromMemory, &memory);
 }
 
-bool ExportTargetFiles(AppState* app, const char* output_path) {
+bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata) {
     TargetFiles targets = {};
-    bool collected = CollectTargetFiles(app->file_list, app->current_folder, &targets);
-    ExportProgressState state = {OpenProgressDialog(app->main_window, 1)};
+    bool collected = CollectTargetFiles(host->list, host->folder, &targets);
+    ExportProgressState state = {OpenProgressDialog(host->owner, 1)};
     bool written =
         ExportList(output_path, collected ? targets.paths : nullptr, collected ? targets.count : 0,
-                   app->show_metadata, ExportStep, &state);
-    CloseProgressDialog(app->main_window, state.dialog);
+                   with_metadata, ExportStep, &state);
+    CloseProgressDialog(host->owner, state.dialog);
     ReleaseTargetFiles(&targets);
     return written;
 }
 
-void SaveExifCommand(AppState* app) {
-    if (!ChooseFile(app->main_window, app->exif_file_name, 511, LoadText(480), 476, false)) return;
-    SaveExifOfCurrentFile(app, app->exif_file_name);
+void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(480), 476, false)) return;
+    SaveExifOfFile(host, image, xif_name);
 }
 
-void CopyExifCommand(AppState* app) {
-    CopyExifToClipboard(app);
+bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
+    if (!ConfirmReplace(host)) return false;
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(480), 479, true)) return false;
+    return ReplaceExifOfFile(host, image, xif_name);
 }
 
-void ReplaceExifFromFileCommand(AppState* app) {
-    if (!ConfirmReplace(app)) return;
-    if (!ChooseFile(app->main_window, app->exif_file_name, 511, LoadText(480), 479, true)) return;
-    ReplaceExifOfCurrentFile(app, app->exif_file_name);
+bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, UINT format) {
+    if (!ConfirmReplace(host)) return false;
+    return ReplaceExifFromClipboardData(host, image, format);
 }
 
-void ReplaceExifFromClipboardCommand(AppState* app) {
-    if (!ConfirmReplace(app)) return;
-    ReplaceExifFromClipboardData(app);
-}
-
-void ExportListCommand(AppState* app) {
-    app->scratch[0] = '\0';
-    if (!ChooseFile(app->main_window, app->scratch, 1023, LoadText(499), 498, false)) return;
-    if (!ExportTargetFiles(app, app->scratch))
-        AppMessageBox(app->instance, app->main_window, LoadText(653), LoadText(650),
+void ExportListCommand(const BatchHost* host, bool with_metadata) {
+    char output[1024] = "";
+    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(499), 498, false)) return;
+    if (!ExportTargetFiles(host, output, with_metadata))
+        AppMessageBox(host->instance, host->owner, LoadText(653), LoadText(650),
                       MB_OK | MB_ICONERROR);
 }

@@ -5,23 +5,27 @@
 
 #include <windows.h>
 
-struct AppState;
+#include <cstddef>
 
-// The flows once the file is chosen; each reports its own failure.
-bool SaveExifOfCurrentFile(AppState* app, const char* xif_path);
-bool CopyExifToClipboard(AppState* app);
-// The replace itself, without the question: the current file is rewritten in
-// place through its safety copy, keeping its times and attributes.
-bool ReplaceExifOfCurrentFile(AppState* app, const char* xif_path);
-bool ReplaceExifFromClipboardData(AppState* app);
+#include "operations/batch_loop_win.h"
+
+// The flows once the file is chosen; each reports its own failure. image is
+// the file the panes show (UTF-8).
+bool SaveExifOfFile(const BatchHost* host, const char* image, const char* xif_path);
+// The block goes to the clipboard in format; true when it was placed there.
+bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format);
+// The replace itself, without the question: image is rewritten in place
+// through its safety copy, keeping its times and attributes. True when it was.
+bool ReplaceExifOfFile(const BatchHost* host, const char* image, const char* xif_path);
+bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT format);
 // The export of the target files to output_path, with the progress dialog;
 // false only when the output could not be written.
-bool ExportTargetFiles(AppState* app, const char* output_path);
+bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata);
 
-// The commands as the page's buttons give them: question, file chooser,
-// flow, messages.
-void SaveExifCommand(AppState* app);                  // 229
-void CopyExifCommand(AppState* app);                  // 230
-void ReplaceExifFromFileCommand(AppState* app);       // 231
-void ReplaceExifFromClipboardCommand(AppState* app);  // 232
-void ExportListCommand(AppState* app);                // 256
+// The commands as the page's buttons give them: question, file chooser
+// (xif_name, of capacity bytes, holds the name last chosen), flow, messages.
+// The replaces return true when the image was rewritten.
+void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity);
+bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity);
+bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, UINT format);
+void ExportListCommand(const BatchHost* host, bool with_metadata);

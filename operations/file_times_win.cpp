@@ -5,23 +5,26 @@
 
 #include <cstring>
 
-#include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "metadata/date_taken.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_loop_win.h"
+#include "platform/local_time_win.h"
 #include "platform/page_fields_win.h"
 
 static_assert(sizeof(CalendarTime) == sizeof(SYSTEMTIME), "the broken-down time of the platform");
 
 namespace {
 
-// Computes the new last-write time from the current one; false leaves the file as it is.
-using NewTime = bool (*)(const FILETIME& current, FILETIME* result, const void* data);
+// Computes the new last-write time from the current one (and the photo's
+// date taken, when the batch reads it); false leaves the file as it is.
+using NewTime = bool (*)(const FILETIME& current, const DateTaken& taken, FILETIME* result, const void* data);
 
 struct TimeBatch {
     NewTime compute;
     const void* data;
-    bool retry;  // Abort, Retry, Ignore on a failed write; OK only otherwise
+    bool retry;             // Abort, Retry, Ignore on a failed write; OK only otherwise
+    bool reads_date_taken;  // read before the file is opened exclusively
     UndoJournal journal;
 };
 
@@ -31,6 +34,8 @@ uint64_t FileTimeValue(const FILETIME& time) {
 
 void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     auto* batch = static_cast<TimeBatch*>(user);
+    DateTaken taken = {};
+    if (batch->reads_date_taken) ReadDateTaken(path, &taken);
     std::wstring wide = Utf8ToWide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
@@ -43,7 +48,7 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
         FILETIME current = {};
         FILETIME result = {};
         if (GetFileTime(file, nullptr, nullptr, &current) &&
-            batch->compute(current, &result, batch->data)) {
+            batch->compute(current, taken, &result, batch->data)) {
             for (;;) {
                 if (SetFileTime(file, nullptr, nullptr, &result)) {
                     batch->journal.times.push_back({path, FileTimeValue(current), FileTimeValue(result)});
@@ -62,19 +67,18 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
 }
 
 // The batch, and its journal kept for the undo.
-bool RunTimeBatch(AppState* app, TimeBatch* batch) {
-    if (!RunBatch(app, TimeStep, batch)) return false;
-    KeepBatchJournal(app, batch->journal);
+bool RunTimeBatch(const BatchHost* host, TimeBatch* batch) {
+    if (!RunBatch(host, TimeStep, batch)) return false;
+    KeepBatchJournal(host, batch->journal);
     return true;
 }
 
-bool LocalTime(const FILETIME&, FILETIME* result, const void* data) {
-    FILETIME local;
-    return SystemTimeToFileTime(static_cast<const SYSTEMTIME*>(data), &local) &&
-           LocalFileTimeToFileTime(&local, result);
+// The local time with the offset of its own date, not today's.
+bool LocalTime(const FILETIME&, const DateTaken&, FILETIME* result, const void* data) {
+    return LocalTimeToFileTime(*static_cast<const SYSTEMTIME*>(data), result);
 }
 
-bool ShiftedTime(const FILETIME& current, FILETIME* result, const void* data) {
+bool ShiftedTime(const FILETIME& current, const DateTaken&, FILETIME* result, const void* data) {
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(&current, &utc)) return false;
     CalendarTime time;
@@ -82,6 +86,30 @@ bool ShiftedTime(const FILETIME& current, FILETIME* result, const void* data) {
     if (!ShiftDateTime(&time, *static_cast<const TimeOffsets*>(data))) return false;
     std::memcpy(&utc, &time, sizeof utc);
     return SystemTimeToFileTime(&utc, result);
+}
+
+// The moment the photo was taken: exactly the instant when the camera wrote
+// its offset from UTC, otherwise the local time with the offset of that
+// date. A photo without a date keeps its time.
+bool TakenTime(const FILETIME&, const DateTaken& taken, FILETIME* result, const void*) {
+    if (taken.source == NoDateTaken) return false;
+    SYSTEMTIME wall = {};
+    wall.wYear = static_cast<WORD>(taken.year);
+    wall.wMonth = taken.month;
+    wall.wDay = taken.day;
+    wall.wHour = taken.hour;
+    wall.wMinute = taken.minute;
+    wall.wSecond = taken.second;
+    wall.wMilliseconds = static_cast<WORD>(taken.millisecond > 0 ? taken.millisecond : 0);
+    if (!taken.has_offset) return LocalTimeToFileTime(wall, result);
+    FILETIME as_utc;
+    if (!SystemTimeToFileTime(&wall, &as_utc)) return false;
+    int64_t ticks = static_cast<int64_t>((uint64_t{as_utc.dwHighDateTime} << 32) | as_utc.dwLowDateTime);
+    ticks -= int64_t{taken.offset_minutes} * 60 * 10000000;
+    if (ticks < 0) return false;
+    result->dwLowDateTime = static_cast<DWORD>(ticks);
+    result->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);
+    return true;
 }
 
 SYSTEMTIME PickerTime(HWND panel, int id) {
@@ -93,36 +121,43 @@ SYSTEMTIME PickerTime(HWND panel, int id) {
 
 }  // namespace
 
-bool SetFileTimes(AppState* app, const SYSTEMTIME& local_time) {
-    TimeBatch batch = {LocalTime, &local_time, false, {JournalKind::Times, {}, {}}};
-    return RunTimeBatch(app, &batch);
+bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
+    TimeBatch batch = {LocalTime, &local_time, false, false, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(host, &batch);
 }
 
-bool RepairFileTimes(AppState* app, const TimeOffsets& offsets) {
-    TimeBatch batch = {ShiftedTime, &offsets, true, {JournalKind::Times, {}, {}}};
-    return RunTimeBatch(app, &batch);
+bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets) {
+    TimeBatch batch = {ShiftedTime, &offsets, true, false, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(host, &batch);
 }
 
-void SetCurrentTimeCommand(AppState* app) {
+bool SetFileTimesFromDateTaken(const BatchHost* host) {
+    TimeBatch batch = {TakenTime, nullptr, true, true, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(host, &batch);
+}
+
+void SetCurrentTimeCommand(const BatchHost* host) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    SetFileTimes(app, now);
+    SetFileTimes(host, now);
 }
 
-void SetChosenTimeCommand(AppState* app) {
-    SYSTEMTIME time = PickerTime(app->page_panel, 223);
-    SYSTEMTIME clock = PickerTime(app->page_panel, 224);
+void SetChosenTimeCommand(const BatchHost* host) {
+    SYSTEMTIME time = PickerTime(host->page, 223);
+    SYSTEMTIME clock = PickerTime(host->page, 224);
     time.wHour = clock.wHour;
     time.wMinute = clock.wMinute;
     time.wSecond = clock.wSecond;
-    SetFileTimes(app, time);
+    SetFileTimes(host, time);
 }
 
-void RepairTimeCommand(AppState* app) {
+void RepairTimeCommand(const BatchHost* host) {
     static const int kFields[6] = {271, 273, 275, 277, 279, 281};
     int32_t values[6];
-    for (int i = 0; i < 6; ++i) values[i] = SignedField(app->page_panel, kFields[i]);
+    for (int i = 0; i < 6; ++i) values[i] = SignedField(host->page, kFields[i]);
     TimeOffsets offsets = {values[0], values[1], values[2], values[3], values[4], values[5]};
-    RepairFileTimes(app, offsets);
-    for (int field : kFields) SetField(app->page_panel, field, "0");
+    RepairFileTimes(host, offsets);
+    for (int field : kFields) SetField(host->page, field, "0");
 }
+
+void SetTimeFromDateTakenCommand(const BatchHost* host) { SetFileTimesFromDateTaken(host); }

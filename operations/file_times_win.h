@@ -5,17 +5,21 @@
 
 #include <windows.h>
 
+#include "operations/batch_loop_win.h"
 #include "rules/date_shift.h"
-
-struct AppState;
 
 // Every target gets local_time (converted to UTC). False when the targets
 // could not be collected.
-bool SetFileTimes(AppState* app, const SYSTEMTIME& local_time);
+bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time);
 // Every target's last-write time, broken down in UTC, shifted by offsets.
-bool RepairFileTimes(AppState* app, const TimeOffsets& offsets);
+bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets);
+// Every target's last-write time set to the moment its photo was taken: the
+// instant itself when the photo holds its offset from UTC, else its local
+// time with the offset of that date. Targets without a date keep their time.
+bool SetFileTimesFromDateTaken(const BatchHost* host);
 
 // The time page's commands, reading (and for the repair resetting) its fields.
-void SetCurrentTimeCommand(AppState* app);  // 222
-void SetChosenTimeCommand(AppState* app);   // 225, pickers 223 and 224
-void RepairTimeCommand(AppState* app);      // 221, fields 271 to 281 set back to 0
+void SetCurrentTimeCommand(const BatchHost* host);  // 222
+void SetChosenTimeCommand(const BatchHost* host);   // 225, pickers 223 and 224
+void RepairTimeCommand(const BatchHost* host);      // 221, fields 271 to 281 set back to 0
+void SetTimeFromDateTakenCommand(const BatchHost* host);  // 740

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state_win.h"
 #include "base/texts.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_loop_win.h"
@@ -22,21 +21,21 @@
 
 namespace {
 
-void ShowFailure(AppState* app, const PlanOutcome& outcome) {
+void ShowFailure(const BatchHost* host, const PlanOutcome& outcome) {
     std::string text = std::string(LoadText(651)) + "\n" + outcome.failed_from + "\n" + outcome.failed_to;
     if (outcome.stranded.empty()) text += std::string("\n\n") + LoadText(kTextNothingRenamed);
     for (const StrandedFile& file : outcome.stranded)
         text += std::string("\n\n") + LoadText(kTextStrandedNow) + "\n" + file.now + "\n" +
                 LoadText(kTextStrandedOld) + "\n" + file.belongs;
-    AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
+    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
 
-bool RenameByPattern(AppState* app, const char* pattern, uint64_t offset) {
+bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset, RenamedFiles* renamed) {
     TargetFiles targets = {};
-    if (!CollectTargetFiles(app->file_list, app->current_folder, &targets)) return false;
-    std::string folder = JoinFolder(app->current_folder, "");
+    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
+    std::string folder = JoinFolder(host->folder, "");
     std::vector<PatternTarget> planned;
     std::set<std::string> names;
     std::set<std::string> undated;
@@ -60,30 +59,29 @@ bool RenameByPattern(AppState* app, const char* pattern, uint64_t offset) {
     std::string bad;
     if (!PlanPatternRename(folder, planned, pattern ? pattern : "", offset, others, &plan, &bad)) {
         std::string text = std::string(LoadText(kTextBadPatternName)) + "\n\"" + bad + "\"";
-        AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
+        AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
         return true;
     }
-    if (!ShowRenamePreview(app->instance, app->main_window, plan, undated)) return true;
+    if (!ShowRenamePreview(host->instance, host->owner, plan, undated)) return true;
 
     PlanOutcome outcome = CarryOutPlan(plan, DiskPlanFileSystem());
     if (!outcome.done) {
-        RefreshFileList(app);
-        ShowFailure(app, outcome);
+        RefreshFileList(host);
+        ShowFailure(host, outcome);
         return true;
     }
     UndoJournal journal = {JournalKind::Renames, {}, {}};
-    std::string current = app->current_file;
     for (const PlanEntry& entry : plan.entries) {
         JournalRenameDone(&journal, folder + entry.old_name, folder + entry.new_name);
-        if (current == folder + entry.old_name)
-            snprintf(app->current_file, sizeof app->current_file, "%s", (folder + entry.new_name).c_str());
+        if (renamed && entry.old_name != entry.new_name)
+            renamed->push_back({folder + entry.old_name, folder + entry.new_name});
     }
-    RefreshFileList(app);
-    KeepBatchJournal(app, journal);
+    RefreshFileList(host);
+    KeepBatchJournal(host, journal);
     return true;
 }
 
-void RenameByPatternFromFields(AppState* app) {
-    std::string pattern = TextField(app->page_panel, kPatternField, 253);
-    RenameByPattern(app, pattern.c_str(), UnsignedField(app->page_panel, 208));
+void RenameByPatternFromFields(const BatchHost* host, RenamedFiles* renamed) {
+    std::string pattern = TextField(host->page, kPatternField, 253);
+    RenameByPattern(host, pattern.c_str(), UnsignedField(host->page, 208), renamed);
 }

@@ -3,12 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
-struct AppState;
+#include "operations/batch_loop_win.h"
+
+// The files a rename moved: old and new full path.
+using RenamedFiles = std::vector<std::pair<std::string, std::string>>;
 
 // False when the targets could not be collected; true also when the user
 // cancelled the preview or the pattern could not be used (both reported).
-bool RenameByPattern(AppState* app, const char* pattern, uint64_t offset);
+// renamed receives what was renamed.
+bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset, RenamedFiles* renamed);
 
 // 760: the pattern of field 761 and the offset of field 208.
-void RenameByPatternFromFields(AppState* app);
+void RenameByPatternFromFields(const BatchHost* host, RenamedFiles* renamed);

@@ -88,7 +88,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     const wchar_t* icon = IconName(request.flags);
     const ButtonSet& buttons = kButtonSets[request.flags & 7];
 
-    // 1. Measure the text as an edit control would show it, lines broken only at line ends.
+    // Measure the text as an edit control would show it, lines broken only at line ends.
     RECT measure = {0, 0, 32767, 32767};
     HDC dc = GetDC(dialog);
     HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
@@ -113,7 +113,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         height = min_height;
     }
 
-    // 4. Window size from the client size, centred on the screen.
+    // Window size from the client size, centred on the screen.
     RECT frame = {0, 0, width, height};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
@@ -121,7 +121,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CenterOnScreen(dialog);
 
-    // 5. The text.
+    // The text.
     HWND label =
         CreateWindowExW(0, L"STATIC", request.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                         text_left, text_top, text_width, text_height, dialog,
@@ -129,7 +129,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
                         request.instance, nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-    // 6. The icon, at its real size; a missing resource leaves the control empty.
+    // The icon, at its real size; a missing resource leaves the control empty.
     if (icon) {
         CreateWindowExW(0, L"STATIC", icon, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE,
                         kIconPosition, kIconPosition, kIconSize, kIconSize, dialog,
@@ -137,7 +137,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
                         request.instance, nullptr);
     }
 
-    // 7. The buttons, centred; the first is the default and has the focus.
+    // The buttons, centred; the first is the default and has the focus.
     int x = (width - row) / 2;
     int y = height - kButtonsFromBottom;
     HWND first = nullptr;

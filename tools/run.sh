@@ -2,6 +2,12 @@
 # Builds the Windows programs and starts Vistarium under Wine on the user's
 # X display (a private Xvfb display when there is none).
 set -e
+# Wine maps Unicode file names to Linux names through the locale's character
+# set: a UTF-8 locale is needed for names such as "čebela.jpg".
+case "$(locale charmap 2>/dev/null)" in
+    UTF-8) ;;
+    *) export LC_ALL=C.UTF-8 ;;
+esac
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset windows >/dev/null

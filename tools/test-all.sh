@@ -1,10 +1,26 @@
 #!/bin/sh
 # Builds every preset and runs every test: native, native-asan and the
 # Windows programs' tests under Wine. Fails when any test fails or when the
-# Windows tests did not run.
+# Windows tests did not run. Under CI (CI=true) the real camera files of
+# ../shared/corpus (or $VISTARIUM_CORPUS) are required.
 set -e
 cd "$(dirname "$0")/.."
+# Wine maps Unicode file names to Linux names through the locale's character
+# set: without a UTF-8 locale (an empty environment has none) a name such as
+# "čebela.jpg" cannot be made.
+case "$(locale charmap 2>/dev/null)" in
+    UTF-8) ;;
+    *) export LC_ALL=C.UTF-8 ;;
+esac
+if [ "${CI:-}" = true ]; then
+    corpus=${VISTARIUM_CORPUS:-../shared/corpus}
+    if ! find "$corpus" -type f -iname '*.jp*g' 2>/dev/null | grep -q .; then
+        echo "CI=true but the camera corpus ($corpus) is missing or empty." >&2
+        exit 1
+    fi
+fi
 tools/install-deps.sh
+tools/check-layers.py
 jobs=$(nproc)
 for preset in native native-asan windows; do
     cmake --preset "$preset" >/dev/null
@@ -20,7 +36,8 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -p 60 >/dev/null 2>&1 </dev/null || true
 build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1 </dev/null || true
 log=build/windows/ctest.log
-ctest --preset windows -j 4 --timeout 300 | tee "$log"
+# ctest's own exit status fails the run (set -e); the log is for the check below.
+ctest --preset windows -j 4 --timeout 300 --output-log "$log"
 grep -Eq "tests passed, 0 tests failed out of [1-9]" "$log" || { echo "The Windows tests did not all run." >&2; exit 1; }
 if [ -x tools/fuzz/run-all.sh ] && [ -z "${VISTARIUM_SKIP_FUZZ:-}" ]; then
     tools/fuzz/run-all.sh 60

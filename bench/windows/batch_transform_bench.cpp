@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_state_win.h"
+#include "app/commands_win.h"
 #include "base/file_io.h"
 #include "operations/batch_transform_win.h"
 #include "codec/jpeg_transform.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
     snprintf(app->current_folder, sizeof app->current_folder, "%s", folder.c_str());
     FillFileList(app->file_list, app->current_folder, false, -1, false);
     auto start = std::chrono::steady_clock::now();
-    BatchTransform(app, kRotateRight);
+    BatchHost host = HostOf(app);
+    BatchTransform(&host, kRotateRight);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The same transforms bare, file to file, for the share of the batch itself.

@@ -1,6 +1,7 @@
 // Filling the file list from a folder of 10,000 JPEG files, sorted by a
-// column, against the floor of the enumeration and one open per file; and a
-// column click's re-sort. Runs under Wine: wine fill_file_list_bench.exe [count].
+// column, against the enumeration alone and against the old way of one open
+// per file; the list's repaints during the fill; and a column click's
+// re-sort. Runs under Wine: wine fill_file_list_bench.exe [count].
 #include <windows.h>
 #include <commctrl.h>
 
@@ -21,8 +22,8 @@ double Seconds() {
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The work no fill can avoid: both enumerations and one open per file for its
-// size and last-write time.
+// Both enumerations, and with open one open per file for its size and
+// last-write time (what the fill did before it took them from the entries).
 int EnumerateAndOpen(const std::wstring& folder, bool open) {
     int files = 0;
     for (const wchar_t* pattern : {L"*.jpg", L"*.jpeg"}) {
@@ -48,16 +49,27 @@ int EnumerateAndOpen(const std::wstring& folder, bool open) {
     return files;
 }
 
+WNDPROC g_list_proc = nullptr;
+int g_list_paints = 0;
+
+LRESULT CALLBACK CountingListProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT) ++g_list_paints;
+    return CallWindowProcW(g_list_proc, window, message, wparam, lparam);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"vistarium-bench-list\\";
+    std::wstring folder = std::wstring(temp) + L"vistarium-bench-list-" + std::to_wstring(count) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF, 0xD9};
-    for (int i = 0; i < count; ++i) {
+    // A folder made before (by an earlier run, or from the Linux side, which
+    // is much faster for a hundred thousand files) is used as it is.
+    bool made = EnumerateAndOpen(folder, false) == count;
+    for (int i = 0; i < count && !made; ++i) {
         wchar_t name[64];
         // Names in scrambled order, sizes of a few different texts.
         swprintf(name, 64, L"IMG_%05d.%ls", (i * 7919) % count, i % 10 == 0 ? L"jpeg" : L"jpg");
@@ -78,19 +90,26 @@ int main(int argc, char** argv) {
         WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 0, 0, 800,
         600, top, nullptr, nullptr, nullptr);
     SetUpFileList(list, GetModuleHandleW(nullptr), "");
+    g_list_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingListProc)));
     std::string utf8_folder = WideToUtf8(folder.c_str());
 
     double enumerate = 1e9, floor = 1e9, fill = 1e9, resort = 1e9;
     int files = 0;
+    int paints = 0;
     for (int round = 0; round < 3; ++round) {
         double e0 = Seconds();
         EnumerateAndOpen(folder, false);
         enumerate = std::min(enumerate, Seconds() - e0);
+        // The old way takes minutes for a hundred thousand files: measured
+        // on smaller folders only.
         double t0 = Seconds();
-        files = EnumerateAndOpen(folder, true);
+        files = EnumerateAndOpen(folder, count <= 20000);
         double t1 = Seconds();
+        g_list_paints = 0;
         FillFileList(list, utf8_folder.c_str(), false, 1, false);
         double t2 = Seconds();
+        paints = g_list_paints;
         SortFileList(list, 0, true);
         double t3 = Seconds();
         floor = std::min(floor, t1 - t0);
@@ -100,9 +119,13 @@ int main(int argc, char** argv) {
     int rows = ListView_GetItemCount(list);
     std::printf("files %d, rows %d\n", files, rows);
     std::printf("enumeration alone         %8.1f ms\n", enumerate * 1000);
-    std::printf("floor (enumerate + open)  %8.1f ms\n", floor * 1000);
-    std::printf("FillFileList by size      %8.1f ms  (%.2fx the floor)\n", fill * 1000,
-                fill / floor);
+    if (count <= 20000)
+        std::printf("enumerate + open per file %8.1f ms  (the fill's old floor)\n", floor * 1000);
+    std::printf("FillFileList by size      %8.1f ms  (%.2fx the enumeration, %.3fx the old "
+                "floor; target <= 1000 ms for 10,000 files)\n",
+                fill * 1000, fill / enumerate, fill / floor);
+    std::printf("list repaints during the fill: %d (one every %.0f ms)\n", paints,
+                paints > 0 ? fill * 1000 / paints : 0.0);
     std::printf("re-sort by name, desc     %8.1f ms  (%.2fx the fill)\n", resort * 1000,
                 resort / fill);
     DestroyWindow(top);

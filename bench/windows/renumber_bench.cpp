@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_state_win.h"
+#include "app/commands_win.h"
 #include "base/file_io.h"
 #include "operations/batch_rename_win.h"
 #include "controls/file_list_win.h"
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
     FillFileList(app->file_list, app->current_folder, false, -1, false);
     double fill = Seconds(start);
     start = std::chrono::steady_clock::now();
-    RenumberFiles(app, 1);
+    BatchHost host = HostOf(app);
+    RenumberFiles(&host, 1);
     double batch = Seconds(start);
     RemoveFiles(folder);
     std::printf("files %d: bare renames %.2f s, list fill %.2f s, Renumerate %.2f s (%.2fx)\n",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/checked_writer.h"
 #include "fuzz/fuzz_support.h"
 #include "base/codepage.h"
 #include "metadata/export_table.h"
@@ -100,14 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The same through a stream.
     const std::string& path = FuzzPath("export.sql");
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out) {
-        ExportSink sink = {out, std::string(), false};
+    CheckedWriter out;
+    if (OpenCheckedWriter(&out, path.c_str())) {
+        ExportSink sink = {&out, std::string(), false};
         WriteExportHead(&sink, kExportSql, code_page);
         WriteExportTable(&sink, kExportSql, table);
         WriteExportTail(&sink, kExportSql);
         FUZZ_CHECK(FlushExportSink(&sink));
-        std::fclose(out);
+        FUZZ_CHECK(CloseCheckedWriter(&out, false));
     }
     ExportFormatOfPath(texts.back().c_str());
     return 0;

@@ -28,7 +28,7 @@ start)
     socket="$socket_folder/server.sock"
     echo "$socket" >"$folder/socket"
     mariadb-install-db --no-defaults --datadir="$folder/data" --auth-root-authentication-method=normal \
-        --skip-test-db $user_option >"$folder/install.log" 2>&1 || {
+        --skip-test-db --skip-name-resolve $user_option >"$folder/install.log" 2>&1 || {
         cat "$folder/install.log" >&2
         exit 1
     }

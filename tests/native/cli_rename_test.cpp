@@ -52,7 +52,7 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
         std::filesystem::copy_file(corpus + "/cameras/" + photo, dir + photo);
         files += " '" + dir + photo + "'";
     }
-    // Two of them taken in the same second.
+    // Two of them taken in the same second. The plan lists them by date.
     std::filesystem::copy_file(corpus + "/cameras/Canon_40D.jpg", dir + "Canon_40D_copy.jpg");
     files += " '" + dir + "Canon_40D_copy.jpg'";
     auto before = Folder(dir);
@@ -60,8 +60,8 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
     std::string expected;
     std::map<std::string, std::string> plain;
     for (const std::string& photo : {std::string("Canon_PowerShot_S40.jpg"), std::string("Kodak_CX7530.jpg"),
-                                     std::string("Canon_40D.jpg"), std::string("Canon_40D_copy.jpg"),
-                                     std::string("Nikon_D70.jpg")}) {
+                                     std::string("Nikon_D70.jpg"), std::string("Canon_40D.jpg"),
+                                     std::string("Canon_40D_copy.jpg")}) {
         CliRun date = Shell("exiftool -s3 -d '%Y%m%d_%H%M%S' -DateTimeOriginal '" + dir + photo + "'");
         ASSERT_EQ(date.status, 0);
         std::string name = date.out.substr(0, date.out.find('\n'));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/checked_writer.h"
 #include "base/texts.h"
 #include "base/codepage.h"
 #include "metadata/export_list.h"
@@ -207,14 +208,14 @@ TEST(ExportRoundTrip, HtmlParsesIntoOneHeaderRowAndOneRowPerImage) {
             }
         }
         std::string page = dir + "/edge.htm";
-        std::FILE* stream = std::fopen(page.c_str(), "wb");
-        ASSERT_NE(stream, nullptr);
-        ExportSink sink = {stream, {}, false};
+        CheckedWriter stream;
+        ASSERT_TRUE(OpenCheckedWriter(&stream, page.c_str()));
+        ExportSink sink = {&stream, {}, false};
         WriteExportHead(&sink, kExportHtml, code_page);
         WriteExportTable(&sink, kExportHtml, table);
         WriteExportTail(&sink, kExportHtml);
         ASSERT_TRUE(FlushExportSink(&sink));
-        std::fclose(stream);
+        ASSERT_TRUE(CloseCheckedWriter(&stream, false));
         ExpectHtmlReadsBack(python, page, table);
     }
 }
@@ -326,13 +327,13 @@ TEST(ExportRoundTrip, SqlScriptLoadsIntoMariaDbCellForCell) {
             StoreExportCell(row, 2, comments[i % comments.size()].c_str());
         }
         std::string path = dir + "/edge.sql";
-        std::FILE* stream = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(stream, nullptr);
-        ExportSink sink = {stream, {}, false};
+        CheckedWriter stream;
+        ASSERT_TRUE(OpenCheckedWriter(&stream, path.c_str()));
+        ExportSink sink = {&stream, {}, false};
         WriteExportHead(&sink, kExportSql, code_page);
         WriteExportTable(&sink, kExportSql, table);
         ASSERT_TRUE(FlushExportSink(&sink));
-        std::fclose(stream);
+        ASSERT_TRUE(CloseCheckedWriter(&stream, false));
         ASSERT_TRUE(server.Load(path));
         ExpectTableInServer(server, table);
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
@@ -318,14 +319,14 @@ TEST(MarkerReader, StreamSizeAndCopyBytes) {
     std::string path = WriteScratch("copy-in.bin", bytes);
     std::string out_path = path + ".out";
     std::FILE* in = OpenFileUtf8(path.c_str(), "rb");
-    std::FILE* out = OpenFileUtf8(out_path.c_str(), "wb");
-    ASSERT_TRUE(in && out);
+    CheckedWriter out;
+    ASSERT_TRUE(in && OpenCheckedWriter(&out, out_path.c_str()));
     SeekFile(in, 123);
     EXPECT_EQ(StreamSize(nullptr, in), 10000);
     EXPECT_EQ(TellFile(in), 123);
-    EXPECT_TRUE(CopyBytes(nullptr, out, in, 100, 9000));
-    EXPECT_TRUE(CopyBytes(nullptr, out, in, 9990, 500));  // stops at the end
-    std::fclose(out);
+    EXPECT_TRUE(CopyBytes(nullptr, &out, in, 100, 9000));
+    EXPECT_TRUE(CopyBytes(nullptr, &out, in, 9990, 500));  // stops at the end
+    EXPECT_TRUE(CloseCheckedWriter(&out, false));
     std::fclose(in);
     std::FILE* check = OpenFileUtf8(out_path.c_str(), "rb");
     Bytes copied(20000);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/checked_writer.h"
 #include "codec/entropy_codec.h"
 #include "codec/scan_encoder.h"
 #include "support/test_paths.h"
@@ -46,15 +47,16 @@ void SetUpFrame(JpegFile* file, int mcus, int restart_interval, ScanComponent* c
 
 std::vector<uint8_t> Encode(JpegFile* file, const ScanComponent& component, int16_t* plane) {
     std::string path = ScratchDir(std::string("scan-encoder-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid())) + "/scan.bin";
-    std::FILE* out = std::fopen(path.c_str(), "w+b");
+    CheckedWriter out;
+    EXPECT_TRUE(OpenCheckedWriter(&out, path.c_str()));
     ScanComponent components[4] = {component};
     CoefficientPlane planes[4] = {plane};
-    EXPECT_TRUE(EncodeScan(file, out, kOutputPass, 1, components, planes, nullptr));
-    std::fflush(out);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(out)));
-    std::rewind(out);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), out), bytes.size());
-    std::fclose(out);
+    EXPECT_TRUE(EncodeScan(file, &out, kOutputPass, 1, components, planes, nullptr));
+    EXPECT_TRUE(CloseCheckedWriter(&out, false));
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::vector<uint8_t> bytes(static_cast<size_t>(out.end));
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+    std::fclose(in);
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 // Paths the tests use: the real camera files, a scratch folder; whole-file reads and writes.
 #include "support/test_paths.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,14 +39,20 @@ void RemoveScratchFolders() {
 
 std::string CorpusDir() {
     const char* env = std::getenv("VISTARIUM_CORPUS");
-    for (std::string candidate : {std::string(env ? env : ""), std::string(VISTARIUM_CORPUS_DIR),
-                                  std::string("/work/shared/corpus")}) {
+    for (std::string candidate : {std::string(env ? env : ""), std::string(VISTARIUM_CORPUS_DIR)}) {
 #ifdef _WIN32
         // Under Wine the Linux file system is drive Z:.
         if (!candidate.empty() && candidate[0] == '/') candidate = "Z:" + candidate;
 #endif
         std::error_code ec;
         if (!candidate.empty() && fs::is_directory(candidate, ec)) return candidate;
+    }
+    // Under CI the real camera files are required: a run without them would
+    // pass while testing nothing of them.
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") {
+        std::fprintf(stderr, "CI=true but the camera corpus (%s) is missing\n", VISTARIUM_CORPUS_DIR);
+        std::exit(3);
     }
     return "";
 }

@@ -15,6 +15,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/download_command_win.h"
 #include "operations/auto_download_win.h"
 #include "controls/folder_tree_win.h"
 #include "support/notify_window_win.h"
@@ -127,8 +128,9 @@ protected:
         }
         std::sort(expected.begin(), expected.end());
         ASSERT_TRUE(SetFileAttributesW(L"R:\\DCIM\\100CAMERA\\HIDDEN.JPG", FILE_ATTRIBUTE_HIDDEN));
-        // 23:30 UTC: the folder is named after the UTC date, whatever the zone.
-        ASSERT_TRUE(SetWriteTime("R:\\FIRST.JPG", 2004, 12, 1, 23, 30));
+        // Noon UTC: the same local date in the zones the tests run in (the
+        // folder is named after the local date of the first image).
+        ASSERT_TRUE(SetWriteTime("R:\\FIRST.JPG", 2004, 12, 1, 12, 0));
         ASSERT_TRUE(SetWriteTime("R:\\DCIM\\100CAMERA\\IMG_0001.JPG", 2007, 5, 6, 12, 0));
         ASSERT_TRUE(MakeFolder("S:\\Photos"));
 

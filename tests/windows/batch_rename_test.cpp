@@ -41,13 +41,13 @@ class BatchRenameTest : public ::testing::Test {
 TEST_F(BatchRenameTest, ExtensionCaseWithAndWithoutSelection) {
     Start({"a.jpg", "b.jpg", "c.jpeg"});
     SelectNames({"b.jpg"});
-    EXPECT_TRUE(ChangeExtensionCase(&g_app, true));
+    EXPECT_TRUE(ChangeExtensionCase(TestHost(), true));
     EXPECT_EQ(OnDisk(), (Names{"a.jpg", "b.JPG", "c.jpeg"}));
     EXPECT_EQ(ListNames(), (Names{"a.jpg", "b.JPG", "c.jpeg"}));  // refreshed in place
     SelectNames({});
-    EXPECT_TRUE(ChangeExtensionCase(&g_app, true));
+    EXPECT_TRUE(ChangeExtensionCase(TestHost(), true));
     EXPECT_EQ(OnDisk(), (Names{"a.JPG", "b.JPG", "c.JPEG"}));
-    RenameLowerCaseExtension(&g_app);
+    RenameLowerCaseExtension(TestHost());
     EXPECT_EQ(OnDisk(), (Names{"a.jpg", "b.jpg", "c.jpeg"}));
     EXPECT_TRUE(IsWindowEnabled(g_app.main_window));
 }
@@ -56,7 +56,7 @@ TEST_F(BatchRenameTest, RenumberFollowsTheNamesAndKeepsEachExtension) {
     Start({"b.JPG", "a.jpg", "C.jpeg"});
     SelectNames({});
     SetDlgItemTextW(g_app.page_panel, 208, L"9");
-    RenumberFromOffsetField(&g_app);
+    RenumberFromOffsetField(TestHost());
     EXPECT_EQ(OnDisk(), (Names{"009.jpg", "010.JPG", "011.jpeg"}));
     wchar_t field[16];
     GetDlgItemTextW(g_app.page_panel, 208, field, 16);
@@ -64,7 +64,7 @@ TEST_F(BatchRenameTest, RenumberFollowsTheNamesAndKeepsEachExtension) {
     // Already numbered so: every file onto its own name, no prompt.
     PromptAnswers answers;
     ArmPrompts(&answers);
-    EXPECT_TRUE(RenumberFiles(&g_app, 9));
+    EXPECT_TRUE(RenumberFiles(TestHost(), 9));
     DisarmPrompts();
     EXPECT_TRUE(answers.seen.empty());
     EXPECT_EQ(OnDisk(), (Names{"009.jpg", "010.JPG", "011.jpeg"}));
@@ -86,7 +86,7 @@ void RenumberAndCheckWidths(const std::vector<WidthCase>& cases) {
         }
         std::string folder = StartOnFolder("batch-rename", files, kBytes);
         auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(RenumberFiles(&g_app, 1));
+        EXPECT_TRUE(RenumberFiles(TestHost(), 1));
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         Names names = NamesOnDisk(folder);
@@ -115,7 +115,7 @@ TEST_F(BatchRenameTest, CollisionPromptsRetryIgnoreAndAbort) {
     // a.jpg would become 002.jpg, which another file holds: Retry fails again, then Ignore.
     PromptAnswers answers{{IDRETRY, IDIGNORE}, {}};
     ArmPrompts(&answers);
-    EXPECT_TRUE(RenumberFiles(&g_app, 2));
+    EXPECT_TRUE(RenumberFiles(TestHost(), 2));
     DisarmPrompts();
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[0].text, "Cannot rename file");
@@ -127,7 +127,7 @@ TEST_F(BatchRenameTest, CollisionPromptsRetryIgnoreAndAbort) {
     SelectNames({"a.jpg", "c.jpg"});
     PromptAnswers abort{{IDABORT}, {}};
     ArmPrompts(&abort);
-    EXPECT_TRUE(RenumberFiles(&g_app, 2));
+    EXPECT_TRUE(RenumberFiles(TestHost(), 2));
     DisarmPrompts();
     EXPECT_EQ(abort.seen.size(), 1u);
     EXPECT_EQ(OnDisk(), (Names{"002.jpg", "003.jpg", "a.jpg", "c.jpg"}));
@@ -137,17 +137,17 @@ TEST_F(BatchRenameTest, CollisionPromptsRetryIgnoreAndAbort) {
 TEST_F(BatchRenameTest, PrefixSuffixAndStrip) {
     Start({"IMG_1234.JPG", "IMG_77.jpg", "x.jpg"});
     SelectNames({"IMG_1234.JPG", "IMG_77.jpg"});
-    EXPECT_FALSE(AddPrefixSuffix(&g_app, "", nullptr));
+    EXPECT_FALSE(AddPrefixSuffix(TestHost(), "", nullptr));
     SetDlgItemTextW(g_app.page_panel, 210, L"");
-    PrefixNamesFromField(&g_app);
+    PrefixNamesFromField(TestHost());
     EXPECT_EQ(OnDisk(), (Names{"IMG_1234.JPG", "IMG_77.jpg", "x.jpg"}));
 
     SetDlgItemTextW(g_app.page_panel, 212, L"_\x010d");  // "_č"
-    SuffixNamesFromField(&g_app);
+    SuffixNamesFromField(TestHost());
     EXPECT_EQ(OnDisk(), (Names{"IMG_1234_\xc4\x8d.JPG", "IMG_77_\xc4\x8d.jpg", "x.jpg"}));
 
     SetDlgItemTextW(g_app.page_panel, 214, L"4");
-    StripFirstFromField(&g_app);
+    StripFirstFromField(TestHost());
     EXPECT_EQ(OnDisk(), (Names{"1234_\xc4\x8d.JPG", "77_\xc4\x8d.jpg", "x.jpg"}));
     wchar_t field[16];
     GetDlgItemTextW(g_app.page_panel, 214, field, 16);
@@ -159,7 +159,7 @@ TEST_F(BatchRenameTest, PrefixSuffixAndStrip) {
     SetDlgItemTextW(g_app.page_panel, 218, L"40");
     PromptAnswers answers{{IDIGNORE}, {}};
     ArmPrompts(&answers);
-    StripLastFromField(&g_app);
+    StripLastFromField(TestHost());
     DisarmPrompts();
     Names names = OnDisk();
     EXPECT_EQ(names.size(), 3u);
@@ -174,7 +174,7 @@ TEST_F(BatchRenameTest, PrefixCannotMoveFilesOutOfTheFolder) {
     Start({"a.jpg"});
     PromptAnswers answers{{IDIGNORE}, {}};
     ArmPrompts(&answers);
-    EXPECT_TRUE(AddPrefixSuffix(&g_app, "..\\", nullptr));
+    EXPECT_TRUE(AddPrefixSuffix(TestHost(), "..\\", nullptr));
     DisarmPrompts();
     EXPECT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(OnDisk(), (Names{"a.jpg"}));
@@ -183,7 +183,15 @@ TEST_F(BatchRenameTest, PrefixCannotMoveFilesOutOfTheFolder) {
 // The end of a label edit as the list view gives it: the typed text stays
 // when the rename accepts it.
 bool EditLabel(const char* text, int row) {
-    bool accepted = RenameByLabelEdit(&g_app, text, row);
+    std::wstring wide = Utf8ToWide(text);
+    NMLVDISPINFOW edit = {};
+    edit.hdr.hwndFrom = g_app.file_list;
+    edit.hdr.idFrom = 201;
+    edit.hdr.code = LVN_ENDLABELEDITW;
+    edit.item.iItem = row;
+    edit.item.pszText = wide.data();
+    bool accepted =
+        SendMessageW(g_app.main_window, WM_NOTIFY, 201, reinterpret_cast<LPARAM>(&edit)) == TRUE;
     if (accepted) SetCell(g_app.file_list, row, 0, text);
     PumpPostedMessages();
     return accepted;
@@ -240,7 +248,8 @@ TEST_F(BatchRenameTest, LabelEditRenamesTheEditedRowsFile) {
         EXPECT_EQ(refused.seen[0].caption, folder_ + "A.JPG");
     }
     EXPECT_EQ(OnDisk(), (Names{"A.JPG", "c.png", "holiday.jpg"}));
-    EXPECT_FALSE(RenameByLabelEdit(&g_app, nullptr, 0));
+    std::string renamed;
+    EXPECT_FALSE(RenameByLabelEdit(TestHost(), nullptr, 0, &renamed));
 }
 
 }  // namespace

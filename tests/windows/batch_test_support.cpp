@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/app_state_win.h"
+#include "app/commands_win.h"
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
 #include "controls/progress_dialog_win.h"
@@ -189,4 +190,15 @@ void RecordSafetyCopies(std::vector<std::string>* copies) {
 void StopRecordingSafetyCopies() {
     SetSafetyCopyObserver(nullptr);
     g_copies = nullptr;
+}
+
+const BatchHost* TestHost() {
+    static BatchHost host;
+    host = HostOf(GetAppState());
+    return &host;
+}
+
+void PressButton(int id) {
+    HWND panel = GetAppState()->page_panel;
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
 }

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "operations/batch_loop_win.h"
+
 using FileBytes = std::vector<uint8_t>;
+
+// The batch host of the running main window, as its command table gives it.
+const BatchHost* TestHost();
+// A click on the page control id, sent as the button sends it.
+void PressButton(int id);
 
 FileBytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const FileBytes& bytes);

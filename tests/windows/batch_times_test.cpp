@@ -27,10 +27,12 @@ uint64_t UtcTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD s
 }
 
 uint64_t LocalTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    // With the offset of that date, as the set operation converts.
     SYSTEMTIME st = {year, month, 0, day, hour, minute, second, 0};
-    FILETIME local, utc;
-    SystemTimeToFileTime(&st, &local);
-    LocalFileTimeToFileTime(&local, &utc);
+    SYSTEMTIME universal;
+    FILETIME utc;
+    TzSpecificLocalTimeToSystemTime(nullptr, &st, &universal);
+    SystemTimeToFileTime(&universal, &utc);
     return (uint64_t{utc.dwHighDateTime} << 32) | utc.dwLowDateTime;
 }
 
@@ -52,7 +54,7 @@ class BatchTimesTest : public ::testing::Test {
 
 TEST_F(BatchTimesTest, RepairShiftsTheSelectedFilesInUtc) {
     SelectNames({"a.jpg", "c.jpg"});
-    EXPECT_TRUE(RepairFileTimes(&g_app, TimeOffsets{0, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(RepairFileTimes(TestHost(), TimeOffsets{0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), UtcTime(2004, 3, 2, 12, 0, 0));
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), UtcTime(2004, 1, 31, 12, 0, 0));
     EXPECT_EQ(WriteTime(folder_ + "c.jpg"), UtcTime(2004, 3, 2, 12, 0, 0));
@@ -64,7 +66,7 @@ TEST_F(BatchTimesTest, RepairFromThePageFieldsResetsThem) {
     const int fields[6] = {271, 273, 275, 277, 279, 281};
     const wchar_t* values[6] = {L"-1", L"", L"2", L"-3", L"x", L"5"};
     for (int i = 0; i < 6; ++i) SetDlgItemTextW(g_app.page_panel, fields[i], values[i]);
-    RepairTimeCommand(&g_app);
+    RepairTimeCommand(TestHost());
     // 2004-01-31 12:00:00 - 1 year + 2 days - 3 hours + 5 seconds
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_EQ(WriteTime(folder_ + name), UtcTime(2003, 2, 2, 9, 0, 5)) << name;
@@ -84,7 +86,7 @@ TEST_F(BatchTimesTest, SetKeepsReadOnlyAndPassesOverALockedFile) {
     PromptAnswers answers;
     ArmPrompts(&answers);
     SYSTEMTIME when = {2005, 7, 0, 1, 14, 5, 30, 0};
-    EXPECT_TRUE(SetFileTimes(&g_app, when));
+    EXPECT_TRUE(SetFileTimes(TestHost(), when));
     DisarmPrompts();
     CloseHandle(lock);
     EXPECT_TRUE(answers.seen.empty());
@@ -103,14 +105,14 @@ TEST_F(BatchTimesTest, SetFromThePickers) {
                         reinterpret_cast<LPARAM>(&date));
     SendDlgItemMessageW(g_app.page_panel, 224, DTM_SETSYSTEMTIME, GDT_VALID,
                         reinterpret_cast<LPARAM>(&clock));
-    SetChosenTimeCommand(&g_app);
+    SetChosenTimeCommand(TestHost());
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), LocalTime(2005, 7, 1, 14, 5, 30));
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), UtcTime(2004, 1, 31, 12, 0, 0));
 }
 
 TEST_F(BatchTimesTest, AShiftOutsideTheFileTimesLeavesTheTime) {
     SelectNames({"a.jpg"});
-    EXPECT_TRUE(RepairFileTimes(&g_app, TimeOffsets{-600, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(RepairFileTimes(TestHost(), TimeOffsets{-600, 0, 0, 0, 0, 0}));
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), UtcTime(2004, 1, 31, 12, 0, 0));
 }
 

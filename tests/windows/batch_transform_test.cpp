@@ -74,7 +74,7 @@ TEST_F(BatchTransformTest, RotatesTheSelectionKeepingTimesAndAttributes) {
     SelectNames({"a.jpg", "c.jpg"});
     PromptAnswers answers;
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     EXPECT_TRUE(answers.seen.empty());
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), rotated);
@@ -91,19 +91,19 @@ TEST_F(BatchTransformTest, RotatesTheSelectionKeepingTimesAndAttributes) {
 
 TEST_F(BatchTransformTest, EveryCommandWithoutSelectionTransformsEveryFile) {
     struct Case {
-        void (*command)(AppState*);
+        int button;
         TransformFlags flags;
     };
-    const Case cases[] = {{MirrorImageX, kMirrorX},
-                          {MirrorImageY, kMirrorY},
-                          {RotateImageRight, kRotateRight},
-                          {RotateImageHalf, kRotateHalf},
-                          {RotateImageLeft, kRotateLeft}};
+    const Case cases[] = {{248, kMirrorX},
+                          {249, kMirrorY},
+                          {250, kRotateRight},
+                          {251, kRotateHalf},
+                          {252, kRotateLeft}};
     SelectNames({});
     for (const Case& c : cases) {
         FileBytes before = ReadAll(folder_ + "a.jpg");
         FileBytes expected = Transformed(folder_, before, c.flags);
-        c.command(&g_app);
+        PressButton(c.button);
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
             EXPECT_EQ(ReadAll(folder_ + name), expected) << name;
     }
@@ -114,7 +114,7 @@ TEST_F(BatchTransformTest, TwoBarsFollowDecodeAndEncode) {
     std::vector<ProgressRecord> records;
     RecordProgress(&records);
     SelectNames({});
-    RotateImageLeft(&g_app);
+    PressButton(252);
     StopRecordingProgress();
     std::vector<int> overall;
     int last = -1;
@@ -162,7 +162,7 @@ TEST_F(BatchTransformTest, CancelAtEveryCallbackLosesNothing) {
     std::vector<ProgressRecord> records;
     RecordProgress(&records);
     SelectNames({"a.jpg"});
-    RotateImageHalf(&g_app);
+    PressButton(251);
     StopRecordingProgress();
     WriteAll(folder_ + "a.jpg", photo_);
     SetWriteTime(folder_ + "a.jpg", kOldTime);
@@ -174,7 +174,7 @@ TEST_F(BatchTransformTest, CancelAtEveryCallbackLosesNothing) {
     for (int at = 1; at <= positions; ++at) {
         CancelAt cancel = {at, 0, at % 2 == 0};
         SetProgressObserver(CancelObserver, &cancel);
-        RotateImageHalf(&g_app);
+        PressButton(251);
         SetProgressObserver(nullptr, nullptr);
         FileBytes a = ReadAll(folder_ + "a.jpg");
         EXPECT_TRUE(a == photo_ || a == rotated) << "cancel at " << at;
@@ -199,7 +199,7 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
     SelectNames({});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     CloseHandle(lock);
     ASSERT_EQ(answers.seen.size(), 2u);
@@ -224,7 +224,7 @@ TEST_F(BatchTransformTest, NoSafetyCopyNoRewrite) {
     SelectNames({"a.jpg"});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : nullptr);
     SetEnvironmentVariableW(L"TEMP", temp[0] ? temp : nullptr);
@@ -244,7 +244,7 @@ TEST_F(BatchTransformTest, ARewriteFailingHalfWayPutsTheFileBack) {
     SelectNames({"b.jpg"});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    RotateImageRight(&g_app);
+    PressButton(250);
     DisarmPrompts();
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), cut);
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), kOldTime);
@@ -302,7 +302,7 @@ TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {
     std::vector<FileBytes> expected;
     for (const FileBytes& bytes : originals)
         expected.push_back(Transformed(folder_, bytes, kRotateRight));
-    RotateImageRight(&g_app);
+    PressButton(250);
     for (size_t i = 0; i < 3; ++i) {
         FileBytes now = ReadAll(folder_ + names[i]);
         // A photo the transform refuses (progressive, odd layout) is left as it was.

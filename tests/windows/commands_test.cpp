@@ -428,7 +428,8 @@ TEST_F(CommandsTest, EveryCommandIdHasItsRouteAndCode) {
         {331, 0, true},   {207, 0, false},   {258, 0, false}, {1, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindCommandRoute(c.id, c.code) != nullptr, c.routed) << c.id << " " << c.code;
+        EXPECT_EQ(FindCommandRoute(ControlMessage::Command, c.id, c.code) != nullptr, c.routed)
+            << c.id << " " << c.code;
 }
 
 TEST_F(CommandsTest, RightClickShowsTheHelpOfTheControlUnderIt) {

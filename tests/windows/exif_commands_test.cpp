@@ -86,7 +86,7 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
     ASSERT_EQ(std::string(g_app.current_file), folder_ + "a.jpg");
     FileBytes block = BlockOf(folder_ + "a.jpg");
     ASSERT_FALSE(block.empty());
-    EXPECT_TRUE(CopyExifToClipboard(&g_app));
+    PressButton(230);
     EXPECT_TRUE(g_app.clipboard_has_exif);
     FileBytes placed = ClipboardBytes();
     ASSERT_GE(placed.size(), block.size() + 1);
@@ -97,7 +97,7 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
     SelectNames({"b.jpg"});
     PromptAnswers no{{IDNO}, {}};
     ArmPrompts(&no);
-    ReplaceExifFromClipboardCommand(&g_app);
+    ReplaceExifFromClipboardCommand(TestHost(), g_app.current_file, g_app.exif_clipboard_format);
     DisarmPrompts();
     ASSERT_EQ(no.seen.size(), 1u);
     EXPECT_EQ(no.seen[0].text, "Do you really want to replace EXIF block in JPEG file?");
@@ -105,7 +105,7 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
 
     // Into the image without EXIF: the block (with the clipboard's zero) lands
     // after SOI; the image keeps its time.
-    EXPECT_TRUE(ReplaceExifFromClipboardData(&g_app));
+    EXPECT_TRUE(ReplaceExifFromClipboardData(TestHost(), g_app.current_file, g_app.exif_clipboard_format));
     EXPECT_EQ(BlockOf(folder_ + "b.jpg"), placed);
     FileBytes b = ReadAll(folder_ + "b.jpg");
     ASSERT_GT(b.size(), 4u);
@@ -117,27 +117,27 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
 TEST_F(ExifCommandsTest, SaveThenReplaceGivesTheSameBytes) {
     SelectNames({"a.jpg"});
     std::string xif = folder_ + "a.xif";
-    EXPECT_TRUE(SaveExifOfCurrentFile(&g_app, xif.c_str()));
+    EXPECT_TRUE(SaveExifOfFile(TestHost(), g_app.current_file, xif.c_str()));
     EXPECT_EQ(ReadAll(xif), BlockOf(folder_ + "a.jpg"));
-    EXPECT_TRUE(ReplaceExifOfCurrentFile(&g_app, xif.c_str()));
+    EXPECT_TRUE(ReplaceExifOfFile(TestHost(), g_app.current_file, xif.c_str()));
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime);
 
     // Into another image, replacing its block.
     SelectNames({"b.jpg"});
-    EXPECT_TRUE(ReplaceExifOfCurrentFile(&g_app, xif.c_str()));
+    EXPECT_TRUE(ReplaceExifOfFile(TestHost(), g_app.current_file, xif.c_str()));
     EXPECT_EQ(BlockOf(folder_ + "b.jpg"), ReadAll(xif));
 }
 
 TEST_F(ExifCommandsTest, RefusalsLeaveTheImageAsItWas) {
     SelectNames({"a.jpg"});
     std::string xif = folder_ + "a.xif";
-    ASSERT_TRUE(SaveExifOfCurrentFile(&g_app, xif.c_str()));
+    ASSERT_TRUE(SaveExifOfFile(TestHost(), g_app.current_file, xif.c_str()));
 
     SetFileAttributesW(Utf8ToWide((folder_ + "a.jpg").c_str()).c_str(), FILE_ATTRIBUTE_READONLY);
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    EXPECT_FALSE(ReplaceExifOfCurrentFile(&g_app, xif.c_str()));
+    EXPECT_FALSE(ReplaceExifOfFile(TestHost(), g_app.current_file, xif.c_str()));
     DisarmPrompts();
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].text, "Cannot open image file");
@@ -151,7 +151,7 @@ TEST_F(ExifCommandsTest, RefusalsLeaveTheImageAsItWas) {
     for (const std::string& source : {big, folder_ + "missing.xif"}) {
         PromptAnswers refused{{IDOK}, {}};
         ArmPrompts(&refused);
-        EXPECT_FALSE(ReplaceExifOfCurrentFile(&g_app, source.c_str()));
+        EXPECT_FALSE(ReplaceExifOfFile(TestHost(), g_app.current_file, source.c_str()));
         DisarmPrompts();
         EXPECT_EQ(refused.seen.size(), 1u) << source;
         EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_) << source;
@@ -162,7 +162,7 @@ TEST_F(ExifCommandsTest, RefusalsLeaveTheImageAsItWas) {
     SelectNames({"b.jpg"});
     PromptAnswers none{{IDOK}, {}};
     ArmPrompts(&none);
-    EXPECT_FALSE(CopyExifToClipboard(&g_app));
+    EXPECT_FALSE(CopyExifToClipboard(TestHost(), g_app.current_file, g_app.exif_clipboard_format));
     DisarmPrompts();
     ASSERT_EQ(none.seen.size(), 1u);
     EXPECT_EQ(none.seen[0].text, "EXIF block not present");
@@ -171,7 +171,7 @@ TEST_F(ExifCommandsTest, RefusalsLeaveTheImageAsItWas) {
 TEST_F(ExifCommandsTest, ExportOfTheSelectionAndOfTheWholeList) {
     SelectNames({"a.jpg", "c.jpg"});
     std::string text = folder_ + "list.txt";
-    EXPECT_TRUE(ExportTargetFiles(&g_app, text.c_str()));
+    EXPECT_TRUE(ExportTargetFiles(TestHost(), text.c_str(), g_app.show_metadata));
     FileBytes bytes = ReadAll(text);
     std::string content(bytes.begin(), bytes.end());
     EXPECT_EQ(content.rfind("Name\tWidth\tHeight\t", 0), 0u) << content;
@@ -182,14 +182,14 @@ TEST_F(ExifCommandsTest, ExportOfTheSelectionAndOfTheWholeList) {
 
     SelectNames({});
     std::string html = folder_ + "list.html";
-    EXPECT_TRUE(ExportTargetFiles(&g_app, html.c_str()));
+    EXPECT_TRUE(ExportTargetFiles(TestHost(), html.c_str(), g_app.show_metadata));
     bytes = ReadAll(html);
     content.assign(bytes.begin(), bytes.end());
     EXPECT_NE(content.find("<html>"), std::string::npos);
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_NE(content.find("file://" + folder_ + name), std::string::npos) << name;
 
-    EXPECT_FALSE(ExportTargetFiles(&g_app, (folder_ + "no folder\\list.txt").c_str()));
+    EXPECT_FALSE(ExportTargetFiles(TestHost(), (folder_ + "no folder\\list.txt").c_str(), g_app.show_metadata));
 }
 
 }  // namespace

@@ -42,13 +42,14 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     std::fclose(out);
 }
 
-// Sets the last-write time to a local time.
+// Sets the last-write time to a local time (with the offset of that date).
 void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour,
                        WORD minute, WORD second) {
     SYSTEMTIME st = {year, month, 0, day, hour, minute, second, 0};
-    FILETIME local, utc;
-    SystemTimeToFileTime(&st, &local);
-    LocalFileTimeToFileTime(&local, &utc);
+    SYSTEMTIME universal;
+    FILETIME utc;
+    TzSpecificLocalTimeToSystemTime(nullptr, &st, &universal);
+    SystemTimeToFileTime(&universal, &utc);
     HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -7,6 +7,7 @@
 
 #include "app/app_state_win.h"
 #include "app/language_win.h"
+#include "app/child_control_win.h"
 #include "app/main_window_win.h"
 #include "base/texts.h"
 #include "support/box_probe_win.h"

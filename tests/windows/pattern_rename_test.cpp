@@ -200,7 +200,7 @@ TEST_F(PatternRenameTest, UndoOfAPartRenameRestoresASwapAndLeavesAChangedFileAlo
     Start({"a.jpg", "b.jpg", "c.jpg"});
     Contents before = ContentsOf(folder_);
     SelectNames({});
-    EXPECT_TRUE(AddPrefixSuffix(&g_app, "x_", nullptr));
+    EXPECT_TRUE(AddPrefixSuffix(TestHost(), "x_", nullptr));
     ASSERT_EQ(NamesOnDisk(folder_), (Names{"x_a.jpg", "x_b.jpg", "x_c.jpg"}));
     // Changed since the batch: left where it is.
     WriteAll(folder_ + "x_c.jpg", PhotoNamed("edited"));
@@ -221,7 +221,7 @@ TEST_F(PatternRenameTest, UndoOfATimeBatchRestoresTheTimesOfUntouchedFiles) {
     SetWriteTime(folder_ + "b.jpg", kOld);
     SelectNames({});
     SYSTEMTIME local = {2021, 7, 0, 1, 12, 0, 0, 0};
-    EXPECT_TRUE(SetFileTimes(&g_app, local));
+    EXPECT_TRUE(SetFileTimes(TestHost(), local));
     uint64_t set = WriteTime(folder_ + "a.jpg");
     ASSERT_NE(set, kOld);
     SetWriteTime(folder_ + "b.jpg", set + 10000000);  // touched since
@@ -244,7 +244,7 @@ TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheLi
     SelectNames({"IMG.JPG"});
     PromptAnswers answers{{IDIGNORE}, {}};
     ArmPrompts(&answers);
-    EXPECT_TRUE(ChangeExtensionCase(&g_app, false));
+    EXPECT_TRUE(ChangeExtensionCase(TestHost(), false));
     DisarmPrompts();
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].text, "Cannot rename file");
@@ -276,7 +276,7 @@ TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheLi
     RunUnixShell("rm '" + unix_folder_ + "/photo.jpg'");
     ShowCurrentFolder();
     SelectNames({"Photo.JPG"});
-    EXPECT_TRUE(ChangeExtensionCase(&g_app, false));
+    EXPECT_TRUE(ChangeExtensionCase(TestHost(), false));
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"IMG.JPG", "IMG.jpg", "Photo.jpg"}));
     EXPECT_EQ(ReadAll(folder_ + "Photo.jpg"), (FileBytes{'t', 'h', 'r', 'e', 'e'}));
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/file_io.h"
+#include "base/checked_writer.h"
 #include "codec/preview_decoder.h"
 #include "tools/cli/commands.h"
 
@@ -15,11 +15,14 @@ bool WritePortableMap(const char* path, const uint8_t* header, const uint8_t* pi
     std::memcpy(&dib, header, sizeof dib);
     int channels = dib.bit_count / 8;
     int64_t stride = PreviewStride(dib.width, channels);
-    std::FILE* out = OpenFileUtf8(path, "wb");
-    if (out == nullptr) return false;
-    std::fprintf(out, "P%d\n%d %d\n255\n", channels == 1 ? 5 : 6, dib.width, dib.height);
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, path)) return false;
+    char head[64];
+    int head_length = std::snprintf(head, sizeof head, "P%d\n%d %d\n255\n", channels == 1 ? 5 : 6, dib.width,
+                                    dib.height);
+    WriteChecked(&out, head, static_cast<size_t>(head_length));
     uint8_t* row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stride)));
-    bool ok = row != nullptr;
+    bool ok = row != nullptr && !CheckedWriterFailed(&out);
     for (int y = 0; ok && y < dib.height; ++y) {
         const uint8_t* in = pixels + y * stride;
         if (channels == 1) {
@@ -31,11 +34,10 @@ bool WritePortableMap(const char* path, const uint8_t* header, const uint8_t* pi
                 row[3 * x + 2] = in[3 * x];
             }
         }
-        ok = std::fwrite(row, 1, static_cast<size_t>(dib.width) * channels, out) ==
-             static_cast<size_t>(dib.width) * channels;
+        ok = WriteChecked(&out, row, static_cast<size_t>(dib.width) * channels);
     }
     std::free(row);
-    return std::fclose(out) == 0 && ok;
+    return CloseCheckedWriter(&out, false) && ok;
 }
 
 }  // namespace

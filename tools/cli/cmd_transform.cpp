@@ -1,6 +1,7 @@
 // vistarium-cli transform OP IN OUT: lossless rotation or mirroring of a
-// baseline JPEG file. When OUT is IN the work goes through a safety copy, so
-// that a failure leaves IN as it was; another OUT is removed on failure.
+// baseline JPEG file. When OUT is IN the work goes through the durable
+// replace, so that a failure leaves IN as it was; another OUT is removed on
+// failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "base/texts.h"
 #include "codec/jpeg_transform.h"
+#include "rules/jpeg_rewrite.h"
 #include "tools/cli/commands.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +49,10 @@ int Fail(const char* path, int code) {
     return 1;
 }
 
+bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
+    return TransformJpegInto(file, source, out, *static_cast<const TransformFlags*>(user));
+}
+
 }  // namespace
 
 int RunTransform(int argc, char** argv) {
@@ -70,28 +76,13 @@ int RunTransform(int argc, char** argv) {
             fs::remove(fs::u8path(out), ec);
         }
     } else {
-        // Work from a copy beside the file and put it back on failure.
-        std::error_code ec;
-        fs::path original = fs::u8path(in);
-        std::string copy_text = std::string(in) + ".vistarium-tmp";
-        fs::path copy = fs::u8path(copy_text);
-        fs::copy_file(original, copy, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "vistarium-cli: %s: cannot make a safety copy: %s\n", in, ec.message().c_str());
+        // The durable replace: a new file beside IN takes its place only
+        // when complete, so a failure leaves IN as it was.
+        TransformFlags flags = operation->flags;
+        DurableReplace replace;
+        if (!RewriteJpegInPlace(file, in, TransformInto, &flags, &replace)) {
             status = 1;
-        } else if (!TransformJpeg(file, copy_text.c_str(), in, operation->flags)) {
-            int code = file->error;
-            fs::copy_file(copy, original, fs::copy_options::overwrite_existing, ec);
-            if (ec) {
-                std::fprintf(stderr, "vistarium-cli: %s: cannot restore from %s: %s\n", in, copy_text.c_str(),
-                             ec.message().c_str());
-                DestroyJpegFile(file);
-                return 1;
-            }
-            fs::remove(copy, ec);
-            status = Fail(in, code);
-        } else {
-            fs::remove(copy, ec);
+            if (!ReportReplaceStep(in, replace)) Fail(in, file->error);
         }
     }
     DestroyJpegFile(file);

@@ -27,6 +27,8 @@ const CliCommand kCommands[] = {
     {"transform", RunTransform,
      "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
+    {"datetaken", RunDateTaken, "datetaken FILE..."},
+    {"settime", RunSetTime, "settime --from-date-taken FILE..."},
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
     {"undo", RunUndo, "undo"},
 };

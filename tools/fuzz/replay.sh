@@ -9,7 +9,6 @@ set -eu
 cd "$(dirname "$0")/../.."
 out=${1:-build/fuzz}
 corpus_dir=${VISTARIUM_CORPUS:-$PWD/../shared/corpus}
-[ -d "$corpus_dir" ] || corpus_dir=/work/shared/corpus
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz preset and runs every libFuzzer target of tests/fuzz for
 # SECONDS each, all targets at the same time, with its dictionary and its
-# corpus in build/fuzz/corpus/<target> (seeded with the real camera files,
+# corpus in a fresh build/fuzz/corpus/<target> (seeded with the real camera files,
 # the generated pictures and the committed damaged files). Fails when any
 # target reports a crash, a sanitizer finding, a leak, a hang of more than a
 # second or more than 1 GB of memory; the input is left in
@@ -32,7 +32,6 @@ cmake --build --preset fuzz -j "$(nproc)"
 # Seeds: the real camera files (when the folder is there), the generated
 # pictures and the committed hand-made files.
 corpus_dir=${VISTARIUM_CORPUS:-$root/../shared/corpus}
-[ -d "$corpus_dir" ] || corpus_dir=/work/shared/corpus
 generated=$out/seeds
 if command -v cjpeg >/dev/null 2>&1 && [ ! -f "$generated/.done" ]; then
     rm -rf "$generated"
@@ -47,6 +46,9 @@ seed_jpeg() {
     cp -n tests/fuzz/seeds/jpeg/* "$1/"
 }
 
+# Every run starts from the committed and generated seeds in a fresh corpus
+# folder, so that one run's findings do not carry into the next.
+rm -rf "$out/corpus" "$out/findings"
 mkdir -p "$out/findings" "$out/logs"
 timer=""
 [ -x /usr/bin/time ] && timer="/usr/bin/time -f cpu_seconds:%U:%S"

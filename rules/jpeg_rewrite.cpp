@@ -1,0 +1,57 @@
+// Rewriting a photo in place through the durable replace (portable engine).
+#include "rules/jpeg_rewrite.h"
+
+#include <cstdio>
+
+namespace {
+
+// How far the marker walk of a file gets.
+struct WalkReach {
+    bool opened = false;
+    bool walked = false;  // no damaged marker on the way
+    bool scan = false;
+    bool end = false;  // EOI after the scan
+};
+
+WalkReach ReachOf(const char* path) {
+    WalkReach reach;
+    JpegFile* file = CreateJpegFile();
+    if (!file) return reach;
+    if (std::FILE* stream = OpenJpeg(file, path)) {
+        reach.opened = true;
+        reach.walked = ReadMarkers(file, stream, nullptr, false);
+        reach.scan = file->marker_pos[0xDA] > 0;
+        reach.end = reach.scan && file->marker_pos[0xD9] > file->marker_pos[0xDA];
+        std::fclose(stream);
+    }
+    DestroyJpegFile(file);
+    return reach;
+}
+
+}  // namespace
+
+bool NewJpegReadsBack(const char* new_path, const char* path, void*) {
+    WalkReach photo = ReachOf(path);
+    WalkReach written = ReachOf(new_path);
+    return written.opened && written.walked >= photo.walked && written.scan >= photo.scan &&
+           written.end >= photo.end;
+}
+
+int ReplaceStepTextNumber(ReplaceStep step) {
+    switch (step) {
+        case ReplaceStep::None:
+            return 0;
+        case ReplaceStep::Unavailable:
+            return 665;
+        case ReplaceStep::Create:
+        case ReplaceStep::Write:
+            return 653;
+        case ReplaceStep::Verify:
+            return 700;
+        case ReplaceStep::FileState:
+            return 701;
+        case ReplaceStep::Replace:
+            return 702;
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+// Rewriting a photo in place through the durable replace, with the check
+// that the new file reads back as a whole image (portable engine).
+#pragma once
+
+#include "base/durable_replace.h"
+#include "codec/jpeg_file.h"
+
+// Writes the new content of the photo at source_path into out (TransformJpegInto,
+// ReplaceExifFromFileInto, ...); false with file->error set when it refuses.
+using JpegProducer = bool (*)(JpegFile* file, const char* source_path, CheckedWriter* out, void* user);
+
+// True when the photo at path now holds what produce wrote, with its old
+// name, file times and attributes. False: the photo is byte-identical to
+// what it was and no new file is left; replace->failed tells the step that
+// failed, or is None when produce refused the photo (file->error says why).
+// (Inline, so that it links where the caller links the durable replace's
+// steps: the platform's in the Windows build.)
+inline bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
+                               DurableReplace* replace);
+
+// The read-back check: the new file's marker walk gets as far as the
+// photo's (through the scan to EOI when the photo's does).
+bool NewJpegReadsBack(const char* new_path, const char* path, void* user);
+
+inline bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
+                               DurableReplace* replace) {
+    if (!BeginDurableReplace(replace, path)) {
+        if (replace->failed == ReplaceStep::Unavailable) file->error = CannotOpenImage;
+        return false;
+    }
+    if (!produce(file, path, &replace->writer, user)) {
+        AbandonDurableReplace(replace);
+        return false;
+    }
+    return CommitDurableReplace(replace, NewJpegReadsBack, nullptr);
+}
+
+// The number of the text that tells the user what failed at step: 653
+// "Cannot write file" for the new file, 665 "Cannot open image file" for
+// a photo that cannot be rewritten now, 700 to 702 for the later steps; 0
+// for None.
+int ReplaceStepTextNumber(ReplaceStep step);
+
+// The number of the text that offers to put a left-over new file back.
+constexpr int kTextPutBackNewFile = 703;
