@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "rules/batch_names.h"
 
@@ -55,18 +56,6 @@ bool ParseNumber(const std::string& text, uint64_t* value) {
 
 std::string FolderOf(const std::string& path) {
     return path.substr(0, static_cast<size_t>(FileNameOf(path.c_str()) - path.c_str()));
-}
-
-bool WriteAllChecked(std::FILE* out, const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
-bool RemoveFile(const char* path) {
-#ifdef _WIN32
-    return _wremove(Utf8ToWide(path).c_str()) == 0;
-#else
-    return std::remove(path) == 0;
-#endif
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -151,20 +140,15 @@ bool WriteUndoJournal(const std::string& path, const UndoJournal& journal) {
                         std::to_string(entry.new_time) + "\n";
     }
     text += "end\n";
+    // A new file first, every byte checked and on the disk, then in place of the old.
     std::string fresh = path + ".new";
-    std::FILE* out = OpenFileUtf8(fresh.c_str(), "wb");
-    if (!out) return false;
-    bool written = WriteAllChecked(out, text) && std::fflush(out) == 0;
-    written = std::fclose(out) == 0 && written;
-    // The length read back: a full disk may cut a write short unreported.
-    uint64_t size = 0, time = 0;
-    if (!written || !StatFile(fresh, &size, &time) || size != text.size()) {
-        RemoveFile(fresh.c_str());
+    if (!WriteWholeFile(fresh.c_str(), text.data(), text.size(), true)) {
+        RemoveFileUtf8(fresh.c_str());
         return false;
     }
-    RemoveFile(path.c_str());
+    RemoveFileUtf8(path.c_str());
     if (!MoveFileNoReplace(fresh, path)) {
-        RemoveFile(fresh.c_str());
+        RemoveFileUtf8(fresh.c_str());
         return false;
     }
     return true;
@@ -217,7 +201,7 @@ bool ReadUndoJournal(const std::string& path, UndoJournal* journal) {
 bool RemoveUndoJournal(const std::string& path) {
     uint64_t size = 0, time = 0;
     if (!StatFile(path, &size, &time)) return true;
-    return RemoveFile(path.c_str());
+    return RemoveFileUtf8(path.c_str());
 }
 
 UndoOutcome UndoLastBatch(const UndoJournal& journal, const JournalFileSystem& fs) {
