@@ -31,6 +31,7 @@ struct AppState {
     bool show_metadata = false;
     bool histogram = false;
     bool auto_download = false;
+    bool download_name_from_date_taken = false;  // else from the first image's file time
 
     UINT exif_clipboard_format = 0;  // "ExifData"
     bool clipboard_has_exif = false;

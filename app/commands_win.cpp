@@ -259,6 +259,11 @@ bool OnAutoDownloadBox(AppState* app, const ControlEvent& event, LRESULT*) {
     return false;
 }
 
+bool OnNameFromDateTakenBox(AppState* app, const ControlEvent& event, LRESULT*) {
+    app->download_name_from_date_taken = Checked(event.window, 720);
+    return false;
+}
+
 bool OnBrowseDownloadFolder(AppState* app, const ControlEvent& event, LRESULT*) {
     if (!BrowseForFolder(app->main_window, app->auto_download_folder,
                          sizeof app->auto_download_folder))
@@ -388,6 +393,7 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, 257, kAnyCode, OnAutoDownloadBox},
     {kCommand, 259, kAnyCode, OnBrowseDownloadFolder},
     {kCommand, 260, kAnyCode, OnDateFormatField},
+    {kCommand, 720, kAnyCode, OnNameFromDateTakenBox},
     {kCommand, 330, kAnyCode, OnLink},
     {kCommand, 331, kAnyCode, OnLink},
     {kCommand, 740, kAnyCode, OnPageBatch},

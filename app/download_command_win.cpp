@@ -11,7 +11,8 @@
 
 bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui) {
     DownloadTarget target = {state->instance, state->main_window, state->date_format,
-                             state->auto_download_folder, sizeof state->current_folder};
+                             state->auto_download_folder, sizeof state->current_folder,
+                             state->download_name_from_date_taken};
     std::string downloaded = DownloadImages(target, root_path, ui);
     if (downloaded.empty()) return true;
     std::memcpy(state->current_folder, downloaded.c_str(), downloaded.size() + 1);

@@ -116,6 +116,7 @@ const PageControl kPageControls[] = {
     {259, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
     {261, Kind::Label, 20, 158, 140, 16, 0, nullptr},
     {260, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
+    {720, Kind::CheckBox, 20, 182, 310, 16, 0, nullptr},
     // Page 5, "About".
     {332, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
     {333, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
@@ -138,7 +139,7 @@ const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, -1};
 const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
                       280, 281, 221, 291, 222, 223, 224, 225, 740, kUndoTimeButton, -1};
 const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
-const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, -1};
+const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, 720, -1};
 const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};
 const int* const kPages[kPageCount] = {kPage0, kPage1, kPage2, kPage3, kPage4, kPage5};
 
@@ -310,6 +311,7 @@ void CreatePageControls(AppState* state) {
     Check(panel, 257, state->auto_download);
     SetText(GetDlgItem(panel, 258), state->auto_download_folder);
     SetText(GetDlgItem(panel, 260), state->date_format);
+    Check(panel, 720, state->download_name_from_date_taken);
 
     // The frames lie under the controls drawn inside them.
     for (int id : {228, 332, 333})

@@ -67,6 +67,7 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->metadata = ReadFlag(profile, "Window", "MetaData");
     settings->histogram = ReadFlag(profile, "Window", "Histogram");
     settings->auto_download = ReadFlag(profile, "AutoDL", "IsAutoDownload");
+    settings->download_name_from_date_taken = ReadFlag(profile, "AutoDL", "NameFromDateTaken");
     ProfileReadString(profile, "AutoDL", "Dir", current_dir, settings->download_dir,
                       kSettingsDirSize);
     ProfileReadString(profile, "AutoDL", "DateFormat", "%4y-%2m-%2d", settings->date_format,
@@ -97,6 +98,7 @@ bool SettingsWrite(const Settings& settings, const char* path) {
     WriteFlag(&profile, "AutoDL", "IsAutoDownload", settings.auto_download);
     ProfileWriteString(&profile, "AutoDL", "Dir", settings.download_dir);
     ProfileWriteString(&profile, "AutoDL", "DateFormat", settings.date_format);
+    WriteFlag(&profile, "AutoDL", "NameFromDateTaken", settings.download_name_from_date_taken);
     if (settings.has_columns) ProfileWriteString(&profile, "List", "Columns", settings.columns);
     if (settings.tree_page_width.present)
         ProfileWriteInt(&profile, "Window", "TreePageWidth", settings.tree_page_width.value);

@@ -33,6 +33,7 @@ struct Settings {
 
     // "AutoDL"
     bool auto_download = false;
+    bool download_name_from_date_taken = false;  // "NameFromDateTaken"
     char download_dir[kSettingsDirSize + 1] = {};
     char date_format[kSettingsDateFormatSize + 1] = {};
 

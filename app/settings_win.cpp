@@ -25,6 +25,7 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->show_metadata = settings.metadata;
     state->histogram = settings.histogram;
     state->auto_download = settings.auto_download;
+    state->download_name_from_date_taken = settings.download_name_from_date_taken;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
     CopyText(state->auto_download_folder, sizeof state->auto_download_folder,
              settings.download_dir);
@@ -37,6 +38,7 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->metadata = state->show_metadata;
     settings->histogram = state->histogram;
     settings->auto_download = state->auto_download;
+    settings->download_name_from_date_taken = state->download_name_from_date_taken;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);
     CopyText(settings->download_dir, kSettingsDirSize + 1, state->auto_download_folder);
     CopyText(settings->date_format, kSettingsDateFormatSize + 1, state->date_format);

@@ -5,18 +5,23 @@
 
 #include <dbt.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "base/file_io.h"
 #include "base/texts.h"
+#include "metadata/date_taken.h"
+#include "operations/verified_copy_win.h"
 #include "platform/local_time_win.h"
 #include "rules/download_names.h"
+#include "rules/import_record.h"
 
 namespace {
 
 constexpr int kTextCannotWriteFile = 653;
 constexpr int kTextCannotCreateDirectory = 668;
+constexpr int kTextImportCounts = 722;
 
 struct FindHandle {
     HANDLE handle;
@@ -65,18 +70,132 @@ bool ScanPattern(const DownloadUi* ui, const std::string& folder, const char* ex
     return true;
 }
 
-// Copies one image, failing on an existing destination; asks Abort, Retry or
-// Ignore on failure. Returns false when the user chose Abort.
-bool CopyImage(const DownloadTarget& download, const DownloadUi* ui, const std::string& source, const std::string& target) {
-    std::wstring from = Utf8ToWide(source.c_str());
-    std::wstring to = Utf8ToWide(target.c_str());
-    while (!CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+// What became of one image of the card.
+enum class ImageOutcome {
+    Copied,
+    AlreadyImported,  // its bytes are in the import record or under its name already
+    Skipped,          // the copy failed and the user chose Ignore
+    Abort,
+};
+
+// The highest " (N)" tried for a name held by other photos.
+constexpr int kMaxNameNumber = 9999;
+
+bool IsFree(const std::string& path) {
+    if (GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// True when the file at path holds exactly the bytes of digest.
+bool HoldsSameBytes(const std::string& path, const FileDigest& digest) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Utf8ToWide(path.c_str()).c_str(), GetFileExInfoStandard, &data)) return false;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (size != digest.size) return false;
+    FileDigest there;
+    return DigestFile(path, &there) && there.size == digest.size && there.hash == digest.hash;
+}
+
+// One attempt at one image: its bytes looked up in the record, then the first
+// name of "NAME", "NAME (2)", ... that is free or already holds these bytes.
+// False when the image could not be read or copied.
+bool TryImage(const std::string& source, const std::string& folder, const ImportRecord& record,
+              FileDigest* digest, ImageOutcome* outcome) {
+    if (!DigestFile(source, digest)) return false;
+    if (ImportRecordHas(record, digest->hash, digest->size)) {
+        *outcome = ImageOutcome::AlreadyImported;
+        return true;
+    }
+    std::string name = NameOf(source);
+    for (int number = 1; number <= kMaxNameNumber; ++number) {
+        std::string target = JoinFolderPath(folder, NumberedName(name, number));
+        if (IsFree(target)) {
+            if (!CopyFileVerified(source, target, *digest)) return false;
+            *outcome = ImageOutcome::Copied;
+            return true;
+        }
+        if (HoldsSameBytes(target, *digest)) {
+            *outcome = ImageOutcome::AlreadyImported;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Brings one image in, asking Abort, Retry or Ignore when it cannot be copied.
+ImageOutcome DownloadImage(const DownloadTarget& download, const DownloadUi* ui, const std::string& source,
+                           const std::string& folder, const ImportRecord& record, FileDigest* digest) {
+    for (;;) {
+        ImageOutcome outcome = ImageOutcome::Skipped;
+        if (TryImage(source, folder, record, digest, &outcome)) return outcome;
         int answer = ui->prompt(ui->user, download.owner, LoadText(kTextCannotWriteFile), source.c_str(),
                                 MB_ABORTRETRYIGNORE | MB_ICONERROR);
-        if (answer == IDABORT) return false;
-        if (answer != IDRETRY) break;
+        if (answer == IDABORT) return ImageOutcome::Abort;
+        if (answer != IDRETRY) return ImageOutcome::Skipped;
     }
-    return true;
+}
+
+// The record's text, or "" when there is none yet.
+std::string ReadRecordText(const std::string& path) {
+    std::string text;
+    std::FILE* file = OpenFileUtf8(path.c_str(), "rb");
+    if (file == nullptr) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// Appends one line to the record. A line cut short by a full disk is taken
+// back, and a record not ending in a line break gets one first, so that a
+// damaged line never swallows the next. The record only saves work: a photo
+// it misses is found again by its bytes under its name.
+void AppendRecordLine(const std::string& path, const std::string& line) {
+    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER size;
+    std::string text = line;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        LARGE_INTEGER last = {};
+        last.QuadPart = size.QuadPart - 1;
+        char c = 0;
+        DWORD read = 0;
+        if (SetFilePointerEx(file, last, nullptr, FILE_BEGIN) && ReadFile(file, &c, 1, &read, nullptr) &&
+            read == 1 && c != '\n')
+            text = "\r\n" + text;
+    }
+    LARGE_INTEGER end = {};
+    DWORD written = 0;
+    bool ok = GetFileSizeEx(file, &size) && SetFilePointerEx(file, end, nullptr, FILE_END) &&
+              WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+              written == text.size() && FlushFileBuffers(file);
+    if (!ok && SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    CloseHandle(file);
+}
+
+// The image's name on the card: its path without the drive's root.
+std::string CardName(const std::string& source, const char* root_path) {
+    size_t root = std::strlen(root_path);
+    return source.compare(0, root, root_path) == 0 ? source.substr(root) : source;
+}
+
+// The date that names the subfolder: the first image's date taken when the
+// user chose so and it has one, else the local date of its last write.
+bool FolderDate(const DownloadTarget& download, const std::string& first, SYSTEMTIME* date) {
+    DateTaken taken;
+    if (download.name_from_date_taken && ReadDateTaken(first.c_str(), &taken) &&
+        taken.source != NoDateTaken) {
+        *date = SYSTEMTIME{};
+        date->wYear = static_cast<WORD>(taken.year);
+        date->wMonth = taken.month;
+        date->wDay = taken.day;
+        return true;
+    }
+    return LastWriteDate(first, date);
 }
 
 }  // namespace
@@ -125,7 +244,7 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
     std::vector<std::string> images;
     std::string downloaded;
     SYSTEMTIME date;
-    if (ScanForImages(ui, root_path, &images) && !images.empty() && LastWriteDate(images.front(), &date)) {
+    if (ScanForImages(ui, root_path, &images) && !images.empty() && FolderDate(download, images.front(), &date)) {
         char name[kFolderNameCapacity + 1];
         FormatFolderName(download.date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
         std::string target = JoinFolderPath(download.download_folder, name);
@@ -134,13 +253,36 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
             ui->prompt(ui->user, download.owner, LoadText(kTextCannotCreateDirectory), target.c_str(),
                        MB_OK | MB_ICONERROR);
         } else {
+            RemovePartialCopies(target);
+            std::string record_path = JoinFolderPath(download.download_folder, kImportRecordName);
+            ImportRecord record;
+            ReadImportRecord(ReadRecordText(record_path), &record);
+            long long copied = 0, known = 0;
             size_t count = images.size();
             for (size_t i = 0; i < count; ++i) {
-                ui->set_text(ui->user, NameOf(images[i]));
+                std::string counts = FillCounts(LoadText(kTextImportCounts), copied, known);
+                ui->set_text(ui->user, (std::string(NameOf(images[i])) + "\n" + counts).c_str());
                 ui->set_position(ui->user, static_cast<int>((i * 200 + count) / (2 * count)));
-                bool go_on = CopyImage(download, ui, images[i], JoinFolderPath(target, NameOf(images[i])));
-                if (ui->pump(ui->user) || !go_on) break;
+                FileDigest digest;
+                ImageOutcome outcome = DownloadImage(download, ui, images[i], target, record, &digest);
+                if (outcome == ImageOutcome::Copied || outcome == ImageOutcome::AlreadyImported) {
+                    ++(outcome == ImageOutcome::Copied ? copied : known);
+                    if (!ImportRecordHas(record, digest.hash, digest.size)) {
+                        ImportedPhoto photo;
+                        photo.hash = digest.hash;
+                        photo.size = digest.size;
+                        photo.source = CardName(images[i], root_path);
+                        DateTaken taken;
+                        char text[kDateTakenTextSize] = "-";
+                        if (ReadDateTaken(images[i].c_str(), &taken)) FormatDateTaken(&taken, text, sizeof text);
+                        photo.date_taken = text;
+                        AppendRecordLine(record_path, FormatImportLine(photo));
+                        AddToImportRecord(&record, digest.hash, digest.size);
+                    }
+                }
+                if (ui->pump(ui->user) || outcome == ImageOutcome::Abort) break;
             }
+            ui->set_text(ui->user, FillCounts(LoadText(kTextImportCounts), copied, known).c_str());
             downloaded = target;
         }
     }

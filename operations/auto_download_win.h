@@ -16,6 +16,7 @@ struct DownloadTarget {
     const char* date_format;      // the subfolder's name pattern
     const char* download_folder;  // the folder the dated subfolders are made in (UTF-8)
     size_t max_path_bytes;        // a subfolder path must be shorter than this
+    bool name_from_date_taken;    // the subfolder's date from the first image's date taken, else its file time
 };
 
 // The drive whose arrival a WM_DEVICECHANGE message announces: root receives
@@ -24,10 +25,14 @@ struct DownloadTarget {
 bool ArrivedVolumeRoot(WPARAM wparam, LPARAM lparam, char root[4]);
 
 // Copies the images below root_path (e.g. "E:\") into the download folder's
-// subfolder named from the first image's UTC date with the date format. Only
-// ever copies: an existing file is never overwritten. Returns the subfolder
-// when the download took place, else an empty string. ui null: the progress
-// window and message box.
+// subfolder named with the date format from the first image's date taken (when
+// chosen and present) or the local date of its last write. Each copy is verified
+// before it takes its name; a photo whose bytes the import record of the
+// download folder holds, or that the subfolder holds already, is not copied
+// again; a name held by another photo gets the next free " (N)". Only ever
+// copies: an existing file is never overwritten, the card is only read.
+// Returns the subfolder when the download took place, else an empty string.
+// ui null: the progress window and message box.
 std::string DownloadImages(const DownloadTarget& target, const char* root_path, const DownloadUi* ui = nullptr);
 
 // Appends the images of folder and of all its subfolders (depth first: a

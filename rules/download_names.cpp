@@ -91,3 +91,23 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '\\') return folder + name;
     return folder + "\\" + name;
 }
+
+std::string NumberedName(const std::string& name, int number) {
+    if (number <= 1) return name;
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) dot = name.size();
+    return name.substr(0, dot) + " (" + std::to_string(number) + ")" + name.substr(dot);
+}
+
+std::string FillCounts(const char* text, long long first, long long second) {
+    std::string out;
+    for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+        if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
+            out += std::to_string(p[1] == '1' ? first : second);
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}

@@ -31,3 +31,12 @@ bool HasExtension(const char* name, const char* extension);
 
 // folder, a backslash unless folder is empty or already ends with one, then name.
 std::string JoinFolderPath(const std::string& folder, const std::string& name);
+
+// The name a copy takes when `name` is held by a different photo: number 2
+// gives "IMG_0001 (2).JPG", the number before the extension (after the whole
+// name when it has no dot); number 1 gives the name itself.
+std::string NumberedName(const std::string& name, int number);
+
+// text with "%1" replaced by first and "%2" by second (the counts of a
+// numbered text such as "%1 new photos, %2 already imported").
+std::string FillCounts(const char* text, long long first, long long second);

@@ -21,7 +21,7 @@ TEST(Settings, MissingFileGivesDefaults) {
     EXPECT_EQ(settings.language, 4096);
     EXPECT_FALSE(settings.preview || settings.image_data || settings.metadata ||
                  settings.histogram);
-    EXPECT_FALSE(settings.auto_download);
+    EXPECT_FALSE(settings.auto_download || settings.download_name_from_date_taken);
     EXPECT_STREQ(settings.current_dir, "C:\\Work");
     EXPECT_STREQ(settings.download_dir, "C:\\Work");
     EXPECT_STREQ(settings.date_format, "%4y-%2m-%2d");
@@ -84,6 +84,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
     settings.tree_page_width = {true, 200};
     settings.tree_page_height = {true, 400};
     settings.list_page_height = {true, 305};
+    settings.download_name_from_date_taken = true;
     ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
     const std::string expected =
         "[Window]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nShowCmd=3\r\nLanguage=4096\r\nPreview="
@@ -92,6 +93,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "305\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
+        "NameFromDateTaken=1\r\n"
         "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n";
     EXPECT_EQ(ReadTestFile(path), expected);
 
@@ -101,6 +103,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
     EXPECT_EQ(again.x.value, 0);
     EXPECT_EQ(again.show_cmd, 3);
     EXPECT_EQ(again.language, 4096);
+    EXPECT_TRUE(again.download_name_from_date_taken);
     again.has_placement = true;
     again.has_columns = true;
     ASSERT_TRUE(SettingsWrite(again, path.c_str()));

@@ -10,15 +10,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "base/file_io.h"
 #include "app/download_command_win.h"
-#include "operations/auto_download_win.h"
+#include "base/file_io.h"
 #include "controls/folder_tree_win.h"
+#include "operations/auto_download_win.h"
+#include "rules/import_record.h"
 #include "support/notify_window_win.h"
+#include "support/test_paths.h"
 #include "support/wine_drive_win.h"
 
 namespace {
@@ -32,6 +35,7 @@ struct FakeUi {
     int cancel_after_copies = -1;  // cancel once this many copies have started
     int copies_started = 0;
     int opened = 0, closed = 0;
+    std::function<void()> on_prompt;
 
     DownloadUi Table() {
         return {this,
@@ -51,6 +55,7 @@ struct FakeUi {
                 [](void* u, HWND, const char* text, const char* caption, UINT) {
                     auto* self = static_cast<FakeUi*>(u);
                     self->prompts.push_back(std::string(text) + "|" + caption);
+                    if (self->on_prompt) self->on_prompt();
                     return self->answer;
                 }};
     }
@@ -103,6 +108,8 @@ protected:
         store_unix = MakeUnixScratch("store");
         ASSERT_FALSE(card_unix.empty());
         ASSERT_FALSE(store_unix.empty());
+        // The download drive is a small RAM disk, so that a test can fill it.
+        ram_disk = RunUnixShell("mount -t tmpfs -o size=4m tmpfs '" + store_unix + "'") == 0;
         ASSERT_TRUE(MapWineDrive('r', card_unix));
         ASSERT_TRUE(MapWineDrive('s', store_unix));
         // Files of the card, with the bytes each should carry over.
@@ -159,6 +166,7 @@ protected:
         DestroyNotifyWindow(host);
         UnmapWineDrive('r');
         UnmapWineDrive('s');
+        if (ram_disk) RunUnixShell("umount '" + store_unix + "'");
         RunUnixShell("rm -rf '" + card_unix + "' '" + store_unix + "'");
     }
     // A volume arrival for the letters of mask, as the system broadcasts it.
@@ -168,7 +176,16 @@ protected:
         SendMessageW(host->window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
     }
 
+    // Leaves `bytes` free on the download drive (a filler file takes the rest).
+    bool LeaveFree(long long bytes) {
+        return RunUnixShell("rm -f '" + store_unix + "/filler'; avail=$(df -B1 --output=avail '" + store_unix +
+                            "' | tail -1); fallocate -l $((avail - " + std::to_string(bytes) + ")) '" +
+                            store_unix + "/filler'") == 0;
+    }
+    void FreeTheDisk() { RunUnixShell("rm -f '" + store_unix + "/filler'"); }
+
     std::string card_unix, store_unix;
+    bool ram_disk = false;
     std::vector<std::string> expected;
     NotifyWindow* host = nullptr;
     AppState state;
@@ -220,26 +237,167 @@ TEST_F(AutoDownloadTest, ArrivalCopiesEveryImageIntoTheDatedSubfolder) {
     EXPECT_TRUE(IsWindowEnabled(host->window));
 }
 
-TEST_F(AutoDownloadTest, SecondConnectionTheSameDayPromptsForEveryImageAndOverwritesNothing) {
+TEST_F(AutoDownloadTest, SecondConnectionCopiesNothingPromptsNothingAndOverwritesNothing) {
     Arrive(kR);
     ASSERT_TRUE(fake.prompts.empty());
     std::string target = "S:\\Photos\\2004-12-01";
+    std::string count = std::to_string(expected.size());
+    EXPECT_EQ(fake.texts.back(), count + " new photos, 0 already imported");
     ASSERT_TRUE(MakeFile(target + "\\FIRST.JPG", "changed in the download folder"));
     fake.texts.clear();
     Arrive(kR);
-    ASSERT_EQ(fake.prompts.size(), expected.size());
-    EXPECT_EQ(fake.prompts[0], "Cannot write file|R:\\FIRST.JPG");
+    EXPECT_TRUE(fake.prompts.empty());
+    EXPECT_EQ(fake.texts.back(), "0 new photos, " + count + " already imported");
     EXPECT_EQ(ReadAll(target + "\\FIRST.JPG"), "changed in the download folder");
     EXPECT_EQ(FilesIn(target), expected);
     EXPECT_EQ(fake.opened, 2);
     EXPECT_EQ(fake.closed, 2);
+    // One line per photo, named as on the card without its drive.
+    std::string record = ReadAll(std::string("S:\\Photos\\") + kImportRecordName);
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), static_cast<long>(expected.size()));
+    EXPECT_NE(record.find("\tDCIM\\100CAMERA\\IMG_0002.jpeg\t-\r\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("R:"), std::string::npos);
 }
 
-TEST_F(AutoDownloadTest, AbortEndsTheCopyAfterTheCurrentImage) {
+TEST_F(AutoDownloadTest, ACardWithOneNewPhotoCopiesOneWhereverTheOthersWent) {
     Arrive(kR);
+    ASSERT_TRUE(MakeFile("R:\\DCIM\\100CAMERA\\IMG_0003.JPG", "a new photo"));
+    std::strcpy(state.date_format, "%4y-%2m");  // another subfolder: the photos are known by their bytes
+    fake.texts.clear();
+    Arrive(kR);
+    EXPECT_TRUE(fake.prompts.empty());
+    EXPECT_EQ(FilesIn("S:\\Photos\\2004-12"), std::vector<std::string>{"IMG_0003.JPG"});
+    EXPECT_EQ(fake.texts.back(), "1 new photos, " + std::to_string(expected.size()) + " already imported");
+}
+
+TEST_F(AutoDownloadTest, SameNamedPhotosFromTwoCardFoldersBothArrive) {
+    std::string first = "bytes of R:\\DCIM\\100CAMERA\\IMG_0001.JPG";
+    ASSERT_TRUE(MakeFolder("R:\\DCIM\\101CAMERA"));
+    ASSERT_TRUE(MakeFile("R:\\DCIM\\101CAMERA\\IMG_0001.JPG", "another photo of the same name"));
+    ASSERT_TRUE(MakeFolder("R:\\DCIM\\102CAMERA"));
+    ASSERT_TRUE(MakeFile("R:\\DCIM\\102CAMERA\\IMG_0001.JPG", first));  // the same photo twice on the card
+    // An earlier card left a different photo under the first numbered name.
+    std::string target = "S:\\Photos\\2004-12-01";
+    ASSERT_TRUE(MakeFolder(target));
+    ASSERT_TRUE(MakeFile(target + "\\IMG_0001 (2).JPG", "from an earlier card"));
+    Arrive(kR);
+    EXPECT_TRUE(fake.prompts.empty());
+    std::vector<std::string> names = expected;
+    names.push_back("IMG_0001 (2).JPG");
+    names.push_back("IMG_0001 (3).JPG");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesIn(target), names);
+    EXPECT_EQ(ReadAll(target + "\\IMG_0001 (2).JPG"), "from an earlier card");
+    // The card's folders come in the file system's order: either photo may be first.
+    std::vector<std::string> arrived = {ReadAll(target + "\\IMG_0001.JPG"), ReadAll(target + "\\IMG_0001 (3).JPG")};
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, (std::vector<std::string>{"another photo of the same name", first}));
+    EXPECT_EQ(fake.texts.back(), std::to_string(expected.size() + 1) + " new photos, 1 already imported");
+}
+
+TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesIt) {
+    if (!ram_disk) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::vector<std::string> names = expected;
+    const char* photos[] = {"Canon_PowerShot_S40.jpg", "Konica_Minolta_DiMAGE_Z3.jpg", "Samsung_Digimax_i50_MP3.jpg",
+                            "Nikon_D70.jpg", "Reconyx_HC500_Hyperfire.jpg"};
+    ASSERT_TRUE(MakeFolder("R:\\DCIM\\103CANON"));
+    for (const char* photo : photos) {
+        ASSERT_TRUE(MakeFile(std::string("R:\\DCIM\\103CANON\\") + photo, ReadTestFile(corpus + "/cameras/" + photo)));
+        names.push_back(photo);
+    }
+    std::sort(names.begin(), names.end());
+    std::string target = "S:\\Photos\\2004-12-01";
+    // Each photo in the download folder must be its card photo, byte for byte.
+    auto source_of = [](const std::string& name) {
+        for (const char* folder : {"R:\\", "R:\\DCIM\\100CAMERA\\", "R:\\DCIM\\101CAMERA\\", "R:\\DCIM\\103CANON\\"})
+            if (Exists(folder + name)) return folder + name;
+        return std::string();
+    };
+    for (long long free_space : {0LL, 20000LL, 60000LL, 150000LL}) {
+        RunUnixShell("rm -rf '" + store_unix + "/Photos'");
+        ASSERT_TRUE(MakeFolder("S:\\Photos"));
+        ASSERT_TRUE(LeaveFree(free_space));
+        fake.prompts.clear();
+        Arrive(kR);
+        std::vector<std::string> present = FilesIn(target);
+        size_t photos_present = 0;
+        for (const std::string& name : present) {
+            if (name == kImportRecordName) continue;
+            ++photos_present;
+            ASSERT_FALSE(source_of(name).empty()) << "a stray file " << name << " with " << free_space << " free";
+            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name)))
+                << name << " differs with " << free_space << " free";
+        }
+        // Every photo that did not arrive was reported, and only those.
+        for (const std::string& prompt : fake.prompts) EXPECT_EQ(prompt.substr(0, 18), "Cannot write file|") << prompt;
+        EXPECT_EQ(fake.prompts.size(), names.size() - photos_present) << free_space;
+        if (free_space == 0) {
+            EXPECT_EQ(photos_present, 0u);
+        }
+        if (free_space == 150000) {
+            EXPECT_GT(photos_present, names.size() / 2);
+        }
+        FreeTheDisk();
+        fake.prompts.clear();
+        Arrive(kR);
+        EXPECT_TRUE(fake.prompts.empty()) << free_space;
+        EXPECT_EQ(FilesIn(target), names) << free_space;
+        for (const std::string& name : names)
+            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
+    }
+}
+
+TEST_F(AutoDownloadTest, APhotoHeldOpenIsCopiedOnRetryAndAbortEndsTheCopy) {
+    HANDLE held =
+        CreateFileW(L"R:\\DCIM\\100CAMERA\\IMG_0001.JPG", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     fake.answer = IDABORT;
     Arrive(kR);
+    EXPECT_EQ(fake.prompts, std::vector<std::string>{"Cannot write file|R:\\DCIM\\100CAMERA\\IMG_0001.JPG"});
+    std::vector<std::string> before = FilesIn("S:\\Photos\\2004-12-01");
+    EXPECT_EQ(std::count(before.begin(), before.end(), "IMG_0001.JPG"), 0);
+    EXPECT_LT(before.size(), expected.size());
+    fake.prompts.clear();
+    fake.answer = IDRETRY;
+    fake.on_prompt = [&] { CloseHandle(held); };
+    Arrive(kR);
     EXPECT_EQ(fake.prompts.size(), 1u);
+    EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), expected);
+}
+
+TEST_F(AutoDownloadTest, CopiesLookLikeTheirSourcesAndLeftOversOfACrashGo) {
+    std::string target = "S:\\Photos\\2004-12-01";
+    ASSERT_TRUE(MakeFolder(target));
+    ASSERT_TRUE(MakeFile(target + "\\.IMG_0001.JPG.vistarium-part", "cut short"));
+    Arrive(kR);
+    EXPECT_EQ(FilesIn(target), expected);
+    DWORD copy = GetFileAttributesW(Utf8ToWide((target + "\\IMG_0001.JPG").c_str()).c_str());
+    EXPECT_EQ(copy & FILE_ATTRIBUTE_HIDDEN, 0u);
+    DWORD hidden = GetFileAttributesW(Utf8ToWide((target + "\\HIDDEN.JPG").c_str()).c_str());
+    EXPECT_NE(hidden & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+TEST_F(AutoDownloadTest, SubfolderFromTheDateTakenWhenChosen) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    state.download_name_from_date_taken = true;
+    Arrive(kR);  // the first image has no EXIF date: its file time names the folder
+    EXPECT_STREQ(state.current_folder, "S:\\Photos\\2004-12-01");
+    // Taken 2008-05-30 15:56:01.00 (its sub-seconds "00"), its file time 2004-12-01.
+    ASSERT_TRUE(MakeFile("R:\\FIRST.JPG", ReadTestFile(corpus + "/cameras/Canon_40D.jpg")));
+    ASSERT_TRUE(SetWriteTime("R:\\FIRST.JPG", 2004, 12, 1, 23, 30));
+    Arrive(kR);
+    EXPECT_STREQ(state.current_folder, "S:\\Photos\\2008-05-30");
+    EXPECT_EQ(FilesIn("S:\\Photos\\2008-05-30"), std::vector<std::string>{"FIRST.JPG"});
+    std::string record = ReadAll(std::string("S:\\Photos\\") + kImportRecordName);
+    EXPECT_NE(record.find("\tFIRST.JPG\t2008-05-30 15:56:01.000\r\n"), std::string::npos) << record;
+    state.download_name_from_date_taken = false;
+    ASSERT_TRUE(MakeFile("R:\\FIRST.JPG", ReadTestFile(corpus + "/cameras/Nikon_D70.jpg")));
+    ASSERT_TRUE(SetWriteTime("R:\\FIRST.JPG", 2004, 12, 1, 23, 30));
+    Arrive(kR);
+    EXPECT_STREQ(state.current_folder, "S:\\Photos\\2004-12-01");
 }
 
 TEST_F(AutoDownloadTest, FormatWithoutVariableReusesOneNameAndEmptyNameUsesTheFolderItself) {
@@ -247,9 +405,14 @@ TEST_F(AutoDownloadTest, FormatWithoutVariableReusesOneNameAndEmptyNameUsesTheFo
     Arrive(kR);
     EXPECT_EQ(FilesIn("S:\\Photos\\Card"), expected);
     std::strcpy(state.date_format, "%3q");
+    std::strcpy(state.auto_download_folder, "S:\\Other");  // a folder that has no record of the card
+    ASSERT_TRUE(MakeFolder("S:\\Other"));
     Arrive(kR);
-    EXPECT_EQ(FilesIn("S:\\Photos"), expected);
-    EXPECT_STREQ(state.current_folder, "S:\\Photos\\");
+    std::vector<std::string> names = expected;
+    names.push_back(kImportRecordName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesIn("S:\\Other"), names);
+    EXPECT_STREQ(state.current_folder, "S:\\Other\\");
 }
 
 TEST_F(AutoDownloadTest, CancelDuringTheScanCreatesNothing) {

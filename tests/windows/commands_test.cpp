@@ -356,6 +356,14 @@ TEST_F(CommandsTest, SettingsPageKeepsTheDownloadOptions) {
     SetText(260, L"%4y.%2m");  // the field reports the change itself
     EXPECT_STREQ(g_app.date_format, "%4y.%2m");
 
+    // The box beside the format, clicked as a user does: the subfolder from the date taken.
+    EXPECT_EQ(TextOf(Page(720)), "Name the subfolder from the date taken");
+    EXPECT_FALSE(g_app.download_name_from_date_taken);
+    SendMessageW(Page(720), BM_CLICK, 0, 0);
+    EXPECT_TRUE(g_app.download_name_from_date_taken);
+    SendMessageW(Page(720), BM_CLICK, 0, 0);
+    EXPECT_FALSE(g_app.download_name_from_date_taken);
+
     std::string chosen = folder_ + "Download";
     CreateDirectoryW(Utf8ToWide(chosen.c_str()).c_str(), nullptr);
     std::wstring wide = Utf8ToWide(chosen.c_str());

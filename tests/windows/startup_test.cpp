@@ -132,7 +132,8 @@ TEST(Startup, FirstRunWritesEveryKeyAndTheSecondRunTheSameBytes) {
                               "[AutoDL]\r\n",
                               "IsAutoDownload=0\r\n",
                               "Dir=",
-                              "DateFormat=%4y-%2m-%2d\r\n"};
+                              "DateFormat=%4y-%2m-%2d\r\n",
+                              "NameFromDateTaken=0\r\n"};
     size_t at = 0;
     for (const char* piece : expected) {
         size_t found = first.find(piece, at);
@@ -236,7 +237,8 @@ TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
               "[Window]\r\nX=5\r\nLanguage=4096\r\nPreview=1\r\nImageData=0\r\nMetaData="
               "0\r\nHistogram=0\r\n"
               "\r\n[Dir]\r\nCurrentDir=C:\\start\r\n"
-              "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=C:\\start\r\nDateFormat=%4y-%2m-%2d\r\n");
+              "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=C:\\start\r\nDateFormat=%4y-%2m-%2d\r\n"
+              "NameFromDateTaken=0\r\n");
 }
 
 TEST(Startup, DefaultLanguageAndSettingsPath) {
