@@ -44,6 +44,7 @@ struct AppState {
     char current_folder[kPathTextSize] = {};
     char current_file[kPathTextSize] = {};
     char exif_file_name[kPathTextSize] = {};
+    int export_file_type = 1;  // the export dialog's file type, offered again the next time
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command
 

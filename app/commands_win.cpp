@@ -188,7 +188,7 @@ bool OnReplaceExifFromClipboard(AppState* app, const ControlEvent&, LRESULT*) {
 
 bool OnExportList(AppState* app, const ControlEvent&, LRESULT*) {
     BatchHost host = HostOf(app);
-    ExportListCommand(&host, app->show_metadata);
+    ExportListCommand(&host, app->show_metadata, &app->export_file_type);
     return false;
 }
 

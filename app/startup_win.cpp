@@ -18,6 +18,7 @@
 #include "app/shell_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
+#include "operations/left_overs_win.h"
 
 namespace {
 
@@ -149,7 +150,9 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // Title and labels in the language read from the settings.
     ApplyLanguage(state, state->settings.language);
 
-    // The file list shows the current folder.
+    // What an interrupted rewrite left in the current folder is settled
+    // first; the file list then shows the folder.
+    ClearLeftOvers(state->instance, state->main_window, state->current_folder);
     ShowCurrentFolder(state);
     return true;
 }

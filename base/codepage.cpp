@@ -1,4 +1,5 @@
-// UTF-8 to windows-1250 and windows-1252 for the export files (portable engine).
+// UTF-8 to windows-1250, windows-1252 or well-formed UTF-8 for the export
+// files (portable engine).
 #include "base/codepage.h"
 
 #include <cstdint>
@@ -77,6 +78,20 @@ int DecodeUtf8(const unsigned char* text, uint32_t* code_point) {
     return length;
 }
 
+void AppendUtf8(std::string* out, uint32_t code_point) {
+    if (code_point < 0x80) {
+        out->push_back(static_cast<char>(code_point));
+    } else if (code_point < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+        out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    } else {
+        // Every code point a windows-1252 byte stands for lies below U+10000.
+        out->push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    }
+}
+
 char ByteForCodePoint(uint32_t code_point, const uint16_t* high) {
     for (int i = 0; i < 128; ++i) {
         if (high[i] == code_point) return static_cast<char>(0x80 + i);
@@ -91,10 +106,12 @@ CodePage CodePageOfLanguage(int language_offset) {
 }
 
 const char* CodePageCharsetName(CodePage code_page) {
+    if (code_page == kUtf8) return "utf-8";
     return code_page == kWindows1250 ? "windows-1250" : "windows-1252";
 }
 
 const char* CodePageSqlName(CodePage code_page) {
+    if (code_page == kUtf8) return "utf8mb4";
     return code_page == kWindows1250 ? "cp1250" : "latin1";
 }
 
@@ -115,9 +132,15 @@ void AppendInCodePage(std::string* out, const char* text, CodePage code_page, si
         }
         uint32_t code_point = 0;
         int length = DecodeUtf8(at, &code_point);
-        if (length == 0) {
+        if (length == 0 && code_page == kUtf8) {
+            AppendUtf8(out, kWindows1252High[*at - 0x80]);  // not UTF-8: a windows-1252 byte
+            at += 1;
+        } else if (length == 0) {
             out->push_back(static_cast<char>(*at));  // not UTF-8: the file's own byte
             at += 1;
+        } else if (code_page == kUtf8) {
+            out->append(reinterpret_cast<const char*>(at), static_cast<size_t>(length));
+            at += length;
         } else {
             out->push_back(ByteForCodePoint(code_point, high));
             at += length;

@@ -54,7 +54,11 @@ struct Decoder {
     int out_width;
     int out_height;
     int64_t stride;
-    uint8_t* pixels;
+    uint8_t* pixels;       // the whole picture, or with a sink the rows of one MCU row
+    PreviewRowSink sink;   // null: rows go into pixels at their place
+    void* sink_user;
+    bool sink_failed;
+    bool red_first;  // colour rows red-green-blue instead of the bitmap's blue-green-red
     ByteSource source;
     JpegFile* tables;  // owned: holds the Huffman slots the fast tables point into
     FastHuffman dc[4];
@@ -266,14 +270,20 @@ const uint8_t* UpsampledRow(ComponentState* c, int y) {
     return c->up_row;
 }
 
+// Where output row y is built: its place in the picture, or with a sink its
+// place among the rows of the MCU row.
+inline uint8_t* OutputRow(Decoder* d, int y, int first) {
+    return d->sink ? d->pixels + (y - first) * d->stride : d->pixels + y * d->stride;
+}
+
 void EmitRows(Decoder* d, int mcu_row) {
     int rows_per_mcu = d->comp[0].band_rows * d->comp[0].v_expand;
     int first = mcu_row * rows_per_mcu;
     int last = first + rows_per_mcu;
     if (last > d->out_height) last = d->out_height;
     int row_bytes = d->out_width * d->frame.component_count;
-    for (int y = first; y < last; ++y) {
-        uint8_t* out = d->pixels + y * d->stride;
+    for (int y = first; y < last && !d->sink_failed; ++y) {
+        uint8_t* out = OutputRow(d, y, first);
         if (d->frame.component_count == 1) {
             std::memcpy(out, UpsampledRow(&d->comp[0], y), static_cast<size_t>(d->out_width));
         } else {
@@ -281,11 +291,12 @@ void EmitRows(Decoder* d, int mcu_row) {
             const uint8_t* c1 = UpsampledRow(&d->comp[1], y);
             const uint8_t* c2 = UpsampledRow(&d->comp[2], y);
             if (d->frame.rgb)
-                RgbRowToBgr(c0, c1, c2, d->out_width, out);
+                RgbRowToBgr(c0, c1, c2, d->out_width, d->red_first, out);
             else
-                YccRowToBgr(c0, c1, c2, d->out_width, out);
+                YccRowToBgr(c0, c1, c2, d->out_width, d->red_first, out);
         }
         for (int64_t k = row_bytes; k < d->stride; ++k) out[k] = 0;
+        if (d->sink && !d->sink(d->sink_user, y, out)) d->sink_failed = true;
     }
 }
 
@@ -300,6 +311,14 @@ void CopyLastRowDown(Decoder* d, int mcu_row) {
     int rows_per_mcu = d->comp[0].band_rows * d->comp[0].v_expand;
     int64_t first = int64_t{mcu_row} * rows_per_mcu;
     if (first <= 0 || first >= d->out_height) return;
+    if (d->sink) {
+        // The last row of the MCU row before stands last in the row buffer.
+        const uint8_t* last = d->pixels + (rows_per_mcu - 1) * d->stride;
+        for (int64_t y = first; y < d->out_height && !d->sink_failed; ++y) {
+            if (!d->sink(d->sink_user, static_cast<int>(y), last)) d->sink_failed = true;
+        }
+        return;
+    }
     const uint8_t* last = d->pixels + (first - 1) * d->stride;
     for (int64_t y = first; y < d->out_height; ++y)
         std::memcpy(d->pixels + y * d->stride, last, static_cast<size_t>(d->stride));
@@ -313,8 +332,12 @@ void ReleaseDecoder(Decoder* d) {
     CloseByteSource(&d->source);
     if (d->reader_open) EntropyReaderRelease(&d->reader);
     if (d->tables != nullptr) DestroyJpegFile(d->tables);
+    if (d->sink) std::free(d->pixels);
     std::free(d);
 }
+
+PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor, uint8_t** header,
+                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool red_first, bool* damaged);
 
 }  // namespace
 
@@ -380,6 +403,23 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
 PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height,
                                      int divisor, uint8_t** header, uint8_t** pixels,
                                      bool* damaged) {
+    return DecodeInto(file, target_width, target_height, divisor, header, pixels, nullptr, nullptr, false, damaged);
+}
+
+PreviewStatus DecodeOwnPreviewRows(std::FILE* file, int divisor, bool red_first, uint8_t** header,
+                                   PreviewRowSink sink, void* user, bool* damaged) {
+    uint8_t* unused = nullptr;
+    if (sink == nullptr) {
+        *header = nullptr;
+        return PreviewFailed;
+    }
+    return DecodeInto(file, -1, -1, divisor, header, &unused, sink, user, red_first, damaged);
+}
+
+namespace {
+
+PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor, uint8_t** header,
+                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool red_first, bool* damaged) {
     *header = nullptr;
     *pixels = nullptr;
     if (damaged != nullptr) *damaged = false;
@@ -408,7 +448,15 @@ PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int targ
     }
     if (status == PreviewDecoded && d->stride * d->out_height > kPreviewMaxPixelBytes)
         status = PreviewFailed;
-    if (status == PreviewDecoded) {
+    if (status == PreviewDecoded && sink != nullptr) {
+        // The rows of one MCU row, handed to the sink as they are made.
+        int rows_per_mcu = d->comp[0].band_rows * d->comp[0].v_expand;
+        d->sink = sink;
+        d->sink_user = sink_user;
+        d->red_first = red_first;
+        d->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * rows_per_mcu)));
+        if (d->pixels == nullptr) status = PreviewFailed;
+    } else if (status == PreviewDecoded) {
         d->pixels =
             static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * d->out_height)));
         *pixels = d->pixels;
@@ -429,7 +477,7 @@ PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int targ
         int flat_from = -1;  // first MCU row decoded wholly without data
         DecodeMcuRow(d, 0);
         if (DataGoneForGood(d)) flat_from = 1;
-        for (int row = 0; row < d->mcu_rows; ++row) {
+        for (int row = 0; row < d->mcu_rows && !d->sink_failed; ++row) {
             if (flat_from >= 0 && row >= flat_from + 2) {
                 CopyLastRowDown(d, row);
                 break;
@@ -441,10 +489,13 @@ PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int targ
             EmitRows(d, row);
         }
         if (damaged != nullptr) *damaged = d->damaged;
+        if (d->sink_failed) status = PreviewFailed;
     }
     ReleaseDecoder(d);
     return status;
 }
+
+}  // namespace
 
 #ifndef _WIN32
 bool DecodePreview(const char* path, int target_width, int target_height, uint8_t** header,

@@ -65,6 +65,20 @@ PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int targ
                                      int divisor, uint8_t** header, uint8_t** pixels,
                                      bool* damaged);
 
+// Receives output row y (top row first) of a picture decoded row by row: the
+// row's stride bytes, blue-green-red for colour (red-green-blue when asked),
+// valid until the call returns. False stops the decode (PreviewFailed).
+using PreviewRowSink = bool (*)(void* user, int y, const uint8_t* row);
+
+// Decodes at full size / divisor from an open stream standing at the file's
+// first byte, handing each row to sink as soon as it is made (colour in
+// red-green-blue order with red_first), so that no
+// buffer of the whole picture is needed. *header as for DecodeOwnPreview
+// (the picture's size is in it before the first row arrives); the caller
+// frees it with std::free whatever the result.
+PreviewStatus DecodeOwnPreviewRows(std::FILE* file, int divisor, bool red_first, uint8_t** header,
+                                   PreviewRowSink sink, void* user, bool* damaged);
+
 // The preview decoder of the program: true when the image was decoded. Target
 // sizes -1 mean full size. The buffers are the caller's as for DecodeOwnPreview.
 // On Windows, files the own decoder does not handle go to the system codec.

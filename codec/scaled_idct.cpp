@@ -54,6 +54,13 @@ inline int32_t Dequantize(const int16_t* c, const uint16_t* q, int i) {
 }  // namespace
 
 void InverseDct8x8(const int16_t* c, const uint16_t* q, uint8_t* out, int stride) {
+#if defined(__SSE2__)
+    if (InverseDct8x8Sse2(c, q, out, stride)) return;
+#endif
+    InverseDct8x8Scalar(c, q, out, stride);
+}
+
+void InverseDct8x8Scalar(const int16_t* c, const uint16_t* q, uint8_t* out, int stride) {
     int32_t ws[64];
     for (int col = 0; col < 8; ++col) {
         const int16_t* in = c + col;

@@ -211,10 +211,10 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
     writer = w;
 }
 
-void CountBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, SymbolFrequency* dc, SymbolFrequency* ac) {
+void CountBlockInto(const int16_t zz[64], uint64_t nonzero, int32_t* pred, int32_t* dc, int32_t* ac) {
     int32_t diff = zz[0] - *pred;
     *pred = zz[0];
-    dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;
+    dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))]++;
     uint64_t rest = nonzero & ~1ULL;
     int i = 1;
     while (rest != 0) {
@@ -222,14 +222,14 @@ void CountBlock(const int16_t zz[64], uint64_t nonzero, int32_t* pred, SymbolFre
         rest &= rest - 1;
         int run = position - i;
         while (run > 15) {
-            ac[0xF0].count++;
+            ac[0xF0]++;
             run -= 16;
         }
         int32_t value = zz[position];
-        ac[run * 16 + SignificantBits(static_cast<uint32_t>(value < 0 ? -value : value))].count++;
+        ac[run * 16 + SignificantBits(static_cast<uint32_t>(value < 0 ? -value : value))]++;
         i = position + 1;
     }
-    if (i < 64) ac[0].count++;
+    if (i < 64) ac[0]++;
 }
 
 bool RebuildSlot(JpegFile* file, int index) {
@@ -328,7 +328,7 @@ bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent compo
 // the first MCU to the last.
 
 constexpr int kMaxEncodeThreads = 8;
-constexpr int kStripesPerThread = 4;
+constexpr int kStripesPerThread = 8;
 constexpr size_t kRawBlockRoom = kBlockRoom / 8;  // words one block can need
 
 // Where the join stops inside a stripe's bits.
@@ -362,6 +362,11 @@ struct StripeJob {
     std::atomic<bool> stop;
     std::mutex lock;
     std::condition_variable finished;
+    // The coders stay at most `ahead` stripes in front of the join, so that
+    // the coded stripes waiting in memory stay a few, not the whole scan.
+    int joined;  // under lock
+    int ahead;
+    std::condition_variable progressed;
 };
 
 bool GrowWords(Stripe* stripe, size_t used) {
@@ -470,6 +475,7 @@ bool TakeStripe(StripeJob* job, int* index) {
         int i = job->next.load();
         if (i >= job->stripe_count) return false;
         if (job->next.compare_exchange_weak(i, i + 1)) {
+            job->stripes[i].state.store(1);
             *index = i;
             return true;
         }
@@ -484,9 +490,20 @@ void FinishStripe(StripeJob* job, Stripe* stripe) {
     job->finished.notify_all();
 }
 
+// Waits until the next stripe is near enough to the join (or none is left).
+void WaitForRoom(StripeJob* job) {
+    std::unique_lock<std::mutex> hold(job->lock);
+    job->progressed.wait(hold, [&] {
+        int next = job->next.load();
+        return job->stop.load() || next >= job->stripe_count || next < job->joined + job->ahead;
+    });
+}
+
 void EncodeWorker(StripeJob* job) {
     int index;
-    while (!job->stop.load() && TakeStripe(job, &index)) {
+    for (;;) {
+        WaitForRoom(job);
+        if (job->stop.load() || !TakeStripe(job, &index)) break;
         EncodeStripe(*job, &job->stripes[index]);
         FinishStripe(job, &job->stripes[index]);
     }
@@ -552,6 +569,8 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
     job.stripe_count = stripe_count;
     job.next.store(0);
     job.stop.store(false);
+    job.joined = 0;
+    job.ahead = threads + 2;
     // The calling thread joins; the others code. Without threads (none could
     // be started, or one core) the calling thread codes each stripe itself.
     std::vector<std::thread> workers;
@@ -622,8 +641,17 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
         }
         std::free(stripe.words);
         stripe.words = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(job.lock);
+            job.joined = i + 1;
+        }
+        job.progressed.notify_all();
     }
-    job.stop.store(true);
+    {
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.stop.store(true);
+    }
+    job.progressed.notify_all();
     for (std::thread& worker : workers) worker.join();
     if (ok) FlushBits(writer);
     drain();
@@ -634,6 +662,114 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
     delete[] stripes;
     std::free(buffer);
     return ok && written;
+}
+
+
+// --- The statistics pass over stripes of MCU rows --------------------------
+
+struct CountJob {
+    const JpegFile* file;
+    int count;
+    const ScanComponent* components;
+    const Walk* walks;
+    const ScanFacts* facts;
+    bool count_ac;
+};
+
+// Symbol counts of one stripe, per slot, from the DC predictions the one
+// pass has at its first MCU (as the output pass's stripes start).
+void CountStripe(const CountJob& job, int32_t first_row, int32_t end_row, int32_t (*counts)[256]) {
+    const JpegFile* file = job.file;
+    int64_t first_mcu = static_cast<int64_t>(first_row) * file->mcus_per_row;
+    int32_t interval = file->restart_interval;
+    int32_t restart_counter = 0;
+    if (interval > 0) {
+        restart_counter = static_cast<int32_t>(first_mcu % interval);
+        if (first_mcu > 0 && restart_counter == 0) restart_counter = interval;
+    }
+    auto dc_of = [&](int k, int64_t by, int64_t bx) {
+        const Walk& walk = job.walks[k];
+        const int16_t* values = job.facts != nullptr ? job.facts->dc[k] : nullptr;
+        return values ? values[by * walk.per_row + bx] : walk.plane[(by * walk.per_row + bx) * 64];
+    };
+    int32_t pred[4] = {0, 0, 0, 0};
+    if (first_mcu > 0) {
+        for (int k = 0; k < job.count; ++k) {
+            const ScanComponent& component = job.components[k];
+            pred[k] = dc_of(k, static_cast<int64_t>(first_row) * component.v - 1,
+                            static_cast<int64_t>(file->mcus_per_row) * component.h - 1);
+        }
+    }
+    for (int32_t row = first_row; row < end_row; ++row) {
+        for (int32_t column = 0; column < file->mcus_per_row; ++column) {
+            if (interval > 0 && restart_counter == interval) {
+                restart_counter = 0;
+                for (int i = 0; i < 4; ++i) pred[i] = 0;
+            }
+            for (int k = 0; k < job.count; ++k) {
+                const Walk& walk = job.walks[k];
+                const ScanComponent& component = job.components[k];
+                int32_t* dc = counts[walk.dc_slot];
+                for (int v = 0; v < component.v; ++v) {
+                    int64_t by = static_cast<int64_t>(row) * component.v + v;
+                    const int16_t* line = walk.plane + by * walk.per_row * 64;
+                    for (int h = 0; h < component.h; ++h) {
+                        int64_t bx = static_cast<int64_t>(column) * component.h + h;
+                        if (!job.count_ac) {
+                            int32_t value = dc_of(k, by, bx);
+                            int32_t diff = value - pred[k];
+                            pred[k] = value;
+                            dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))]++;
+                            continue;
+                        }
+                        const int16_t* zz = line + bx * 64;
+                        CountBlockInto(zz, NonzeroMask(zz), &pred[k], dc, counts[walk.ac_slot]);
+                    }
+                }
+            }
+            ++restart_counter;
+        }
+    }
+}
+
+// The statistics pass: stripes counted side by side, the counts added up
+// (a sum, so the same whatever the split).
+void CountSymbols(JpegFile* file, int count, const ScanComponent components[4], const Walk walks[4],
+                  const ScanFacts* facts, bool count_ac) {
+    CountJob job = {file, count, components, walks, facts, count_ac};
+    int threads = EncodeThreads(file);
+    if (threads > file->mcu_rows) threads = file->mcu_rows < 1 ? 1 : file->mcu_rows;
+    std::vector<int32_t> counts(static_cast<size_t>(threads) * 8 * 256, 0);
+    auto counts_of = [&](int t) { return reinterpret_cast<int32_t(*)[256]>(counts.data() + static_cast<size_t>(t) * 8 * 256); };
+    auto rows_of = [&](int t, int32_t* first, int32_t* end) {
+        *first = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * t / threads);
+        *end = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * (t + 1) / threads);
+    };
+    std::vector<std::thread> workers;
+    std::vector<bool> started(static_cast<size_t>(threads), false);
+    for (int t = 1; t < threads; ++t) {
+        int32_t first, end;
+        rows_of(t, &first, &end);
+        try {
+            workers.emplace_back([&job, first, end, slots = counts_of(t)] { CountStripe(job, first, end, slots); });
+            started[static_cast<size_t>(t)] = true;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (int t = 0; t < threads; ++t) {
+        if (t > 0 && started[static_cast<size_t>(t)]) continue;
+        int32_t first, end;
+        rows_of(t, &first, &end);
+        CountStripe(job, first, end, counts_of(t));
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (int t = 0; t < threads; ++t) {
+        int32_t(*slots)[256] = counts_of(t);
+        for (int index = 0; index < 8; ++index) {
+            for (int symbol = 0; symbol < 256; ++symbol) file->huffman[index].frequencies[symbol].count += slots[index][symbol];
+        }
+    }
 }
 
 }  // namespace
@@ -679,42 +815,6 @@ bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, 
         return ok;
     }
 
-    int32_t restart_counter = 0;
-    for (int32_t row = 0; row < file->mcu_rows; ++row) {
-        for (int32_t column = 0; column < file->mcus_per_row; ++column) {
-            if (file->restart_interval > 0 && restart_counter == file->restart_interval) {
-                restart_counter = 0;
-                for (int i = 0; i < 4; ++i) file->dc_pred[i] = 0;
-            }
-            for (int k = 0; k < count; ++k) {
-                const Walk& walk = walks[k];
-                const ScanComponent& component = components[k];
-                for (int v = 0; v < component.v; ++v) {
-                    int64_t by = static_cast<int64_t>(row) * component.v + v;
-                    const int16_t* line = walk.plane + by * walk.per_row * 64;
-                    if (!count_ac) {
-                        SymbolFrequency* dc = file->huffman[walk.dc_slot].frequencies;
-                        int32_t* pred = &file->dc_pred[k];
-                        const int16_t* values = facts->dc[k];
-                        for (int h = 0; h < component.h; ++h) {
-                            int64_t bx = static_cast<int64_t>(column) * component.h + h;
-                            int32_t value = values ? values[by * walk.per_row + bx] : line[bx * 64];
-                            int32_t diff = value - *pred;
-                            *pred = value;
-                            dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))].count++;
-                        }
-                        continue;
-                    }
-                    for (int h = 0; h < component.h; ++h) {
-                        int64_t bx = static_cast<int64_t>(column) * component.h + h;
-                        const int16_t* zz = line + bx * 64;
-                        CountBlock(zz, NonzeroMask(zz), &file->dc_pred[k], file->huffman[walk.dc_slot].frequencies,
-                                   file->huffman[walk.ac_slot].frequencies);
-                    }
-                }
-            }
-            ++restart_counter;
-        }
-    }
+    CountSymbols(file, count, components, walks, facts, count_ac);
     return RebuildHuffmanTables(file);
 }

@@ -7,14 +7,23 @@
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 
+ExportOptions ExportOptionsOfFileType(int index) {
+    ExportOptions options = kExportDefaults;
+    options.utf8 = index >= 4 && index <= 9;
+    if (index == 5) options.separator = ';';
+    return options;
+}
+
 bool ExportList(const char* output_path, const char* const* paths, int32_t count, bool with_exif,
-                ExportProgress progress, void* progress_user) {
+                ExportProgress progress, void* progress_user, const ExportOptions& options) {
     // Binary mode: the writers put CR LF themselves and leave the cells' own
     // bytes as they are.
     CheckedWriter stream;
     if (!OpenCheckedWriter(&stream, output_path)) return false;
     ExportFormat format = ExportFormatOfPath(output_path);
-    CodePage code_page = CodePageOfLanguage(LanguageOffset());
+    CodePage code_page = options.utf8 || ExportFormatIsUtf8Only(format)
+                             ? kUtf8
+                             : CodePageOfLanguage(LanguageOffset());
     ExportSink sink = {&stream, {}, false};
     WriteExportHead(&sink, format, code_page);
 
@@ -30,7 +39,7 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
         DestroyJpegFile(file);
     }
 
-    WriteExportTable(&sink, format, table);
+    WriteExportTable(&sink, format, table, options.separator);
     WriteExportTail(&sink, format);
     bool ok = FlushExportSink(&sink);
     if (!CloseCheckedWriter(&stream, false)) ok = false;

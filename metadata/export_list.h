@@ -1,7 +1,7 @@
 // The list export: the header data and EXIF entries of many images written
-// into one file as tab-separated text, an HTML page or an SQL script
-// (portable engine; the Windows progress dialog and the command line both
-// drive it).
+// into one file as tab-separated text, an HTML page, an SQL script, CSV or
+// JSON (portable engine; the Windows progress dialog and the command line
+// both drive it).
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,24 @@
 // images read before the stop are still written.
 using ExportProgress = bool (*)(void* user, int32_t done, int32_t count, const char* path);
 
+// What the user chose beside the format.
+struct ExportOptions {
+    bool utf8;       // text, HTML and SQL in UTF-8 with whole values (CSV and JSON always are)
+    char separator;  // between the fields of CSV: ',' or, for some locales' spreadsheets, ';'
+};
+constexpr ExportOptions kExportDefaults = {false, ','};
+
+// The options of file type index (from 1) of the export's save dialog
+// (text 850): 1 to 3 the 8-bit text, HTML and SQL, 4 CSV, 5 CSV with ";",
+// 6 JSON, 7 to 9 text, HTML and SQL in UTF-8.
+ExportOptions ExportOptionsOfFileType(int index);
+
 // Writes the export of paths[0..count) to output_path, in the format of its
-// extension and the code page of the current language; EXIF entries are read
-// only when with_exif is set. Null paths are passed over. An image that
-// cannot be read contributes what its reading filled. False only when the
-// output cannot be created or written.
+// extension and the code page of the current language (UTF-8 for CSV, JSON
+// and when options.utf8 is set); EXIF entries are read only when with_exif
+// is set. Null paths are passed over. An image that cannot be read
+// contributes what its reading filled. False only when the output cannot be
+// created or written.
 bool ExportList(const char* output_path, const char* const* paths, int32_t count, bool with_exif,
-                ExportProgress progress, void* progress_user);
+                ExportProgress progress, void* progress_user,
+                const ExportOptions& options = kExportDefaults);

@@ -36,7 +36,11 @@ bool NameTaken(const std::vector<std::string>& names, const std::string& name) {
 std::string NumberedSqlName(const ExportTable& table, size_t index, int n) {
     char number[32];
     std::snprintf(number, sizeof number, "c%zu", index);
-    std::string name = SqlColumnName(table.columns[index]);
+    // A UTF-8 name is taken to windows-1250 first, so that its letters
+    // transliterate as they do in the 8-bit script.
+    std::string name = table.code_page == kUtf8
+                           ? SqlColumnName(TextInCodePage(table.columns[index].c_str(), kWindows1250))
+                           : SqlColumnName(table.columns[index]);
     if (name.empty()) name.append(number);
     char suffix[16] = "";
     if (n > 1) std::snprintf(suffix, sizeof suffix, "_%d", n);
@@ -113,13 +117,17 @@ void WriteSqlHead(ExportSink* sink, CodePage code_page) {
 void WriteSqlTable(ExportSink* sink, const ExportTable& table) {
     // Columns are text rather than varchar(255): a path or a comment may be
     // longer than 255 characters, and a table of many varchar(255) columns
-    // exceeds the row size a server accepts.
+    // exceeds the row size a server accepts. A UTF-8 script holds the EXIF
+    // texts whole and up to four bytes a character, more than text's 65,535
+    // bytes: its columns are mediumtext.
+    const char* type = table.code_page == kUtf8 ? "` mediumtext NULL default NULL,\r\n"
+                                                : "` text NULL default NULL,\r\n";
     std::string part =
         "CREATE TABLE photo_list (\r\n  id int(10) unsigned NOT NULL auto_increment,\r\n";
     for (const std::string& name : UniqueSqlNames(table)) {
         part += "  `";
         part += name;
-        part += "` text NULL default NULL,\r\n";
+        part += type;
     }
     part += "  PRIMARY KEY (id)\r\n) DEFAULT CHARSET=";
     part += CodePageSqlName(table.code_page);

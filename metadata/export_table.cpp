@@ -25,8 +25,10 @@ void StoreNumber(ExportRow* row, int32_t column, int32_t value) {
     StoreExportCell(row, column, text);
 }
 
-// The EXIF text in the code page, cut when it is longer than the cell limit.
+// The EXIF text in the code page, cut when it is longer than the cell limit
+// of the 8-bit forms; UTF-8 tables keep the whole text.
 std::string ExifCellText(const char* text, CodePage code_page) {
+    if (code_page == kUtf8) return TextInCodePage(text, code_page);
     std::string converted = TextInCodePage(text, code_page, kExportMaxCellLength + 1);
     if (converted.size() > kExportMaxCellLength) {
         converted.resize(kExportCutLength);

@@ -1,6 +1,6 @@
 // The table of a list export: a column set built while the images are read
 // and one row of cells per image, all texts in the export's code page
-// (portable engine).
+// (portable engine). A UTF-8 table holds well-formed UTF-8 only.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,8 @@ struct ExportTable {
 
 // The eleven header columns every export starts with, as text numbers.
 constexpr int kExportHeaderTexts[11] = {450, 530, 531, 533, 534, 535, 532, 536, 537, 538, 539};
-// EXIF texts longer than this are cut to kExportCutLength characters and "...".
+// EXIF texts longer than this are cut to kExportCutLength characters and
+// "...", except in a UTF-8 table, which holds every text whole.
 constexpr size_t kExportMaxCellLength = 64;
 constexpr size_t kExportCutLength = 60;
 

@@ -1,5 +1,5 @@
-// Tab-separated and HTML writers of the list export, and the format choice
-// (portable engine).
+// Tab-separated and HTML writers of the list export, the format choice and
+// the parts every format shares (portable engine).
 #include "metadata/export_writer.h"
 
 #include "base/checked_writer.h"
@@ -66,11 +66,21 @@ void WriteTabText(ExportSink* sink, const ExportTable& table) {
     }
 }
 
-void AppendHtmlCellText(std::string* out, const std::string* text) {
-    if (text && !text->empty()) {
+// A name or cell as HTML text, "&nbsp;" when it is missing or empty. A UTF-8
+// page also writes CR as a character reference: an HTML parser reads a CR
+// byte as a line end, so a CR LF in a value would come back as LF.
+void AppendHtmlCellText(std::string* out, const std::string* text, CodePage code_page) {
+    if (!text || text->empty()) {
+        *out += "&nbsp;";
+    } else if (code_page != kUtf8) {
         AppendHtmlEscaped(out, *text);
     } else {
-        *out += "&nbsp;";
+        size_t start = 0;
+        for (size_t cr; (cr = text->find('\r', start)) != std::string::npos; start = cr + 1) {
+            AppendHtmlEscaped(out, std::string_view(*text).substr(start, cr - start));
+            *out += "&#13;";
+        }
+        AppendHtmlEscaped(out, std::string_view(*text).substr(start));
     }
 }
 
@@ -78,7 +88,7 @@ void WriteHtmlTable(ExportSink* sink, const ExportTable& table) {
     std::string line = "    <tr>\r\n";
     for (const std::string& name : table.columns) {
         line += "      <td class=\"header\"><b>";
-        AppendHtmlCellText(&line, &name);
+        AppendHtmlCellText(&line, &name, table.code_page);
         line += "</b></td>\r\n";
     }
     line += "    </tr>\r\n";
@@ -88,15 +98,21 @@ void WriteHtmlTable(ExportSink* sink, const ExportTable& table) {
         for (size_t column = 0; column < table.columns.size(); ++column) {
             const std::string* cell = ExportCellText(table, row, column);
             if (column == 0) {
-                // The path, as a link to the image.
-                line += "      <td><a href=\"file://";
-                if (cell) AppendHtmlEscaped(&line, *cell);
+                // The path, as a link to the image: a file URL in a UTF-8
+                // page, the path itself after "file://" in the 8-bit pages.
+                if (table.code_page == kUtf8) {
+                    line += "      <td><a href=\"";
+                    if (cell) AppendHtmlEscaped(&line, FileUrlOfPath(*cell));
+                } else {
+                    line += "      <td><a href=\"file://";
+                    if (cell) AppendHtmlEscaped(&line, *cell);
+                }
                 line += "\">";
-                AppendHtmlCellText(&line, cell);
+                AppendHtmlCellText(&line, cell, table.code_page);
                 line += "</a></td>\r\n";
             } else {
                 line += "      <td>";
-                AppendHtmlCellText(&line, cell);
+                AppendHtmlCellText(&line, cell, table.code_page);
                 line += "</td>\r\n";
             }
         }
@@ -119,7 +135,13 @@ ExportFormat ExportFormatOfPath(const char* path) {
     if (dot == length) return kExportTabText;
     if (StartsWithIgnoringCase(path + dot, ".htm")) return kExportHtml;
     if (StartsWithIgnoringCase(path + dot, ".sql")) return kExportSql;
+    if (StartsWithIgnoringCase(path + dot, ".csv")) return kExportCsv;
+    if (StartsWithIgnoringCase(path + dot, ".json")) return kExportJson;
     return kExportTabText;
+}
+
+bool ExportFormatIsUtf8Only(ExportFormat format) {
+    return format == kExportCsv || format == kExportJson;
 }
 
 void SinkPut(ExportSink* sink, std::string_view bytes) {
@@ -165,15 +187,24 @@ void WriteExportHead(ExportSink* sink, ExportFormat format, CodePage code_page) 
         SinkPut(sink, kHtmlHeadEnd);
     } else if (format == kExportSql) {
         WriteSqlHead(sink, code_page);
+    } else if (format == kExportJson) {
+        SinkPut(sink, "[");
+    } else if (format == kExportCsv || code_page == kUtf8) {
+        SinkPut(sink, kUtf8ByteOrderMark);
     }
 }
 
-void WriteExportTable(ExportSink* sink, ExportFormat format, const ExportTable& table) {
+void WriteExportTable(ExportSink* sink, ExportFormat format, const ExportTable& table,
+                      char csv_separator) {
     if (table.rows.empty()) return;
     if (format == kExportHtml) {
         WriteHtmlTable(sink, table);
     } else if (format == kExportSql) {
         WriteSqlTable(sink, table);
+    } else if (format == kExportCsv) {
+        WriteCsvTable(sink, table, csv_separator);
+    } else if (format == kExportJson) {
+        WriteJsonTable(sink, table);
     } else {
         WriteTabText(sink, table);
     }
@@ -181,4 +212,39 @@ void WriteExportTable(ExportSink* sink, ExportFormat format, const ExportTable& 
 
 void WriteExportTail(ExportSink* sink, ExportFormat format) {
     if (format == kExportHtml) SinkPut(sink, kHtmlTail);
+    if (format == kExportJson) SinkPut(sink, "]\r\n");
+}
+
+std::string FileUrlOfPath(std::string_view path) {
+    std::string url;
+    std::string_view rest = path;
+    auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+    bool drive = path.size() >= 2 && path[1] == ':' &&
+                 ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (drive) {
+        // "Z:\photos\a.jpg" -> "file:///Z:/photos/a.jpg"; the drive's colon stays.
+        url = "file:///";
+        url += path.substr(0, 2);
+        rest = path.substr(2);
+    } else if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+        url = "file:";  // "\\server\share\a.jpg" -> "file://server/share/a.jpg"
+    } else if (!path.empty() && is_separator(path[0])) {
+        url = "file://";
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    for (char raw : rest) {
+        unsigned char c = static_cast<unsigned char>(raw);
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (c == '\\') {
+            url += '/';
+        } else if (plain) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
 }

@@ -12,6 +12,7 @@
 #include "base/texts.h"
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
+#include "operations/left_overs_win.h"
 
 bool CollectTargetFiles(HWND list, const char* folder, TargetFiles* targets) {
     if (!list || !targets) return false;
@@ -44,6 +45,9 @@ void ReleaseTargetFiles(TargetFiles* targets) {
 }
 
 void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user) {
+    // What an interrupted rewrite left in the folder is settled before the
+    // batch touches any photo.
+    if (ClearLeftOvers(host->instance, host->owner, host->folder)) RefreshFileList(host);
     BatchRun run = {host, OpenProgressDialog(host->owner, bars), false};
     for (int32_t i = 0; i < targets->count; ++i) {
         const char* path = targets->paths[i];

@@ -1,17 +1,17 @@
 // Batch rotate and mirror (Win32 user interface): the batch loop of the
-// file list around TransformJpeg, with a safety copy for every file.
+// file list around TransformJpeg, each file rewritten through the durable replace.
 #include "operations/batch_transform_win.h"
 
 #include "operations/batch_loop_win.h"
 #include "controls/progress_dialog_win.h"
-#include "operations/safety_copy_win.h"
+#include "operations/photo_rewrite_win.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
 
 namespace {
 
-bool TransformRewrite(JpegFile* file, const char* source, const char* output, void* user) {
-    return TransformJpeg(file, source, output, *static_cast<const TransformFlags*>(user));
+bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
+    return TransformJpegInto(file, source, out, *static_cast<const TransformFlags*>(user));
 }
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
@@ -20,10 +20,9 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     if (!file) return;
     file->progress = TransformProgress;
     file->progress_user = run->dialog;
-    SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(file, path, TransformRewrite, user, &copy);
-    if (result != RewriteResult::Done) {
-        ReportRewrite(run->host->instance, run->host->owner, result, file, path, copy);
+    DurableReplace replace;
+    if (!RewritePhoto(file, path, TransformInto, user, &replace)) {
+        ReportRewriteFailure(run->host->instance, run->host->owner, file, replace);
         if (run->host->owner) EnableWindow(run->host->owner, FALSE);
     }
     DestroyJpegFile(file);

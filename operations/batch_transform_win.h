@@ -1,5 +1,5 @@
 // Batch rotate and mirror of the target files of the file list, each file
-// rewritten in place through its safety copy (Win32 user interface).
+// rewritten in place through the durable replace (Win32 user interface).
 #pragma once
 
 #include "codec/entropy_codec.h"

@@ -12,7 +12,7 @@
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
 #include "controls/progress_dialog_win.h"
-#include "operations/safety_copy_win.h"
+#include "operations/photo_rewrite_win.h"
 #include "metadata/exif_transfer.h"
 #include "metadata/export_list.h"
 #include "operations/jpeg_error_report_win.h"
@@ -41,22 +41,22 @@ struct MemoryBlock {
     int64_t size;
 };
 
-bool ReplaceFromXif(JpegFile* file, const char* source, const char* output, void* user) {
-    return ReplaceExifFromFile(file, source, output, static_cast<const char*>(user));
+bool ReplaceFromXif(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
+    return ReplaceExifFromFileInto(file, source, out, static_cast<const char*>(user));
 }
 
-bool ReplaceFromMemory(JpegFile* file, const char* source, const char* output, void* user) {
+bool ReplaceFromMemory(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     auto* block = static_cast<const MemoryBlock*>(user);
-    return ReplaceExifFromMemory(file, source, output, block->bytes, block->size);
+    return ReplaceExifFromMemoryInto(file, source, out, block->bytes, block->size);
 }
 
-bool ReplaceInPlace(const BatchHost* host, const char* image, RewriteFunction rewrite, void* user) {
+bool ReplaceInPlace(const BatchHost* host, const char* image, JpegProducer produce, void* user) {
     ScopedJpegFile jpeg;
     if (!jpeg.file) return false;
-    SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(jpeg.file, image, rewrite, user, &copy);
-    ReportRewrite(host->instance, host->owner, result, jpeg.file, image, copy);
-    return result == RewriteResult::Done;
+    DurableReplace replace;
+    if (RewritePhoto(jpeg.file, image, produce, user, &replace)) return true;
+    ReportRewriteFailure(host->instance, host->owner, jpeg.file, replace);
+    return false;
 }
 
 struct ExportProgressState {
@@ -129,13 +129,14 @@ bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT
     return ReplaceInPlace(host, image, ReplaceFromMemory, &memory);
 }
 
-bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata) {
+bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata,
+                       const ExportOptions& options) {
     TargetFiles targets = {};
     bool collected = CollectTargetFiles(host->list, host->folder, &targets);
     ExportProgressState state = {OpenProgressDialog(host->owner, 1)};
     bool written =
         ExportList(output_path, collected ? targets.paths : nullptr, collected ? targets.count : 0,
-                   with_metadata, ExportStep, &state);
+                   with_metadata, ExportStep, &state, options);
     CloseProgressDialog(host->owner, state.dialog);
     ReleaseTargetFiles(&targets);
     return written;
@@ -157,10 +158,13 @@ bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, U
     return ReplaceExifFromClipboardData(host, image, format);
 }
 
-void ExportListCommand(const BatchHost* host, bool with_metadata) {
+void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type) {
     char output[1024] = "";
-    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(499), 498, false)) return;
-    if (!ExportTargetFiles(host, output, with_metadata))
+    // The file types name the format and the UTF-8 and separator choices
+    // beside it; the format itself still follows from the extension.
+    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(850), 498, false, file_type))
+        return;
+    if (!ExportTargetFiles(host, output, with_metadata, ExportOptionsOfFileType(*file_type)))
         AppMessageBox(host->instance, host->owner, LoadText(653), LoadText(650),
                       MB_OK | MB_ICONERROR);
 }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "metadata/export_list.h"
+
 #include "operations/batch_loop_win.h"
 
 // The flows once the file is chosen; each reports its own failure. image is
@@ -15,12 +17,13 @@ bool SaveExifOfFile(const BatchHost* host, const char* image, const char* xif_pa
 // The block goes to the clipboard in format; true when it was placed there.
 bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format);
 // The replace itself, without the question: image is rewritten in place
-// through its safety copy, keeping its times and attributes. True when it was.
+// through the durable replace, keeping its times and attributes. True when it was.
 bool ReplaceExifOfFile(const BatchHost* host, const char* image, const char* xif_path);
 bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT format);
 // The export of the target files to output_path, with the progress dialog;
 // false only when the output could not be written.
-bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata);
+bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with_metadata,
+                       const ExportOptions& options = kExportDefaults);
 
 // The commands as the page's buttons give them: question, file chooser
 // (xif_name, of capacity bytes, holds the name last chosen), flow, messages.
@@ -28,4 +31,6 @@ bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with
 void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity);
 bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity);
 bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, UINT format);
-void ExportListCommand(const BatchHost* host, bool with_metadata);
+// file_type is the export dialog's file type to offer (from 1) and receives
+// the one chosen; it names the UTF-8 and CSV separator choices.
+void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type);

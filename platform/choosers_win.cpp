@@ -22,7 +22,8 @@ bool CopyIfFits(const std::string& utf8, char* out, size_t size) {
 
 }  // namespace
 
-bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text, bool open) {
+bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text, bool open,
+                int* file_type) {
     if (!name || name_size < 2) return false;
     // The filter text becomes the dialog's list of description and pattern
     // strings, which an empty string ends.
@@ -50,7 +51,7 @@ bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int titl
     request.lStructSize = sizeof request;
     request.hwndOwner = owner;
     request.lpstrFilter = filter_list.data();
-    request.nFilterIndex = 1;
+    request.nFilterIndex = file_type && *file_type > 0 ? static_cast<DWORD>(*file_type) : 1;
     request.lpstrFile = buffer.data();
     request.nMaxFile = static_cast<DWORD>(name_size);
     request.lpstrTitle = title.c_str();
@@ -59,7 +60,9 @@ bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int titl
         OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
     BOOL chosen = open ? GetOpenFileNameW(&request) : GetSaveFileNameW(&request);
     if (!chosen) return false;
-    return CopyIfFits(WideToUtf8(buffer.data()), name, name_size);
+    if (!CopyIfFits(WideToUtf8(buffer.data()), name, name_size)) return false;
+    if (file_type) *file_type = static_cast<int>(request.nFilterIndex);
+    return true;
 }
 
 bool BrowseForFolder(HWND owner, char* path, size_t path_size) {

@@ -13,8 +13,11 @@
 // takes at most name_size - 1 characters. An empty default extension makes
 // the dialog append the chosen filter's extension to a name typed without one.
 // True when a name was chosen and stands in name; false when cancelled (or
-// the chosen name does not fit the buffer), name unchanged.
-bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text, bool open);
+// the chosen name does not fit the buffer), name unchanged. A non-null
+// file_type gives the list entry (from 1) the dialog starts on and receives
+// the one chosen.
+bool ChooseFile(HWND owner, char* name, size_t name_size, char* filter, int title_text, bool open,
+                int* file_type = nullptr);
 
 // The shell's folder browser. path is a UTF-8 buffer of path_size bytes (at
 // least 260). True when a folder was chosen: path then holds it with a

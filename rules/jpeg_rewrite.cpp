@@ -37,6 +37,15 @@ bool NewJpegReadsBack(const char* new_path, const char* path, void*) {
            written.end >= photo.end;
 }
 
+bool JpegReadsToEnd(const char* path) {
+    WalkReach reach = ReachOf(path);
+    return reach.walked && reach.end;
+}
+
+LeftOverAction DecideLeftOver(int64_t photo_length, bool new_file_complete) {
+    return photo_length <= 0 && new_file_complete ? LeftOverAction::OfferPutBack : LeftOverAction::Remove;
+}
+
 int ReplaceStepTextNumber(ReplaceStep step) {
     switch (step) {
         case ReplaceStep::None:

@@ -35,6 +35,18 @@ inline bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer pr
     return CommitDurableReplace(replace, NewJpegReadsBack, nullptr);
 }
 
+// True when the file's marker walk runs through the scan to EOI: a new file
+// left by an interrupted rewrite is complete.
+bool JpegReadsToEnd(const char* path);
+
+// What to do with a new file left beside a photo by an interrupted rewrite.
+enum class LeftOverAction : uint8_t {
+    Remove,       // the photo is there (the rewrite never replaced it), or the new file is incomplete
+    OfferPutBack, // the photo is missing or empty and the new file complete: the user decides
+};
+// photo_length is -1 for a missing photo.
+LeftOverAction DecideLeftOver(int64_t photo_length, bool new_file_complete);
+
 // The number of the text that tells the user what failed at step: 653
 // "Cannot write file" for the new file, 665 "Cannot open image file" for
 // a photo that cannot be rewritten now, 700 to 702 for the later steps; 0

@@ -121,9 +121,10 @@ int main(int argc, char** argv) {
     std::printf("enumeration alone         %8.1f ms\n", enumerate * 1000);
     if (count <= 20000)
         std::printf("enumerate + open per file %8.1f ms  (the fill's old floor)\n", floor * 1000);
-    std::printf("FillFileList by size      %8.1f ms  (%.2fx the enumeration, %.3fx the old "
-                "floor; target <= 1000 ms for 10,000 files)\n",
-                fill * 1000, fill / enumerate, fill / floor);
+    std::printf("FillFileList by size      %8.1f ms  (%.2fx the enumeration", fill * 1000,
+                fill / enumerate);
+    if (count <= 20000) std::printf(", %.3fx the old floor", fill / floor);
+    std::printf("; target <= 1000 ms for 10,000 files)\n");
     std::printf("list repaints during the fill: %d (one every %.0f ms)\n", paints,
                 paints > 0 ? fill * 1000 / paints : 0.0);
     std::printf("re-sort by name, desc     %8.1f ms  (%.2fx the fill)\n", resort * 1000,

@@ -80,7 +80,8 @@ def main():
     data = open(sys.argv[1], "rb").read()
     found = re.search(rb'charset=([A-Za-z0-9_-]+)', data)
     charset = found.group(1).decode() if found else "windows-1252"
-    text = data.decode(charset, "c1")
+    # A UTF-8 page must be well-formed UTF-8: it is decoded strictly.
+    text = data.decode(charset) if charset.lower() == "utf-8" else data.decode(charset, "c1")
     try:
         rows = read_with_html5lib(text)
     except ImportError:

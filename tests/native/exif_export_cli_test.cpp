@@ -142,6 +142,18 @@ TEST(ExportCli, WritesTheFormatOfTheExtension) {
     ASSERT_EQ(Cli(dir, {"export", dir + "/list", image, image}).status, 0);
     EXPECT_NE(ReadTestFile(dir + "/list").find("\tMake\t\r\n\r\n"), std::string::npos);
 
+    // The new forms: UTF-8 on request, CSV with its separator, JSON.
+    ASSERT_EQ(Cli(dir, {"export", "--utf8", "--lang", "sl", dir + "/utf8.sql", image}).status, 0);
+    std::string utf8 = ReadTestFile(dir + "/utf8.sql");
+    EXPECT_TRUE(utf8.starts_with("SET NAMES utf8mb4;\r\n"));
+    EXPECT_NE(utf8.find("`sirina` mediumtext"), std::string::npos);
+    EXPECT_NE(utf8.find(") DEFAULT CHARSET=utf8mb4;"), std::string::npos);
+    ASSERT_EQ(Cli(dir, {"export", "--separator", ";", dir + "/list.csv", image}).status, 0);
+    EXPECT_TRUE(ReadTestFile(dir + "/list.csv").starts_with("\xEF\xBB\xBFName;Width;Height;"));
+    ASSERT_EQ(Cli(dir, {"export", dir + "/list.json", image}).status, 0);
+    EXPECT_TRUE(ReadTestFile(dir + "/list.json").starts_with("[{\r\n  \"SourceFile\": \""));
+    EXPECT_TRUE(ReadTestFile(dir + "/list.json").ends_with("  \"Make\": \"Canon\"\r\n}]\r\n"));
+
     CliResult unwritable = Cli(dir, {"export", dir + "/no/such/folder/list.txt", image});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.error.find("Cannot write file"), std::string::npos);
@@ -157,6 +169,11 @@ TEST(ExportCli, UsageErrors) {
         {"export", "out.txt"},
         {"export", "--lang", "de", "out.txt", "a.jpg"},
         {"export", "--colour", "out.txt", "a.jpg"},
+        {"export", "--separator", ";;", "out.csv", "a.jpg"},
+        {"export", "--separator", "\"", "out.csv", "a.jpg"},
+        {"export", "--separator", "", "out.csv", "a.jpg"},
+        {"export", "--separator", "\n", "out.csv", "a.jpg"},
+        {"export", "--utf8", "--separator"},
     };
     for (const auto& arguments : cases)
         EXPECT_EQ(Cli(dir, arguments).status, 2) << *arguments.begin();

@@ -1,7 +1,10 @@
 // The list export of the real camera files read back by other programs: the
-// tab-separated text split into cells, the HTML page by a real HTML parser,
-// and the SQL script loaded into a private MariaDB server, in both languages.
+// tab-separated text split into cells, the HTML page by a real HTML parser
+// and a browser, the SQL script loaded into a private MariaDB server, CSV and
+// JSON by Python's modules, JSON against exiftool's, in both languages.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +23,8 @@
 #include "metadata/export_table.h"
 #include "metadata/export_writer.h"
 #include "native/build_scratch.h"
+#include "support/exiftool_json.h"
+#include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
 #include "metadata/exif_parser.h"
 
@@ -49,9 +54,10 @@ std::vector<std::string> CorpusImages() {
 }
 
 // The table an export of the images holds, built the way the export builds it.
-ExportTable TableOf(const std::vector<std::string>& images) {
+ExportTable TableOf(const std::vector<std::string>& images,
+                    CodePage code_page = CodePageOfLanguage(LanguageOffset())) {
     ExportTable table;
-    StartExportTable(&table, CodePageOfLanguage(LanguageOffset()));
+    StartExportTable(&table, code_page);
     for (const std::string& image : images) {
         JpegFile* file = CreateJpegFile();
         ReadJpegInfo(file, image.c_str(), true);
@@ -61,11 +67,12 @@ ExportTable TableOf(const std::vector<std::string>& images) {
     return table;
 }
 
-std::string Export(const std::vector<std::string>& images, const std::string& out) {
+std::string Export(const std::vector<std::string>& images, const std::string& out,
+                   const ExportOptions& options = kExportDefaults) {
     std::vector<const char*> paths;
     for (const std::string& image : images) paths.push_back(image.c_str());
     EXPECT_TRUE(ExportList(out.c_str(), paths.data(), static_cast<int32_t>(paths.size()), true,
-                           nullptr, nullptr));
+                           nullptr, nullptr, options));
     return out;
 }
 
@@ -145,11 +152,28 @@ std::string HtmlPython() {
     return std::system("python3 -c 'import html.parser' >/dev/null 2>&1") == 0 ? "python3" : "";
 }
 
+// A text as a parser reads it from a serialized DOM: CR LF and a lone CR
+// are line ends, LF.
+std::string WithLineEndsAsLf(std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+            out += '\n';
+        }
+    }
+    return out;
+}
+
 // Reads the page back with the parser: the declared charset, one header row
 // with the column names, then one row per table row with its cells and, for
-// the first, the link target; "&nbsp;" stands for a missing or empty text.
+// the first, the link target (the path after "file://" in an 8-bit page, its
+// file URL in a UTF-8 page); "&nbsp;" stands for a missing or empty text.
+// cr_read_as_lf: the page is a browser's serialization of its DOM, which
+// writes the CR a cell holds as a plain byte.
 void ExpectHtmlReadsBack(const std::string& python, const std::string& page,
-                         const ExportTable& table) {
+                         const ExportTable& table, bool cr_read_as_lf = false) {
     std::string script = std::string(VISTARIUM_SOURCE_DIR) + "/tests/export/html_cells.py";
     int status = -1;
     std::vector<std::string> lines =
@@ -158,7 +182,7 @@ void ExpectHtmlReadsBack(const std::string& python, const std::string& page,
     ASSERT_EQ(lines.size(), table.rows.size() + 3);
     EXPECT_EQ(lines[0], CodePageCharsetName(table.code_page));
     EXPECT_EQ(lines.back(), "");
-    const std::string nbsp = "a0";  // "&nbsp;" read back
+    const std::string nbsp = table.code_page == kUtf8 ? "c2a0" : "a0";  // "&nbsp;" read back
     std::vector<std::string> header = Split(lines[1], "\t");
     ASSERT_EQ(header.size(), table.columns.size() + 1);
     EXPECT_EQ(header[0], "H");
@@ -172,11 +196,15 @@ void ExpectHtmlReadsBack(const std::string& python, const std::string& page,
         EXPECT_EQ(cells[0], "R");
         for (size_t column = 0; column < table.columns.size(); ++column) {
             const std::string* cell = ExportCellText(table, row, column);
-            EXPECT_EQ(cells[column + 1], cell && !cell->empty() ? Hex(*cell) : nbsp)
+            std::string text = cell ? *cell : "";
+            if (cr_read_as_lf) text = WithLineEndsAsLf(text);
+            EXPECT_EQ(cells[column + 1], !text.empty() ? Hex(text) : nbsp)
                 << "row " << row + 1 << " " << table.columns[column];
         }
         const std::string* path = ExportCellText(table, row, 0);
-        EXPECT_EQ(cells.back(), Hex("file://" + (path ? *path : "")));
+        std::string link = table.code_page == kUtf8 ? (path ? FileUrlOfPath(*path) : "")
+                                                    : "file://" + (path ? *path : "");
+        EXPECT_EQ(cells.back(), Hex(link));
     }
 }
 
@@ -269,7 +297,11 @@ void ExpectTableInServer(const PrivateServer& server, const ExportTable& table) 
     EXPECT_EQ(names[0], "id");
     std::string select = "SELECT id";
     for (size_t column = 0; column < table.columns.size(); ++column) {
-        EXPECT_EQ(names[column + 1], SqlColumnName(table.columns[column]));
+        // A UTF-8 script names its columns as the 8-bit script does.
+        const std::string& name = table.columns[column];
+        EXPECT_EQ(names[column + 1], table.code_page == kUtf8
+                                         ? SqlColumnName(TextInCodePage(name.c_str(), kWindows1250))
+                                         : SqlColumnName(name));
         select += ", HEX(`" + names[column + 1] + "`)";
     }
     std::vector<std::string> rows = server.Query(select + " FROM photo_list ORDER BY id;");
@@ -337,6 +369,302 @@ TEST(ExportRoundTrip, SqlScriptLoadsIntoMariaDbCellForCell) {
         ASSERT_TRUE(server.Load(path));
         ExpectTableInServer(server, table);
     }
+}
+
+// Values no camera writes but a user or a program may: quotes and
+// backslashes, markup, SQL, every kind of line end, a tab, a zero byte, the
+// separators of CSV, bytes of an 8-bit code page, UTF-8 of several scripts
+// and a text of 10,000 characters. Each stands in a file as the bytes
+// given; the second of each pair is the UTF-8 text the table holds.
+struct HostileValue {
+    std::string bytes;
+    std::string utf8;
+};
+
+std::vector<HostileValue> HostileValues() {
+    std::string long_text;
+    for (int i = 0; i < 10000; ++i) long_text += static_cast<char>('a' + i % 26);
+    std::string long_letters = long_text.substr(0, 9990) + "\xC4\x8D\xC5\xA1\xC5\xBE\xE6\x97\xA5";
+    return {
+        {"He said \"hi\", it's \\ fine", "He said \"hi\", it's \\ fine"},
+        {"</td><script>alert(1)</script>&amp;", "</td><script>alert(1)</script>&amp;"},
+        {"x'); DROP TABLE photo_list; -- /* */ #", "x'); DROP TABLE photo_list; -- /* */ #"},
+        {"line\nfeed", "line\nfeed"},
+        {"cr\r\nlf and a\rlone cr", "cr\r\nlf and a\rlone cr"},
+        {"tab\there", "tab\there"},
+        {std::string("nul\0after", 9), "nul"},  // a text ends at its zero byte
+        {"\x80\x81\x8D\x9F\xA0\xC8\xE8\xFF",  // windows-1252 bytes, converted
+         "\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\x88\xC3\xA8\xC3\xBF"},
+        {"\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82",
+         "\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82"},
+        {"a,b;c\"d\"", "a,b;c\"d\""},
+        {"\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1",
+         "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1"},
+        {long_letters, long_letters},
+        {" leading and trailing spaces ", " leading and trailing spaces "},
+    };
+}
+
+// One photo per hostile value, under names in several scripts: the value as
+// its comment, the next as its Artist and the one after as its Description.
+std::vector<std::string> HostileImages(const std::string& dir) {
+    const std::vector<HostileValue> values = HostileValues();
+    const char* names[] = {"\xC4\x8D" "ebela", "\xE5\x86\x99\xE7\x9C\x9F", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE",
+                           "100% #1 & a?b", "it's \xF0\x9F\x99\x82"};
+    std::vector<std::string> images;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t n = values.size();
+        Bytes tiff = BuildTiff(true, {{0x010E, 2, {}, values[(i + 2) % n].bytes},
+                                      {0x010F, 2, {}, "Canon"},
+                                      {0x013B, 2, {}, values[(i + 1) % n].bytes}});
+        Bytes image = Join({Soi(), Jfif(), ExifSegment(tiff), Segment(0xFE, Text(values[i].bytes)),
+                            Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x12, 0x34}), Eoi()});
+        std::string name = std::string(names[i % 5]) + " " + std::to_string(i) + ".jpg";
+        images.push_back(WriteFileBytes(dir, name, image));
+    }
+    return images;
+}
+
+size_t ColumnNamed(const ExportTable& table, const std::string& name) {
+    for (size_t column = 0; column < table.columns.size(); ++column) {
+        if (table.columns[column] == name) return column;
+    }
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+std::string ReadBackScript() {
+    return std::string(VISTARIUM_SOURCE_DIR) + "/tests/export/read_back.py";
+}
+
+// The lines read_back.py prints, each split at its tabs.
+std::vector<std::vector<std::string>> ReadBack(const std::string& arguments) {
+    int status = -1;
+    std::string output = RunAndRead("python3 '" + ReadBackScript() + "' " + arguments, &status);
+    EXPECT_EQ(status, 0) << arguments;
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : Split(output, "\n")) {
+        if (!line.empty()) lines.push_back(Split(line, "\t"));
+    }
+    return lines;
+}
+
+TEST(ExportUtf8, TheTableHoldsEveryHostileValueWholeInUtf8) {
+    std::string dir = BuildScratchDir("export-hostile-table");
+    std::vector<std::string> images = HostileImages(dir);
+    const std::vector<HostileValue> values = HostileValues();
+    ExportTable table = TableOf(images, kUtf8);
+    ExportTable cut = TableOf(images, kWindows1252);
+    size_t comment = ColumnNamed(table, "Comment");
+    size_t artist = ColumnNamed(table, "Artist");
+    size_t description = ColumnNamed(table, "Description");
+    const size_t n = values.size();
+    for (size_t row = 0; row < n; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(*ExportCellText(table, row, 0), images[row]);
+        EXPECT_EQ(*ExportCellText(table, row, comment), values[row].utf8);
+        EXPECT_EQ(*ExportCellText(table, row, artist), values[(row + 1) % n].utf8);
+        EXPECT_EQ(*ExportCellText(table, row, description), values[(row + 2) % n].utf8);
+        // The 8-bit table still cuts the long EXIF texts.
+        EXPECT_LE(ExportCellText(cut, row, artist)->size(), kExportMaxCellLength);
+    }
+}
+
+TEST(ExportUtf8, CsvAndJsonReadBackByPythonGiveEveryValue) {
+    if (std::system("python3 -c 'import csv, json' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3";
+    std::string dir = BuildScratchDir("export-hostile-csv-json");
+    std::vector<std::string> images = HostileImages(dir);
+    std::vector<std::string> corpus = CorpusImages();
+    images.insert(images.end(), corpus.begin(), corpus.end());
+    for (int language : kLanguages) {
+        SCOPED_TRACE(language == kSlovenian ? "Slovenian" : "English");
+        LanguageScope scope(language);
+        ExportTable table = TableOf(images, kUtf8);
+        for (char separator : {',', ';'}) {
+            std::string csv = Export(images, dir + "/list.csv", {false, separator});
+            std::vector<std::vector<std::string>> lines =
+                ReadBack("csv '" + csv + "' '" + std::string(1, separator) + "'");
+            ASSERT_EQ(lines.size(), table.rows.size() + 2);
+            EXPECT_EQ(lines[0], std::vector<std::string>{"BOM"});
+            ASSERT_EQ(lines[1].size(), table.columns.size());
+            for (size_t column = 0; column < table.columns.size(); ++column)
+                EXPECT_EQ(lines[1][column], Hex(table.columns[column]));
+            for (size_t row = 0; row < table.rows.size(); ++row) {
+                ASSERT_EQ(lines[row + 2].size(), table.columns.size()) << images[row];
+                for (size_t column = 0; column < table.columns.size(); ++column) {
+                    const std::string* cell = ExportCellText(table, row, column);
+                    EXPECT_EQ(lines[row + 2][column], Hex(cell ? *cell : ""))
+                        << images[row] << " " << table.columns[column];
+                }
+            }
+        }
+
+        // JSON: one object per photo, the path as "SourceFile", a key per
+        // present cell in the order of the columns.
+        std::vector<std::vector<std::string>> objects =
+            ReadBack("json '" + Export(images, dir + "/list.json") + "'");
+        ASSERT_EQ(objects.size(), table.rows.size());
+        for (size_t row = 0; row < table.rows.size(); ++row) {
+            std::vector<std::string> expected;
+            for (size_t column = 0; column < table.columns.size(); ++column) {
+                const std::string* cell = ExportCellText(table, row, column);
+                if (!cell) continue;
+                expected.push_back(Hex(column == 0 ? "SourceFile" : table.columns[column]) + ":" +
+                                   Hex(*cell));
+            }
+            EXPECT_EQ(objects[row], expected) << images[row];
+        }
+    }
+}
+
+TEST(ExportUtf8, TextFileIsTheTabFormatAfterAByteOrderMark) {
+    std::string dir = BuildScratchDir("export-utf8-text");
+    std::vector<std::string> images = HostileImages(dir);
+    images.resize(2);
+    ExportTable table = TableOf(images, kUtf8);
+    std::string text = ReadTestFile(Export(images, dir + "/list.txt", {true, ','}));
+    std::string expected = "\xEF\xBB\xBF";
+    for (const std::string& name : table.columns) expected += name + "\t";
+    expected += "\r\n\r\n";
+    ASSERT_TRUE(text.starts_with(expected));
+    // The first photo's row, its comment holding quotes and a backslash.
+    EXPECT_NE(text.find("\r\n" + images[0] + "\t16\t8\t1\t1\t8\t1.2\t1\t72\t72\t" +
+                        HostileValues()[0].utf8 + "\t"),
+              std::string::npos);
+}
+
+TEST(ExportUtf8, HtmlParsesWithTheValuesAndFileUrls) {
+    std::string python = HtmlPython();
+    if (python.empty()) GTEST_SKIP() << "no python3";
+    std::string dir = BuildScratchDir("export-utf8-html");
+    std::vector<std::string> images = HostileImages(dir);
+    std::vector<std::string> corpus = CorpusImages();
+    images.insert(images.end(), corpus.begin(), corpus.end());
+    for (int language : kLanguages) {
+        SCOPED_TRACE(language == kSlovenian ? "Slovenian" : "English");
+        LanguageScope scope(language);
+        std::string page = Export(images, dir + "/list.htm", {true, ','});
+        EXPECT_NE(ReadTestFile(page).find("charset=utf-8"), std::string::npos);
+        ExpectHtmlReadsBack(python, page, TableOf(images, kUtf8));
+    }
+}
+
+TEST(ExportUtf8, FileUrlsOfPaths) {
+    const char* cases[][2] = {
+        {"Z:\\photos\\a.jpg", "file:///Z:/photos/a.jpg"},
+        {"c:\\My Photos\\100% #1?.jpg", "file:///c:/My%20Photos/100%25%20%231%3F.jpg"},
+        {"C:\\Slike\\\xC4\x8D" "ebela.jpg", "file:///C:/Slike/%C4%8Debela.jpg"},
+        {"\\\\server\\share\\a b.jpg", "file://server/share/a%20b.jpg"},
+        {"/home/me/it's & <x>.jpg", "file:///home/me/it%27s%20%26%20%3Cx%3E.jpg"},
+        {"photos/a;b.jpg", "photos/a%3Bb.jpg"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileUrlOfPath(c[0]), c[1]) << c[0];
+}
+
+// A headless browser of the system, "" without one.
+std::string Browser() {
+    for (const char* browser : {"chromium", "chromium-browser"}) {
+        std::string probe = std::string("command -v ") + browser + " >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return browser;
+    }
+    return "";
+}
+
+TEST(ExportUtf8, BrowserReadsTheCellsAndLetters) {
+    std::string browser = Browser();
+    std::string python = HtmlPython();
+    if (browser.empty() || python.empty()) GTEST_SKIP() << "no chromium or python3";
+    std::string dir = BuildScratchDir("export-utf8-browser");
+    std::vector<std::string> images = HostileImages(dir);
+    std::string page = Export(images, dir + "/list.htm", {true, ','});
+    // A profile of its own, no network, no sandbox when the test runs as root
+    // (chromium refuses to start then otherwise).
+    std::string command = browser +
+                          " --headless --disable-gpu --no-first-run --disable-background-networking"
+                          " --disable-component-update --disable-sync --user-data-dir='" +
+                          dir + "/profile'";
+    if (geteuid() == 0) command += " --no-sandbox";
+    command += " --dump-dom '" + FileUrlOfPath(page) + "' 2>/dev/null";
+    int status = -1;
+    std::string dom = RunAndRead(command, &status);
+    ASSERT_EQ(status, 0);
+    std::string dumped = dir + "/dom.htm";
+    std::ofstream(dumped, std::ios::binary) << dom;
+    ExpectHtmlReadsBack(python, dumped, TableOf(images, kUtf8), true);
+}
+
+TEST(ExportUtf8, SqlLoadsIntoMariaDbByteExact) {
+    std::string dir = BuildScratchDir("export-utf8-sql");
+    PrivateServer server(dir + "/server");
+    if (server.started == 77) GTEST_SKIP() << "MariaDB is not installed";
+    ASSERT_EQ(server.started, 0);
+    std::vector<std::string> images = HostileImages(dir);
+    std::vector<std::string> corpus = CorpusImages();
+    images.insert(images.end(), corpus.begin(), corpus.end());
+    for (int language : kLanguages) {
+        SCOPED_TRACE(language == kSlovenian ? "Slovenian" : "English");
+        LanguageScope scope(language);
+        std::string sql = Export(images, dir + "/list.sql", {true, ','});
+        EXPECT_TRUE(ReadTestFile(sql).starts_with("SET NAMES utf8mb4;\r\n"));
+        ASSERT_TRUE(server.Load(sql));
+        ExpectTableInServer(server, TableOf(images, kUtf8));
+        std::vector<std::string> charset = server.Query(
+            "SELECT DISTINCT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE "
+            "TABLE_SCHEMA='export_test' AND TABLE_NAME='photo_list' AND COLUMN_NAME<>'id';");
+        EXPECT_EQ(charset, std::vector<std::string>{"utf8mb4"});
+    }
+}
+
+TEST(ExportJson, CorpusAgreesWithExiftool) {
+    std::vector<std::string> images = CorpusImages();
+    if (images.empty()) GTEST_SKIP() << "no corpus";
+    if (std::system("command -v exiftool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no exiftool";
+    std::string dir = BuildScratchDir("export-json-exiftool");
+    std::vector<ExiftoolFile> ours;
+    ASSERT_TRUE(ParseExiftoolJson(ReadTestFile(Export(images, dir + "/list.json")), &ours));
+    ASSERT_EQ(ours.size(), images.size());
+
+    std::string command =
+        "exiftool -json -n -EXIF:Make -EXIF:Model -EXIF:DateTimeOriginal -File:ImageWidth "
+        "-File:ImageHeight";
+    for (const std::string& image : images) command += " '" + image + "'";
+    std::vector<ExiftoolFile> theirs;
+    ASSERT_TRUE(ParseExiftoolJson(RunAndRead(command + " 2>/dev/null"), &theirs));
+    // Our column and exiftool's tag for the values both write in one form.
+    const char* pairs[][2] = {{"Make", "Make"},
+                              {"Model", "Model"},
+                              {"Datetime original", "DateTimeOriginal"},
+                              {"Width", "ImageWidth"},
+                              {"Height", "ImageHeight"}};
+    int compared = 0;
+    for (const ExiftoolFile& file : theirs) {
+        const ExiftoolFile* mine = nullptr;
+        for (const ExiftoolFile& candidate : ours) {
+            if (candidate.source == file.source) mine = &candidate;
+        }
+        ASSERT_NE(mine, nullptr) << file.source;
+        for (const auto& pair : pairs) {
+            const ExiftoolTag* their_tag = nullptr;
+            const ExiftoolTag* our_tag = nullptr;
+            for (const ExiftoolTag& tag : file.tags) {
+                if (tag.name == pair[1]) their_tag = &tag;
+            }
+            for (const ExiftoolTag& tag : mine->tags) {
+                if (tag.name == pair[0]) our_tag = &tag;
+            }
+            if (!their_tag || !our_tag) continue;
+            // A frame other than SOF0 leaves our width and height at 0.
+            if (our_tag->value == "0" && (pair[1][5] == 'W' || pair[1][5] == 'H')) continue;
+            // exiftool drops the spaces an EXIF text is padded with.
+            std::string value = our_tag->value;
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+            EXPECT_EQ(value, their_tag->value) << file.source << " " << pair[0];
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
 }
 
 }  // namespace

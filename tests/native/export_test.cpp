@@ -83,7 +83,12 @@ TEST(ExportFormat, ChosenByTheExtension) {
         {"list.htm", kExportHtml},
         {"list.Sql", kExportSql},
         {"list.sq", kExportTabText},
-        {"a.b/list.csv", kExportTabText},
+        {"a.b/list.csv", kExportCsv},
+        {"LIST.CSV", kExportCsv},
+        {"list.json", kExportJson},
+        {"list.Json", kExportJson},
+        {"list.jso", kExportTabText},
+        {"list.js", kExportTabText},
         {".htm", kExportHtml},
     };
     for (const auto& c : cases) EXPECT_EQ(ExportFormatOfPath(c.path), c.format) << c.path;
@@ -103,6 +108,13 @@ TEST(ExportCodePage, ConvertsTheEngineTexts) {
         {"Č in 日", kWindows1252, "? in ?"},
         {"\xA9 1999 raw", kWindows1252, "\xA9 1999 raw"},  // a file's own Latin-1 byte stays
         {"cut \xC5", kWindows1250, "cut \xC5"},            // a sequence cut off by the end
+        // UTF-8 stays; a byte that is not UTF-8 is a windows-1252 letter,
+        // the five it leaves undefined their C1 controls.
+        {"Č in 日 🙂", kUtf8, "Č in 日 🙂"},
+        {"\xA9 1999 raw", kUtf8, "\xC2\xA9 1999 raw"},
+        {"\x80\x81\x9F", kUtf8, "\xE2\x82\xAC\xC2\x81\xC5\xB8"},
+        {"cut \xC5", kUtf8, "cut \xC3\x85"},
+        {"\xC0\xAF \xED\xA0\x80", kUtf8, "\xC3\x80\xC2\xAF \xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // overlong, surrogate
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextInCodePage(c.utf8, c.code_page), c.expected) << c.utf8;
@@ -354,6 +366,8 @@ TEST(ExportList, EmptyListsAndUnreadableImages) {
     } cases[] = {
         {"/empty.txt", ""},
         {"/empty.sql", "SET NAMES latin1;\r\nDROP TABLE IF EXISTS photo_list;\r\n\r\n"},
+        {"/empty.csv", "\xEF\xBB\xBF"},
+        {"/empty.json", "[]\r\n"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(ExportList((dir + c.name).c_str(), none, 0, true, nullptr, nullptr));
@@ -375,6 +389,76 @@ TEST(ExportList, EmptyListsAndUnreadableImages) {
     if (fs::exists("/dev/full")) {
         EXPECT_FALSE(ExportList("/dev/full", paths, 2, true, nullptr, nullptr));
     }
+}
+
+TEST(ExportList, FileTypesOfTheSaveDialog) {
+    const struct {
+        int index;
+        bool utf8;
+        char separator;
+    } cases[] = {
+        {1, false, ','}, {2, false, ','}, {3, false, ','}, {4, true, ','}, {5, true, ';'},
+        {6, true, ','},  {7, true, ','},  {8, true, ','},  {9, true, ','}, {0, false, ','},
+    };
+    for (const auto& c : cases) {
+        ExportOptions options = ExportOptionsOfFileType(c.index);
+        EXPECT_EQ(options.utf8, c.utf8) << c.index;
+        EXPECT_EQ(options.separator, c.separator) << c.index;
+    }
+}
+
+TEST(ExportWriters, CsvQuotingAndJsonEscapes) {
+    ExportTable table;
+    StartExportTable(&table, kUtf8);
+    table.columns = {"Name", "A;B", "Comment", "Other"};
+    table.rows.emplace_back();
+    ExportRow* row = &table.rows.back();
+    StoreExportCell(row, 0, "C:\\a,b.jpg");
+    StoreExportCell(row, 1, "say \"hi\"");
+    StoreExportCell(row, 2, "x\r\ny\x01\x1F\x7F\t\\/");
+    StoreExportCell(row, 3, nullptr);
+    table.rows.emplace_back();
+    StoreExportCell(&table.rows.back(), 2, "");
+    const struct {
+        ExportFormat format;
+        char separator;
+        const char* expected;
+    } cases[] = {
+        {kExportCsv, ',',
+         "Name,A;B,Comment,Other\r\n"
+         "\"C:\\a,b.jpg\",\"say \"\"hi\"\"\",\"x\r\ny\x01\x1F\x7F\t\\/\",\r\n"
+         ",,,\r\n"},
+        {kExportCsv, ';',
+         "Name;\"A;B\";Comment;Other\r\n"
+         "C:\\a,b.jpg;\"say \"\"hi\"\"\";\"x\r\ny\x01\x1F\x7F\t\\/\";\r\n"
+         ";;;\r\n"},
+        // A missing cell has no key; an empty one is an empty string.
+        {kExportJson, ',',
+         "{\r\n  \"SourceFile\": \"C:\\\\a,b.jpg\",\r\n  \"A;B\": \"say \\\"hi\\\"\",\r\n"
+         "  \"Comment\": \"x\\r\\ny\\u0001\\u001f\x7F\\t\\\\/\"\r\n},\r\n"
+         "{\r\n  \"Comment\": \"\"\r\n}"},
+    };
+    for (const auto& c : cases) {
+        ExportSink sink = {nullptr, {}, false};
+        WriteExportTable(&sink, c.format, table, c.separator);
+        EXPECT_EQ(sink.pending, c.expected);
+    }
+}
+
+TEST(ExportWriters, Utf8HtmlLinksAndLineEnds) {
+    ExportTable table;
+    StartExportTable(&table, kUtf8);
+    table.columns = {"Name", "Comment"};
+    table.rows.emplace_back();
+    StoreExportCell(&table.rows.back(), 0, "Z:\\photos\\\xC4\x8D & a.jpg");
+    StoreExportCell(&table.rows.back(), 1, "a\r\nb\rc <d>");
+    ExportSink sink = {nullptr, {}, false};
+    WriteExportTable(&sink, kExportHtml, table);
+    EXPECT_NE(sink.pending.find("      <td><a href=\"file:///Z:/photos/%C4%8D%20%26%20a.jpg\">"
+                                "Z:\\photos\\\xC4\x8D &amp; a.jpg</a></td>\r\n"
+                                "      <td>a&#13;\nb&#13;c &lt;d&gt;</td>\r\n"),
+              std::string::npos)
+        << sink.pending;
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ std::wstring FileDialogName(HWND dialog) {
     return name;
 }
 
+int FileDialogFileType(HWND dialog) {
+    return static_cast<int>(SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0)) + 1;
+}
+
 void CompleteFolderBrowser(HWND dialog, const wchar_t* path) {
     // The browser fills and selects its tree after it shows: select again
     // until the tree's selection is the folder's last component.

@@ -27,5 +27,7 @@ void PressDialogButton(HWND dialog, int id);  // posted click: IDOK, IDCANCEL
 void CompleteFileDialog(HWND dialog, const wchar_t* name, int filter_index = 0);
 // The name field's text of a file dialog.
 std::wstring FileDialogName(HWND dialog);
+// The file type a file dialog shows (1 = first).
+int FileDialogFileType(HWND dialog);
 // Selects path in the folder browser and presses OK.
 void CompleteFolderBrowser(HWND dialog, const wchar_t* path);

@@ -12,7 +12,7 @@
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
 #include "controls/progress_dialog_win.h"
-#include "operations/safety_copy_win.h"
+#include "operations/photo_rewrite_win.h"
 #include "controls/file_list_win.h"
 #include "main_window_harness.h"
 #include "support/test_paths.h"
@@ -155,8 +155,8 @@ void ProgressSeen(void*, ProgressDialog, int bar, int percent) {
     if (g_progress) g_progress->push_back({bar, percent});
 }
 
-void CopySeen(const char*, const SafetyCopy& copy) {
-    if (g_copies) g_copies->push_back(copy.temp_path);
+void NewFileSeen(const DurableReplace& replace) {
+    if (g_copies) g_copies->push_back(replace.new_path);
 }
 
 }  // namespace
@@ -182,13 +182,13 @@ void StopRecordingProgress() {
     g_progress = nullptr;
 }
 
-void RecordSafetyCopies(std::vector<std::string>* copies) {
-    g_copies = copies;
-    SetSafetyCopyObserver(CopySeen);
+void RecordNewFiles(std::vector<std::string>* paths) {
+    g_copies = paths;
+    SetRewriteObserver(NewFileSeen);
 }
 
-void StopRecordingSafetyCopies() {
-    SetSafetyCopyObserver(nullptr);
+void StopRecordingNewFiles() {
+    SetRewriteObserver(nullptr);
     g_copies = nullptr;
 }
 

@@ -62,6 +62,6 @@ struct ProgressRecord {
 void RecordProgress(std::vector<ProgressRecord>* records);
 void StopRecordingProgress();
 
-// The safety copies made while armed.
-void RecordSafetyCopies(std::vector<std::string>* copies);
-void StopRecordingSafetyCopies();
+// The new files of the rewrites in place made while armed.
+void RecordNewFiles(std::vector<std::string>* paths);
+void StopRecordingNewFiles();

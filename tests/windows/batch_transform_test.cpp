@@ -1,7 +1,8 @@
 // Batch rotate and mirror on real files: the selected files transformed with
 // their times and attributes, the two-bar progress, and nothing lost on a
-// cancel at any progress callback, a read-only or locked file, a safety copy
-// that cannot be made, or a rewrite that fails half way.
+// cancel at any progress callback, a read-only or locked file, a missing
+// temporary folder, a photo held open at the final replace, or a rewrite
+// that fails half way.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,7 +12,7 @@
 #include "app/app_state_win.h"
 #include "base/file_io.h"
 #include "controls/progress_dialog_win.h"
-#include "operations/safety_copy_win.h"
+#include "operations/photo_rewrite_win.h"
 #include "operations/batch_transform_win.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
@@ -48,10 +49,10 @@ class BatchTransformTest : public ::testing::Test {
         photo_ = FixturePhoto();
         folder_ = StartOnFolder("batch-transform", {"a.jpg", "b.jpg", "c.jpg"}, photo_);
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SetWriteTime(folder_ + name, kOldTime);
-        RecordSafetyCopies(&copies_);
+        RecordNewFiles(&copies_);
     }
     void TearDown() override {
-        StopRecordingSafetyCopies();
+        StopRecordingNewFiles();
         StopRecordingProgress();
         DisarmPrompts();
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
@@ -84,7 +85,8 @@ TEST_F(BatchTransformTest, RotatesTheSelectionKeepingTimesAndAttributes) {
         EXPECT_EQ(WriteTime(folder_ + name), kOldTime) << name;
     EXPECT_TRUE(Attributes(folder_ + "c.jpg") & FILE_ATTRIBUTE_HIDDEN);
     ASSERT_EQ(copies_.size(), 2u);
-    EXPECT_NE(copies_[0], copies_[1]);  // a copy of its own for each file
+    EXPECT_EQ(copies_[0], folder_ + ".a.jpg.vistarium-new");  // beside the photo, on its volume
+    EXPECT_EQ(copies_[1], folder_ + ".c.jpg.vistarium-new");
     ExpectCopiesGone();
     EXPECT_TRUE(IsWindowEnabled(g_app.main_window));
 }
@@ -214,7 +216,8 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
     EXPECT_EQ(copies_.size(), 1u);
 }
 
-TEST_F(BatchTransformTest, NoSafetyCopyNoRewrite) {
+TEST_F(BatchTransformTest, TheTemporaryFolderPlaysNoPart) {
+    FileBytes rotated = Transformed(folder_, photo_, kRotateRight);
     wchar_t tmp[MAX_PATH] = {};
     wchar_t temp[MAX_PATH] = {};
     GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
@@ -228,10 +231,8 @@ TEST_F(BatchTransformTest, NoSafetyCopyNoRewrite) {
     DisarmPrompts();
     SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : nullptr);
     SetEnvironmentVariableW(L"TEMP", temp[0] ? temp : nullptr);
-    ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, "Cannot write file");
-    EXPECT_EQ(answers.seen[0].caption, folder_ + "a.jpg");
-    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
+    EXPECT_TRUE(answers.seen.empty());
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), rotated);
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime);
 }
 
@@ -251,39 +252,36 @@ TEST_F(BatchTransformTest, ARewriteFailingHalfWayPutsTheFileBack) {
     ExpectCopiesGone();
 }
 
-// A rewrite that damages the file and then cannot have it put back (the
-// test holds the safety copy open): the copy is kept and the user is told
-// where it is.
-bool DamageAndHoldCopy(JpegFile*, const char* source, const char* output, void* user) {
-    WriteAll(output, FileBytes(10, 0x55));
-    *static_cast<HANDLE*>(user) = CreateFileW(Utf8ToWide(source).c_str(), GENERIC_READ, 0, nullptr,
+// A photo that another program opens while its new file is written: the
+// replace cannot take its place, the photo stays as it was, the new file
+// goes and the message names the photo.
+bool RotateAndHoldPhoto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
+    *static_cast<HANDLE*>(user) = CreateFileW(Utf8ToWide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                               OPEN_EXISTING, 0, nullptr);
-    return false;
+    return TransformJpegInto(file, source, out, kRotateRight);
 }
 
-TEST_F(BatchTransformTest, ACopyThatCannotBePutBackIsKeptAndShown) {
+TEST_F(BatchTransformTest, APhotoHeldOpenAtTheReplaceIsLeftAsItWas) {
     std::string path = folder_ + "a.jpg";
     JpegFile* file = CreateJpegFile();
     HANDLE held = INVALID_HANDLE_VALUE;
-    SafetyCopy copy;
-    RewriteResult result = RewriteInPlace(file, path.c_str(), DamageAndHoldCopy, &held, &copy);
+    DurableReplace replace;
+    bool done = RewritePhoto(file, path.c_str(), RotateAndHoldPhoto, &held, &replace);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(result, RewriteResult::NotPutBack);
+    CloseHandle(held);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(replace.failed, ReplaceStep::Replace);
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    ReportRewrite(g_app.instance, g_app.main_window, result, file, path.c_str(), copy);
+    ReportRewriteFailure(g_app.instance, g_app.main_window, file, replace);
     DisarmPrompts();
     DestroyJpegFile(file);
-    CloseHandle(held);
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].caption, path);
-    EXPECT_NE(answers.seen[0].text.find(copy.temp_path), std::string::npos) << answers.seen[0].text;
-    EXPECT_EQ(ReadAll(copy.temp_path), photo_);
-    // With the copy free again, putting it back restores the photo and its time.
-    EXPECT_TRUE(PutBackSafetyCopy(path.c_str(), copy));
+    EXPECT_EQ(answers.seen[0].text, "Cannot put the new file in the photo's place; the photo is unchanged");
     EXPECT_EQ(ReadAll(path), photo_);
     EXPECT_EQ(WriteTime(path), kOldTime);
-    EXPECT_FALSE(Exists(copy.temp_path));
+    EXPECT_EQ(NamesOnDisk(folder_), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
 }
 
 TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {

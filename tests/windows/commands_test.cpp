@@ -345,6 +345,43 @@ TEST_F(CommandsTest, ExportWithTheHtmlFilterWritesAnHtmFile) {
     EXPECT_TRUE(Exists(folder_ + "list.htm"));
 }
 
+TEST_F(CommandsTest, ExportFileTypesChooseUtf8AndTheCsvSeparator) {
+    struct Case {
+        int file_type;
+        const char* written;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {5, "list.csv", "\xEF\xBB\xBFName;Width;"},
+        {6, "list.json", "[{\r\n  \"SourceFile\": "},
+        {7, "list.txt", "\xEF\xBB\xBFName\tWidth\t"},
+        {9, "list.sql", "SET NAMES utf8mb4;\r\n"},
+        {3, "list.sql", "SET NAMES latin1;\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::wstring typed = Utf8ToWide((folder_ + "list").c_str());
+        DeleteFileW(Utf8ToWide((folder_ + c.written).c_str()).c_str());
+        DialogDriver driver;
+        StartDialogDriver(&driver,
+                          [&](HWND dialog) { CompleteFileDialog(dialog, typed.c_str(), c.file_type); });
+        Command(256);
+        ASSERT_TRUE(FinishDialogDriver(&driver));
+        std::string written = ReadTestFile(folder_ + c.written);
+        EXPECT_TRUE(written.starts_with(c.starts)) << c.file_type << ": " << written.substr(0, 40);
+        EXPECT_EQ(g_app.export_file_type, c.file_type);
+    }
+    // The dialog offers the last file type again.
+    int offered = 0;
+    DialogDriver driver;
+    StartDialogDriver(&driver, [&](HWND dialog) {
+        offered = FileDialogFileType(dialog);
+        PressDialogButton(dialog, IDCANCEL);
+    });
+    Command(256);
+    ASSERT_TRUE(FinishDialogDriver(&driver));
+    EXPECT_EQ(offered, 3);
+}
+
 TEST_F(CommandsTest, SettingsPageKeepsTheDownloadOptions) {
     SendMessageW(Page(257), BM_SETCHECK, BST_CHECKED, 0);
     Command(257);

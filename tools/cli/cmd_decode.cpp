@@ -5,39 +5,43 @@
 #include <cstring>
 
 #include "base/checked_writer.h"
+#include "base/file_io.h"
 #include "codec/preview_decoder.h"
 #include "tools/cli/commands.h"
 
 namespace {
 
-bool WritePortableMap(const char* path, const uint8_t* header, const uint8_t* pixels) {
-    DibHeader dib;
-    std::memcpy(&dib, header, sizeof dib);
-    int channels = dib.bit_count / 8;
-    int64_t stride = PreviewStride(dib.width, channels);
+// Writes the picture as it is decoded: the file is opened at the first row,
+// each row (decoded in red-green-blue order) goes out as it arrives.
+struct MapWriter {
+    const char* path;
+    uint8_t** header;
     CheckedWriter out;
-    if (!OpenCheckedWriter(&out, path)) return false;
-    char head[64];
-    int head_length = std::snprintf(head, sizeof head, "P%d\n%d %d\n255\n", channels == 1 ? 5 : 6, dib.width,
-                                    dib.height);
-    WriteChecked(&out, head, static_cast<size_t>(head_length));
-    uint8_t* row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stride)));
-    bool ok = row != nullptr && !CheckedWriterFailed(&out);
-    for (int y = 0; ok && y < dib.height; ++y) {
-        const uint8_t* in = pixels + y * stride;
-        if (channels == 1) {
-            std::memcpy(row, in, static_cast<size_t>(dib.width));
-        } else {
-            for (int x = 0; x < dib.width; ++x) {  // blue-green-red to red-green-blue
-                row[3 * x] = in[3 * x + 2];
-                row[3 * x + 1] = in[3 * x + 1];
-                row[3 * x + 2] = in[3 * x];
-            }
+    bool opened;
+    bool open_failed;
+    int width;
+    int channels;
+};
+
+bool WriteRow(void* user, int y, const uint8_t* in) {
+    MapWriter* w = static_cast<MapWriter*>(user);
+    if (y == 0) {
+        DibHeader dib;
+        std::memcpy(&dib, *w->header, sizeof dib);
+        w->width = dib.width;
+        w->channels = dib.bit_count / 8;
+        w->opened = OpenCheckedWriter(&w->out, w->path);
+        if (!w->opened) {
+            w->open_failed = true;
+            return false;
         }
-        ok = WriteChecked(&out, row, static_cast<size_t>(dib.width) * channels);
+        char head[64];
+        int head_length = std::snprintf(head, sizeof head, "P%d\n%d %d\n255\n", w->channels == 1 ? 5 : 6,
+                                        dib.width, dib.height);
+        WriteChecked(&w->out, head, static_cast<size_t>(head_length));
     }
-    std::free(row);
-    return CloseCheckedWriter(&out, false) && ok;
+    WriteChecked(&w->out, in, static_cast<size_t>(w->width) * static_cast<size_t>(w->channels));
+    return !CheckedWriterFailed(&w->out);
 }
 
 }  // namespace
@@ -54,25 +58,38 @@ int RunDecode(int argc, char** argv) {
     const char* in = argv[first];
     const char* out = argv[first + 1];
     uint8_t* header = nullptr;
-    uint8_t* pixels = nullptr;
     bool damaged = false;
-    PreviewStatus status = DecodeOwnPreview(in, -1, -1, divisor, &header, &pixels, &damaged);
+    std::FILE* file = OpenFileUtf8(in, "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
+        return 1;
+    }
+    MapWriter writer = {out, &header, {}, false, false, 0, 0};
+    PreviewStatus status = DecodeOwnPreviewRows(file, divisor, true, &header, WriteRow, &writer, &damaged);
+    std::fclose(file);
+    bool write_failed = writer.open_failed;
+    if (writer.opened && status == PreviewDecoded) {
+        write_failed = !CloseCheckedWriter(&writer.out, false);
+    } else if (writer.opened) {
+        write_failed = CheckedWriterFailed(&writer.out);
+        DiscardCheckedWriter(&writer.out);
+    }
     int result = 0;
-    if (status == PreviewNotHandled) {
+    if (write_failed) {
+        std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
+        result = 1;
+    } else if (status == PreviewNotHandled) {
         std::fprintf(stderr,
                      "vistarium-cli: %s: not a baseline JPEG with one or three components\n", in);
         result = 1;
     } else if (status != PreviewDecoded) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
         result = 1;
-    } else {
-        if (damaged) std::fprintf(stderr, "vistarium-cli: %s: damaged image data\n", in);
-        if (!WritePortableMap(out, header, pixels)) {
-            std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
-            result = 1;
-        }
+    } else if (damaged) {
+        std::fprintf(stderr, "vistarium-cli: %s: damaged image data\n", in);
     }
+    // A picture that was not written whole is not left behind.
+    if (result != 0 && writer.opened) RemoveFileUtf8(out);
     std::free(header);
-    std::free(pixels);
     return result;
 }

@@ -1,5 +1,5 @@
 // vistarium-cli export: the list export of the given files, format by the
-// output's extension.
+// output's extension, in UTF-8 on request and with a chosen CSV separator.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,10 +11,20 @@
 int RunExport(int argc, char** argv) {
     int language = kEnglish;
     bool with_exif = true;
+    ExportOptions options = kExportDefaults;
     int i = 0;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
         if (std::strcmp(argv[i], "--no-metadata") == 0) {
             with_exif = false;
+        } else if (std::strcmp(argv[i], "--utf8") == 0) {
+            options.utf8 = true;
+        } else if (std::strcmp(argv[i], "--separator") == 0 && i + 1 < argc) {
+            // One ASCII character that a CSV field can be quoted around.
+            const char* separator = argv[++i];
+            unsigned char c = static_cast<unsigned char>(separator[0]);
+            bool usable = (c > 0x20 && c < 0x7F && c != '"') || c == '\t';
+            if (!usable || separator[1] != '\0') return 2;
+            options.separator = separator[0];
         } else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
             ++i;
             if (std::strcmp(argv[i], "en") == 0) {
@@ -33,7 +43,7 @@ int RunExport(int argc, char** argv) {
     const char* output = argv[i];
     std::vector<const char*> paths(argv + i + 1, argv + argc);
     if (!ExportList(output, paths.data(), static_cast<int32_t>(paths.size()), with_exif, nullptr,
-                    nullptr)) {
+                    nullptr, options)) {
         const char* text = LoadText(653);
         std::fprintf(stderr, "vistarium-cli: %s: %s\n", output,
                      text[0] ? text : "Cannot write file");

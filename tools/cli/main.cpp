@@ -23,7 +23,7 @@ const CliCommand kCommands[] = {
     {"qtable", RunQtable, "qtable N FILE"},
     {"exif-save", RunExifSave, "exif-save IMAGE XIF"},
     {"exif-replace", RunExifReplace, "exif-replace IMAGE XIF [OUT]"},
-    {"export", RunExport, "export [--lang en|sl] [--no-metadata] OUT FILE..."},
+    {"export", RunExport, "export [--lang en|sl] [--no-metadata] [--utf8] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
      "transform mirror-x|mirror-y|rotate-right|rotate-180|rotate-left IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] FILE OUT"},
