@@ -1,11 +1,17 @@
 // AppState, the one program-wide record of vistarium (Win32 user interface).
-// The shell and the operations find the windows, the current folder and the
-// current file through it. Pane objects are added by their own modules.
+// The app finds the windows, the panes, the current folder and the current
+// file through it and hands the operations what they need of it.
 #pragma once
 
 #include <windows.h>
 
 #include "app/settings.h"
+#include "controls/context_help_win.h"
+#include "controls/folder_tree_win.h"
+#include "controls/histogram_window_win.h"
+#include "controls/image_viewer_win.h"
+
+struct Splitter;
 
 constexpr size_t kPathTextSize = 512;  // at most 510 characters are kept
 constexpr size_t kScratchTextSize = 1024;
@@ -22,8 +28,22 @@ struct AppState {
     HBRUSH face_brush = nullptr;    // button face: class background and control colour answer
     HACCEL accelerators = nullptr;  // "MainAccelerators"
 
-    HWND file_list = nullptr;  // list view 201
-    HWND info_pane = nullptr;  // list view 202
+    HWND file_list = nullptr;  // list view IDC_FILE_LIST
+    HWND info_pane = nullptr;  // list view IDC_INFO_PANE
+
+    // The panes, each null until it exists and again after its release. The
+    // root splitter holds the left column (folder tree over viewer) beside
+    // the right one (file list over the information container).
+    Splitter* root_splitter = nullptr;
+    Splitter* left_splitter = nullptr;
+    Splitter* right_splitter = nullptr;
+    FolderTree* folder_tree = nullptr;            // &folder_tree_record once made
+    ImageViewer* viewer = nullptr;                // &viewer_record once made
+    HistogramWindow* histogram_window = nullptr;  // &histogram_record once made
+    ContextHelp context_help;                     // the help popup of the main window and its pages
+    FolderTree folder_tree_record = {};
+    ImageViewer viewer_record = {};
+    HistogramWindow histogram_record = {};
 
     // Pane options, mirrored from the settings.
     bool preview = false;

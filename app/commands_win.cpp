@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/app_state_win.h"
+#include "app/control_ids.h"
 #include "platform/choosers_win.h"
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
@@ -21,13 +22,14 @@
 #include "app/open_with_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
+#include "platform/page_fields_win.h"
 #include "operations/auto_download_win.h"
 #include "rules/batch_names.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_rename_win.h"
 #include "operations/pattern_rename_win.h"
-#include "operations/rename_ids.h"
 #include "operations/file_times_win.h"
 #include "controls/folder_tree_win.h"
 #include "controls/histogram_window_win.h"
@@ -44,18 +46,6 @@
 
 namespace {
 
-constexpr int kFolderTreeId = 200;
-constexpr int kFileListId = 201;
-constexpr int kTabControlId = 203;
-constexpr int kViewerId = 233;
-constexpr int kHistogramId = 255;
-constexpr int kQuantTableBox = 253;
-constexpr int kDownloadFolderField = 258;
-constexpr int kDateFormatField = 260;
-constexpr int kEmailLinkText = 425;
-constexpr int kWebLinkText = 426;
-constexpr int kQuantTableTitleText = 495;
-
 bool Checked(HWND panel, int id) {
     return IsDlgButtonChecked(panel, id) == BST_CHECKED;
 }
@@ -69,7 +59,7 @@ void RefreshInfoPane(AppState* app) {
 // A folder was chosen in the tree.
 bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     const auto* entry = reinterpret_cast<const TreeEntry*>(event.lparam);
-    if (!MainFolderTree() || !entry || !entry->path) return false;
+    if (!app->folder_tree || !entry || !entry->path) return false;
     // A folder whose path does not fit is not shown: a shortened path would
     // name another folder.
     if (std::strlen(entry->path) >= sizeof app->current_folder) return false;
@@ -78,7 +68,7 @@ bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
     app->current_file[0] = '\0';
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
     FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata);
     EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
@@ -87,33 +77,13 @@ bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
 
 // F5: the tree rebuilt, the list read again.
 bool OnRefresh(AppState* app, const ControlEvent&, LRESULT*) {
-    if (FolderTree* folders = MainFolderTree()) RebuildFolderTree(folders);
+    if (FolderTree* folders = app->folder_tree) RebuildFolderTree(folders);
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
     return false;
 }
 
 // --- batch operations --------------------------------------------------------
-
-// The rename and time pages' buttons: each operation reads its own fields.
-bool OnPageBatch(AppState* app, const ControlEvent& event, LRESULT*) {
-    BatchHost host = HostOf(app);
-    switch (event.id) {
-        case 204: RenameLowerCaseExtension(&host); break;
-        case 205: RenameUpperCaseExtension(&host); break;
-        case 206: RenumberFromOffsetField(&host); break;
-        case 209: PrefixNamesFromField(&host); break;
-        case 211: SuffixNamesFromField(&host); break;
-        case 213: StripFirstFromField(&host); break;
-        case 217: StripLastFromField(&host); break;
-        case 221: RepairTimeCommand(&host); break;
-        case 222: SetCurrentTimeCommand(&host); break;
-        case 225: SetChosenTimeCommand(&host); break;
-        case 740: SetTimeFromDateTakenCommand(&host); break;
-        default: break;
-    }
-    return false;
-}
 
 // The current file follows a rename of its file.
 void FollowRenames(AppState* app, const RenamedFiles& renamed) {
@@ -124,15 +94,82 @@ void FollowRenames(AppState* app, const RenamedFiles& renamed) {
         }
 }
 
-// Rename by pattern, and the undo of the last batch from the Name and Time pages.
-bool OnRenameBatch(AppState* app, const ControlEvent& event, LRESULT*) {
+// Rename by pattern with the pattern field and the offset, and the undo of
+// the last batch from the Name and Time pages.
+bool OnPatternOrUndo(AppState* app, const ControlEvent& event, LRESULT*) {
     BatchHost host = HostOf(app);
+    HWND page = app->page_panel;
     RenamedFiles renamed;
-    if (event.id == kPatternRenameButton)
-        RenameByPatternFromFields(&host, &renamed);
+    if (event.id == IDC_PATTERN_RENAME)
+        RenameByPattern(&host, TextField(page, IDC_PATTERN_FIELD, 253).c_str(),
+                        UnsignedField(page, IDC_OFFSET_FIELD), &renamed);
     else
         UndoLastBatchCommand(&host, &renamed);
     FollowRenames(app, renamed);
+    return false;
+}
+
+// The rename page's buttons, each with the fields it reads and resets.
+bool OnRenameButton(AppState* app, const ControlEvent& event, LRESULT*) {
+    BatchHost host = HostOf(app);
+    HWND page = app->page_panel;
+    switch (event.id) {
+        case IDC_LOWER_CASE_EXTENSION:
+            ChangeExtensionCase(&host, false);
+            break;
+        case IDC_UPPER_CASE_EXTENSION:
+            ChangeExtensionCase(&host, true);
+            break;
+        case IDC_RENUMBER:
+            RenumberFiles(&host, UnsignedField(page, IDC_OFFSET_FIELD));
+            SetField(page, IDC_OFFSET_FIELD, "1");
+            break;
+        case IDC_PREFIX:
+            AddPrefixSuffix(&host, TextField(page, IDC_PREFIX_FIELD, 253).c_str(), nullptr);
+            break;
+        case IDC_SUFFIX:
+            AddPrefixSuffix(&host, nullptr, TextField(page, IDC_SUFFIX_FIELD, 253).c_str());
+            break;
+        case IDC_STRIP_FIRST:
+            StripCharacters(&host, UnsignedField(page, IDC_STRIP_FIRST_FIELD), 0);
+            SetField(page, IDC_STRIP_FIRST_FIELD, "0");
+            break;
+        case IDC_STRIP_LAST:
+            StripCharacters(&host, 0, UnsignedField(page, IDC_STRIP_LAST_FIELD));
+            SetField(page, IDC_STRIP_LAST_FIELD, "0");
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+// The time page's buttons: the current time, the pickers' time, or the
+// repair by the six offset fields (set back to 0 afterwards).
+bool OnTimeButton(AppState* app, const ControlEvent& event, LRESULT*) {
+    BatchHost host = HostOf(app);
+    HWND page = app->page_panel;
+    if (event.id == IDC_SET_CURRENT_TIME) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        SetFileTimes(&host, now);
+    } else if (event.id == IDC_SET_TIME) {
+        SYSTEMTIME time = PickerTime(page, IDC_DATE_PICKER);
+        SYSTEMTIME clock = PickerTime(page, IDC_TIME_PICKER);
+        time.wHour = clock.wHour;
+        time.wMinute = clock.wMinute;
+        time.wSecond = clock.wSecond;
+        SetFileTimes(&host, time);
+    } else if (event.id == IDC_REPAIR_TIME) {
+        static constexpr int kFields[6] = {IDC_YEAR_FIELD, IDC_MONTH_FIELD,  IDC_DAY_FIELD,
+                                           IDC_HOUR_FIELD, IDC_MINUTE_FIELD, IDC_SECOND_FIELD};
+        int32_t values[6];
+        for (int i = 0; i < 6; ++i) values[i] = SignedField(page, kFields[i]);
+        RepairFileTimes(&host, {values[0], values[1], values[2], values[3], values[4], values[5]});
+        for (int field : kFields) SetField(page, field, "0");
+    } else if (event.id == IDC_SET_TIME_FROM_DATE_TAKEN) {
+        SetFileTimesFromDateTaken(&host);
+    }
     return false;
 }
 
@@ -142,9 +179,11 @@ bool OnTransform(AppState* app, const ControlEvent& event, LRESULT*) {
         int id;
         TransformFlags flags;
     };
-    static constexpr Button kButtons[] = {{248, kMirrorX},     {249, kMirrorY},
-                                          {250, kRotateRight}, {251, kRotateHalf},
-                                          {252, kRotateLeft}};
+    static constexpr Button kButtons[] = {{IDC_MIRROR_X, kMirrorX},
+                                          {IDC_MIRROR_Y, kMirrorY},
+                                          {IDC_ROTATE_RIGHT, kRotateRight},
+                                          {IDC_ROTATE_HALF, kRotateHalf},
+                                          {IDC_ROTATE_LEFT, kRotateLeft}};
     for (const Button& button : kButtons) {
         if (button.id != event.id) continue;
         BatchHost host = HostOf(app);
@@ -166,7 +205,8 @@ bool OnCopyExif(AppState* app, const ControlEvent&, LRESULT*) {
     BatchHost host = HostOf(app);
     if (CopyExifToClipboard(&host, app->current_file, app->exif_clipboard_format)) {
         app->clipboard_has_exif = true;
-        if (app->page_panel) EnableWindow(GetDlgItem(app->page_panel, 232), TRUE);
+        if (app->page_panel)
+            EnableWindow(GetDlgItem(app->page_panel, IDC_REPLACE_EXIF_FROM_CLIPBOARD), TRUE);
     }
     return false;
 }
@@ -208,14 +248,15 @@ bool OnViewerDoubleClick(AppState* app, const ControlEvent&, LRESULT*) {
 // The histogram window reports its closing by the user.
 bool OnHistogramClosed(AppState* app, const ControlEvent& event, LRESULT*) {
     app->histogram = event.lparam != 0;
-    CheckDlgButton(app->page_panel, 237, app->histogram ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(app->page_panel, IDC_HISTOGRAM_BOX,
+                   app->histogram ? BST_CHECKED : BST_UNCHECKED);
     return false;
 }
 
 // --- settings page ---------------------------------------------------------------
 
 bool OnLanguageBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    HWND box = GetDlgItem(event.window, 227);
+    HWND box = GetDlgItem(event.window, IDC_LANGUAGE_BOX);
     LRESULT selected = SendMessageW(box, CB_GETCURSEL, 0, 0);
     if (selected < 0) return false;
     ApplyLanguage(
@@ -225,42 +266,42 @@ bool OnLanguageBox(AppState* app, const ControlEvent& event, LRESULT*) {
 }
 
 bool OnPreviewBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    app->preview = Checked(event.window, 234);
-    if (ImageViewer* viewer = MainImageViewer()) {
+    app->preview = Checked(event.window, IDC_PREVIEW_BOX);
+    if (ImageViewer* viewer = app->viewer) {
         ShowImageViewer(viewer, app->preview);
         if (app->preview) ViewerLoadFile(viewer, app->current_file);
     }
-    if (LeftSplitter()) ShowPane(LeftSplitter(), 244, app->preview);
+    if (app->left_splitter) ShowPane(app->left_splitter, IDC_VIEWER_PANE, app->preview);
     return false;
 }
 
 bool OnImageDataBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    app->show_image_data = Checked(event.window, 235);
+    app->show_image_data = Checked(event.window, IDC_IMAGE_DATA_BOX);
     RefreshInfoPane(app);
     return false;
 }
 
 bool OnMetadataBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    app->show_metadata = Checked(event.window, 236);
+    app->show_metadata = Checked(event.window, IDC_METADATA_BOX);
     RefreshInfoPane(app);
     return false;
 }
 
 bool OnHistogramBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    app->histogram = Checked(event.window, 237);
-    if (HistogramWindow* histogram = MainHistogramWindow())
+    app->histogram = Checked(event.window, IDC_HISTOGRAM_BOX);
+    if (HistogramWindow* histogram = app->histogram_window)
         ShowHistogramWindow(histogram, app->histogram);
     if (app->histogram) UpdateHistogram(app);
     return false;
 }
 
 bool OnAutoDownloadBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    app->auto_download = Checked(event.window, 257);
+    app->auto_download = Checked(event.window, IDC_AUTO_DOWNLOAD_BOX);
     return false;
 }
 
 bool OnNameFromDateTakenBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    app->download_name_from_date_taken = Checked(event.window, 720);
+    app->download_name_from_date_taken = Checked(event.window, IDC_FOLDER_FROM_DATE_TAKEN_BOX);
     return false;
 }
 
@@ -268,13 +309,14 @@ bool OnBrowseDownloadFolder(AppState* app, const ControlEvent& event, LRESULT*) 
     if (!BrowseForFolder(app->main_window, app->auto_download_folder,
                          sizeof app->auto_download_folder))
         return false;
-    SetDlgItemTextW(event.window, kDownloadFolderField, Utf8ToWide(app->auto_download_folder).c_str());
+    SetDlgItemTextW(event.window, IDC_DOWNLOAD_FOLDER_FIELD,
+                    Utf8ToWide(app->auto_download_folder).c_str());
     return false;
 }
 
 bool OnDateFormatField(AppState* app, const ControlEvent& event, LRESULT*) {
     wchar_t text[kDateFormatSize] = L"";
-    GetDlgItemTextW(event.window, kDateFormatField, text, kDateFormatSize - 1);
+    GetDlgItemTextW(event.window, IDC_DATE_FORMAT_FIELD, text, kDateFormatSize - 1);
     std::string utf8 = WideToUtf8(text);
     // Cut to whole characters that fit the 62 bytes kept.
     size_t length = utf8.size();
@@ -290,7 +332,7 @@ bool OnDateFormatField(AppState* app, const ControlEvent& event, LRESULT*) {
 // --- about page ---------------------------------------------------------------
 
 bool OnLink(AppState*, const ControlEvent& event, LRESULT*) {
-    int text = event.id == 330 ? kEmailLinkText : kWebLinkText;
+    int text = event.id == IDC_EMAIL_LINK ? kTextEmailLink : kTextWebLink;
     ShellExecuteW(nullptr, L"open", Utf8ToWide(LoadText(text)).c_str(), L"", L"", SW_SHOWNORMAL);
     return false;
 }
@@ -354,52 +396,52 @@ constexpr ControlMessage kCommand = ControlMessage::Command;
 constexpr ControlMessage kNotify = ControlMessage::Notify;
 
 constexpr CommandRoute kCommands[] = {
-    {kCommand, kFolderTreeId, kTreeNotifySelected, OnFolderChosen},
-    {kNotify, kFileListId, static_cast<int>(LVN_COLUMNCLICK), OnFileListColumnClick},
-    {kNotify, kFileListId, static_cast<int>(LVN_ITEMCHANGED), OnFileListItemChange},
-    {kNotify, kFileListId, static_cast<int>(LVN_KEYDOWN), OnFileListKey},
-    {kNotify, kFileListId, static_cast<int>(LVN_ITEMACTIVATE), OnFileListActivate},
-    {kNotify, kFileListId, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
-    {kNotify, kTabControlId, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
-    {kCommand, 204, kAnyCode, OnPageBatch},
-    {kCommand, 205, kAnyCode, OnPageBatch},
-    {kCommand, 206, kAnyCode, OnPageBatch},
-    {kCommand, 209, kAnyCode, OnPageBatch},
-    {kCommand, 211, kAnyCode, OnPageBatch},
-    {kCommand, 213, kAnyCode, OnPageBatch},
-    {kCommand, 217, kAnyCode, OnPageBatch},
-    {kCommand, 221, kAnyCode, OnPageBatch},
-    {kCommand, 222, kAnyCode, OnPageBatch},
-    {kCommand, 225, kAnyCode, OnPageBatch},
-    {kCommand, 227, CBN_SELCHANGE, OnLanguageBox},
-    {kCommand, 229, kAnyCode, OnSaveExif},
-    {kCommand, 230, kAnyCode, OnCopyExif},
-    {kCommand, 231, kAnyCode, OnReplaceExifFromFile},
-    {kCommand, 232, kAnyCode, OnReplaceExifFromClipboard},
-    {kCommand, kViewerId, 2, OnViewerDoubleClick},
-    {kCommand, 234, kAnyCode, OnPreviewBox},
-    {kCommand, 235, kAnyCode, OnImageDataBox},
-    {kCommand, 236, kAnyCode, OnMetadataBox},
-    {kCommand, 237, kAnyCode, OnHistogramBox},
-    {kCommand, 238, kAnyCode, OnRefresh},
-    {kCommand, 248, kAnyCode, OnTransform},
-    {kCommand, 249, kAnyCode, OnTransform},
-    {kCommand, 250, kAnyCode, OnTransform},
-    {kCommand, 251, kAnyCode, OnTransform},
-    {kCommand, 252, kAnyCode, OnTransform},
-    {kCommand, 254, kAnyCode, OnQuantizationTable},
-    {kCommand, kHistogramId, kHistogramClosed, OnHistogramClosed},
-    {kCommand, 256, kAnyCode, OnExportList},
-    {kCommand, 257, kAnyCode, OnAutoDownloadBox},
-    {kCommand, 259, kAnyCode, OnBrowseDownloadFolder},
-    {kCommand, 260, kAnyCode, OnDateFormatField},
-    {kCommand, 720, kAnyCode, OnNameFromDateTakenBox},
-    {kCommand, 330, kAnyCode, OnLink},
-    {kCommand, 331, kAnyCode, OnLink},
-    {kCommand, 740, kAnyCode, OnPageBatch},
-    {kCommand, kPatternRenameButton, BN_CLICKED, OnRenameBatch},
-    {kCommand, kUndoNameButton, BN_CLICKED, OnRenameBatch},
-    {kCommand, kUndoTimeButton, BN_CLICKED, OnRenameBatch},
+    {kCommand, IDC_FOLDER_TREE, kTreeNotifySelected, OnFolderChosen},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_COLUMNCLICK), OnFileListColumnClick},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ITEMCHANGED), OnFileListItemChange},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_KEYDOWN), OnFileListKey},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ITEMACTIVATE), OnFileListActivate},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
+    {kNotify, IDC_PAGE_TABS, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
+    {kCommand, IDC_LOWER_CASE_EXTENSION, kAnyCode, OnRenameButton},
+    {kCommand, IDC_UPPER_CASE_EXTENSION, kAnyCode, OnRenameButton},
+    {kCommand, IDC_RENUMBER, kAnyCode, OnRenameButton},
+    {kCommand, IDC_PREFIX, kAnyCode, OnRenameButton},
+    {kCommand, IDC_SUFFIX, kAnyCode, OnRenameButton},
+    {kCommand, IDC_STRIP_FIRST, kAnyCode, OnRenameButton},
+    {kCommand, IDC_STRIP_LAST, kAnyCode, OnRenameButton},
+    {kCommand, IDC_REPAIR_TIME, kAnyCode, OnTimeButton},
+    {kCommand, IDC_SET_CURRENT_TIME, kAnyCode, OnTimeButton},
+    {kCommand, IDC_SET_TIME, kAnyCode, OnTimeButton},
+    {kCommand, IDC_SET_TIME_FROM_DATE_TAKEN, kAnyCode, OnTimeButton},
+    {kCommand, IDC_PATTERN_RENAME, BN_CLICKED, OnPatternOrUndo},
+    {kCommand, IDC_UNDO_NAME_PAGE, BN_CLICKED, OnPatternOrUndo},
+    {kCommand, IDC_UNDO_TIME_PAGE, BN_CLICKED, OnPatternOrUndo},
+    {kCommand, IDC_LANGUAGE_BOX, CBN_SELCHANGE, OnLanguageBox},
+    {kCommand, IDC_SAVE_EXIF, kAnyCode, OnSaveExif},
+    {kCommand, IDC_COPY_EXIF, kAnyCode, OnCopyExif},
+    {kCommand, IDC_REPLACE_EXIF_FROM_FILE, kAnyCode, OnReplaceExifFromFile},
+    {kCommand, IDC_REPLACE_EXIF_FROM_CLIPBOARD, kAnyCode, OnReplaceExifFromClipboard},
+    {kCommand, IDC_VIEWER, 2, OnViewerDoubleClick},
+    {kCommand, IDC_PREVIEW_BOX, kAnyCode, OnPreviewBox},
+    {kCommand, IDC_IMAGE_DATA_BOX, kAnyCode, OnImageDataBox},
+    {kCommand, IDC_METADATA_BOX, kAnyCode, OnMetadataBox},
+    {kCommand, IDC_HISTOGRAM_BOX, kAnyCode, OnHistogramBox},
+    {kCommand, IDC_REFRESH, kAnyCode, OnRefresh},
+    {kCommand, IDC_MIRROR_X, kAnyCode, OnTransform},
+    {kCommand, IDC_MIRROR_Y, kAnyCode, OnTransform},
+    {kCommand, IDC_ROTATE_RIGHT, kAnyCode, OnTransform},
+    {kCommand, IDC_ROTATE_HALF, kAnyCode, OnTransform},
+    {kCommand, IDC_ROTATE_LEFT, kAnyCode, OnTransform},
+    {kCommand, IDC_SHOW_QUANT_TABLE, kAnyCode, OnQuantizationTable},
+    {kCommand, IDC_HISTOGRAM_WINDOW, kHistogramClosed, OnHistogramClosed},
+    {kCommand, IDC_EXPORT_LIST, kAnyCode, OnExportList},
+    {kCommand, IDC_AUTO_DOWNLOAD_BOX, kAnyCode, OnAutoDownloadBox},
+    {kCommand, IDC_BROWSE_DOWNLOAD_FOLDER, kAnyCode, OnBrowseDownloadFolder},
+    {kCommand, IDC_DATE_FORMAT_FIELD, kAnyCode, OnDateFormatField},
+    {kCommand, IDC_FOLDER_FROM_DATE_TAKEN_BOX, kAnyCode, OnNameFromDateTakenBox},
+    {kCommand, IDC_EMAIL_LINK, kAnyCode, OnLink},
+    {kCommand, IDC_WEB_LINK, kAnyCode, OnLink},
 };
 
 }  // namespace
@@ -415,38 +457,37 @@ bool DispatchControlEvent(AppState* app, const ControlEvent& event, LRESULT* res
     if (event.message == ControlMessage::Notify) {
         // Notifications of the list come only from the app's own list.
         const auto* header = reinterpret_cast<const NMHDR*>(event.lparam);
-        if (event.id == kFileListId && header->hwndFrom != app->file_list) return false;
+        if (event.id == IDC_FILE_LIST && header->hwndFrom != app->file_list) return false;
     }
     const CommandRoute* route = FindCommandRoute(event.message, event.id, event.code);
     return route && route->run(app, event, result);
 }
 
 BatchHost HostOf(const AppState* app) {
-    return {app->instance,      app->main_window, app->file_list,       app->page_panel,
-            app->current_folder, app->sort_column, app->sort_descending, app->settings_path};
+    return {app->instance,    app->main_window,     app->file_list,    app->current_folder,
+            app->sort_column, app->sort_descending, app->settings_path};
 }
 
 void RefreshCurrentFilePanes(AppState* app) {
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     if (app->info_pane) RefreshInfoPane(app);
 }
 
 void ShowQuantizationTableCommand(AppState* app, HWND panel) {
-    auto n = static_cast<int>(SendDlgItemMessageW(panel, kQuantTableBox, CB_GETCURSEL, 0, 0));
+    auto n = static_cast<int>(SendDlgItemMessageW(panel, IDC_QUANT_TABLE_BOX, CB_GETCURSEL, 0, 0));
     if (n < 0 || n > 3) return;
-    JpegFile* file = CreateJpegFile();
+    JpegFilePtr file = MakeJpegFile();
     if (!file) return;
-    if (!ReadJpegInfo(file, app->current_file, false)) {
+    if (!ReadJpegInfo(file.get(), app->current_file, false)) {
         ReportJpegError(app->instance, app->main_window, file->error);
     } else {
         char title[512];
-        snprintf(title, sizeof title, "%s %d [%s]", LoadText(kQuantTableTitleText), n,
+        snprintf(title, sizeof title, "%s %d [%s]", LoadText(kTextQuantTableTitle), n,
                  FileNameOf(app->current_file));
         // A table the file does not define is all zeros in its slot.
         DataDisplayDesc desc = {
             kDataDisplayMatrix, kElementUint16, file->quant[n].values, 8, 8, 48};
         ShowDataDisplay(app->instance, app->main_window, title, &desc);
     }
-    DestroyJpegFile(file);
 }

@@ -1,5 +1,6 @@
 // The language switch and the window title (Win32 user interface).
 #include "app/language_win.h"
+#include "app/control_ids.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -8,8 +9,8 @@
 
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
-#include "operations/rename_ids.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
 
@@ -22,14 +23,57 @@ struct Label {
 
 // The page control labels, in the order they are set.
 const Label kPageLabels[] = {
-    {205, 462}, {204, 461}, {206, 463}, {207, 464}, {209, 469}, {211, 470}, {213, 465}, {215, 467},
-    {216, 466}, {217, 465}, {219, 468}, {220, 466}, {254, 494}, {270, 487}, {272, 488}, {274, 489},
-    {276, 490}, {278, 491}, {280, 492}, {221, 473}, {222, 471}, {225, 472}, {321, 413}, {322, 416},
-    {323, 417}, {324, 411}, {325, 419}, {326, 420}, {327, 421}, {328, 422}, {330, 423}, {331, 424},
-    {228, 503}, {229, 474}, {231, 477}, {230, 475}, {232, 478}, {256, 497}, {226, 481}, {234, 482},
-    {235, 483}, {236, 484}, {237, 485}, {257, 500}, {259, 501}, {261, 502}, {720, 721}, {740, 741},
-    {kPatternRenameButton, kTextPatternRename}, {kUndoNameButton, kTextUndoLastBatch},
-    {kUndoTimeButton, kTextUndoLastBatch},
+    {IDC_UPPER_CASE_EXTENSION, 462},
+    {IDC_LOWER_CASE_EXTENSION, 461},
+    {IDC_RENUMBER, 463},
+    {IDC_OFFSET_LABEL, 464},
+    {IDC_PREFIX, 469},
+    {IDC_SUFFIX, 470},
+    {IDC_STRIP_FIRST, 465},
+    {IDC_STRIP_FIRST_LABEL, 467},
+    {IDC_STRIP_FIRST_UNIT, 466},
+    {IDC_STRIP_LAST, 465},
+    {IDC_STRIP_LAST_LABEL, 468},
+    {IDC_STRIP_LAST_UNIT, 466},
+    {IDC_SHOW_QUANT_TABLE, 494},
+    {IDC_YEAR_LABEL, 487},
+    {IDC_MONTH_LABEL, 488},
+    {IDC_DAY_LABEL, 489},
+    {IDC_HOUR_LABEL, 490},
+    {IDC_MINUTE_LABEL, 491},
+    {IDC_SECOND_LABEL, 492},
+    {IDC_REPAIR_TIME, 473},
+    {IDC_SET_CURRENT_TIME, 471},
+    {IDC_SET_TIME, 472},
+    {IDC_ABOUT_LINE_1, 413},
+    {IDC_ABOUT_LINE_2, 416},
+    {IDC_ABOUT_LINE_3, 417},
+    {IDC_ABOUT_LINE_4, 411},
+    {IDC_ABOUT_LINE_5, 419},
+    {IDC_ABOUT_LINE_6, 420},
+    {IDC_ABOUT_LINE_7, 421},
+    {IDC_ABOUT_LINE_8, 422},
+    {IDC_EMAIL_LINK, 423},
+    {IDC_WEB_LINK, 424},
+    {IDC_EXIF_FRAME, 503},
+    {IDC_SAVE_EXIF, 474},
+    {IDC_REPLACE_EXIF_FROM_FILE, 477},
+    {IDC_COPY_EXIF, 475},
+    {IDC_REPLACE_EXIF_FROM_CLIPBOARD, 478},
+    {IDC_EXPORT_LIST, 497},
+    {IDC_LANGUAGE_LABEL, 481},
+    {IDC_PREVIEW_BOX, 482},
+    {IDC_IMAGE_DATA_BOX, 483},
+    {IDC_METADATA_BOX, 484},
+    {IDC_HISTOGRAM_BOX, 485},
+    {IDC_AUTO_DOWNLOAD_BOX, 500},
+    {IDC_BROWSE_DOWNLOAD_FOLDER, 501},
+    {IDC_DATE_FORMAT_LABEL, 502},
+    {IDC_FOLDER_FROM_DATE_TAKEN_BOX, 721},
+    {IDC_SET_TIME_FROM_DATE_TAKEN, 741},
+    {IDC_PATTERN_RENAME, kTextPatternRename},
+    {IDC_UNDO_NAME_PAGE, kTextUndoLastBatch},
+    {IDC_UNDO_TIME_PAGE, kTextUndoLastBatch},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};
@@ -48,13 +92,13 @@ void ApplyLanguage(AppState* app, int offset) {
     SetLanguageOffset(offset);
     UpdateWindowTitle(app);
     if (app->file_list) {
-        SetColumnTitle(app->file_list, 0, LoadText(450));
-        SetColumnTitle(app->file_list, 1, LoadText(452));
-        SetColumnTitle(app->file_list, 2, LoadText(451));
+        SetColumnTitle(app->file_list, 0, LoadText(kTextNameColumn));
+        SetColumnTitle(app->file_list, 1, LoadText(kTextSizeColumn));
+        SetColumnTitle(app->file_list, 2, LoadText(kTextTimeColumn));
     }
     if (app->info_pane) {
-        SetColumnTitle(app->info_pane, 0, LoadText(454));
-        SetColumnTitle(app->info_pane, 1, LoadText(455));
+        SetColumnTitle(app->info_pane, 0, LoadText(kTextParameterColumn));
+        SetColumnTitle(app->info_pane, 1, LoadText(kTextValueColumn));
     }
     if (HWND tab = TabControl(app))
         for (int i = 0; i < 6; ++i) SetTabText(tab, i, LoadText(kTabTexts[i]));
@@ -66,7 +110,7 @@ void ApplyLanguage(AppState* app, int offset) {
 
 void UpdateWindowTitle(AppState* app) {
     if (!app->main_window) return;
-    std::string title = LoadText(413);
+    std::string title = LoadText(kTextProductTitle);
     if (app->current_folder[0]) title = title + "  [" + app->current_folder + "]";
     SetWindowTextW(app->main_window, Utf8ToWide(title.c_str()).c_str());
 }

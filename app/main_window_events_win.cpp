@@ -1,6 +1,7 @@
 // What the main window's panes do on its activation, its control colours,
 // the file list's selection and the histogram's data (Win32 user interface).
 #include "app/main_window_events_win.h"
+#include "app/control_ids.h"
 
 #include <commctrl.h>
 
@@ -8,6 +9,7 @@
 #include "app/main_window_panes_win.h"
 #include "app/pages_win.h"
 #include "controls/context_help_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/histogram_window_win.h"
 #include "controls/image_viewer_win.h"
@@ -31,16 +33,16 @@ const char* FileNamePart(const char* path) {
 }  // namespace
 
 void UpdateHistogram(AppState* app) {
-    static int32_t bins[4][kHistogramBins];
-    ImageViewer* viewer = MainImageViewer();
+    int32_t bins[4][kHistogramBins] = {};
+    ImageViewer* viewer = app->viewer;
     if (app->preview && viewer)
         HistogramOfViewer(viewer, bins[0], bins[1], bins[2], bins[3]);
     else
         HistogramOfFile(app->current_file, bins[0], bins[1], bins[2], bins[3]);
-    HistogramWindow* histogram = MainHistogramWindow();
+    HistogramWindow* histogram = app->histogram_window;
     if (!histogram) return;
     SetHistogramData(histogram, bins[0], bins[1], bins[2], bins[3]);
-    std::string title = std::string(LoadText(496)) + " [" + FileNamePart(app->current_file) + "]";
+    std::string title = std::string(LoadText(kTextHistogramTitle)) + " [" + FileNamePart(app->current_file) + "]";
     SetHistogramTitle(histogram, title.c_str());
 }
 
@@ -58,7 +60,7 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
     std::string path = FileListRowPath(app, row);
     if (path == app->current_file) return;
     snprintf(app->current_file, sizeof app->current_file, "%s", path.c_str());
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     RefreshInfoPane(app);
     EnableImageCommands(app->page_panel, true, app->clipboard_has_exif);
@@ -67,11 +69,11 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
 
 void OnMainWindowActivate(AppState* app, WPARAM wparam) {
     // The help popup goes with the main window's focus.
-    if (LOWORD(wparam) == WA_INACTIVE) HideContextHelp();
+    if (LOWORD(wparam) == WA_INACTIVE) HideContextHelp(&app->context_help);
     app->clipboard_has_exif =
         app->exif_clipboard_format && IsClipboardFormatAvailable(app->exif_clipboard_format);
     if (app->page_panel)
-        EnableWindow(GetDlgItem(app->page_panel, 232),
+        EnableWindow(GetDlgItem(app->page_panel, IDC_REPLACE_EXIF_FROM_CLIPBOARD),
                      app->clipboard_has_exif && app->current_file[0]);
 }
 

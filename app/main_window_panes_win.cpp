@@ -5,6 +5,7 @@
 // column (splitter 241: file list over the information container). The
 // container holds the information pane, the tab control and the page panel.
 #include "app/main_window_panes_win.h"
+#include "app/control_ids.h"
 
 #include <commctrl.h>
 
@@ -12,6 +13,7 @@
 #include "app/child_control_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/folder_tree_win.h"
 #include "controls/histogram_window_win.h"
@@ -20,19 +22,6 @@
 #include "controls/file_list_win.h"
 
 namespace {
-
-struct PaneWindows {
-    Splitter* root;
-    Splitter* left;
-    Splitter* right;
-    FolderTree folders;
-    bool has_folders;
-    ImageViewer viewer_record;
-    ImageViewer* viewer;  // null when it could not be made
-    HistogramWindow histogram_record;
-    HistogramWindow* histogram;
-};
-PaneWindows g_panes = {};
 
 constexpr int kInfoPaneMargin = 348;  // the information pane leaves this much to the tab control
 constexpr int kTabWidth = 346;
@@ -82,76 +71,62 @@ void LayoutInfoContainer(AppState* app) {
 
 }  // namespace
 
-Splitter* RootSplitter() {
-    return g_panes.root;
+HWND FolderTreePane(const AppState* app) {
+    return app->folder_tree ? FolderTreeWindow(app->folder_tree) : nullptr;
 }
-Splitter* LeftSplitter() {
-    return g_panes.left;
+HWND ViewerPane(const AppState* app) {
+    return app->viewer ? ViewerWindow(app->viewer) : nullptr;
 }
-Splitter* RightSplitter() {
-    return g_panes.right;
-}
-FolderTree* MainFolderTree() {
-    return g_panes.has_folders ? &g_panes.folders : nullptr;
-}
-HWND FolderTreePane() {
-    return g_panes.has_folders ? FolderTreeWindow(&g_panes.folders) : nullptr;
-}
-ImageViewer* MainImageViewer() {
-    return g_panes.viewer;
-}
-HistogramWindow* MainHistogramWindow() {
-    return g_panes.histogram;
-}
-HWND ViewerPane() {
-    return g_panes.viewer ? ViewerWindow(g_panes.viewer) : nullptr;
-}
-HWND HistogramPane() {
-    return g_panes.histogram ? g_panes.histogram->window : nullptr;
+HWND HistogramPane(const AppState* app) {
+    return app->histogram_window ? app->histogram_window->window : nullptr;
 }
 HWND TabControl(const AppState* app) {
-    return app->info_container ? GetDlgItem(app->info_container, 203) : nullptr;
+    return app->info_container ? GetDlgItem(app->info_container, IDC_PAGE_TABS) : nullptr;
 }
 
 void CreateMainWindowPanes(AppState* app) {
     HWND main = app->main_window;
     HINSTANCE instance = app->instance;
     // The splitters.
-    g_panes.root = CreateSplitter(main, instance, 239, 0, 0, 1, 1, kSplitterSideBySide);
-    g_panes.left = CreateSplitter(main, instance, 240, 0, 0, 1, 1, kSplitterStacked);
-    g_panes.right = CreateSplitter(main, instance, 241, 0, 0, 1, 1, kSplitterStacked);
-    for (Splitter* s : {g_panes.root, g_panes.left, g_panes.right})
+    app->root_splitter =
+        CreateSplitter(main, instance, IDC_ROOT_SPLITTER, 0, 0, 1, 1, kSplitterSideBySide);
+    app->left_splitter =
+        CreateSplitter(main, instance, IDC_LEFT_SPLITTER, 0, 0, 1, 1, kSplitterStacked);
+    app->right_splitter =
+        CreateSplitter(main, instance, IDC_RIGHT_SPLITTER, 0, 0, 1, 1, kSplitterStacked);
+    for (Splitter* s : {app->root_splitter, app->left_splitter, app->right_splitter})
         if (s) ShowSplitter(s, true);
-    // 13 to 15. Folder tree, image viewer, histogram window.
-    g_panes.folders = FolderTree{};
-    g_panes.has_folders = CreateFolderTree(&g_panes.folders, instance, main, kFolderTreeControlId,
-                                           nullptr, app->current_folder);
-    g_panes.viewer_record = ImageViewer{};
-    g_panes.viewer = CreateImageViewer(&g_panes.viewer_record, instance, main, 233,
+    // Folder tree, image viewer, histogram window.
+    app->folder_tree_record = FolderTree{};
+    if (CreateFolderTree(&app->folder_tree_record, instance, main, kFolderTreeControlId, nullptr,
+                         app->current_folder))
+        app->folder_tree = &app->folder_tree_record;
+    app->viewer_record = ImageViewer{};
+    app->viewer = CreateImageViewer(&app->viewer_record, instance, main, IDC_VIEWER,
                                        WS_EX_CLIENTEDGE, 0, 0, 0, 0);
-    if (g_panes.viewer) ShowImageViewer(g_panes.viewer, app->preview);
-    g_panes.histogram_record = HistogramWindow{};
-    g_panes.histogram =
-        CreateHistogramWindow(&g_panes.histogram_record, instance, main, 255, LoadText(496));
-    if (g_panes.histogram) ShowHistogramWindow(g_panes.histogram, app->histogram);
+    if (app->viewer) ShowImageViewer(app->viewer, app->preview);
+    app->histogram_record = HistogramWindow{};
+    app->histogram_window =
+        CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
+    if (app->histogram_window) ShowHistogramWindow(app->histogram_window, app->histogram);
     // The file list.
-    app->file_list = CreateListView(main, instance, 201, LVS_EDITLABELS);
+    app->file_list = CreateListView(main, instance, IDC_FILE_LIST, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
     app->sort_descending = false;
     app->sort_column = -1;
     // The information container and its page panel.
-    const std::wstring main_class = Utf8ToWide(LoadText(414));
+    const std::wstring main_class = Utf8ToWide(LoadText(kTextMainClass));
     app->info_container = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0,
                                              0, 1, 1, main, -1, true);
     app->page_panel = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0, 0,
                                          1, 1, app->info_container, -1, true);
     // The information pane.
-    app->info_pane = CreateListView(app->info_container, instance, 202, LVS_SINGLESEL);
+    app->info_pane = CreateListView(app->info_container, instance, IDC_INFO_PANE, LVS_SINGLESEL);
     InsertEmptyColumn(app->info_pane, 0, 150);
     InsertEmptyColumn(app->info_pane, 1, 400);
     // The tab control with six pages.
     HWND tab = CreateChildControl(app, WS_EX_CLIENTEDGE, WC_TABCONTROLW, "", 0, 0, 0, 1, 1,
-                                  app->info_container, 203, true);
+                                  app->info_container, IDC_PAGE_TABS, true);
     for (int i = 0; i < kPageCount; ++i) {
         TCITEMW item = {};
         item.mask = TCIF_TEXT;
@@ -164,15 +139,18 @@ void CreateMainWindowPanes(AppState* app) {
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
-    AddShownPane(g_panes.left, FolderTreePane(), 243,
+    AddShownPane(app->left_splitter, FolderTreePane(app), IDC_FOLDER_TREE_PANE,
                  StoredOr(app->settings.tree_page_height, height - 150), 0, true, true);
-    AddShownPane(g_panes.left, ViewerPane(), 244, kSplitterFill, 0, true, app->preview);
-    AddShownPane(g_panes.right, app->file_list, 246,
+    AddShownPane(app->left_splitter, ViewerPane(app), IDC_VIEWER_PANE, kSplitterFill, 0, true,
+                 app->preview);
+    AddShownPane(app->right_splitter, app->file_list, IDC_FILE_LIST_PANE,
                  StoredOr(app->settings.list_page_height, height - 245), 0, true, true);
-    AddShownPane(g_panes.right, app->info_container, 245, kSplitterFill, 200, false, true);
-    AddShownPane(g_panes.root, SplitterWindow(g_panes.left), 242,
+    AddShownPane(app->right_splitter, app->info_container, IDC_INFO_CONTAINER_PANE, kSplitterFill,
+                 200, false, true);
+    AddShownPane(app->root_splitter, SplitterWindow(app->left_splitter), IDC_LEFT_COLUMN_PANE,
                  StoredOr(app->settings.tree_page_width, 200), 0, true, true);
-    AddShownPane(g_panes.root, SplitterWindow(g_panes.right), 247, kSplitterFill, 0, true, true);
+    AddShownPane(app->root_splitter, SplitterWindow(app->right_splitter), IDC_RIGHT_COLUMN_PANE,
+                 kSplitterFill, 0, true, true);
     // Tab control at the bottom, page 0 shown.
     SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     ShowPageControls(tab, app->page_panel);
@@ -193,8 +171,8 @@ void LayoutMainWindow(AppState* app, HWND window) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     if (window == app->main_window) {
         app->layout_in_progress = true;
-        if (g_panes.root)
-            PlaceSplitter(g_panes.root, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (app->root_splitter)
+            PlaceSplitter(app->root_splitter, r.left, r.top, r.right - r.left, r.bottom - r.top);
         app->layout_in_progress = false;
         LayoutInfoContainer(app);
     } else if (window == app->info_container && !app->layout_in_progress) {
@@ -214,19 +192,22 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
         app->file_list = nullptr;
     }
     // The pane sizes.
-    if (g_panes.root) settings->tree_page_width = {true, PaneSize(g_panes.root, 242)};
-    if (g_panes.left) settings->tree_page_height = {true, PaneSize(g_panes.left, 243)};
-    if (g_panes.right) settings->list_page_height = {true, PaneSize(g_panes.right, 246)};
+    if (app->root_splitter)
+        settings->tree_page_width = {true, PaneSize(app->root_splitter, IDC_LEFT_COLUMN_PANE)};
+    if (app->left_splitter)
+        settings->tree_page_height = {true, PaneSize(app->left_splitter, IDC_FOLDER_TREE_PANE)};
+    if (app->right_splitter)
+        settings->list_page_height = {true, PaneSize(app->right_splitter, IDC_FILE_LIST_PANE)};
     // The other panes.
     if (app->info_pane) DestroyWindow(app->info_pane);
     app->info_pane = nullptr;
-    if (g_panes.has_folders) DestroyFolderTree(&g_panes.folders);
-    g_panes.has_folders = false;
-    if (g_panes.viewer) DestroyImageViewer(g_panes.viewer);
-    g_panes.viewer = nullptr;
-    if (g_panes.histogram) DestroyHistogramWindow(g_panes.histogram);
-    g_panes.histogram = nullptr;
-    for (Splitter** s : {&g_panes.root, &g_panes.left, &g_panes.right}) {
+    if (app->folder_tree) DestroyFolderTree(app->folder_tree);
+    app->folder_tree = nullptr;
+    if (app->viewer) DestroyImageViewer(app->viewer);
+    app->viewer = nullptr;
+    if (app->histogram_window) DestroyHistogramWindow(app->histogram_window);
+    app->histogram_window = nullptr;
+    for (Splitter** s : {&app->root_splitter, &app->left_splitter, &app->right_splitter}) {
         DestroySplitter(*s);
         *s = nullptr;
     }

@@ -6,10 +6,6 @@
 
 struct AppState;
 struct Settings;
-struct Splitter;
-struct FolderTree;
-struct HistogramWindow;
-struct ImageViewer;
 
 // Creates every pane and control of the main window (after the app font exists).
 void CreateMainWindowPanes(AppState* state);
@@ -21,21 +17,10 @@ void ShowCurrentFolder(AppState* state);
 // and releases the panes, clearing each reference.
 void ReleaseMainWindowPanes(AppState* state, Settings* settings);
 
-// The three splitters: root 239 (left and right column side by side), left
-// 240 (folder tree over image viewer), right 241 (file list over the
-// information container); null when absent.
-Splitter* RootSplitter();
-Splitter* LeftSplitter();
-Splitter* RightSplitter();
-// The folder tree (pane 243, control 200); null when it could not be made.
-FolderTree* MainFolderTree();
-// The image viewer (pane 244, control 233) and the histogram window (255).
-ImageViewer* MainImageViewer();
-HistogramWindow* MainHistogramWindow();
-// The pane windows of the folder tree (200), the image viewer (233) and the
-// histogram window (255); null when absent.
-HWND FolderTreePane();
-HWND ViewerPane();
-HWND HistogramPane();
+// The pane windows of the folder tree, the image viewer and the histogram
+// window; null when absent.
+HWND FolderTreePane(const AppState* app);
+HWND ViewerPane(const AppState* app);
+HWND HistogramPane(const AppState* app);
 // The tab control (203) inside the information container.
 HWND TabControl(const AppState* state);

@@ -15,11 +15,10 @@
 #include "controls/folder_tree_win.h"
 #include "app/shell_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 
 namespace {
-
-constexpr int kMainClassText = 414;
 
 void OnDestroy(AppState* state, HWND window) {
     if (window != state->main_window) return;
@@ -31,7 +30,7 @@ void OnDestroy(AppState* state, HWND window) {
 }  // namespace
 
 bool RegisterMainClass(AppState* state) {
-    std::wstring class_name = Utf8ToWide(LoadText(kMainClassText));
+    std::wstring class_name = Utf8ToWide(LoadText(kTextMainClass));
     WNDCLASSEXW window_class = {};
     window_class.cbSize = sizeof window_class;
     window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -56,12 +55,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     }
     // The folder tree's part of the common tail comes first: it loads an
     // opened entry's folders and keeps the path of a selected one.
-    if (FolderTree* folders = MainFolderTree())
+    if (FolderTree* folders = state->folder_tree)
         FolderTreeNotify(folders, window, message, wparam, lparam);
     switch (message) {
         case WM_COMMAND: {
             // Any use of a control ends the help popup shown for it.
-            HideContextHelp();
+            HideContextHelp(&state->context_help);
             int id = LOWORD(wparam);
             int code = HIWORD(wparam);
             if (code == EN_CHANGE) FilterNumericField(window, id, &state->filter_guard);
@@ -84,7 +83,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
                 DrawPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), state->face_brush);
             break;
         case WM_DEVICECHANGE:
-            if (AutoDownloadOnDeviceChange(state, MainFolderTree(), wparam, lparam, &answer)) return answer;
+            if (AutoDownloadOnDeviceChange(state, state->folder_tree, wparam, lparam, &answer))
+                return answer;
             break;
         case WM_DESTROY:
             OnDestroy(state, window);
@@ -96,6 +96,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             break;
     }
     // The rest of the common tail: the context help, the platform's default processing.
-    ShowContextHelp(window, message, wparam, lparam, -1, -1, -1, -1);
+    ShowContextHelp(&state->context_help, window, message, wparam, lparam, -1, -1, -1, -1);
     return DefWindowProcW(window, message, wparam, lparam);
 }

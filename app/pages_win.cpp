@@ -9,9 +9,11 @@
 
 #include "app/app_state_win.h"
 #include "app/child_control_win.h"
-#include "operations/rename_ids.h"
+#include "app/control_ids.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -46,101 +48,119 @@ struct PageControl {
 // Every control of the six pages, page by page and row by row.
 const PageControl kPageControls[] = {
     // Page 0, "Name".
-    {205, Kind::Button, 0, 0, 164, 24, 0, nullptr},
-    {204, Kind::Button, 166, 0, 164, 24, 0, nullptr},
-    {290, Kind::Line, 0, 30, 330, 2, 0, nullptr},
-    {206, Kind::Button, 0, 37, 164, 24, 0, nullptr},
-    {207, Kind::CentredLabel, 166, 40, 45, 16, 0, nullptr},
-    {208, Kind::DigitsField, 211, 37, 45, 24, 0, "1"},
-    {292, Kind::Line, 0, 70, 330, 2, 0, nullptr},
-    {209, Kind::Button, 0, 79, 164, 24, 0, nullptr},
-    {210, Kind::TextField, 166, 79, 164, 24, 255, ""},
-    {211, Kind::Button, 0, 107, 164, 24, 0, nullptr},
-    {212, Kind::TextField, 166, 107, 164, 24, 255, ""},
-    {213, Kind::Button, 0, 135, 68, 24, 0, nullptr},
-    {215, Kind::CentredLabel, 68, 139, 45, 16, 0, nullptr},
-    {214, Kind::DigitsField, 114, 135, 51, 24, 0, "0"},
-    {216, Kind::Label, 170, 139, 160, 16, 0, nullptr},
-    {217, Kind::Button, 0, 163, 68, 24, 0, nullptr},
-    {219, Kind::CentredLabel, 68, 166, 45, 16, 0, nullptr},
-    {218, Kind::DigitsField, 114, 163, 51, 24, 0, "0"},
-    {220, Kind::Label, 170, 166, 160, 16, 0, nullptr},
-    {kPatternRenameButton, Kind::Button, 0, 190, 124, 24, 0, nullptr},
-    {kPatternField, Kind::ScrollingField, 126, 190, 100, 24, 255, kDefaultPattern},
-    {kUndoNameButton, Kind::Button, 228, 190, 102, 24, 0, nullptr},
+    {IDC_UPPER_CASE_EXTENSION, Kind::Button, 0, 0, 164, 24, 0, nullptr},
+    {IDC_LOWER_CASE_EXTENSION, Kind::Button, 166, 0, 164, 24, 0, nullptr},
+    {IDC_NAME_PAGE_LINE_1, Kind::Line, 0, 30, 330, 2, 0, nullptr},
+    {IDC_RENUMBER, Kind::Button, 0, 37, 164, 24, 0, nullptr},
+    {IDC_OFFSET_LABEL, Kind::CentredLabel, 166, 40, 45, 16, 0, nullptr},
+    {IDC_OFFSET_FIELD, Kind::DigitsField, 211, 37, 45, 24, 0, "1"},
+    {IDC_NAME_PAGE_LINE_2, Kind::Line, 0, 70, 330, 2, 0, nullptr},
+    {IDC_PREFIX, Kind::Button, 0, 79, 164, 24, 0, nullptr},
+    {IDC_PREFIX_FIELD, Kind::TextField, 166, 79, 164, 24, 255, ""},
+    {IDC_SUFFIX, Kind::Button, 0, 107, 164, 24, 0, nullptr},
+    {IDC_SUFFIX_FIELD, Kind::TextField, 166, 107, 164, 24, 255, ""},
+    {IDC_STRIP_FIRST, Kind::Button, 0, 135, 68, 24, 0, nullptr},
+    {IDC_STRIP_FIRST_LABEL, Kind::CentredLabel, 68, 139, 45, 16, 0, nullptr},
+    {IDC_STRIP_FIRST_FIELD, Kind::DigitsField, 114, 135, 51, 24, 0, "0"},
+    {IDC_STRIP_FIRST_UNIT, Kind::Label, 170, 139, 160, 16, 0, nullptr},
+    {IDC_STRIP_LAST, Kind::Button, 0, 163, 68, 24, 0, nullptr},
+    {IDC_STRIP_LAST_LABEL, Kind::CentredLabel, 68, 166, 45, 16, 0, nullptr},
+    {IDC_STRIP_LAST_FIELD, Kind::DigitsField, 114, 163, 51, 24, 0, "0"},
+    {IDC_STRIP_LAST_UNIT, Kind::Label, 170, 166, 160, 16, 0, nullptr},
+    {IDC_PATTERN_RENAME, Kind::Button, 0, 190, 124, 24, 0, nullptr},
+    {IDC_PATTERN_FIELD, Kind::ScrollingField, 126, 190, 100, 24, 255, "%Y%m%d_%H%M%S"},
+    {IDC_UNDO_NAME_PAGE, Kind::Button, 228, 190, 102, 24, 0, nullptr},
     // Page 1, "Image".
-    {253, Kind::DropList, 0, 0, 50, 100, 0, nullptr},
-    {254, Kind::Button, 50, 0, 280, 24, 0, nullptr},
-    {248, Kind::BitmapButton, 0, 30, 28, 28, 0, "MirrorX"},
-    {249, Kind::BitmapButton, 30, 30, 28, 28, 0, "MirrorY"},
-    {252, Kind::BitmapButton, 60, 30, 28, 28, 0, "Rotate270"},
-    {251, Kind::BitmapButton, 90, 30, 28, 28, 0, "Rotate180"},
-    {250, Kind::BitmapButton, 120, 30, 28, 28, 0, "Rotate90"},
+    {IDC_QUANT_TABLE_BOX, Kind::DropList, 0, 0, 50, 100, 0, nullptr},
+    {IDC_SHOW_QUANT_TABLE, Kind::Button, 50, 0, 280, 24, 0, nullptr},
+    {IDC_MIRROR_X, Kind::BitmapButton, 0, 30, 28, 28, 0, "MirrorX"},
+    {IDC_MIRROR_Y, Kind::BitmapButton, 30, 30, 28, 28, 0, "MirrorY"},
+    {IDC_ROTATE_LEFT, Kind::BitmapButton, 60, 30, 28, 28, 0, "Rotate270"},
+    {IDC_ROTATE_HALF, Kind::BitmapButton, 90, 30, 28, 28, 0, "Rotate180"},
+    {IDC_ROTATE_RIGHT, Kind::BitmapButton, 120, 30, 28, 28, 0, "Rotate90"},
     // Page 2, "Time".
-    {222, Kind::Button, 0, 0, 330, 24, 0, nullptr},
-    {223, Kind::DatePicker, 0, 30, 82, 24, 0, nullptr},
-    {224, Kind::TimePicker, 84, 30, 82, 24, 0, nullptr},
-    {225, Kind::Button, 168, 30, 162, 24, 0, nullptr},
-    {291, Kind::Line, 0, 59, 330, 2, 0, nullptr},
-    {270, Kind::Label, 0, 65, 38, 16, 0, nullptr},
-    {272, Kind::Label, 38, 65, 38, 16, 0, nullptr},
-    {274, Kind::Label, 76, 65, 38, 16, 0, nullptr},
-    {276, Kind::Label, 114, 65, 38, 16, 0, nullptr},
-    {278, Kind::Label, 152, 65, 38, 16, 0, nullptr},
-    {280, Kind::Label, 190, 65, 38, 16, 0, nullptr},
-    {271, Kind::NumberField, 0, 81, 38, 24, 0, "0"},
-    {273, Kind::NumberField, 38, 81, 38, 24, 0, "0"},
-    {275, Kind::NumberField, 76, 81, 38, 24, 0, "0"},
-    {277, Kind::NumberField, 114, 81, 38, 24, 0, "0"},
-    {279, Kind::NumberField, 152, 81, 38, 24, 0, "0"},
-    {281, Kind::NumberField, 190, 81, 38, 24, 0, "0"},
-    {221, Kind::Button, 228, 81, 102, 24, 0, nullptr},
-    {740, Kind::Button, 0, 111, 330, 24, 0, nullptr},
-    {kUndoTimeButton, Kind::Button, 0, 139, 164, 24, 0, nullptr},
+    {IDC_SET_CURRENT_TIME, Kind::Button, 0, 0, 330, 24, 0, nullptr},
+    {IDC_DATE_PICKER, Kind::DatePicker, 0, 30, 82, 24, 0, nullptr},
+    {IDC_TIME_PICKER, Kind::TimePicker, 84, 30, 82, 24, 0, nullptr},
+    {IDC_SET_TIME, Kind::Button, 168, 30, 162, 24, 0, nullptr},
+    {IDC_TIME_PAGE_LINE, Kind::Line, 0, 59, 330, 2, 0, nullptr},
+    {IDC_YEAR_LABEL, Kind::Label, 0, 65, 38, 16, 0, nullptr},
+    {IDC_MONTH_LABEL, Kind::Label, 38, 65, 38, 16, 0, nullptr},
+    {IDC_DAY_LABEL, Kind::Label, 76, 65, 38, 16, 0, nullptr},
+    {IDC_HOUR_LABEL, Kind::Label, 114, 65, 38, 16, 0, nullptr},
+    {IDC_MINUTE_LABEL, Kind::Label, 152, 65, 38, 16, 0, nullptr},
+    {IDC_SECOND_LABEL, Kind::Label, 190, 65, 38, 16, 0, nullptr},
+    {IDC_YEAR_FIELD, Kind::NumberField, 0, 81, 38, 24, 0, "0"},
+    {IDC_MONTH_FIELD, Kind::NumberField, 38, 81, 38, 24, 0, "0"},
+    {IDC_DAY_FIELD, Kind::NumberField, 76, 81, 38, 24, 0, "0"},
+    {IDC_HOUR_FIELD, Kind::NumberField, 114, 81, 38, 24, 0, "0"},
+    {IDC_MINUTE_FIELD, Kind::NumberField, 152, 81, 38, 24, 0, "0"},
+    {IDC_SECOND_FIELD, Kind::NumberField, 190, 81, 38, 24, 0, "0"},
+    {IDC_REPAIR_TIME, Kind::Button, 228, 81, 102, 24, 0, nullptr},
+    {IDC_SET_TIME_FROM_DATE_TAKEN, Kind::Button, 0, 111, 330, 24, 0, nullptr},
+    {IDC_UNDO_TIME_PAGE, Kind::Button, 0, 139, 164, 24, 0, nullptr},
     // Page 3, "Metadata".
-    {228, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
-    {229, Kind::Button, 8, 13, 156, 24, 0, nullptr},
-    {231, Kind::Button, 166, 13, 156, 24, 0, nullptr},
-    {230, Kind::Button, 8, 43, 156, 24, 0, nullptr},
-    {232, Kind::Button, 166, 43, 156, 24, 0, nullptr},
-    {256, Kind::Button, 8, 73, 156, 24, 0, nullptr},
+    {IDC_EXIF_FRAME, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
+    {IDC_SAVE_EXIF, Kind::Button, 8, 13, 156, 24, 0, nullptr},
+    {IDC_REPLACE_EXIF_FROM_FILE, Kind::Button, 166, 13, 156, 24, 0, nullptr},
+    {IDC_COPY_EXIF, Kind::Button, 8, 43, 156, 24, 0, nullptr},
+    {IDC_REPLACE_EXIF_FROM_CLIPBOARD, Kind::Button, 166, 43, 156, 24, 0, nullptr},
+    {IDC_EXPORT_LIST, Kind::Button, 8, 73, 156, 24, 0, nullptr},
     // Page 4, "Settings".
-    {226, Kind::Label, 0, 3, 60, 15, 0, nullptr},
-    {227, Kind::DropList, 60, 0, 270, 100, 0, nullptr},
-    {234, Kind::CheckBox, 0, 30, 330, 16, 0, nullptr},
-    {235, Kind::CheckBox, 0, 50, 330, 16, 0, nullptr},
-    {236, Kind::CheckBox, 0, 70, 330, 16, 0, nullptr},
-    {237, Kind::CheckBox, 0, 90, 330, 16, 0, nullptr},
-    {257, Kind::CheckBox, 0, 110, 330, 16, 0, nullptr},
-    {258, Kind::FolderField, 20, 130, 230, 24, 0, nullptr},
-    {259, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
-    {261, Kind::Label, 20, 158, 140, 16, 0, nullptr},
-    {260, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
-    {720, Kind::CheckBox, 20, 182, 310, 16, 0, nullptr},
+    {IDC_LANGUAGE_LABEL, Kind::Label, 0, 3, 60, 15, 0, nullptr},
+    {IDC_LANGUAGE_BOX, Kind::DropList, 60, 0, 270, 100, 0, nullptr},
+    {IDC_PREVIEW_BOX, Kind::CheckBox, 0, 30, 330, 16, 0, nullptr},
+    {IDC_IMAGE_DATA_BOX, Kind::CheckBox, 0, 50, 330, 16, 0, nullptr},
+    {IDC_METADATA_BOX, Kind::CheckBox, 0, 70, 330, 16, 0, nullptr},
+    {IDC_HISTOGRAM_BOX, Kind::CheckBox, 0, 90, 330, 16, 0, nullptr},
+    {IDC_AUTO_DOWNLOAD_BOX, Kind::CheckBox, 0, 110, 330, 16, 0, nullptr},
+    {IDC_DOWNLOAD_FOLDER_FIELD, Kind::FolderField, 20, 130, 230, 24, 0, nullptr},
+    {IDC_BROWSE_DOWNLOAD_FOLDER, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
+    {IDC_DATE_FORMAT_LABEL, Kind::Label, 20, 158, 140, 16, 0, nullptr},
+    {IDC_DATE_FORMAT_FIELD, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
+    {IDC_FOLDER_FROM_DATE_TAKEN_BOX, Kind::CheckBox, 20, 182, 310, 16, 0, nullptr},
     // Page 5, "About".
-    {332, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
-    {333, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
-    {321, Kind::CentredLabel, 8, 8, 314, 15, 0, nullptr},
-    {322, Kind::CentredLabel, 8, 23, 314, 15, 0, nullptr},
-    {323, Kind::CentredLabel, 8, 38, 314, 15, 0, nullptr},
-    {324, Kind::CentredLabel, 8, 53, 314, 15, 0, nullptr},
-    {325, Kind::CentredLabel, 8, 93, 314, 15, 0, nullptr},
-    {326, Kind::CentredLabel, 8, 108, 314, 15, 0, nullptr},
-    {327, Kind::CentredLabel, 8, 123, 314, 15, 0, nullptr},
-    {328, Kind::CentredLabel, 8, 138, 314, 15, 0, nullptr},
-    {330, Kind::Link, 8, 153, 314, 15, 0, nullptr},
-    {331, Kind::Link, 8, 168, 314, 15, 0, nullptr},
+    {IDC_PRODUCT_FRAME, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
+    {IDC_AUTHOR_FRAME, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
+    {IDC_ABOUT_LINE_1, Kind::CentredLabel, 8, 8, 314, 15, 0, nullptr},
+    {IDC_ABOUT_LINE_2, Kind::CentredLabel, 8, 23, 314, 15, 0, nullptr},
+    {IDC_ABOUT_LINE_3, Kind::CentredLabel, 8, 38, 314, 15, 0, nullptr},
+    {IDC_ABOUT_LINE_4, Kind::CentredLabel, 8, 53, 314, 15, 0, nullptr},
+    {IDC_ABOUT_LINE_5, Kind::CentredLabel, 8, 93, 314, 15, 0, nullptr},
+    {IDC_ABOUT_LINE_6, Kind::CentredLabel, 8, 108, 314, 15, 0, nullptr},
+    {IDC_ABOUT_LINE_7, Kind::CentredLabel, 8, 123, 314, 15, 0, nullptr},
+    {IDC_ABOUT_LINE_8, Kind::CentredLabel, 8, 138, 314, 15, 0, nullptr},
+    {IDC_EMAIL_LINK, Kind::Link, 8, 153, 314, 15, 0, nullptr},
+    {IDC_WEB_LINK, Kind::Link, 8, 168, 314, 15, 0, nullptr},
 };
 
 // Page membership in the order ShowPageControls walks it; each list ends at -1.
-const int kPage0[] = {205, 204, 290, 206, 207, 208, 292, 209, 210, 211, 212, 213, 214, 215, 216,
-                      217, 218, 219, 220, kPatternRenameButton, kPatternField, kUndoNameButton, -1};
-const int kPage1[] = {253, 254, 248, 249, 250, 251, 252, -1};
-const int kPage2[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279,
-                      280, 281, 221, 291, 222, 223, 224, 225, 740, kUndoTimeButton, -1};
-const int kPage3[] = {228, 229, 231, 230, 232, 256, -1};
-const int kPage4[] = {226, 227, 234, 235, 236, 237, 257, 258, 259, 260, 261, 720, -1};
-const int kPage5[] = {321, 322, 323, 324, 325, 326, 327, 328, 330, 331, 332, 333, -1};
+// clang-format off
+const int kPage0[] = {IDC_UPPER_CASE_EXTENSION, IDC_LOWER_CASE_EXTENSION, IDC_NAME_PAGE_LINE_1,
+                      IDC_RENUMBER, IDC_OFFSET_LABEL, IDC_OFFSET_FIELD, IDC_NAME_PAGE_LINE_2,
+                      IDC_PREFIX, IDC_PREFIX_FIELD, IDC_SUFFIX, IDC_SUFFIX_FIELD, IDC_STRIP_FIRST,
+                      IDC_STRIP_FIRST_FIELD, IDC_STRIP_FIRST_LABEL, IDC_STRIP_FIRST_UNIT,
+                      IDC_STRIP_LAST, IDC_STRIP_LAST_FIELD, IDC_STRIP_LAST_LABEL,
+                      IDC_STRIP_LAST_UNIT, IDC_PATTERN_RENAME, IDC_PATTERN_FIELD,
+                      IDC_UNDO_NAME_PAGE, -1};
+const int kPage1[] = {IDC_QUANT_TABLE_BOX, IDC_SHOW_QUANT_TABLE, IDC_MIRROR_X, IDC_MIRROR_Y,
+                      IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, -1};
+const int kPage2[] = {IDC_YEAR_LABEL, IDC_YEAR_FIELD, IDC_MONTH_LABEL, IDC_MONTH_FIELD,
+                      IDC_DAY_LABEL, IDC_DAY_FIELD, IDC_HOUR_LABEL, IDC_HOUR_FIELD,
+                      IDC_MINUTE_LABEL, IDC_MINUTE_FIELD, IDC_SECOND_LABEL, IDC_SECOND_FIELD,
+                      IDC_REPAIR_TIME, IDC_TIME_PAGE_LINE, IDC_SET_CURRENT_TIME, IDC_DATE_PICKER,
+                      IDC_TIME_PICKER, IDC_SET_TIME, IDC_SET_TIME_FROM_DATE_TAKEN,
+                      IDC_UNDO_TIME_PAGE, -1};
+const int kPage3[] = {IDC_EXIF_FRAME, IDC_SAVE_EXIF, IDC_REPLACE_EXIF_FROM_FILE, IDC_COPY_EXIF,
+                      IDC_REPLACE_EXIF_FROM_CLIPBOARD, IDC_EXPORT_LIST, -1};
+const int kPage4[] = {IDC_LANGUAGE_LABEL, IDC_LANGUAGE_BOX, IDC_PREVIEW_BOX, IDC_IMAGE_DATA_BOX,
+                      IDC_METADATA_BOX, IDC_HISTOGRAM_BOX, IDC_AUTO_DOWNLOAD_BOX,
+                      IDC_DOWNLOAD_FOLDER_FIELD, IDC_BROWSE_DOWNLOAD_FOLDER, IDC_DATE_FORMAT_FIELD,
+                      IDC_DATE_FORMAT_LABEL, IDC_FOLDER_FROM_DATE_TAKEN_BOX, -1};
+const int kPage5[] = {IDC_ABOUT_LINE_1, IDC_ABOUT_LINE_2, IDC_ABOUT_LINE_3, IDC_ABOUT_LINE_4,
+                      IDC_ABOUT_LINE_5, IDC_ABOUT_LINE_6, IDC_ABOUT_LINE_7, IDC_ABOUT_LINE_8,
+                      IDC_EMAIL_LINK, IDC_WEB_LINK, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME, -1};
+// clang-format on
 const int* const kPages[kPageCount] = {kPage0, kPage1, kPage2, kPage3, kPage4, kPage5};
 
 const DWORD kSunken = WS_EX_CLIENTEDGE;
@@ -255,12 +275,10 @@ void DrawLink(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
     int w = extent.cx;
     int full = r.right - r.left;
     DrawTextW(item->hDC, text, length, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    HPEN pen = CreatePen(PS_SOLID, 1, kLinkColour);
-    HGDIOBJ old = SelectObject(item->hDC, pen);
+    GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, kLinkColour));
+    SelectedObject selected(item->hDC, pen.Get());
     MoveToEx(item->hDC, r.left + (full - w) / 2, r.bottom - 1, nullptr);
     LineTo(item->hDC, r.left + (full + w) / 2, r.bottom - 1);
-    SelectObject(item->hDC, old);
-    DeleteObject(pen);
 }
 
 }  // namespace
@@ -289,32 +307,34 @@ void CreatePageControls(AppState* state) {
             SetWindowSubclass(control, LinkProc, 1, reinterpret_cast<DWORD_PTR>(link_cursor));
     }
 
-    HWND table_box = GetDlgItem(panel, 253);
+    HWND table_box = GetDlgItem(panel, IDC_QUANT_TABLE_BOX);
     for (const char* entry : {"0", "1", "2", "3"}) AddEntry(table_box, entry, 0);
     SendMessageW(table_box, CB_SETCURSEL, 0, 0);
-    EnableWindow(GetDlgItem(panel, 254), FALSE);
-    for (int id : {229, 231, 230, 232}) EnableWindow(GetDlgItem(panel, id), FALSE);
+    EnableWindow(GetDlgItem(panel, IDC_SHOW_QUANT_TABLE), FALSE);
+    for (int id : {IDC_SAVE_EXIF, IDC_REPLACE_EXIF_FROM_FILE, IDC_COPY_EXIF,
+                   IDC_REPLACE_EXIF_FROM_CLIPBOARD})
+        EnableWindow(GetDlgItem(panel, id), FALSE);
 
-    HWND language_box = GetDlgItem(panel, 227);
-    AddEntry(language_box, LoadText(525), kEnglish);
-    AddEntry(language_box, LoadText(526), kSlovenian);
+    HWND language_box = GetDlgItem(panel, IDC_LANGUAGE_BOX);
+    AddEntry(language_box, LoadText(kTextEnglish), kEnglish);
+    AddEntry(language_box, LoadText(kTextSlovenian), kSlovenian);
     int selected = -1;
     for (int i = 0; i < 2; ++i)
         if (SendMessageW(language_box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
             LanguageOffset())
             selected = i;
     SendMessageW(language_box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-    Check(panel, 234, state->preview);
-    Check(panel, 235, state->show_image_data);
-    Check(panel, 236, state->show_metadata);
-    Check(panel, 237, state->histogram);
-    Check(panel, 257, state->auto_download);
-    SetText(GetDlgItem(panel, 258), state->auto_download_folder);
-    SetText(GetDlgItem(panel, 260), state->date_format);
-    Check(panel, 720, state->download_name_from_date_taken);
+    Check(panel, IDC_PREVIEW_BOX, state->preview);
+    Check(panel, IDC_IMAGE_DATA_BOX, state->show_image_data);
+    Check(panel, IDC_METADATA_BOX, state->show_metadata);
+    Check(panel, IDC_HISTOGRAM_BOX, state->histogram);
+    Check(panel, IDC_AUTO_DOWNLOAD_BOX, state->auto_download);
+    SetText(GetDlgItem(panel, IDC_DOWNLOAD_FOLDER_FIELD), state->auto_download_folder);
+    SetText(GetDlgItem(panel, IDC_DATE_FORMAT_FIELD), state->date_format);
+    Check(panel, IDC_FOLDER_FROM_DATE_TAKEN_BOX, state->download_name_from_date_taken);
 
     // The frames lie under the controls drawn inside them.
-    for (int id : {228, 332, 333})
+    for (int id : {IDC_EXIF_FRAME, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME})
         SetWindowPos(GetDlgItem(panel, id), HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -330,13 +350,13 @@ void ShowPageControls(HWND tab, HWND panel) {
 
 bool DrawPageItem(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
     switch (item->CtlID) {
-        case 228:
-        case 332:
-        case 333:
+        case IDC_EXIF_FRAME:
+        case IDC_PRODUCT_FRAME:
+        case IDC_AUTHOR_FRAME:
             DrawFrame(item);
             return true;
-        case 330:
-        case 331:
+        case IDC_EMAIL_LINK:
+        case IDC_WEB_LINK:
             DrawLink(item, face_brush);
             return true;
         default:
@@ -345,8 +365,9 @@ bool DrawPageItem(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
 }
 
 void EnableImageCommands(HWND panel, bool enable, bool clipboard_has_exif) {
-    for (int id : {229, 231, 230, 254}) EnableWindow(GetDlgItem(panel, id), enable);
-    EnableWindow(GetDlgItem(panel, 232), enable && clipboard_has_exif);
+    for (int id : {IDC_SAVE_EXIF, IDC_REPLACE_EXIF_FROM_FILE, IDC_COPY_EXIF, IDC_SHOW_QUANT_TABLE})
+        EnableWindow(GetDlgItem(panel, id), enable);
+    EnableWindow(GetDlgItem(panel, IDC_REPLACE_EXIF_FROM_CLIPBOARD), enable && clipboard_has_exif);
 }
 
 bool FilterNumericField(HWND window, int id, bool* guard) {

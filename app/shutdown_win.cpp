@@ -6,6 +6,7 @@
 #include "app/settings_win.h"
 #include "app/shell_win.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 
 void SaveSettingsAndRelease(AppState* state) {
@@ -26,6 +27,6 @@ void SaveSettingsAndRelease(AppState* state) {
 
 void FatalStartupError(AppState* state, HWND window, const char* message) {
     SaveSettingsAndRelease(state);
-    AppMessageBox(state->instance, window, message, LoadText(413), MB_OK | MB_ICONERROR);
+    AppMessageBox(state->instance, window, message, LoadText(kTextProductTitle), MB_OK | MB_ICONERROR);
     if (window) DestroyWindow(window);
 }

@@ -17,13 +17,11 @@
 #include "app/settings_win.h"
 #include "app/shell_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/left_overs_win.h"
 
 namespace {
-
-constexpr int kSettingsFileText = 428;
-constexpr int kMainClassText = 414;
 
 constexpr WORD kLangEnglish = 9;
 constexpr WORD kLangSlovenian = 36;
@@ -80,7 +78,7 @@ bool BuildSettingsPath(HINSTANCE instance, char* out, size_t size) {
     std::wstring path(module.data(), length);
     size_t slash = path.find_last_of(L"\\/");
     path.erase(slash == std::wstring::npos ? 0 : slash + 1);
-    std::string utf8 = WideToUtf8(path.c_str()) + LoadText(kSettingsFileText);
+    std::string utf8 = WideToUtf8(path.c_str()) + LoadText(kTextSettingsFile);
     if (utf8.size() + 1 > size) return false;
     std::memcpy(out, utf8.c_str(), utf8.size() + 1);
     return true;
@@ -124,7 +122,7 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // The main window, placed as stored.
     int x, y, width, height;
     WindowRectangle(state->settings, &x, &y, &width, &height);
-    std::wstring class_name = Utf8ToWide(LoadText(kMainClassText));
+    std::wstring class_name = Utf8ToWide(LoadText(kTextMainClass));
     HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, class_name.c_str(), L"",
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,
                                   width, height, nullptr, nullptr, instance, nullptr);

@@ -61,6 +61,21 @@ add_dependencies(remover cleanup vistarium_images)
 vistarium_warnings(remover)
 
 # --- tests under Wine ----------------------------------------------------------
+# Each test holds one slot of the "wineprefix" resource; wine-run.sh gives
+# every slot a Wine prefix of its own, so that tests in different slots run
+# side by side. Half the machine's cores: a Wine process is more than one.
+cmake_host_system_information(RESULT VISTARIUM_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+math(EXPR VISTARIUM_WINE_SLOTS "(${VISTARIUM_CORES} + 1) / 2")
+set(slots "")
+foreach(slot RANGE 1 ${VISTARIUM_WINE_SLOTS})
+    if(slots)
+        string(APPEND slots ", ")
+    endif()
+    string(APPEND slots "{\"id\": \"${slot}\", \"slots\": 1}")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/wine-slots.json
+     "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"wineprefix\": [${slots}]}]}\n")
+
 file(GLOB VISTARIUM_WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_win.cpp)
 
 file(GLOB VISTARIUM_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
@@ -72,7 +87,7 @@ target_compile_definitions(windows_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARI
 add_dependencies(windows_tests vistarium_images wineprefix vistarium)
 vistarium_warnings(windows_tests)
 gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_LOCK wine_display)
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1)
 
 file(GLOB REMOVER_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/remover/*.cpp)
 add_executable(remover_tests ${REMOVER_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${REMOVER_RC})
@@ -83,7 +98,7 @@ target_compile_definitions(remover_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARI
 add_dependencies(remover_tests vistarium_images wineprefix remover cleanup)
 vistarium_warnings(remover_tests)
 gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_LOCK wine_display)
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1)
 
 # A stand-in COM server that the uninstaller's tests unregister and delete.
 add_library(test_com_server SHARED ${CMAKE_SOURCE_DIR}/tests/remover/com_server/test_com_server.cpp)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 struct CheckedWriter;
 
@@ -139,6 +140,16 @@ extern const uint8_t kNaturalOrder[64];
 JpegFile* CreateJpegFile();
 void ResetJpegFile(JpegFile* file);
 void DestroyJpegFile(JpegFile* file);
+
+// A JpegFile owned for one command, destroyed on every path; null when
+// memory is short.
+struct JpegFileDeleter {
+    void operator()(JpegFile* file) const { DestroyJpegFile(file); }
+};
+using JpegFilePtr = std::unique_ptr<JpegFile, JpegFileDeleter>;
+inline JpegFilePtr MakeJpegFile() {
+    return JpegFilePtr(CreateJpegFile());
+}
 
 // Paths are UTF-8. OpenJpeg returns a stream standing after SOI, or null with
 // the error code set (12 cannot open, 2 bad header); the caller closes it.

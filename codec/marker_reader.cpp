@@ -1,6 +1,7 @@
 // The marker walk over a JPEG file and the segment search (portable engine).
 //
-// Both read through a JpegStream so that the pass over the entropy-coded data
+// Both step through the segments with the same reader of segment headers and
+// read through a JpegStream so that the pass over the entropy-coded data
 // scans a block at a time. Every length read from the file is checked so that
 // the walk only ever moves forward and always ends.
 #include <cstdint>
@@ -30,8 +31,6 @@ bool Fail(JpegFile* file, JpegStream* in, int code) {
     return false;
 }
 
-// SOF0. A frame the fixed tables cannot hold or whose MCU size would be zero
-// (more than four components, none, a sampling factor of 0) is refused.
 // Where the entropy-coded data of a scan begins, read at the SOS header's
 // count byte: after the whole header, whose length field counts the
 // component list and the three bytes of spectral selection and successive
@@ -44,6 +43,52 @@ int64_t ScanDataStart(JpegStream* in, int64_t after_length, int32_t length) {
     return by_length >= by_count ? by_length : by_count;
 }
 
+// One segment as the walk meets it.
+struct Segment {
+    int code;
+    int64_t start;         // offset of its 0xFF
+    int32_t length;        // its length field; -1 when the file ends inside it
+    int64_t after_length;  // offset just after the length field
+    int64_t next;          // where the next segment starts
+};
+
+enum class SegmentRead { Header, End, BadStart };
+
+// The marker and length field at the stream's position. End when the file
+// ends before the marker code or the walk would pass 2 GiB (offsets are kept
+// as 32-bit numbers); BadStart when no 0xFF stands there.
+SegmentRead ReadSegmentHeader(JpegStream* in, Segment* segment) {
+    segment->start = JpegStreamTell(in);
+    if (segment->start > INT32_MAX - 4) return SegmentRead::End;
+    int lead = JpegStreamByte(in);
+    if (lead < 0) return SegmentRead::End;
+    if (lead != 0xFF) return SegmentRead::BadStart;
+    segment->code = JpegStreamByte(in);
+    if (segment->code < 0) return SegmentRead::End;
+    segment->length = JpegStreamWord(in);
+    segment->after_length = segment->start + 4;
+    segment->next = segment->after_length + segment->length - 2;
+    return SegmentRead::Header;
+}
+
+// SOS: past the scan header and its entropy-coded data; the next segment is
+// the marker that ended the data.
+void PassScanData(JpegStream* in, Segment* segment) {
+    JpegStreamSeek(in, ScanDataStart(in, segment->after_length, segment->length));
+    JpegStreamSkipEntropyData(in);
+    segment->next = JpegStreamTell(in) - 2;
+}
+
+// On to the next segment; false when that would not move forward (a length
+// that points back to or before the segment just read).
+bool SeekNextSegment(JpegStream* in, const Segment& segment) {
+    if (segment.next <= segment.start) return false;
+    JpegStreamSeek(in, segment.next);
+    return true;
+}
+
+// SOF0. A frame the fixed tables cannot hold or whose MCU size would be zero
+// (more than four components, none, a sampling factor of 0) is refused.
 bool ReadFrame(JpegFile* file, JpegStream* in) {
     // A refused frame leaves no frame behind, not even an earlier one: the
     // fields below are overwritten before they are checked.
@@ -197,25 +242,20 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, 
     // every table; any other file is left for the codec to refuse by its frame.
     bool dht_overflow = false;
     for (;;) {
-        int64_t start = JpegStreamTell(in);
-        // Offsets are kept as 32-bit numbers: nothing past 2 GiB is read.
-        if (start > INT32_MAX - 4) break;
-        int lead = JpegStreamByte(in);
-        if (lead < 0) break;
-        if (lead != 0xFF) {
+        Segment segment;
+        SegmentRead read = ReadSegmentHeader(in, &segment);
+        if (read == SegmentRead::End) break;
+        if (read == SegmentRead::BadStart) {
             ok = Fail(file, in, BadMarkerStart);
             break;
         }
-        int code = JpegStreamByte(in);
-        if (code < 0) break;
-        int32_t length = JpegStreamWord(in);
-        file->marker_pos[code] = static_cast<int32_t>(start);
+        const int code = segment.code;
+        const int32_t length = segment.length;
+        file->marker_pos[code] = static_cast<int32_t>(segment.start);
         // A length cut off by the end of the file: the walk is over (an EOI
         // standing last in the file ends here too).
         if (length < 0) break;
         file->marker_len[code] = length;
-        int64_t after_length = start + 4;
-        int64_t next = after_length + length - 2;
         if (code == 0xD9) break;
         if (code != 0xDA && length < 2) {
             // The segment would end before its own length field.
@@ -233,17 +273,14 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, 
                 dht_overflow = true;
                 break;
             }
-            file->dht_pos[file->dht_count] = static_cast<int32_t>(start);
+            file->dht_pos[file->dht_count] = static_cast<int32_t>(segment.start);
             file->dht_len[file->dht_count] = length;
             if (parse_huffman) failure = ReadHuffmanTables(file, in, length);
             if (failure == NoError) file->dht_count += 1;
             break;
-        case 0xDA: {
-            JpegStreamSeek(in, ScanDataStart(in, after_length, length));
-            JpegStreamSkipEntropyData(in);
-            next = JpegStreamTell(in) - 2;
+        case 0xDA:
+            PassScanData(in, &segment);
             break;
-        }
         case 0xDB:
             ReadQuantTables(file, in, length);
             break;
@@ -268,12 +305,10 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, 
             ok = Fail(file, in, failure);
             break;
         }
-        // Never back to or before the segment just read.
-        if (next <= start) {
+        if (!SeekNextSegment(in, segment)) {
             ok = Fail(file, in, BadMarkerStart);
             break;
         }
-        JpegStreamSeek(in, next);
     }
     if (ok) JpegStreamEnd(in);
     std::free(in);
@@ -289,51 +324,43 @@ bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset,
     JpegStreamBegin(in, stream);
     bool found = false;
     for (;;) {
-        int64_t start = JpegStreamTell(in);
-        if (start > INT32_MAX - 4) break;
-        int lead = JpegStreamByte(in);
-        if (lead < 0) break;
-        if (lead != 0xFF) {
+        Segment segment;
+        SegmentRead read = ReadSegmentHeader(in, &segment);
+        if (read == SegmentRead::End) break;
+        if (read == SegmentRead::BadStart) {
             file->error = BadMarkerStart;
             break;
         }
-        int code = JpegStreamByte(in);
-        if (code < 0) break;
-        int32_t segment_length = JpegStreamWord(in);
-        if (segment_length < 0) break;
-        int64_t after_length = start + 4;
-        int64_t next = after_length + segment_length - 2;
-        if (code == 0xDA) {
-            JpegStreamSeek(in, ScanDataStart(in, after_length, segment_length));
-            JpegStreamSkipEntropyData(in);
-            next = JpegStreamTell(in) - 2;
-            segment_length = static_cast<int32_t>(next + 2 - after_length);
+        if (segment.length < 0) break;
+        int32_t segment_length = segment.length;
+        if (segment.code == 0xDA) {
+            PassScanData(in, &segment);
+            segment_length = static_cast<int32_t>(segment.next + 2 - segment.after_length);
         } else if (segment_length < 2) {
             file->error = BadMarkerStart;
             break;
         }
-        if (code == (marker & 0xFF)) {
+        if (segment.code == (marker & 0xFF)) {
             if (marker == 0x1E1) {
                 uint8_t id[4];
                 if (segment_length >= 8 && JpegStreamRead(in, id, 4) == 4 && std::memcmp(id, "Exif", 4) == 0) {
-                    *offset = static_cast<int32_t>(after_length + 6);
+                    *offset = static_cast<int32_t>(segment.after_length + 6);
                     *length = segment_length - 8;
                     found = true;
                     break;
                 }
             } else {
-                *offset = static_cast<int32_t>(after_length);
+                *offset = static_cast<int32_t>(segment.after_length);
                 *length = segment_length - 2;
                 found = true;
                 break;
             }
         }
-        if (code == 0xD9) break;
-        if (next <= start) {
+        if (segment.code == 0xD9) break;
+        if (!SeekNextSegment(in, segment)) {
             file->error = BadMarkerStart;
             break;
         }
-        JpegStreamSeek(in, next);
     }
     JpegStreamEnd(in);
     std::free(in);

@@ -30,72 +30,69 @@ struct HelpPopupRequest {
     const wchar_t* font;
 };
 
-using HtmlHelpFunction = HWND(WINAPI*)(HWND, const wchar_t*, UINT, DWORD_PTR);
+// The help record is found from its tooltip by this window property.
+constexpr wchar_t kHelpProperty[] = L"VistariumContextHelp";
 
-struct HelpState {
-    bool html_help_tried;
-    HtmlHelpFunction html_help;  // null when the component could not be loaded
-    HWND tooltip;
-    HWND tooltip_owner;
-    std::wstring tooltip_text;  // the tooltip reads it while shown
-};
-HelpState g_help = {};
-
-HtmlHelpFunction HtmlHelpEntry() {
-    if (!g_help.html_help_tried) {
-        g_help.html_help_tried = true;
+ContextHelp::HtmlHelpFunction HtmlHelpEntry(ContextHelp* help) {
+    if (!help->html_help_tried) {
+        help->html_help_tried = true;
         if (HMODULE module = LoadLibraryW(L"hhctrl.ocx"))
-            g_help.html_help = reinterpret_cast<HtmlHelpFunction>(
+            help->html_help = reinterpret_cast<ContextHelp::HtmlHelpFunction>(
                 reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpW")));
     }
-    return g_help.html_help;
+    return help->html_help;
 }
 
 void CALLBACK HidePopupLater(HWND window, UINT, UINT_PTR timer, DWORD) {
     KillTimer(window, timer);
-    HideContextHelp();
+    if (auto* help = static_cast<ContextHelp*>(GetPropW(window, kHelpProperty)))
+        HideContextHelp(help);
 }
 
-TOOLINFOW ToolOf(HWND owner) {
+TOOLINFOW ToolOf(ContextHelp* help, HWND owner) {
     TOOLINFOW tool = {};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
     tool.hwnd = owner;
     tool.uId = 1;
-    tool.lpszText = const_cast<wchar_t*>(g_help.tooltip_text.c_str());
+    tool.lpszText = const_cast<wchar_t*>(help->tooltip_text.c_str());
     return tool;
 }
 
 // The tracking tooltip, owned by the top-level window of the request.
-HWND TooltipFor(HWND window) {
+HWND TooltipFor(ContextHelp* help, HWND window) {
     HWND owner = GetAncestor(window, GA_ROOT);
-    if (g_help.tooltip && IsWindow(g_help.tooltip) && g_help.tooltip_owner == owner)
-        return g_help.tooltip;
-    if (g_help.tooltip && IsWindow(g_help.tooltip)) DestroyWindow(g_help.tooltip);
-    g_help.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+    if (help->tooltip && IsWindow(help->tooltip) && help->tooltip_owner == owner)
+        return help->tooltip;
+    if (help->tooltip && IsWindow(help->tooltip)) {
+        RemovePropW(help->tooltip, kHelpProperty);
+        DestroyWindow(help->tooltip);
+    }
+    help->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, owner,
                                      nullptr, nullptr, nullptr);
-    g_help.tooltip_owner = owner;
-    if (!g_help.tooltip) return nullptr;
-    SendMessageW(g_help.tooltip, TTM_SETMAXTIPWIDTH, 0, kPopupMaxWidth);
-    TOOLINFOW tool = ToolOf(owner);
-    SendMessageW(g_help.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    return g_help.tooltip;
+    help->tooltip_owner = owner;
+    if (!help->tooltip) return nullptr;
+    SetPropW(help->tooltip, kHelpProperty, help);
+    SendMessageW(help->tooltip, TTM_SETMAXTIPWIDTH, 0, kPopupMaxWidth);
+    TOOLINFOW tool = ToolOf(help, owner);
+    SendMessageW(help->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    return help->tooltip;
 }
 
-void ShowTooltip(HWND window, const std::wstring& text, POINT point) {
-    HideContextHelp();
-    HWND tip = TooltipFor(window);
+void ShowTooltip(ContextHelp* help, HWND window, const std::wstring& text, POINT point) {
+    HideContextHelp(help);
+    HWND tip = TooltipFor(help, window);
     if (!tip) return;
-    g_help.tooltip_text = text;
-    TOOLINFOW tool = ToolOf(g_help.tooltip_owner);
+    help->tooltip_text = text;
+    TOOLINFOW tool = ToolOf(help, help->tooltip_owner);
     SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(point.x, point.y));
     SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
     SetTimer(tip, kHideTimer, kPopupShownMs, HidePopupLater);
 }
 
-void ShowHelpText(HWND window, HWND caller, const char* text, POINT point) {
+void ShowHelpText(ContextHelp* help, HWND window, HWND caller, const char* text, POINT point) {
     std::wstring wide = Utf8ToWide(text);
     HelpPopupRequest request = {};
     request.size = sizeof request;
@@ -104,10 +101,10 @@ void ShowHelpText(HWND window, HWND caller, const char* text, POINT point) {
     request.margins = {-1, -1, -1, -1};
     request.font = L",10,,";
     HWND shown = nullptr;
-    if (HtmlHelpFunction html_help = HtmlHelpEntry())
+    if (ContextHelp::HtmlHelpFunction html_help = HtmlHelpEntry(help))
         shown = html_help(caller ? caller : window, nullptr, kDisplayTextPopup,
                           reinterpret_cast<DWORD_PTR>(&request));
-    if (!shown) ShowTooltip(window, wide, point);
+    if (!shown) ShowTooltip(help, window, wide, point);
 }
 
 bool IsStaticClass(HWND window) {
@@ -118,8 +115,9 @@ bool IsStaticClass(HWND window) {
 
 }  // namespace
 
-bool ShowContextHelp(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int substitute_ok,
-                     int substitute_cancel, int substitute_yes, int substitute_no) {
+bool ShowContextHelp(ContextHelp* help, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                     int substitute_ok, int substitute_cancel, int substitute_yes,
+                     int substitute_no) {
     int id = -1;
     POINT point = {};
     if (message == WM_CONTEXTMENU) {
@@ -161,18 +159,18 @@ bool ShowContextHelp(HWND window, UINT message, WPARAM wparam, LPARAM lparam, in
             break;
     }
     const char* text = LoadText(id);
-    if (text[0] != '\0') ShowHelpText(window, GetDlgItem(window, id), text, point);
+    if (text[0] != '\0') ShowHelpText(help, window, GetDlgItem(window, id), text, point);
     return true;
 }
 
-HWND ContextHelpPopup() {
-    return g_help.tooltip && IsWindow(g_help.tooltip) ? g_help.tooltip : nullptr;
+HWND ContextHelpPopup(const ContextHelp* help) {
+    return help->tooltip && IsWindow(help->tooltip) ? help->tooltip : nullptr;
 }
 
-void HideContextHelp() {
-    HWND tip = ContextHelpPopup();
+void HideContextHelp(ContextHelp* help) {
+    HWND tip = ContextHelpPopup(help);
     if (!tip) return;
     KillTimer(tip, kHideTimer);
-    TOOLINFOW tool = ToolOf(g_help.tooltip_owner);
+    TOOLINFOW tool = ToolOf(help, help->tooltip_owner);
     SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }

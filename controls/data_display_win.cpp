@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -16,19 +17,29 @@ constexpr int kCellHeight = 24;
 constexpr int kMargin = 4;           // around the grid
 constexpr int32_t kMaxCells = 4096;  // a grid beyond this is not a display
 
-// The class's own resources, made at registration and kept for the run.
+// What one display window draws with, made with the window and released
+// with it.
 struct DataDisplayResources {
-    HFONT font;
-    HBRUSH white_brush;
-    HBRUSH face_brush;
+    GdiObject<HFONT> font;
+    GdiObject<HBRUSH> white_brush;
 };
-DataDisplayResources g_resources = {};
+
+DataDisplayResources* ResourcesOf(HWND window) {
+    return reinterpret_cast<DataDisplayResources*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
 
 LRESULT CALLBACK DataDisplayProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_CTLCOLORSTATIC) {
         // Read-only edit cells ask as statics: every cell gets a white background.
         SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
-        return reinterpret_cast<LRESULT>(g_resources.white_brush);
+        DataDisplayResources* resources = ResourcesOf(window);
+        return reinterpret_cast<LRESULT>(resources
+                                             ? resources->white_brush.Get()
+                                             : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    if (message == WM_NCDESTROY) {
+        delete ResourcesOf(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -99,13 +110,6 @@ bool RegisterDataDisplayClass(HINSTANCE instance) {
     WNDCLASSEXW existing = {};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, kClassName, &existing)) return true;
-    if (!g_resources.font)
-        g_resources.font = CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                       EASTEUROPE_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                       PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
-    if (!g_resources.white_brush) g_resources.white_brush = CreateSolidBrush(RGB(255, 255, 255));
-    if (!g_resources.face_brush)
-        g_resources.face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     WNDCLASSEXW window_class = {};
     window_class.cbSize = sizeof window_class;
     window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -145,6 +149,12 @@ bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char
         CreateWindowExW(ex_style, kClassName, wide_title.c_str(), style, frame.left + dx,
                         frame.top + dy, width, height, nullptr, nullptr, instance, nullptr);
     if (!window) return false;
+    auto* resources = new DataDisplayResources;
+    resources->font.Reset(CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                      EASTEUROPE_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                      PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
+    resources->white_brush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(resources));
 
     for (int32_t j = 0; j < rows; ++j) {
         for (int32_t k = 0; k < columns; ++k) {
@@ -155,8 +165,9 @@ bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_CENTER,
                                 (cell_width + kCellGap) * k + kMargin, j * kRowPitch + kMargin,
                                 cell_width, kCellHeight, window, nullptr, instance, nullptr);
-            if (cell && g_resources.font)
-                SendMessageW(cell, WM_SETFONT, reinterpret_cast<WPARAM>(g_resources.font), FALSE);
+            if (cell && resources->font)
+                SendMessageW(cell, WM_SETFONT, reinterpret_cast<WPARAM>(resources->font.Get()),
+                             FALSE);
         }
     }
     ShowWindow(window, SW_SHOW);

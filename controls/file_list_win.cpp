@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/file_io.h"
@@ -284,4 +285,38 @@ std::string ColumnTitle(HWND view, int column) {
     item.cchTextMax = 256;
     if (!ListView_GetColumn(view, column, &item)) return "";
     return WideToUtf8(buffer);
+}
+
+namespace {
+
+// The label edit's replacement text travels in its own heap block with a
+// private message, handled by a subclass of the list.
+constexpr UINT kLabelAfterEditMessage = WM_APP + 0x41;
+constexpr UINT_PTR kLabelAfterEditSubclass = 0x4C42;
+
+struct LabelAfterEdit {
+    int row;
+    std::wstring text;
+};
+
+LRESULT CALLBACK LabelAfterEditProc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR) {
+    if (message != kLabelAfterEditMessage) return DefSubclassProc(list, message, wparam, lparam);
+    auto* label = reinterpret_cast<LabelAfterEdit*>(lparam);
+    LVITEMW item = {};
+    item.iSubItem = 0;
+    item.pszText = label->text.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(label->row),
+                 reinterpret_cast<LPARAM>(&item));
+    delete label;
+    return 0;
+}
+
+}  // namespace
+
+void SetLabelAfterEdit(HWND list, int row, const std::string& label) {
+    if (!list || !SetWindowSubclass(list, LabelAfterEditProc, kLabelAfterEditSubclass, 0)) return;
+    auto* pending = new LabelAfterEdit{row, Utf8ToWide(label.c_str())};
+    if (!PostMessageW(list, kLabelAfterEditMessage, 0, reinterpret_cast<LPARAM>(pending)))
+        delete pending;
 }

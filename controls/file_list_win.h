@@ -32,6 +32,10 @@ void ClickFileListColumn(HWND list, int column, int* sort_column, bool* sort_des
 std::string CellText(HWND view, int row, int column, int max_chars = 254);
 bool InsertRow(HWND view, int row, const char* text);
 bool SetCell(HWND view, int row, int column, const char* text);
+// Sets row's name to label (UTF-8) once the list view has ended the label
+// edit that is under way and taken the typed text. Each call carries its own
+// copy of the label.
+void SetLabelAfterEdit(HWND list, int row, const std::string& label);
 // Sets a column's title (UTF-8).
 void SetColumnTitle(HWND view, int column, const char* title);
 std::string ColumnTitle(HWND view, int column);

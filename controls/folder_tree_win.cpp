@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -59,26 +60,19 @@ bool IsListedFolder(const WIN32_FIND_DATAW& data) {
 HIMAGELIST LoadTreeImages(HINSTANCE instance) {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 9, 0);
     if (images == nullptr) return nullptr;
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(instance, L"TreeImage", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
+        LoadImageW(instance, L"TreeImage", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     // Without the picture the tree still works, with blank images.
-    if (bitmap == nullptr) return images;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    COLORREF transparent = GetPixel(dc, 0, 0);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ImageList_AddMasked(images, bitmap, transparent);
-    DeleteObject(bitmap);
+    if (!bitmap) return images;
+    COLORREF transparent;
+    {
+        MemoryDc dc(CreateCompatibleDC(nullptr));
+        SelectedObject selected(dc.Get(), bitmap.Get());
+        transparent = GetPixel(dc.Get(), 0, 0);
+    }
+    ImageList_AddMasked(images, bitmap.Get(), transparent);
     return images;
 }
-
-// Scoped find handle.
-struct FindHandle {
-    HANDLE handle;
-    ~FindHandle() {
-        if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
-    }
-};
 
 // Marks a folder entry expandable when the folder has a listed subfolder.
 void ProbeFolder(void* user, TreeEntry* entry) {
@@ -178,8 +172,9 @@ bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected
 
     std::wstring pattern = Utf8ToWide(folder_path) + L"*.*";
     WIN32_FIND_DATAW data;
-    FindHandle find = {FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0)};
-    if (find.handle != INVALID_HANDLE_VALUE) {
+    FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, 0));
+    if (find) {
         do {
             if (!IsListedFolder(data)) continue;
             if (probe_only) {
@@ -205,7 +200,7 @@ bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected
                 }
             }
             folder_path[length] = '\0';
-        } while (FindNextFileW(find.handle, &data));
+        } while (FindNextFileW(find.Get(), &data));
     }
     folder_path[length] = '\0';
     return true;

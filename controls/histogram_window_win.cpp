@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -113,16 +114,15 @@ void SetHistogramData(HistogramWindow* histogram, const int32_t* red, const int3
 }
 
 void HistogramPaintInto(const HistogramWindow* histogram, HDC dc) {
-    HGDIOBJ old_pen = GetCurrentObject(dc, OBJ_PEN);
     for (int k = 0; k < 4; ++k) {
         const int top = 72 * k;
-        HPEN frame = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-        SelectObject(dc, frame);
+        {
+            GdiObject<HPEN> frame(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+            SelectedObject selected(dc, frame.Get());
         Rectangle(dc, 3, top + 3, 261, top + 70);  // filled with the default white brush
-        SelectObject(dc, old_pen);
-        DeleteObject(frame);
-        HPEN bars = CreatePen(PS_SOLID, 1, kGraphColours[k]);
-        SelectObject(dc, bars);
+        }
+        GdiObject<HPEN> bars(CreatePen(PS_SOLID, 1, kGraphColours[k]));
+        SelectedObject selected(dc, bars.Get());
         const int32_t maximum = histogram->maxima[k];
         if (maximum > 0) {
             const int base = top + 68;
@@ -133,8 +133,5 @@ void HistogramPaintInto(const HistogramWindow* histogram, HDC dc) {
                        base - 1 - y);  // the end point is not drawn: rows base - y to base
             }
         }
-        SelectObject(dc, old_pen);
-        DeleteObject(bars);
     }
-    SelectObject(dc, old_pen);
 }

@@ -30,9 +30,12 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         }
-        case WM_PAINT:
-            ViewerPaint(viewer);
-            break;  // the default handling validates the window
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            if (HDC dc = BeginPaint(window, &paint)) ViewerPaintInto(viewer, dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
         case WM_LBUTTONDOWN:
             PostMessageW(viewer->parent, WM_COMMAND, MAKEWPARAM(viewer->control_id, kViewerClicked),
                          reinterpret_cast<LPARAM>(window));
@@ -77,20 +80,16 @@ ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND par
     viewer->window = CreateWindowExW(
         ex_style, kViewerClass, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (viewer->window != nullptr) {
+    if (viewer->window != nullptr)
         SetWindowLongPtrW(viewer->window, 0, reinterpret_cast<LONG_PTR>(viewer));
-        viewer->dc = GetDC(viewer->window);
-    }
     return viewer;
 }
 
 void DestroyImageViewer(ImageViewer* viewer) {
     if (viewer->window != nullptr) {
-        if (viewer->dc != nullptr) ReleaseDC(viewer->window, viewer->dc);
         SetWindowLongPtrW(viewer->window, 0, 0);
         DestroyWindow(viewer->window);
     }
-    viewer->dc = nullptr;
     viewer->window = nullptr;
     ViewerClear(viewer, false);
     if (viewer->background != nullptr) DeleteObject(viewer->background);
@@ -189,10 +188,6 @@ void ViewerPaintInto(const ImageViewer* viewer, HDC dc) {
     RECT bottom{image.left, image.bottom, image.right, ch};
     for (const RECT& r : {left, right, top, bottom})
         if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, brush);
-}
-
-void ViewerPaint(ImageViewer* viewer) {
-    if (viewer->dc != nullptr) ViewerPaintInto(viewer, viewer->dc);
 }
 
 bool HistogramOfViewer(const ImageViewer* viewer, int32_t* red, int32_t* green, int32_t* blue,

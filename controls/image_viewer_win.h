@@ -11,7 +11,6 @@ struct ImageViewer {
     HINSTANCE instance;
     HWND parent;        // receives the click notifications
     HWND window;        // null before creation and after destruction
-    HDC dc;             // held from creation to destruction; all painting uses it
     HBRUSH background;  // button-face colour
     int32_t control_id;
     int32_t client_width;
@@ -42,7 +41,6 @@ bool ViewerLoadFile(ImageViewer* viewer, const char* path);
 // caller keeps it). False without change when either is null.
 bool ViewerSetImage(ImageViewer* viewer, uint8_t* pixels, const uint8_t* header);
 void ViewerClear(ImageViewer* viewer, bool repaint);
-void ViewerPaint(ImageViewer* viewer);
 
 // Where the image goes in the client area: shrunk to fit (never enlarged)
 // and centred. Empty (0 x 0) without an image.

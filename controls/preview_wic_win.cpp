@@ -12,36 +12,10 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "platform/holders_win.h"
 #include "codec/preview_decoder.h"
 
 namespace {
-
-// Releases a COM interface when it goes out of scope.
-template <typename T>
-struct ComHolder {
-    T* p = nullptr;
-    ComHolder() = default;
-    ComHolder(const ComHolder&) = delete;
-    ComHolder& operator=(const ComHolder&) = delete;
-    ~ComHolder() {
-        if (p != nullptr) p->Release();
-    }
-};
-
-// Balances a successful CoInitializeEx; a thread already in another
-// apartment mode keeps it.
-struct ComApartment {
-    bool initialised;
-    ComApartment() {
-        HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        initialised = SUCCEEDED(hr);
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    ~ComApartment() {
-        if (initialised) CoUninitialize();
-    }
-};
 
 // Decodes through WIC into the preview layout. Greyscale goes through
 // 32bppBGR (8bppGray to 24bppBGR fails under Wine) and keeps one channel;
@@ -51,30 +25,30 @@ bool DecodeWithWic(const char* path, int target_width, int target_height, uint8_
     *header = NewPreviewHeader();
     if (*header == nullptr) return false;
     ComApartment apartment;
-    ComHolder<IWICImagingFactory> factory;
+    ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory.p))))
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()))))
         return false;
     std::wstring wide = Utf8ToWide(path);
-    ComHolder<IWICBitmapDecoder> decoder;
-    if (FAILED(factory.p->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
-                                                    WICDecodeMetadataCacheOnDemand, &decoder.p)))
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, decoder.Out())))
         return false;
-    ComHolder<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder.p->GetFrame(0, &frame.p))) return false;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(0, frame.Out()))) return false;
     UINT width = 0;
     UINT height = 0;
     WICPixelFormatGUID format{};
-    if (FAILED(frame.p->GetSize(&width, &height)) || FAILED(frame.p->GetPixelFormat(&format)))
+    if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format)))
         return false;
     if (width == 0 || height == 0 || width > 65535 || height > 65535) return false;
     const bool grey = IsEqualGUID(format, GUID_WICPixelFormat8bppGray);
     const int channels = grey ? 1 : 3;
     const int source_bytes = grey ? 4 : 3;
-    ComHolder<IWICFormatConverter> converter;
-    if (FAILED(factory.p->CreateFormatConverter(&converter.p)) ||
-        FAILED(converter.p->Initialize(
-            frame.p, grey ? GUID_WICPixelFormat32bppBGR : GUID_WICPixelFormat24bppBGR,
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+        FAILED(converter->Initialize(
+            frame.Get(), grey ? GUID_WICPixelFormat32bppBGR : GUID_WICPixelFormat24bppBGR,
             WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom)))
         return false;
 
@@ -97,7 +71,7 @@ bool DecodeWithWic(const char* path, int target_width, int target_height, uint8_
         int rows =
             static_cast<int>(height) - first < divisor ? static_cast<int>(height) - first : divisor;
         WICRect rect{0, first, static_cast<INT>(width), rows};
-        if (FAILED(converter.p->CopyPixels(&rect, source_stride, source_stride * rows, band))) {
+        if (FAILED(converter->CopyPixels(&rect, source_stride, source_stride * rows, band))) {
             ok = false;
             break;
         }

@@ -14,17 +14,28 @@
 
 namespace {
 
-unsigned char g_cancel_flag = 0;
-// The second bar as last set, so that a transform's callbacks only move it
-// when the value changes.
-ProgressDialog g_second_bar_dialog = nullptr;
-int g_second_bar_value = -1;
-bool g_second_bar_shown = true;
 // A transform calls back once per row of blocks, hundreds of times a photo:
 // the bar is drawn and the queue drained at most this often from there
 // (drawing the bar on every row doubled the time of a batch under Wine).
 constexpr ULONGLONG kTransformPumpInterval = 25;  // milliseconds
-ULONGLONG g_last_transform_pump = 0;
+
+// What one open dialog knows, kept with its window (DWLP_USER) from
+// OpenProgressDialog to CloseProgressDialog.
+struct ProgressState {
+    bool cancelled = false;  // set by Cancel, the close box or a quit message
+    // The second bar as last set, so that a transform's callbacks only move
+    // it when the value changes.
+    int second_bar_value = -1;
+    bool second_bar_shown = true;
+    ULONGLONG last_transform_pump = 0;
+};
+
+ProgressState* StateOf(ProgressDialog dialog) {
+    return dialog ? reinterpret_cast<ProgressState*>(GetWindowLongPtrW(dialog, DWLP_USER))
+                  : nullptr;
+}
+
+// The one hook of the tests (SetProgressObserver).
 ProgressObserver g_observer = nullptr;
 void* g_observer_user = nullptr;
 
@@ -102,16 +113,13 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wparam, LP
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDCANCEL) {
-                auto* flag = reinterpret_cast<unsigned char*>(GetWindowLongPtrW(dialog, DWLP_USER));
-                if (flag) *flag = 1;
+                if (ProgressState* state = StateOf(dialog)) state->cancelled = true;
                 return TRUE;
             }
             return FALSE;
-        case WM_CLOSE: {
-            auto* flag = reinterpret_cast<unsigned char*>(GetWindowLongPtrW(dialog, DWLP_USER));
-            if (flag) *flag = 1;
+        case WM_CLOSE:
+            if (ProgressState* state = StateOf(dialog)) state->cancelled = true;
             return TRUE;
-        }
         default:
             return FALSE;
     }
@@ -119,17 +127,13 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wparam, LP
 
 }  // namespace
 
-unsigned char& CancelFlag() {
-    return g_cancel_flag;
-}
-
 ProgressDialog OpenProgressDialog(HWND owner, int bars) {
-    g_cancel_flag = 0;
     std::vector<WORD> words = BuildTemplate(bars);
     auto* layout = reinterpret_cast<const DLGTEMPLATE*>(words.data());
-    HWND dialog =
-        CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout, owner, ProgressDialogProc,
-                                   reinterpret_cast<LPARAM>(&g_cancel_flag));
+    auto* state = new ProgressState;
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), layout, owner,
+                                             ProgressDialogProc, reinterpret_cast<LPARAM>(state));
+    if (!dialog) delete state;
     if (owner) EnableWindow(owner, FALSE);
     return dialog;
 }
@@ -140,28 +144,33 @@ void SetProgressText(ProgressDialog dialog, const char* text) {
 }
 
 void SetProgressPosition(ProgressDialog dialog, int bar, int percent) {
-    if (bar == kProgressSecondBarId) {
-        g_second_bar_dialog = dialog;
-        g_second_bar_value = percent;
-        g_second_bar_shown = true;
+    ProgressState* state = StateOf(dialog);
+    if (bar == kProgressSecondBarId && state) {
+        state->second_bar_value = percent;
+        state->second_bar_shown = true;
     }
     if (dialog) SendDlgItemMessageW(dialog, bar, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
     if (g_observer) g_observer(g_observer_user, dialog, bar, percent);
 }
 
-bool PumpMessages() {
+bool ProgressCancelled(ProgressDialog dialog) {
+    ProgressState* state = StateOf(dialog);
+    return state && state->cancelled;
+}
+
+bool PumpMessages(ProgressDialog dialog) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             // Leave the quit for the main loop and stop the batch.
             PostQuitMessage(static_cast<int>(msg.wParam));
-            g_cancel_flag = 1;
-            break;
+            if (ProgressState* state = StateOf(dialog)) state->cancelled = true;
+            return true;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    return g_cancel_flag != 0;
+    return ProgressCancelled(dialog);
 }
 
 void CloseProgressDialog(HWND owner, ProgressDialog dialog) {
@@ -169,29 +178,34 @@ void CloseProgressDialog(HWND owner, ProgressDialog dialog) {
         EnableWindow(owner, TRUE);
         SetFocus(owner);
     }
-    if (dialog) DestroyWindow(dialog);
+    if (!dialog) return;
+    ProgressState* state = StateOf(dialog);
+    SetWindowLongPtrW(dialog, DWLP_USER, 0);
+    delete state;
+    DestroyWindow(dialog);
 }
 
 bool TransformProgress(void* user, int pass, int percent) {
     auto dialog = static_cast<ProgressDialog>(user);
+    ProgressState* state = StateOf(dialog);
+    if (!state) return true;
     int value = TransformPercent(pass, percent);
-    if (dialog != g_second_bar_dialog || value != g_second_bar_value) {
-        g_second_bar_dialog = dialog;
-        g_second_bar_value = value;
-        g_second_bar_shown = false;
+    if (value != state->second_bar_value) {
+        state->second_bar_value = value;
+        state->second_bar_shown = false;
         if (g_observer) g_observer(g_observer_user, dialog, kProgressSecondBarId, value);
     }
     // The bar is drawn and the queue drained together, at most every 25 ms.
     ULONGLONG now = GetTickCount64();
-    if (now - g_last_transform_pump >= kTransformPumpInterval) {
-        g_last_transform_pump = now;
-        if (!g_second_bar_shown && dialog)
+    if (now - state->last_transform_pump >= kTransformPumpInterval) {
+        state->last_transform_pump = now;
+        if (!state->second_bar_shown)
             SendDlgItemMessageW(dialog, kProgressSecondBarId, PBM_SETPOS,
                                 static_cast<WPARAM>(value), 0);
-        g_second_bar_shown = true;
-        PumpMessages();
+        state->second_bar_shown = true;
+        if (PumpMessages(dialog)) return false;
     }
-    return g_cancel_flag == 0;
+    return !state->cancelled;
 }
 
 void SetProgressObserver(ProgressObserver observer, void* user) {

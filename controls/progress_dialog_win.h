@@ -1,5 +1,5 @@
 // The progress dialog of the batch operations: file name, one or two bars and
-// Cancel, the program-wide cancel flag, the message pump and the transform's
+// Cancel, the dialog's cancel flag, the message pump and the transform's
 // progress callback (Win32 user interface).
 #pragma once
 
@@ -13,11 +13,7 @@ constexpr int kProgressTextId = 100;
 constexpr int kProgressBarId = 101;        // the overall bar
 constexpr int kProgressSecondBarId = 102;  // the two-bar layout's second bar
 
-// One byte for the whole program: cleared by every OpenProgressDialog, set by
-// Cancel or the close box, read by PumpMessages.
-unsigned char& CancelFlag();
-
-// Clears CancelFlag, creates the modeless dialog ("ProcessingAbortDialog", or
+// Creates the modeless dialog ("ProcessingAbortDialog", or
 // with bars == 2 "ProcessingAbortExDialog", in the interface language) centred
 // on the screen, and disables the owner.
 ProgressDialog OpenProgressDialog(HWND owner, int bars);
@@ -26,9 +22,13 @@ void SetProgressText(ProgressDialog dialog, const char* text);
 // Bar 101 or 102 to percent (0 to 100).
 void SetProgressPosition(ProgressDialog dialog, int bar, int percent);
 // Dispatches every waiting message of the thread without waiting; true when
-// the user has cancelled.
-bool PumpMessages();
-// Enables the owner again, gives it the focus and destroys a non-null dialog.
+// the user has cancelled the dialog (Cancel, its close box) or the program is
+// quitting.
+bool PumpMessages(ProgressDialog dialog);
+// True once the user has cancelled the open dialog.
+bool ProgressCancelled(ProgressDialog dialog);
+// Enables the owner again, gives it the focus and destroys a non-null dialog
+// with what it knew.
 void CloseProgressDialog(HWND owner, ProgressDialog dialog);
 
 // The lossless transform's ProgressCallback; user is the two-bar dialog. Bar

@@ -5,6 +5,7 @@
 // splitter lies below them in the z-order over the same rectangle, so only the
 // bars between the panes show it and receive its mouse messages.
 #include "controls/splitter_win.h"
+#include "platform/holders_win.h"
 
 #include <windowsx.h>
 
@@ -124,11 +125,8 @@ void DragBar(Splitter* s, int b, int p) {
         if (pane.shown) offset += pane.size + kSplitterBar;
     }
     s->last_position = p;
-    HDC dc = GetDC(s->window);
-    if (dc) {
-        PaintBars(s, dc);
-        ReleaseDC(s->window, dc);
-    }
+    WindowDc dc(s->window);
+    if (dc.Get()) PaintBars(s, dc.Get());
 }
 
 void OnMouseMove(Splitter* s, LPARAM lparam) {
@@ -143,10 +141,8 @@ void OnMouseMove(Splitter* s, LPARAM lparam) {
 }
 
 void PaintWithOwnDc(const Splitter* s) {
-    HDC dc = GetDC(s->window);
-    if (!dc) return;
-    PaintBars(s, dc);
-    ReleaseDC(s->window, dc);
+    WindowDc dc(s->window);
+    if (dc.Get()) PaintBars(s, dc.Get());
 }
 
 LRESULT CALLBACK SplitterProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -292,11 +288,10 @@ bool AddPane(Splitter* s, HWND window, int pane_id, int size, int minimum, bool 
     pane.pane_id = pane_id;
     pane.shown = 0;
     pane.repaint = repaint;
-    HDC dc = GetDC(s->window);
-    if (dc) {
+    {
+        WindowDc dc(s->window);
         RECT band = BandRect(s, offset - kSplitterBar, kSplitterFill);
-        FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
-        ReleaseDC(s->window, dc);
+        if (dc.Get()) FillRect(dc.Get(), &band, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
     }
     int remaining = Extent(s) - offset;
     MovePane(s, pane, offset, size < remaining ? size : remaining);
@@ -340,7 +335,10 @@ void LayoutPanes(Splitter* s) {
 }
 
 void PaintBars(const Splitter* s, HDC dc) {
-    HBRUSH brush = s->bar_brush ? s->bar_brush : CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    // Without a brush of its own the splitter paints with a passing one.
+    GdiObject<HBRUSH> passing(s->bar_brush ? nullptr
+                                           : CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+    HBRUSH brush = s->bar_brush ? s->bar_brush : passing.Get();
     int extent = Extent(s);
     int offset = 0;
     bool painted = false;
@@ -358,7 +356,6 @@ void PaintBars(const Splitter* s, HDC dc) {
         RECT all = {0, 0, s->width, s->height};
         FillRect(dc, &all, brush);
     }
-    if (!s->bar_brush) DeleteObject(brush);
 }
 
 int SplitterBarAt(const Splitter* s, int p) {

@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "controls/tree_control_win.h"
 #include "controls/tree_control_internal_win.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ void MeasureLabel(TreeControl* tree, HDC dc, TreeEntry* entry) {
     SIZE size = {0, 0};
     if (entry->text != nullptr) {
         std::wstring text = Utf8ToWide(entry->text);
-        HGDIOBJ old = SelectObject(dc, entry->bold ? tree->bold_font : tree->font);
+        SelectedObject font(dc, entry->bold ? tree->bold_font : tree->font);
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        SelectObject(dc, old);
     }
     entry->label = {0, 0, size.cx + 8, kTreeRowHeight};
 }
@@ -111,7 +111,7 @@ void PaintEntry(TreeControl* tree, HDC dc, TreeEntry* entry) {
     FillRect(dc, &box, selected ? tree->selection_brush : tree->background_brush);
     if (entry->text != nullptr) {
         std::wstring text = Utf8ToWide(entry->text);
-        HGDIOBJ old_font = SelectObject(dc, entry->bold ? tree->bold_font : tree->font);
+        SelectedObject font(dc, entry->bold ? tree->bold_font : tree->font);
         COLORREF color = selected ? RGB(255, 255, 255)
                                   : (entry->text_color == kTreeDefaultColor ? tree->text_color
                                                                             : static_cast<COLORREF>(entry->text_color));
@@ -119,18 +119,15 @@ void PaintEntry(TreeControl* tree, HDC dc, TreeEntry* entry) {
         SetBkMode(dc, TRANSPARENT);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
                   DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-        SelectObject(dc, old_font);
     }
     if (selected && tree->focused) DrawFocusRect(dc, &box);
 
     if (entry->expandable) {
-        HGDIOBJ old_brush = SelectObject(dc, tree->background_brush);
-        HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        SelectedObject brush(dc, tree->background_brush);
+        SelectedObject pen(dc, GetStockObject(BLACK_PEN));
         Rectangle(dc, x0 - 16, y + 4, x0 - 7, y + 13);
         Stroke(dc, x0 - 14, y + 8, x0 - 9, y + 8);
         if (!entry->expanded) Stroke(dc, x0 - 12, y + 6, x0 - 12, y + 11);
-        SelectObject(dc, old_pen);
-        SelectObject(dc, old_brush);
     }
 }
 
@@ -140,17 +137,15 @@ void Paint(TreeControl* tree, HDC target, const RECT& dirty) {
     int height = ClientHeight(tree);
     if (width <= 0 || height <= 0) return;
     // Drawn off screen and copied, so that rows never flicker while they move.
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    MemoryDc dc(CreateCompatibleDC(target));
+    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, width, height));
+    SelectedObject selected(dc.Get(), bitmap.Get());
     RECT all = {0, 0, width, height};
-    FillRect(dc, &all, tree->background_brush);
-    for (TreeEntry* entry = tree->first; entry != nullptr; entry = TreeNextVisible(entry)) PaintEntry(tree, dc, entry);
-    BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, dc, dirty.left,
-           dirty.top, SRCCOPY);
-    SelectObject(dc, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    FillRect(dc.Get(), &all, tree->background_brush);
+    for (TreeEntry* entry = tree->first; entry != nullptr; entry = TreeNextVisible(entry))
+        PaintEntry(tree, dc.Get(), entry);
+    BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top,
+           dc.Get(), dirty.left, dirty.top, SRCCOPY);
 }
 
 // --- hit testing -------------------------------------------------------------
@@ -316,19 +311,15 @@ void TreeLayout(TreeControl* tree) {
     if (tree->window == nullptr || tree->in_layout) return;
     tree->in_layout = true;
     GetClientRect(tree->window, &tree->client);
-    HDC dc = nullptr;
+    WindowDc dc(tree->window);
     int row = 0;
     int width = 0;
     for (TreeEntry* entry = tree->first; entry != nullptr; entry = TreeNextVisible(entry), ++row) {
         entry->row = row;
-        if (entry->label.left == kTreeNotLaidOut) {
-            if (dc == nullptr) dc = GetDC(tree->window);
-            MeasureLabel(tree, dc, entry);
-        }
+        if (entry->label.left == kTreeNotLaidOut) MeasureLabel(tree, dc.Get(), entry);
         int right = entry->level * kTreeIndent + 18 + entry->label.right;
         if (right > width) width = right;
     }
-    if (dc != nullptr) ReleaseDC(tree->window, dc);
     tree->content_width = width;
     tree->content_height = row * kTreeRowHeight;
     if (UpdateScrollBars(tree)) InvalidateRect(tree->window, nullptr, FALSE);

@@ -23,7 +23,9 @@ constexpr int kCommentText = 539;
 
 void AddRow(std::vector<InfoRow>* rows, int text, const char* value) { rows->push_back({LoadText(text), value}); }
 
-void AddNumberRow(std::vector<InfoRow>* rows, int text, int32_t value) { AddRow(rows, text, IntToText(value)); }
+void AddNumberRow(std::vector<InfoRow>* rows, int text, int32_t value) {
+    AddRow(rows, text, IntToText(value).c_str());
+}
 
 void AddImageRows(std::vector<InfoRow>* rows, const JpegFile* file) {
     if (file->has_frame) {

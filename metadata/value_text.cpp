@@ -289,10 +289,8 @@ char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* by
     return buffer.text;
 }
 
-const char* IntToText(int32_t value) {
-    static char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    return text;
+std::string IntToText(int32_t value) {
+    return std::to_string(value);
 }
 
 void FormatFileSize(uint64_t bytes, char* out, size_t out_size) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // EXIF type codes.
 enum ExifType : int {
@@ -38,8 +39,8 @@ size_t AppendText(TextBuffer* buffer, const char* piece, bool with_separator);
 // null when the text is empty.
 char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* bytes, size_t size);
 
-// The decimal text of a number in a shared buffer, valid until the next call.
-const char* IntToText(int32_t value);
+// The decimal text of a number.
+std::string IntToText(int32_t value);
 
 // The file list's size text ("1.5 KB", "500 ") into out.
 void FormatFileSize(uint64_t bytes, char* out, size_t out_size);

@@ -10,25 +10,18 @@
 #include <new>
 
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/date_taken.h"
 #include "operations/verified_copy_win.h"
 #include "platform/local_time_win.h"
 #include "rules/download_names.h"
 #include "rules/import_record.h"
+#include "platform/holders_win.h"
 
 namespace {
 
-constexpr int kTextCannotWriteFile = 653;
-constexpr int kTextCannotCreateDirectory = 668;
 constexpr int kTextImportCounts = 722;
-
-struct FindHandle {
-    HANDLE handle;
-    ~FindHandle() {
-        if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
-    }
-};
 
 // The name part of a path: after its last backslash or slash.
 const char* NameOf(const std::string& path) {
@@ -39,13 +32,12 @@ const char* NameOf(const std::string& path) {
 // The local calendar date of a file's last write (with the offset of that
 // date), read through a handle opened for reading only.
 bool LastWriteDate(const std::string& path, SYSTEMTIME* date) {
-    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle file(CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     FILETIME written;
-    bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalTime(written, date);
-    CloseHandle(file);
-    return ok;
+    return GetFileTime(file.Get(), nullptr, nullptr, &written) && FileTimeToLocalTime(written, date);
 }
 
 // Appends the files of one pattern whose extension really is the pattern's.
@@ -53,8 +45,8 @@ bool ScanPattern(const DownloadUi* ui, const std::string& folder, const char* ex
                  std::vector<std::string>* images) {
     std::wstring pattern = Utf8ToWide(JoinFolderPath(folder, std::string("*.") + extension).c_str());
     WIN32_FIND_DATAW data;
-    FindHandle find = {FindFirstFileW(pattern.c_str(), &data)};
-    if (find.handle == INVALID_HANDLE_VALUE) return true;
+    FindHandle find(FindFirstFileW(pattern.c_str(), &data));
+    if (!find) return true;
     do {
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         std::string name = WideToUtf8(data.cFileName);
@@ -66,7 +58,7 @@ bool ScanPattern(const DownloadUi* ui, const std::string& folder, const char* ex
             }
         }
         if (ui->pump(ui->user)) return false;
-    } while (FindNextFileW(find.handle, &data));
+    } while (FindNextFileW(find.Get(), &data));
     return true;
 }
 
@@ -208,8 +200,8 @@ bool ScanForImages(const DownloadUi* ui, const std::string& folder, std::vector<
 
     std::wstring pattern = Utf8ToWide(JoinFolderPath(folder, "*.*").c_str());
     WIN32_FIND_DATAW data;
-    FindHandle find = {FindFirstFileW(pattern.c_str(), &data)};
-    if (find.handle == INVALID_HANDLE_VALUE) return true;
+    FindHandle find(FindFirstFileW(pattern.c_str(), &data));
+    if (!find) return true;
     do {
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
         if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0) continue;
@@ -217,7 +209,7 @@ bool ScanForImages(const DownloadUi* ui, const std::string& folder, std::vector<
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
         if (!ScanForImages(ui, JoinFolderPath(folder, WideToUtf8(data.cFileName)), images)) return false;
         if (ui->pump(ui->user)) return false;
-    } while (FindNextFileW(find.handle, &data));
+    } while (FindNextFileW(find.Get(), &data));
     return true;
 }
 
@@ -248,7 +240,8 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
         char name[kFolderNameCapacity + 1];
         FormatFolderName(download.date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
         std::string target = JoinFolderPath(download.download_folder, name);
-        // The path must fit the app's folder text whole, or the tree and list would show another folder.
+        // The path must fit the app's folder text whole, or the tree and list would show another
+        // folder.
         if (target.size() >= download.max_path_bytes || CreateDirectoryPath(target.c_str()) == 0) {
             ui->prompt(ui->user, download.owner, LoadText(kTextCannotCreateDirectory), target.c_str(),
                        MB_OK | MB_ICONERROR);

@@ -1,7 +1,7 @@
 // The undo journal of the batches and the undo command (Win32 user interface).
 #include "operations/batch_journal_win.h"
 
-#include "operations/rename_ids.h"
+#include "base/text_ids.h"
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "operations/batch_loop_win.h"
@@ -78,7 +78,7 @@ void KeepBatchJournal(const BatchHost* host, const UndoJournal& journal) {
     if (journal.renames.empty() && journal.times.empty()) return;
     std::string path = JournalPath(host);
     if (path.empty() || !WriteUndoJournal(path, journal))
-        AppMessageBox(host->instance, host->owner, LoadText(kTextJournalNotWritten), LoadText(600),
+        AppMessageBox(host->instance, host->owner, LoadText(kTextJournalNotWritten), LoadText(kTextWarning),
                       MB_OK | MB_ICONWARNING);
 }
 
@@ -86,7 +86,7 @@ void UndoLastBatchCommand(const BatchHost* host, std::vector<std::pair<std::stri
     std::string path = JournalPath(host);
     UndoJournal journal;
     if (path.empty() || !ReadUndoJournal(path, &journal)) {
-        AppMessageBox(host->instance, host->owner, LoadText(kTextNothingToUndo), LoadText(620),
+        AppMessageBox(host->instance, host->owner, LoadText(kTextNothingToUndo), LoadText(kTextPrompt),
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -106,6 +106,6 @@ void UndoLastBatchCommand(const BatchHost* host, std::vector<std::pair<std::stri
         text += std::string("\n\n") + LoadText(kTextStrandedNow) + "\n" + file.now + "\n" +
                 LoadText(kTextStrandedOld) + "\n" + file.belongs;
     bool clean = outcome.left_alone.empty() && outcome.failed.empty() && outcome.stranded.empty();
-    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(clean ? 620 : 600),
+    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(clean ? kTextPrompt : kTextWarning),
                   MB_OK | (clean ? MB_ICONINFORMATION : MB_ICONWARNING));
 }

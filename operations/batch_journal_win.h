@@ -28,5 +28,5 @@ void KeepBatchJournal(const BatchHost* host, const UndoJournal& journal);
 
 // Restores the last batch for the files still as it left them, refreshes the
 // list and says what was left alone; the journal is used up. renamed receives
-// the renames it undid (from, to). 762 on the Name page, 763 on the Time page.
+// the renames it undid (from, to).
 void UndoLastBatchCommand(const BatchHost* host, std::vector<std::pair<std::string, std::string>>* renamed);

@@ -56,7 +56,7 @@ void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchSt
             run.dialog, kProgressBarId,
             BatchPercent(static_cast<size_t>(i), static_cast<size_t>(targets->count)));
         if (path) step(&run, path, i, user);
-        if (PumpMessages() || run.abort) break;
+        if (PumpMessages(run.dialog) || run.abort) break;
     }
     CloseProgressDialog(host->owner, run.dialog);
 }

@@ -14,7 +14,6 @@ struct BatchHost {
     HINSTANCE instance;
     HWND owner;          // owns the progress dialog and the prompts; kept disabled meanwhile
     HWND list;           // the file list: the targets, refreshed in place afterwards
-    HWND page;           // the command page whose fields the operation reads
     const char* folder;  // the listed folder (UTF-8)
     int sort_column;
     bool sort_descending;

@@ -9,13 +9,12 @@
 
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
-#include "platform/page_fields_win.h"
 #include "controls/file_list_win.h"
 #include "operations/batch_journal_win.h"
-#include "operations/rename_ids.h"
 #include "rules/rename_plan.h"
 
 namespace {
@@ -37,7 +36,7 @@ bool RenameCaseOnly(const char* old_path, const char* new_path, std::string* str
 
 // The full message of a file the rename could not put back: both paths.
 std::string StrandedMessage(const char* old_path, const std::string& now) {
-    return std::string(LoadText(651)) + "\n\n" + LoadText(kTextStrandedNow) + "\n" + now + "\n" +
+    return std::string(LoadText(kTextCannotRenameFile)) + "\n\n" + LoadText(kTextStrandedNow) + "\n" + now + "\n" +
            LoadText(kTextStrandedOld) + "\n" + old_path;
 }
 
@@ -116,20 +115,6 @@ bool RunRename(const BatchHost* host, NameRule rule, const void* data) {
     return true;
 }
 
-// The label the list view is to show once it has taken the typed text: the
-// replacement is posted so that it lands after the edit has ended.
-void QueueLabel(HWND list, int row, const std::string& label) {
-    static wchar_t text[MAX_PATH];
-    static LVITEMW item;
-    std::wstring wide = Utf8ToWide(label.c_str());
-    wcsncpy(text, wide.c_str(), MAX_PATH - 1);
-    text[MAX_PATH - 1] = L'\0';
-    item = {};
-    item.iSubItem = 0;
-    item.pszText = text;
-    PostMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
 }  // namespace
 
 bool RenameFileInFolder(const char* old_path, const char* new_path, std::string* stranded) {
@@ -178,39 +163,6 @@ bool RenumberFiles(const BatchHost* host, uint64_t offset) {
     return true;
 }
 
-void RenameLowerCaseExtension(const BatchHost* host) {
-    ChangeExtensionCase(host, false);
-}
-
-void RenameUpperCaseExtension(const BatchHost* host) {
-    ChangeExtensionCase(host, true);
-}
-
-void RenumberFromOffsetField(const BatchHost* host) {
-    RenumberFiles(host, UnsignedField(host->page, 208));
-    SetField(host->page, 208, "1");
-}
-
-void PrefixNamesFromField(const BatchHost* host) {
-    std::string prefix = TextField(host->page, 210, 253);
-    AddPrefixSuffix(host, prefix.c_str(), nullptr);
-}
-
-void SuffixNamesFromField(const BatchHost* host) {
-    std::string suffix = TextField(host->page, 212, 253);
-    AddPrefixSuffix(host, nullptr, suffix.c_str());
-}
-
-void StripFirstFromField(const BatchHost* host) {
-    StripCharacters(host, UnsignedField(host->page, 214), 0);
-    SetField(host->page, 214, "0");
-}
-
-void StripLastFromField(const BatchHost* host) {
-    StripCharacters(host, 0, UnsignedField(host->page, 218));
-    SetField(host->page, 218, "0");
-}
-
 bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::string* new_path) {
     new_path->clear();
     if (!text || row < 0) return false;
@@ -218,17 +170,17 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
     std::string old_path = JoinFolder(host->folder, CellText(host->list, row, 0));
     LabelEditTarget target = LabelEditTargetOf(host->folder, text);
     if (target.confirm_extension &&
-        AppMessageBox(host->instance, host->owner, LoadText(601), LoadText(600),
+        AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExtensionChange), LoadText(kTextWarning),
                       MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     std::string stranded;
     if (!RenameFileInFolder(old_path.c_str(), target.path.c_str(), &stranded)) {
-        std::string message = stranded.empty() ? LoadText(651) : StrandedMessage(old_path.c_str(), stranded);
-        AppMessageBox(host->instance, host->owner, message.c_str(), old_path.c_str(),
-                      MB_OK | MB_ICONERROR);
+        std::string message =
+            stranded.empty() ? LoadText(kTextCannotRenameFile) : StrandedMessage(old_path.c_str(), stranded);
+        AppMessageBox(host->instance, host->owner, message.c_str(), old_path.c_str(), MB_OK | MB_ICONERROR);
         // The row stands for the file where it is now, never for a name that is gone.
         if (!stranded.empty()) {
-            QueueLabel(host->list, row, FileNameOf(stranded.c_str()));
+            SetLabelAfterEdit(host->list, row, FileNameOf(stranded.c_str()));
             *new_path = stranded;
         }
         return false;
@@ -237,6 +189,6 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
     UndoJournal journal = {JournalKind::Renames, {}, {}};
     JournalRenameDone(&journal, old_path, target.path);
     KeepBatchJournal(host, journal);
-    if (target.completed) QueueLabel(host->list, row, target.label);
+    if (target.completed) SetLabelAfterEdit(host->list, row, target.label);
     return true;
 }

@@ -24,15 +24,6 @@ bool RenumberFiles(const BatchHost* host, uint64_t offset);
 bool AddPrefixSuffix(const BatchHost* host, const char* prefix, const char* suffix);
 bool StripCharacters(const BatchHost* host, uint64_t first, uint64_t last);
 
-// The rename page's commands, reading and resetting the page fields.
-void RenameLowerCaseExtension(const BatchHost* host);  // 204
-void RenameUpperCaseExtension(const BatchHost* host);  // 205
-void RenumberFromOffsetField(const BatchHost* host);   // 206, field 208 set back to 1
-void PrefixNamesFromField(const BatchHost* host);      // 209, field 210
-void SuffixNamesFromField(const BatchHost* host);      // 211, field 212
-void StripFirstFromField(const BatchHost* host);       // 213, field 214 set back to 0
-void StripLastFromField(const BatchHost* host);        // 217, field 218 set back to 0
-
 // The end of a label edit of the file list's row: text is the typed name
 // (UTF-8), null when the edit was cancelled. Renames the row's own file;
 // true when the list may keep the typed label. *new_path receives the file's

@@ -16,16 +16,15 @@ bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void*
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     SetProgressPosition(run->dialog, kProgressSecondBarId, 0);
-    JpegFile* file = CreateJpegFile();
+    JpegFilePtr file = MakeJpegFile();
     if (!file) return;
     file->progress = TransformProgress;
     file->progress_user = run->dialog;
     DurableReplace replace;
-    if (!RewritePhoto(file, path, TransformInto, user, &replace)) {
-        ReportRewriteFailure(run->host->instance, run->host->owner, file, replace);
+    if (!RewritePhoto(file.get(), path, TransformInto, user, &replace)) {
+        ReportRewriteFailure(run->host->instance, run->host->owner, file.get(), replace);
         if (run->host->owner) EnableWindow(run->host->owner, FALSE);
     }
-    DestroyJpegFile(file);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ void SetPosition(void* user, int percent) {
     SetProgressPosition(Of(user)->dialog, kProgressBarId, percent);
 }
 
-bool Pump(void*) {
-    return PumpMessages();
+bool Pump(void* user) {
+    return PumpMessages(Of(user)->dialog);
 }
 
 void Close(void* user, HWND owner) {

@@ -15,5 +15,5 @@ struct DownloadProgressDialog {
 };
 
 // The table bound to `progress` (which must outlive its use): one bar, the
-// shared CancelFlag, PumpMessages, AppMessageBox.
+// dialog's cancel flag, PumpMessages, AppMessageBox.
 DownloadUi ProgressDialogDownloadUi(DownloadProgressDialog* progress, HINSTANCE instance);

@@ -8,6 +8,7 @@
 #include "platform/choosers_win.h"
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
@@ -17,22 +18,12 @@
 #include "metadata/export_list.h"
 #include "operations/jpeg_error_report_win.h"
 #include "codec/jpeg_file.h"
+#include "platform/holders_win.h"
 
 namespace {
 
-// A JpegFile for one command, destroyed on every path.
-struct ScopedJpegFile {
-    JpegFile* file = CreateJpegFile();
-    ~ScopedJpegFile() {
-        if (file) DestroyJpegFile(file);
-    }
-    ScopedJpegFile() = default;
-    ScopedJpegFile(const ScopedJpegFile&) = delete;
-    ScopedJpegFile& operator=(const ScopedJpegFile&) = delete;
-};
-
 bool ConfirmReplace(const BatchHost* host) {
-    return AppMessageBox(host->instance, host->owner, LoadText(621), LoadText(620),
+    return AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExifReplace), LoadText(kTextPrompt),
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -51,11 +42,11 @@ bool ReplaceFromMemory(JpegFile* file, const char* source, CheckedWriter* out, v
 }
 
 bool ReplaceInPlace(const BatchHost* host, const char* image, JpegProducer produce, void* user) {
-    ScopedJpegFile jpeg;
-    if (!jpeg.file) return false;
+    JpegFilePtr jpeg = MakeJpegFile();
+    if (!jpeg) return false;
     DurableReplace replace;
-    if (RewritePhoto(jpeg.file, image, produce, user, &replace)) return true;
-    ReportRewriteFailure(host->instance, host->owner, jpeg.file, replace);
+    if (RewritePhoto(jpeg.get(), image, produce, user, &replace)) return true;
+    ReportRewriteFailure(host->instance, host->owner, jpeg.get(), replace);
     return false;
 }
 
@@ -66,7 +57,7 @@ struct ExportProgressState {
 bool ExportStep(void* user, int32_t done, int32_t count, const char* path) {
     auto* state = static_cast<ExportProgressState*>(user);
     // Called before each image: the pump here serves the image read before it.
-    if (PumpMessages()) return false;
+    if (PumpMessages(state->dialog)) return false;
     SetProgressText(state->dialog, FileNameOf(path));
     SetProgressPosition(state->dialog, kProgressBarId,
                         BatchPercent(static_cast<size_t>(done), static_cast<size_t>(count)));
@@ -76,33 +67,43 @@ bool ExportStep(void* user, int32_t done, int32_t count, const char* path) {
 }  // namespace
 
 bool SaveExifOfFile(const BatchHost* host, const char* image, const char* xif_path) {
-    ScopedJpegFile jpeg;
-    if (!jpeg.file) return false;
-    if (SaveExifToFile(jpeg.file, image, xif_path)) return true;
-    ReportJpegError(host->instance, host->owner, jpeg.file->error);
+    JpegFilePtr jpeg = MakeJpegFile();
+    if (!jpeg) return false;
+    if (SaveExifToFile(jpeg.get(), image, xif_path)) return true;
+    ReportJpegError(host->instance, host->owner, jpeg->error);
     return false;
 }
 
 bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format) {
-    ScopedJpegFile jpeg;
-    if (!jpeg.file) return false;
+    JpegFilePtr jpeg = MakeJpegFile();
+    if (!jpeg) return false;
     uint8_t* block = nullptr;
     int32_t size = 0;
-    if (!CopyExifBlock(jpeg.file, image, &block, &size)) {
-        ReportJpegError(host->instance, host->owner, jpeg.file->error);
+    if (!CopyExifBlock(jpeg.get(), image, &block, &size)) {
+        ReportJpegError(host->instance, host->owner, jpeg->error);
         return false;
     }
     bool placed = false;
-    if (OpenClipboard(host->owner)) {
+    {
+        ClipboardSession clipboard(host->owner);
+        if (clipboard.Open()) {
         EmptyClipboard();
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1);
-        if (void* bytes = memory ? GlobalLock(memory) : nullptr) {
-            std::memcpy(bytes, block, static_cast<size_t>(size));
-            GlobalUnlock(memory);
-            placed = SetClipboardData(format, memory) != nullptr;
+            GlobalMemory memory(
+                GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1));
+            bool filled = false;
+            {
+                GlobalLockHolder lock(memory.Get());
+                if (lock.Bytes()) {
+                    std::memcpy(lock.Bytes(), block, static_cast<size_t>(size));
+                    filled = true;
         }
-        if (!placed && memory) GlobalFree(memory);
-        CloseClipboard();
+            }
+            // The clipboard owns the memory once it has taken it.
+            if (filled && SetClipboardData(format, memory.Get()) != nullptr) {
+                memory.Release();
+                placed = true;
+            }
+        }
     }
     ReleaseExifBlock(block);
     return placed;
@@ -113,17 +114,19 @@ bool ReplaceExifOfFile(const BatchHost* host, const char* image, const char* xif
 }
 
 bool ReplaceExifFromClipboardData(const BatchHost* host, const char* image, UINT format) {
-    if (!format || !OpenClipboard(host->owner)) return false;
+    if (!format) return false;
     // The block is copied out so that the clipboard is not held during the rewrite.
     std::vector<uint8_t> block;
-    if (HANDLE data = GetClipboardData(format)) {
-        if (const void* bytes = GlobalLock(data)) {
-            const auto* first = static_cast<const uint8_t*>(bytes);
+    {
+        ClipboardSession clipboard(host->owner);
+        if (!clipboard.Open()) return false;
+        HANDLE data = GetClipboardData(format);
+        GlobalLockHolder lock(data);
+        if (lock.Bytes()) {
+            const auto* first = static_cast<const uint8_t*>(lock.Bytes());
             block.assign(first, first + GlobalSize(data));
-            GlobalUnlock(data);
         }
     }
-    CloseClipboard();
     if (block.empty()) return false;
     MemoryBlock memory = {block.data(), static_cast<int64_t>(block.size())};
     return ReplaceInPlace(host, image, ReplaceFromMemory, &memory);
@@ -143,13 +146,13 @@ bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with
 }
 
 void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
-    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(480), 476, false)) return;
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter), kTextSaveExifTitle, false)) return;
     SaveExifOfFile(host, image, xif_name);
 }
 
 bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
     if (!ConfirmReplace(host)) return false;
-    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(480), 479, true)) return false;
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter), kTextLoadExifTitle, true)) return false;
     return ReplaceExifOfFile(host, image, xif_name);
 }
 
@@ -162,9 +165,9 @@ void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type
     char output[1024] = "";
     // The file types name the format and the UTF-8 and separator choices
     // beside it; the format itself still follows from the extension.
-    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(850), 498, false, file_type))
+    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(850), kTextExportTitle, false, file_type))
         return;
     if (!ExportTargetFiles(host, output, with_metadata, ExportOptionsOfFileType(*file_type)))
-        AppMessageBox(host->instance, host->owner, LoadText(653), LoadText(650),
+        AppMessageBox(host->instance, host->owner, LoadText(kTextCannotWriteFile), LoadText(kTextError),
                       MB_OK | MB_ICONERROR);
 }

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "metadata/date_taken.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_loop_win.h"
+#include "platform/holders_win.h"
 #include "platform/local_time_win.h"
-#include "platform/page_fields_win.h"
 
 static_assert(sizeof(CalendarTime) == sizeof(SYSTEMTIME), "the broken-down time of the platform");
 
@@ -42,26 +43,25 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
     if (read_only) SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
     // Exclusively: a file another program holds is passed over without a message.
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (file) {
         FILETIME current = {};
         FILETIME result = {};
-        if (GetFileTime(file, nullptr, nullptr, &current) &&
+        if (GetFileTime(file.Get(), nullptr, nullptr, &current) &&
             batch->compute(current, taken, &result, batch->data)) {
             for (;;) {
-                if (SetFileTime(file, nullptr, nullptr, &result)) {
+                if (SetFileTime(file.Get(), nullptr, nullptr, &result)) {
                     batch->journal.times.push_back({path, FileTimeValue(current), FileTimeValue(result)});
                     break;
                 }
                 if (!batch->retry) {
-                    BatchErrorMessage(run, 652, path);
+                    BatchErrorMessage(run, kTextCannotSetFileTime, path);
                     break;
                 }
-                if (BatchErrorPrompt(run, 652, path) != IDRETRY) break;
+                if (BatchErrorPrompt(run, kTextCannotSetFileTime, path) != IDRETRY) break;
             }
         }
-        CloseHandle(file);
     }
     if (read_only) SetFileAttributesW(wide.c_str(), attributes);
 }
@@ -112,13 +112,6 @@ bool TakenTime(const FILETIME&, const DateTaken& taken, FILETIME* result, const 
     return true;
 }
 
-SYSTEMTIME PickerTime(HWND panel, int id) {
-    SYSTEMTIME time = {};
-    if (panel)
-        SendDlgItemMessageW(panel, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
-    return time;
-}
-
 }  // namespace
 
 bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
@@ -135,29 +128,3 @@ bool SetFileTimesFromDateTaken(const BatchHost* host) {
     TimeBatch batch = {TakenTime, nullptr, true, true, {JournalKind::Times, {}, {}}};
     return RunTimeBatch(host, &batch);
 }
-
-void SetCurrentTimeCommand(const BatchHost* host) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    SetFileTimes(host, now);
-}
-
-void SetChosenTimeCommand(const BatchHost* host) {
-    SYSTEMTIME time = PickerTime(host->page, 223);
-    SYSTEMTIME clock = PickerTime(host->page, 224);
-    time.wHour = clock.wHour;
-    time.wMinute = clock.wMinute;
-    time.wSecond = clock.wSecond;
-    SetFileTimes(host, time);
-}
-
-void RepairTimeCommand(const BatchHost* host) {
-    static const int kFields[6] = {271, 273, 275, 277, 279, 281};
-    int32_t values[6];
-    for (int i = 0; i < 6; ++i) values[i] = SignedField(host->page, kFields[i]);
-    TimeOffsets offsets = {values[0], values[1], values[2], values[3], values[4], values[5]};
-    RepairFileTimes(host, offsets);
-    for (int field : kFields) SetField(host->page, field, "0");
-}
-
-void SetTimeFromDateTakenCommand(const BatchHost* host) { SetFileTimesFromDateTaken(host); }

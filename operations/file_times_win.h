@@ -17,9 +17,3 @@ bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets);
 // instant itself when the photo holds its offset from UTC, else its local
 // time with the offset of that date. Targets without a date keep their time.
 bool SetFileTimesFromDateTaken(const BatchHost* host);
-
-// The time page's commands, reading (and for the repair resetting) its fields.
-void SetCurrentTimeCommand(const BatchHost* host);  // 222
-void SetChosenTimeCommand(const BatchHost* host);   // 225, pickers 223 and 224
-void RepairTimeCommand(const BatchHost* host);      // 221, fields 271 to 281 set back to 0
-void SetTimeFromDateTakenCommand(const BatchHost* host);  // 740

@@ -11,10 +11,9 @@
 #include "base/texts.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_loop_win.h"
-#include "operations/rename_ids.h"
+#include "base/text_ids.h"
 #include "operations/rename_preview_win.h"
 #include "platform/message_box_win.h"
-#include "platform/page_fields_win.h"
 #include "rules/batch_names.h"
 #include "rules/pattern_dates.h"
 #include "rules/rename_plan.h"
@@ -22,12 +21,12 @@
 namespace {
 
 void ShowFailure(const BatchHost* host, const PlanOutcome& outcome) {
-    std::string text = std::string(LoadText(651)) + "\n" + outcome.failed_from + "\n" + outcome.failed_to;
+    std::string text = std::string(LoadText(kTextCannotRenameFile)) + "\n" + outcome.failed_from + "\n" + outcome.failed_to;
     if (outcome.stranded.empty()) text += std::string("\n\n") + LoadText(kTextNothingRenamed);
     for (const StrandedFile& file : outcome.stranded)
         text += std::string("\n\n") + LoadText(kTextStrandedNow) + "\n" + file.now + "\n" +
                 LoadText(kTextStrandedOld) + "\n" + file.belongs;
-    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
+    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset
     std::string bad;
     if (!PlanPatternRename(folder, planned, pattern ? pattern : "", offset, others, &plan, &bad)) {
         std::string text = std::string(LoadText(kTextBadPatternName)) + "\n\"" + bad + "\"";
-        AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(650), MB_OK | MB_ICONERROR);
+        AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError), MB_OK | MB_ICONERROR);
         return true;
     }
     if (!ShowRenamePreview(host->instance, host->owner, plan, undated)) return true;
@@ -79,9 +78,4 @@ bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset
     RefreshFileList(host);
     KeepBatchJournal(host, journal);
     return true;
-}
-
-void RenameByPatternFromFields(const BatchHost* host, RenamedFiles* renamed) {
-    std::string pattern = TextField(host->page, kPatternField, 253);
-    RenameByPattern(host, pattern.c_str(), UnsignedField(host->page, 208), renamed);
 }

@@ -17,5 +17,3 @@ using RenamedFiles = std::vector<std::pair<std::string, std::string>>;
 // renamed receives what was renamed.
 bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset, RenamedFiles* renamed);
 
-// 760: the pattern of field 761 and the offset of field 208.
-void RenameByPatternFromFields(const BatchHost* host, RenamedFiles* renamed);

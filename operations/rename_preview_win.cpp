@@ -8,7 +8,7 @@
 
 #include "base/file_io.h"
 #include "base/texts.h"
-#include "operations/rename_ids.h"
+#include "base/text_ids.h"
 #include "platform/window_util_win.h"
 
 namespace {

@@ -9,6 +9,10 @@
 
 #include "rules/rename_plan.h"
 
+// The dialog's list of old and new names and the line above it.
+constexpr int kPreviewList = 1;
+constexpr int kPreviewSummary = 3;
+
 // Shows the modal preview owned by owner; true when the user chose Rename.
 // undated holds the old names of the files whose date is their file time.
 bool ShowRenamePreview(HINSTANCE instance, HWND owner, const RenamePlan& plan,

@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "platform/window_util_win.h"
+#include "platform/holders_win.h"
 
 namespace {
 
@@ -90,12 +91,12 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
 
     // Measure the text as an edit control would show it, lines broken only at line ends.
     RECT measure = {0, 0, 32767, 32767};
-    HDC dc = GetDC(dialog);
-    HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
-    DrawTextW(dc, request.text, -1, &measure,
+    {
+        WindowDc dc(dialog);
+        SelectedObject selected(dc.Get(), font);
+        DrawTextW(dc.Get(), request.text, -1, &measure,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
-    if (old_font) SelectObject(dc, old_font);
-    ReleaseDC(dialog, dc);
+    }
     int text_width = measure.right - measure.left;
     int text_height = measure.bottom - measure.top;
 
@@ -186,37 +187,37 @@ int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* 
                     (wide_caption.size() + 1) * sizeof(wchar_t) + sizeof(WORD) + sizeof(L"Helv") +
                     16;
     size_t size = needed > kTemplateSize ? needed : kTemplateSize;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
     if (!memory) return IDCANCEL;
-    unsigned char* block = static_cast<unsigned char*>(GlobalLock(memory));
-    if (!block) {
-        GlobalFree(memory);
-        return IDCANCEL;
+    {
+        GlobalLockHolder lock(memory.Get());
+        auto* block = static_cast<unsigned char*>(lock.Bytes());
+        if (!block) return IDCANCEL;
+        DLGTEMPLATE header = {};
+        header.style = kDialogStyle;
+        header.dwExtendedStyle = kDialogExStyle;
+        header.cdit = 0;
+        header.x = 0;
+        header.y = 0;
+        header.cx = 1;
+        header.cy = 1;
+        std::memcpy(block, &header, sizeof header);
+        size_t at = sizeof header;
+        PutWord(block, &at, 0);  // no menu
+        PutWord(block, &at, 0);  // default class
+        PutString(block, &at, wide_caption.c_str());
+        PutWord(block, &at, 9);  // points
+        PutString(block, &at, L"Helv");
     }
-    DLGTEMPLATE header = {};
-    header.style = kDialogStyle;
-    header.dwExtendedStyle = kDialogExStyle;
-    header.cdit = 0;
-    header.x = 0;
-    header.y = 0;
-    header.cx = 1;
-    header.cy = 1;
-    std::memcpy(block, &header, sizeof header);
-    size_t at = sizeof header;
-    PutWord(block, &at, 0);  // no menu
-    PutWord(block, &at, 0);  // default class
-    PutString(block, &at, wide_caption.c_str());
-    PutWord(block, &at, 9);  // points
-    PutString(block, &at, L"Helv");
-    GlobalUnlock(memory);
 
     HWND focus = GetFocus();
     BoxRequest request = {instance, flags, wide_text.c_str()};
-    const DLGTEMPLATE* dialog_template = static_cast<const DLGTEMPLATE*>(GlobalLock(memory));
-    INT_PTR result = DialogBoxIndirectParamW(instance, dialog_template, owner, MessageBoxProc,
-                                             reinterpret_cast<LPARAM>(&request));
-    GlobalUnlock(memory);
-    GlobalFree(memory);
+    INT_PTR result;
+    {
+        GlobalLockHolder lock(memory.Get());
+        result = DialogBoxIndirectParamW(instance, static_cast<const DLGTEMPLATE*>(lock.Bytes()),
+                                         owner, MessageBoxProc, reinterpret_cast<LPARAM>(&request));
+    }
     if (focus && IsWindow(focus)) SetFocus(focus);
     if (result <= 0) return IDCANCEL;
     return static_cast<int>(result);

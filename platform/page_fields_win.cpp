@@ -1,6 +1,8 @@
 // Reading and resetting the fields of the command pages (Win32 user interface).
 #include "platform/page_fields_win.h"
 
+#include <commctrl.h>
+
 #include <climits>
 
 #include "base/file_io.h"
@@ -48,4 +50,11 @@ std::string TextField(HWND panel, int id, int max_chars) {
 
 void SetField(HWND panel, int id, const char* text) {
     if (panel) SetDlgItemTextW(panel, id, Utf8ToWide(text).c_str());
+}
+
+SYSTEMTIME PickerTime(HWND panel, int id) {
+    SYSTEMTIME time = {};
+    if (panel)
+        SendDlgItemMessageW(panel, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+    return time;
 }

@@ -14,3 +14,5 @@ int32_t SignedField(HWND panel, int id);
 // The field's text as UTF-8, at most max_chars characters.
 std::string TextField(HWND panel, int id, int max_chars);
 void SetField(HWND panel, int id, const char* text);
+// The time a date or time picker shows; all zero without a panel.
+SYSTEMTIME PickerTime(HWND panel, int id);

@@ -31,13 +31,21 @@ ctest --preset native-asan -j "$jobs"
 # Keep one wineserver and Wine's services alive for the whole Windows run
 # instead of starting them for every test. They are started with their output
 # detached, so that no test's output pipe stays open behind them.
+# The tests run side by side, one per slot of build/windows/wine-slots.json,
+# each slot with a Wine prefix of its own (made by wine-run.sh on first use).
 export WINEPREFIX="$PWD/build/windows/wineprefix"
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+stop_wine() {
+    for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-*; do
+        [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    done
+}
+trap stop_wine EXIT
 wineserver -p 60 >/dev/null 2>&1 </dev/null || true
 build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1 </dev/null || true
+slots=$(grep -o '"id"' build/windows/wine-slots.json | wc -l)
 log=build/windows/ctest.log
 # ctest's own exit status fails the run (set -e); the log is for the check below.
-ctest --preset windows -j 4 --timeout 300 --output-log "$log"
+ctest --preset windows -j "$slots" --timeout 300 --output-log "$log"
 grep -Eq "tests passed, 0 tests failed out of [1-9]" "$log" || { echo "The Windows tests did not all run." >&2; exit 1; }
 if [ -x tools/fuzz/run-all.sh ] && [ -z "${VISTARIUM_SKIP_FUZZ:-}" ]; then
     tools/fuzz/run-all.sh 60

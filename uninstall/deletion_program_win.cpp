@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "platform/holders_win.h"
 
 namespace {
-
-struct HandleHolder {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    ~HandleHolder() {
-        if (handle != INVALID_HANDLE_VALUE && handle) CloseHandle(handle);
-    }
-};
 
 bool DeletionProgramPath(std::wstring* path) {
     wchar_t folder[512];
@@ -39,12 +33,11 @@ bool WriteDeletionProgram(const std::wstring& path) {
     if (!bytes || size == 0) return false;
     bool written = false;
     {
-        HandleHolder file;
-        file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file.handle == INVALID_HANDLE_VALUE) return false;
+        UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
         DWORD done = 0;
-        written = WriteFile(file.handle, bytes, size, &done, nullptr) && done == size;
+        written = WriteFile(file.Get(), bytes, size, &done, nullptr) && done == size;
     }
     if (!written) DeleteFileW(path.c_str());
     return written;
@@ -60,8 +53,9 @@ bool StartProgram(const std::wstring& program, const std::string& command_line) 
     if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                         nullptr, nullptr, &startup, &process))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // The program runs on its own: its handles are not kept.
+    UniqueHandle thread(process.hThread);
+    UniqueHandle child(process.hProcess);
     return true;
 }
 

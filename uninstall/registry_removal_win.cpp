@@ -3,25 +3,19 @@
 #include <string>
 
 #include "uninstall/removal_win.h"
+#include "platform/holders_win.h"
 
 namespace {
-
-struct KeyHolder {
-    HKEY key = nullptr;
-    ~KeyHolder() {
-        if (key) RegCloseKey(key);
-    }
-};
 
 // Deletes parent\name when that key has no subkeys (its values go with it).
 bool DeleteKeyWithoutSubkeys(HKEY parent, const std::wstring& name) {
     if (name.empty()) return false;  // an empty name would be the parent itself
     {
-        KeyHolder key;
-        if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key.key) != ERROR_SUCCESS)
+        RegistryKey key;
+        if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
             return false;
         DWORD subkeys = 0;
-        if (RegQueryInfoKeyW(key.key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+        if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
                              nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
             subkeys != 0)
             return false;
@@ -40,8 +34,9 @@ bool DeleteRegistryEntry(HKEY hive, const wchar_t* base_path, const wchar_t* ite
     if (first == std::wstring::npos) return false;
     path = path.substr(first, path.find_last_not_of(L'\\') - first + 1);
 
-    KeyHolder base;
-    if (RegOpenKeyExW(hive, base_path, 0, KEY_ALL_ACCESS, &base.key) != ERROR_SUCCESS) return false;
+    RegistryKey base;
+    if (RegOpenKeyExW(hive, base_path, 0, KEY_ALL_ACCESS, base.Out()) != ERROR_SUCCESS)
+        return false;
 
     bool succeeded = false;
     bool at_item = true;  // only the item's own leaf may name a value
@@ -51,17 +46,18 @@ bool DeleteRegistryEntry(HKEY hive, const wchar_t* base_path, const wchar_t* ite
         if (leaf.empty()) continue;
         bool leaf_is_item = at_item;
         at_item = false;
-        KeyHolder parent;
-        if (RegOpenKeyExW(base.key, path.c_str(), 0, KEY_ALL_ACCESS, &parent.key) !=
+        RegistryKey parent;
+        if (RegOpenKeyExW(base.Get(), path.c_str(), 0, KEY_ALL_ACCESS, parent.Out()) !=
             ERROR_SUCCESS) {
             succeeded = false;
             continue;
         }
-        succeeded = (leaf_is_item && RegDeleteValueW(parent.key, leaf.c_str()) == ERROR_SUCCESS) ||
-                    DeleteKeyWithoutSubkeys(parent.key, leaf);
+        succeeded =
+            (leaf_is_item && RegDeleteValueW(parent.Get(), leaf.c_str()) == ERROR_SUCCESS) ||
+            DeleteKeyWithoutSubkeys(parent.Get(), leaf);
         if (!succeeded) return false;
     }
     // Cut down to its first component: a key directly below the base key.
     while (!path.empty() && path.back() == L'\\') path.pop_back();
-    return DeleteKeyWithoutSubkeys(base.key, path);
+    return DeleteKeyWithoutSubkeys(base.Get(), path);
 }

@@ -155,10 +155,10 @@ TEST(AppendText, SeparatorOnlyBetweenPieces) {
 }
 
 TEST(IntToText, Decimal) {
-    EXPECT_STREQ(IntToText(0), "0");
-    EXPECT_STREQ(IntToText(640), "640");
-    EXPECT_STREQ(IntToText(-1), "-1");
-    EXPECT_STREQ(IntToText(INT32_MIN), "-2147483648");
+    EXPECT_EQ(IntToText(0), "0");
+    EXPECT_EQ(IntToText(640), "640");
+    EXPECT_EQ(IntToText(-1), "-1");
+    EXPECT_EQ(IntToText(INT32_MIN), "-2147483648");
 }
 
 TEST(FormatFileSize, Examples) {

@@ -13,6 +13,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/control_ids.h"
 #include "rules/batch_names.h"
 #include "operations/batch_rename_win.h"
 #include "controls/file_list_win.h"
@@ -47,7 +48,7 @@ TEST_F(BatchRenameTest, ExtensionCaseWithAndWithoutSelection) {
     SelectNames({});
     EXPECT_TRUE(ChangeExtensionCase(TestHost(), true));
     EXPECT_EQ(OnDisk(), (Names{"a.JPG", "b.JPG", "c.JPEG"}));
-    RenameLowerCaseExtension(TestHost());
+    PressButton(IDC_LOWER_CASE_EXTENSION);
     EXPECT_EQ(OnDisk(), (Names{"a.jpg", "b.jpg", "c.jpeg"}));
     EXPECT_TRUE(IsWindowEnabled(g_app.main_window));
 }
@@ -55,11 +56,11 @@ TEST_F(BatchRenameTest, ExtensionCaseWithAndWithoutSelection) {
 TEST_F(BatchRenameTest, RenumberFollowsTheNamesAndKeepsEachExtension) {
     Start({"b.JPG", "a.jpg", "C.jpeg"});
     SelectNames({});
-    SetDlgItemTextW(g_app.page_panel, 208, L"9");
-    RenumberFromOffsetField(TestHost());
+    SetDlgItemTextW(g_app.page_panel, IDC_OFFSET_FIELD, L"9");
+    PressButton(IDC_RENUMBER);
     EXPECT_EQ(OnDisk(), (Names{"009.jpg", "010.JPG", "011.jpeg"}));
     wchar_t field[16];
-    GetDlgItemTextW(g_app.page_panel, 208, field, 16);
+    GetDlgItemTextW(g_app.page_panel, IDC_OFFSET_FIELD, field, 16);
     EXPECT_STREQ(field, L"1");
     // Already numbered so: every file onto its own name, no prompt.
     PromptAnswers answers;
@@ -138,28 +139,28 @@ TEST_F(BatchRenameTest, PrefixSuffixAndStrip) {
     Start({"IMG_1234.JPG", "IMG_77.jpg", "x.jpg"});
     SelectNames({"IMG_1234.JPG", "IMG_77.jpg"});
     EXPECT_FALSE(AddPrefixSuffix(TestHost(), "", nullptr));
-    SetDlgItemTextW(g_app.page_panel, 210, L"");
-    PrefixNamesFromField(TestHost());
+    SetDlgItemTextW(g_app.page_panel, IDC_PREFIX_FIELD, L"");
+    PressButton(IDC_PREFIX);
     EXPECT_EQ(OnDisk(), (Names{"IMG_1234.JPG", "IMG_77.jpg", "x.jpg"}));
 
-    SetDlgItemTextW(g_app.page_panel, 212, L"_\x010d");  // "_č"
-    SuffixNamesFromField(TestHost());
+    SetDlgItemTextW(g_app.page_panel, IDC_SUFFIX_FIELD, L"_\x010d");  // "_č"
+    PressButton(IDC_SUFFIX);
     EXPECT_EQ(OnDisk(), (Names{"IMG_1234_\xc4\x8d.JPG", "IMG_77_\xc4\x8d.jpg", "x.jpg"}));
 
-    SetDlgItemTextW(g_app.page_panel, 214, L"4");
-    StripFirstFromField(TestHost());
+    SetDlgItemTextW(g_app.page_panel, IDC_STRIP_FIRST_FIELD, L"4");
+    PressButton(IDC_STRIP_FIRST);
     EXPECT_EQ(OnDisk(), (Names{"1234_\xc4\x8d.JPG", "77_\xc4\x8d.jpg", "x.jpg"}));
     wchar_t field[16];
-    GetDlgItemTextW(g_app.page_panel, 214, field, 16);
+    GetDlgItemTextW(g_app.page_panel, IDC_STRIP_FIRST_FIELD, field, 16);
     EXPECT_STREQ(field, L"0");
 
     // Stripping more than the names have: the first gets ".JPG", the others
     // collide with it or with each other and are left as they are.
     SelectNames({});
-    SetDlgItemTextW(g_app.page_panel, 218, L"40");
+    SetDlgItemTextW(g_app.page_panel, IDC_STRIP_LAST_FIELD, L"40");
     PromptAnswers answers{{IDIGNORE}, {}};
     ArmPrompts(&answers);
-    StripLastFromField(TestHost());
+    PressButton(IDC_STRIP_LAST);
     DisarmPrompts();
     Names names = OnDisk();
     EXPECT_EQ(names.size(), 3u);
@@ -186,12 +187,12 @@ bool EditLabel(const char* text, int row) {
     std::wstring wide = Utf8ToWide(text);
     NMLVDISPINFOW edit = {};
     edit.hdr.hwndFrom = g_app.file_list;
-    edit.hdr.idFrom = 201;
+    edit.hdr.idFrom = IDC_FILE_LIST;
     edit.hdr.code = LVN_ENDLABELEDITW;
     edit.item.iItem = row;
     edit.item.pszText = wide.data();
-    bool accepted =
-        SendMessageW(g_app.main_window, WM_NOTIFY, 201, reinterpret_cast<LPARAM>(&edit)) == TRUE;
+    bool accepted = SendMessageW(g_app.main_window, WM_NOTIFY, IDC_FILE_LIST,
+                                 reinterpret_cast<LPARAM>(&edit)) == TRUE;
     if (accepted) SetCell(g_app.file_list, row, 0, text);
     PumpPostedMessages();
     return accepted;

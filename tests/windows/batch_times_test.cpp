@@ -10,6 +10,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/control_ids.h"
 #include "operations/file_times_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
@@ -63,10 +64,11 @@ TEST_F(BatchTimesTest, RepairShiftsTheSelectedFilesInUtc) {
 
 TEST_F(BatchTimesTest, RepairFromThePageFieldsResetsThem) {
     SelectNames({});
-    const int fields[6] = {271, 273, 275, 277, 279, 281};
+    const int fields[6] = {IDC_YEAR_FIELD, IDC_MONTH_FIELD,  IDC_DAY_FIELD,
+                           IDC_HOUR_FIELD, IDC_MINUTE_FIELD, IDC_SECOND_FIELD};
     const wchar_t* values[6] = {L"-1", L"", L"2", L"-3", L"x", L"5"};
     for (int i = 0; i < 6; ++i) SetDlgItemTextW(g_app.page_panel, fields[i], values[i]);
-    RepairTimeCommand(TestHost());
+    PressButton(IDC_REPAIR_TIME);
     // 2004-01-31 12:00:00 - 1 year + 2 days - 3 hours + 5 seconds
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_EQ(WriteTime(folder_ + name), UtcTime(2003, 2, 2, 9, 0, 5)) << name;
@@ -101,11 +103,11 @@ TEST_F(BatchTimesTest, SetFromThePickers) {
     SelectNames({"b.jpg"});
     SYSTEMTIME date = {2005, 7, 0, 1, 9, 9, 9, 0};
     SYSTEMTIME clock = {2001, 1, 0, 1, 14, 5, 30, 0};
-    SendDlgItemMessageW(g_app.page_panel, 223, DTM_SETSYSTEMTIME, GDT_VALID,
+    SendDlgItemMessageW(g_app.page_panel, IDC_DATE_PICKER, DTM_SETSYSTEMTIME, GDT_VALID,
                         reinterpret_cast<LPARAM>(&date));
-    SendDlgItemMessageW(g_app.page_panel, 224, DTM_SETSYSTEMTIME, GDT_VALID,
+    SendDlgItemMessageW(g_app.page_panel, IDC_TIME_PICKER, DTM_SETSYSTEMTIME, GDT_VALID,
                         reinterpret_cast<LPARAM>(&clock));
-    SetChosenTimeCommand(TestHost());
+    PressButton(IDC_SET_TIME);
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), LocalTime(2005, 7, 1, 14, 5, 30));
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), UtcTime(2004, 1, 31, 12, 0, 0));
 }

@@ -11,6 +11,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/control_ids.h"
 #include "controls/progress_dialog_win.h"
 #include "operations/photo_rewrite_win.h"
 #include "operations/batch_transform_win.h"
@@ -75,7 +76,7 @@ TEST_F(BatchTransformTest, RotatesTheSelectionKeepingTimesAndAttributes) {
     SelectNames({"a.jpg", "c.jpg"});
     PromptAnswers answers;
     ArmPrompts(&answers);
-    PressButton(250);
+    PressButton(IDC_ROTATE_RIGHT);
     DisarmPrompts();
     EXPECT_TRUE(answers.seen.empty());
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), rotated);
@@ -96,11 +97,11 @@ TEST_F(BatchTransformTest, EveryCommandWithoutSelectionTransformsEveryFile) {
         int button;
         TransformFlags flags;
     };
-    const Case cases[] = {{248, kMirrorX},
-                          {249, kMirrorY},
-                          {250, kRotateRight},
-                          {251, kRotateHalf},
-                          {252, kRotateLeft}};
+    const Case cases[] = {{IDC_MIRROR_X, kMirrorX},
+                          {IDC_MIRROR_Y, kMirrorY},
+                          {IDC_ROTATE_RIGHT, kRotateRight},
+                          {IDC_ROTATE_HALF, kRotateHalf},
+                          {IDC_ROTATE_LEFT, kRotateLeft}};
     SelectNames({});
     for (const Case& c : cases) {
         FileBytes before = ReadAll(folder_ + "a.jpg");
@@ -116,7 +117,7 @@ TEST_F(BatchTransformTest, TwoBarsFollowDecodeAndEncode) {
     std::vector<ProgressRecord> records;
     RecordProgress(&records);
     SelectNames({});
-    PressButton(252);
+    PressButton(IDC_ROTATE_LEFT);
     StopRecordingProgress();
     std::vector<int> overall;
     int last = -1;
@@ -164,7 +165,7 @@ TEST_F(BatchTransformTest, CancelAtEveryCallbackLosesNothing) {
     std::vector<ProgressRecord> records;
     RecordProgress(&records);
     SelectNames({"a.jpg"});
-    PressButton(251);
+    PressButton(IDC_ROTATE_HALF);
     StopRecordingProgress();
     WriteAll(folder_ + "a.jpg", photo_);
     SetWriteTime(folder_ + "a.jpg", kOldTime);
@@ -176,7 +177,7 @@ TEST_F(BatchTransformTest, CancelAtEveryCallbackLosesNothing) {
     for (int at = 1; at <= positions; ++at) {
         CancelAt cancel = {at, 0, at % 2 == 0};
         SetProgressObserver(CancelObserver, &cancel);
-        PressButton(251);
+        PressButton(IDC_ROTATE_HALF);
         SetProgressObserver(nullptr, nullptr);
         FileBytes a = ReadAll(folder_ + "a.jpg");
         EXPECT_TRUE(a == photo_ || a == rotated) << "cancel at " << at;
@@ -201,7 +202,7 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
     SelectNames({});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    PressButton(250);
+    PressButton(IDC_ROTATE_RIGHT);
     DisarmPrompts();
     CloseHandle(lock);
     ASSERT_EQ(answers.seen.size(), 2u);
@@ -227,7 +228,7 @@ TEST_F(BatchTransformTest, TheTemporaryFolderPlaysNoPart) {
     SelectNames({"a.jpg"});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    PressButton(250);
+    PressButton(IDC_ROTATE_RIGHT);
     DisarmPrompts();
     SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : nullptr);
     SetEnvironmentVariableW(L"TEMP", temp[0] ? temp : nullptr);
@@ -245,7 +246,7 @@ TEST_F(BatchTransformTest, ARewriteFailingHalfWayPutsTheFileBack) {
     SelectNames({"b.jpg"});
     PromptAnswers answers{{IDOK}, {}};
     ArmPrompts(&answers);
-    PressButton(250);
+    PressButton(IDC_ROTATE_RIGHT);
     DisarmPrompts();
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), cut);
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), kOldTime);
@@ -300,7 +301,7 @@ TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {
     std::vector<FileBytes> expected;
     for (const FileBytes& bytes : originals)
         expected.push_back(Transformed(folder_, bytes, kRotateRight));
-    PressButton(250);
+    PressButton(IDC_ROTATE_RIGHT);
     for (size_t i = 0; i < 3; ++i) {
         FileBytes now = ReadAll(folder_ + names[i]);
         // A photo the transform refuses (progressive, odd layout) is left as it was.

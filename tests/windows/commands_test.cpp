@@ -14,6 +14,7 @@
 
 #include "app/app_state_win.h"
 #include "app/commands_win.h"
+#include "app/control_ids.h"
 #include "controls/context_help_win.h"
 #include "app/main_window_panes_win.h"
 #include "base/file_io.h"
@@ -124,7 +125,7 @@ std::vector<std::string> CellTexts(HWND window) {
 
 // The help popup's text when it is shown, "" when hidden.
 std::string ShownHelp() {
-    HWND popup = ContextHelpPopup();
+    HWND popup = ContextHelpPopup(&g_app.context_help);
     if (!popup || !IsWindowVisible(popup)) return "";
     wchar_t text[1024] = L"";
     TTTOOLINFOW tool = {};
@@ -156,7 +157,7 @@ class CommandsTest : public ::testing::Test {
         ASSERT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
     }
     void TearDown() override {
-        HideContextHelp();
+        HideContextHelp(&g_app.context_help);
         for (HWND window : OpenDisplays()) DestroyWindow(window);
         CloseMainWindow();
     }
@@ -170,11 +171,11 @@ class CommandsTest : public ::testing::Test {
 TEST_F(CommandsTest, QuantizationTableOpensItsOwnWindowPerCommand) {
     SelectRows({0});
     ASSERT_EQ(std::string(g_app.current_file), folder_ + "a.jpg");
-    EXPECT_TRUE(IsWindowEnabled(Page(254)));
-    SendMessageW(Page(253), CB_SETCURSEL, 0, 0);
-    Command(254);
-    SendMessageW(Page(253), CB_SETCURSEL, 2, 0);
-    Command(254);
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_SHOW_QUANT_TABLE)));
+    SendMessageW(Page(IDC_QUANT_TABLE_BOX), CB_SETCURSEL, 0, 0);
+    Command(IDC_SHOW_QUANT_TABLE);
+    SendMessageW(Page(IDC_QUANT_TABLE_BOX), CB_SETCURSEL, 2, 0);
+    Command(IDC_SHOW_QUANT_TABLE);
     std::vector<HWND> displays = OpenDisplays();
     ASSERT_EQ(displays.size(), 2u);
     std::vector<std::string> titles = {TextOf(displays[0]), TextOf(displays[1])};
@@ -202,7 +203,7 @@ TEST_F(CommandsTest, QuantizationTableOfAFileGoneReportsTheError) {
     BoxProbe probe;
     std::wstring caption;
     probe.inspect = [&](HWND box) { caption = WindowTextOf(box); };
-    RunWithBoxProbe(&probe, [] { Command(254); });
+    RunWithBoxProbe(&probe, [] { Command(IDC_SHOW_QUANT_TABLE); });
     EXPECT_TRUE(probe.saw_box);
     EXPECT_EQ(caption, L"Error");
     EXPECT_TRUE(OpenDisplays().empty());
@@ -227,34 +228,36 @@ TEST_F(CommandsTest, FolderChosenInTheTreeShowsItAndDisablesTheImageCommands) {
     std::string other = folder_ + "other\\";
     CreateDirectoryW(Utf8ToWide(other.c_str()).c_str(), nullptr);
     WriteBytes(other + "z.jpg", TestJpeg());
-    FolderTree* folders = MainFolderTree();
+    FolderTree* folders = g_app.folder_tree;
     ASSERT_NE(folders, nullptr);
     SelectRows({0});
-    ASSERT_TRUE(IsWindowEnabled(Page(229)));
+    ASSERT_TRUE(IsWindowEnabled(Page(IDC_SAVE_EXIF)));
     TreeEntry* entry = TreeAddEntry(folders->tree, nullptr, other.c_str(), "other", 0, 1, -1, false,
                                     false, 0, false);
     ASSERT_NE(entry, nullptr);
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(200, kTreeNotifySelected),
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_FOLDER_TREE, kTreeNotifySelected),
                  reinterpret_cast<LPARAM>(entry));
     EXPECT_EQ(std::string(g_app.current_folder), other);
     EXPECT_EQ(std::string(g_app.current_file), "");
     EXPECT_EQ(Names(), (std::vector<std::string>{"z.jpg"}));
     EXPECT_EQ(TextOf(g_app.main_window), "Vistarium v1.2  [" + other + "]");
     EXPECT_EQ(ListView_GetItemCount(g_app.info_pane), 0);
-    for (int id : {229, 230, 231, 232, 254}) EXPECT_FALSE(IsWindowEnabled(Page(id))) << id;
-    EXPECT_TRUE(IsWindowEnabled(Page(256)));
+    for (int id : {IDC_SAVE_EXIF, IDC_COPY_EXIF, IDC_REPLACE_EXIF_FROM_FILE,
+                   IDC_REPLACE_EXIF_FROM_CLIPBOARD, IDC_SHOW_QUANT_TABLE})
+        EXPECT_FALSE(IsWindowEnabled(Page(id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_EXPORT_LIST)));
     EXPECT_EQ(std::string(folders->selected_path), other);
 
     // F5: the tree rebuilt on the folder, the list read again.
     WriteBytes(other + "y.jpg", TestJpeg());
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(238, 1), 0);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_REFRESH, 1), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"y.jpg", "z.jpg"}));
     // A path longer than the current folder can hold leaves the folder shown.
     std::string long_path = "C:\\" + std::string(600, 'x') + "\\";
     TreeEntry* too_long = TreeAddEntry(folders->tree, nullptr, long_path.c_str(), "long", 0, 1, -1,
                                        false, false, 0, false);
     ASSERT_NE(too_long, nullptr);
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(200, kTreeNotifySelected),
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_FOLDER_TREE, kTreeNotifySelected),
                  reinterpret_cast<LPARAM>(too_long));
     EXPECT_EQ(std::string(g_app.current_folder), other);
     std::string without_slash = other.substr(0, other.size() - 1);
@@ -264,34 +267,36 @@ TEST_F(CommandsTest, FolderChosenInTheTreeShowsItAndDisablesTheImageCommands) {
 
 TEST_F(CommandsTest, RefreshWithoutATreeReadsTheListAgain) {
     WriteBytes(folder_ + "d.jpg", TestJpeg());
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(238, 1), 0);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_REFRESH, 1), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
 }
 
 TEST_F(CommandsTest, RenamePageButtonsReachTheirOperations) {
     SetText(210, L"p_");
-    Command(209);  // no row selected: every file
+    Command(IDC_PREFIX);  // no row selected: every file
     EXPECT_EQ(Names(), (std::vector<std::string>{"p_a.jpg", "p_b.jpg", "p_c.jpg"}));
     EXPECT_TRUE(Exists(folder_ + "p_a.jpg"));
     SelectRows({RowOf("p_b.jpg")});
-    Command(205);
+    Command(IDC_UPPER_CASE_EXTENSION);
     EXPECT_TRUE(Exists(folder_ + "p_b.JPG"));
     EXPECT_NE(RowOf("p_b.JPG"), -1);
     SelectRows({});
     SetText(214, L"2");
-    Command(213);
+    Command(IDC_STRIP_FIRST);
     EXPECT_TRUE(Exists(folder_ + "a.jpg"));
     EXPECT_TRUE(Exists(folder_ + "c.jpg"));
-    EXPECT_EQ(TextOf(Page(214)), "0");  // the field is set back
+    EXPECT_EQ(TextOf(Page(IDC_STRIP_FIRST_FIELD)), "0");  // the field is set back
 }
 
 TEST_F(CommandsTest, TimePageSetsTheChosenTime) {
     SelectRows({RowOf("b.jpg")});
     SYSTEMTIME day = {2004, 12, 0, 1, 0, 0, 0, 0};
     SYSTEMTIME hour = {2004, 12, 0, 1, 10, 20, 30, 0};
-    SendMessageW(Page(223), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
-    SendMessageW(Page(224), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&hour));
-    Command(225);
+    SendMessageW(Page(IDC_DATE_PICKER), DTM_SETSYSTEMTIME, GDT_VALID,
+                 reinterpret_cast<LPARAM>(&day));
+    SendMessageW(Page(IDC_TIME_PICKER), DTM_SETSYSTEMTIME, GDT_VALID,
+                 reinterpret_cast<LPARAM>(&hour));
+    Command(IDC_SET_TIME);
     EXPECT_EQ(CellText(g_app.file_list, RowOf("b.jpg"), 2), "2004-12-01   10:20:30");
     EXPECT_NE(CellText(g_app.file_list, RowOf("a.jpg"), 2), "2004-12-01   10:20:30");
 }
@@ -303,14 +308,14 @@ TEST_F(CommandsTest, CopyToClipboardEnablesReplaceFromClipboard) {
     }
     SendMessageW(g_app.main_window, WM_ACTIVATE, WA_ACTIVE, 0);
     SelectRows({0});
-    EXPECT_FALSE(IsWindowEnabled(Page(232)));
-    Command(230);
+    EXPECT_FALSE(IsWindowEnabled(Page(IDC_REPLACE_EXIF_FROM_CLIPBOARD)));
+    Command(IDC_COPY_EXIF);
     EXPECT_TRUE(g_app.clipboard_has_exif);
-    EXPECT_TRUE(IsWindowEnabled(Page(232)));
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_REPLACE_EXIF_FROM_CLIPBOARD)));
     EXPECT_TRUE(IsClipboardFormatAvailable(g_app.exif_clipboard_format));
     // Activation reads the clipboard again.
     SendMessageW(g_app.main_window, WM_ACTIVATE, WA_INACTIVE, 0);
-    EXPECT_TRUE(IsWindowEnabled(Page(232)));
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_REPLACE_EXIF_FROM_CLIPBOARD)));
 }
 
 TEST_F(CommandsTest, SaveToFileOffersTheFirstNameTheSecondTime) {
@@ -322,7 +327,7 @@ TEST_F(CommandsTest, SaveToFileOffersTheFirstNameTheSecondTime) {
         title = WindowTextOf(dialog);
         CompleteFileDialog(dialog, typed.c_str());
     });
-    Command(229);
+    Command(IDC_SAVE_EXIF);
     ASSERT_TRUE(FinishDialogDriver(&driver));
     EXPECT_EQ(title, L"Save EXIF data");
     EXPECT_TRUE(Exists(folder_ + "first.xif"));
@@ -331,7 +336,7 @@ TEST_F(CommandsTest, SaveToFileOffersTheFirstNameTheSecondTime) {
         offered = FileDialogName(dialog);
         PressDialogButton(dialog, IDCANCEL);
     });
-    Command(229);
+    Command(IDC_SAVE_EXIF);
     ASSERT_TRUE(FinishDialogDriver(&driver));
     EXPECT_EQ(offered, L"first.xif");
 }
@@ -340,7 +345,7 @@ TEST_F(CommandsTest, ExportWithTheHtmlFilterWritesAnHtmFile) {
     std::wstring typed = Utf8ToWide((folder_ + "list").c_str());
     DialogDriver driver;
     StartDialogDriver(&driver, [&](HWND dialog) { CompleteFileDialog(dialog, typed.c_str(), 2); });
-    Command(256);
+    Command(IDC_EXPORT_LIST);
     ASSERT_TRUE(FinishDialogDriver(&driver));
     EXPECT_TRUE(Exists(folder_ + "list.htm"));
 }
@@ -383,11 +388,11 @@ TEST_F(CommandsTest, ExportFileTypesChooseUtf8AndTheCsvSeparator) {
 }
 
 TEST_F(CommandsTest, SettingsPageKeepsTheDownloadOptions) {
-    SendMessageW(Page(257), BM_SETCHECK, BST_CHECKED, 0);
-    Command(257);
+    SendMessageW(Page(IDC_AUTO_DOWNLOAD_BOX), BM_SETCHECK, BST_CHECKED, 0);
+    Command(IDC_AUTO_DOWNLOAD_BOX);
     EXPECT_TRUE(g_app.auto_download);
-    SendMessageW(Page(257), BM_SETCHECK, BST_UNCHECKED, 0);
-    Command(257);
+    SendMessageW(Page(IDC_AUTO_DOWNLOAD_BOX), BM_SETCHECK, BST_UNCHECKED, 0);
+    Command(IDC_AUTO_DOWNLOAD_BOX);
     EXPECT_FALSE(g_app.auto_download);
 
     SetText(260, L"%4y.%2m");  // the field reports the change itself
@@ -406,23 +411,23 @@ TEST_F(CommandsTest, SettingsPageKeepsTheDownloadOptions) {
     std::wstring wide = Utf8ToWide(chosen.c_str());
     DialogDriver driver;
     StartDialogDriver(&driver, [&](HWND dialog) { CompleteFolderBrowser(dialog, wide.c_str()); });
-    Command(259);
+    Command(IDC_BROWSE_DOWNLOAD_FOLDER);
     ASSERT_TRUE(FinishDialogDriver(&driver));
     EXPECT_EQ(std::string(g_app.auto_download_folder), chosen + "\\");
-    EXPECT_EQ(TextOf(Page(258)), chosen + "\\");
+    EXPECT_EQ(TextOf(Page(IDC_DOWNLOAD_FOLDER_FIELD)), chosen + "\\");
 }
 
 TEST_F(CommandsTest, ClosingTheHistogramWindowUnticksItsBox) {
-    SendMessageW(Page(237), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(Page(IDC_HISTOGRAM_BOX), BM_SETCHECK, BST_CHECKED, 0);
     g_app.histogram = true;
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(255, 1), 0);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_HISTOGRAM_WINDOW, 1), 0);
     EXPECT_FALSE(g_app.histogram);
-    EXPECT_EQ(SendMessageW(Page(237), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(255, 1), 1);
+    EXPECT_EQ(SendMessageW(Page(IDC_HISTOGRAM_BOX), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_HISTOGRAM_WINDOW, 1), 1);
     EXPECT_TRUE(g_app.histogram);
-    EXPECT_EQ(SendMessageW(Page(237), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(Page(IDC_HISTOGRAM_BOX), BM_GETCHECK, 0, 0), BST_CHECKED);
     // Another code does nothing.
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(255, 0), 0);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_HISTOGRAM_WINDOW, 0), 0);
     EXPECT_TRUE(g_app.histogram);
 }
 
@@ -464,13 +469,40 @@ TEST_F(CommandsTest, EveryCommandIdHasItsRouteAndCode) {
         bool routed;
     };
     const Case cases[] = {
-        {200, 100, true}, {200, 101, false}, {204, 0, true},  {205, 0, true},     {206, 0, true},
-        {209, 0, true},   {211, 0, true},    {213, 0, true},  {217, 0, true},     {221, 0, true},
-        {222, 0, true},   {225, 0, true},    {229, 0, true},  {230, 0, true},     {231, 0, true},
-        {232, 0, true},   {233, 2, true},    {233, 1, false}, {238, 1, true},     {248, 0, true},
-        {249, 0, true},   {250, 0, true},    {251, 0, true},  {252, 0, true},     {254, 0, true},
-        {256, 0, true},   {257, 0, true},    {259, 0, true},  {260, 0x300, true}, {330, 0, true},
-        {331, 0, true},   {207, 0, false},   {258, 0, false}, {1, 0, false},
+        {IDC_FOLDER_TREE, 100, true},
+        {IDC_FOLDER_TREE, 101, false},
+        {IDC_LOWER_CASE_EXTENSION, 0, true},
+        {IDC_UPPER_CASE_EXTENSION, 0, true},
+        {IDC_RENUMBER, 0, true},
+        {IDC_PREFIX, 0, true},
+        {IDC_SUFFIX, 0, true},
+        {IDC_STRIP_FIRST, 0, true},
+        {IDC_STRIP_LAST, 0, true},
+        {IDC_REPAIR_TIME, 0, true},
+        {IDC_SET_CURRENT_TIME, 0, true},
+        {IDC_SET_TIME, 0, true},
+        {IDC_SAVE_EXIF, 0, true},
+        {IDC_COPY_EXIF, 0, true},
+        {IDC_REPLACE_EXIF_FROM_FILE, 0, true},
+        {IDC_REPLACE_EXIF_FROM_CLIPBOARD, 0, true},
+        {IDC_VIEWER, 2, true},
+        {IDC_VIEWER, 1, false},
+        {IDC_REFRESH, 1, true},
+        {IDC_MIRROR_X, 0, true},
+        {IDC_MIRROR_Y, 0, true},
+        {IDC_ROTATE_RIGHT, 0, true},
+        {IDC_ROTATE_HALF, 0, true},
+        {IDC_ROTATE_LEFT, 0, true},
+        {IDC_SHOW_QUANT_TABLE, 0, true},
+        {IDC_EXPORT_LIST, 0, true},
+        {IDC_AUTO_DOWNLOAD_BOX, 0, true},
+        {IDC_BROWSE_DOWNLOAD_FOLDER, 0, true},
+        {IDC_DATE_FORMAT_FIELD, 0x300, true},
+        {IDC_EMAIL_LINK, 0, true},
+        {IDC_WEB_LINK, 0, true},
+        {IDC_OFFSET_LABEL, 0, false},
+        {IDC_DOWNLOAD_FOLDER_FIELD, 0, false},
+        {1, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindCommandRoute(ControlMessage::Command, c.id, c.code) != nullptr, c.routed)
@@ -478,26 +510,27 @@ TEST_F(CommandsTest, EveryCommandIdHasItsRouteAndCode) {
 }
 
 TEST_F(CommandsTest, RightClickShowsTheHelpOfTheControlUnderIt) {
-    POINT renumber = CentreOf(Page(206));
+    POINT renumber = CentreOf(Page(IDC_RENUMBER));
     RightClick(g_app.page_panel, renumber);
     EXPECT_EQ(ShownHelp(),
               "Rename files to the sequence of numbers, starting at the specified offset");
     RECT popup;
-    GetWindowRect(ContextHelpPopup(), &popup);
+    GetWindowRect(ContextHelpPopup(&g_app.context_help), &popup);
     // At the point, give or take the popup's border.
     EXPECT_NEAR(popup.left, renumber.x, 2);
     EXPECT_NEAR(popup.top, renumber.y, 2);
 
     // A label with its own id has no text; empty panel space finds no control.
-    HideContextHelp();
-    EXPECT_TRUE(ShowContextHelp(g_app.page_panel, WM_CONTEXTMENU, 0,
-                                MAKELPARAM(CentreOf(Page(207)).x, CentreOf(Page(207)).y), -1, -1,
+    HideContextHelp(&g_app.context_help);
+    EXPECT_TRUE(ShowContextHelp(
+        &g_app.context_help, g_app.page_panel, WM_CONTEXTMENU, 0,
+        MAKELPARAM(CentreOf(Page(IDC_OFFSET_LABEL)).x, CentreOf(Page(IDC_OFFSET_LABEL)).y), -1, -1,
                                 -1, -1));
     EXPECT_EQ(ShownHelp(), "");
     RECT panel;
     GetWindowRect(g_app.page_panel, &panel);
-    POINT offset_row = CentreOf(Page(208));
-    EXPECT_FALSE(ShowContextHelp(g_app.page_panel, WM_CONTEXTMENU, 0,
+    POINT offset_row = CentreOf(Page(IDC_OFFSET_FIELD));
+    EXPECT_FALSE(ShowContextHelp(&g_app.context_help, g_app.page_panel, WM_CONTEXTMENU, 0,
                                  MAKELPARAM(panel.right - 5, offset_row.y), -1, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "");
 
@@ -506,7 +539,7 @@ TEST_F(CommandsTest, RightClickShowsTheHelpOfTheControlUnderIt) {
     RightClick(g_app.info_container, info);
     EXPECT_EQ(ShownHelp(), "JPEG image data and EXIF metadata");
     // The next use of a control ends the popup.
-    Command(257);
+    Command(IDC_AUTO_DOWNLOAD_BOX);
     EXPECT_EQ(ShownHelp(), "");
 }
 
@@ -514,13 +547,13 @@ TEST_F(CommandsTest, F1ShowsTheHelpOfTheFocusAtTheMousePosition) {
     HELPINFO help = {};
     help.cbSize = sizeof help;
     help.iContextType = HELPINFO_WINDOW;
-    help.iCtrlId = 227;
-    help.hItemHandle = Page(227);
+    help.iCtrlId = IDC_LANGUAGE_BOX;
+    help.hItemHandle = Page(IDC_LANGUAGE_BOX);
     help.MousePos = {300, 200};
     SendMessageW(g_app.page_panel, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
     EXPECT_EQ(ShownHelp(), "Select the language of the user interface");
     RECT popup;
-    GetWindowRect(ContextHelpPopup(), &popup);
+    GetWindowRect(ContextHelpPopup(&g_app.context_help), &popup);
     EXPECT_NEAR(popup.left, 300, 2);
     EXPECT_NEAR(popup.top, 200, 2);
 }
@@ -533,19 +566,21 @@ TEST(ContextHelp, LabelWithoutIdAndStandardIdsTakeTheirSubstitutes) {
         CreateWindowExW(0, L"STATIC", L"Name", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), nullptr, nullptr);
     CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | WS_VISIBLE, 100, 0, 100, 20, parent,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(205)), nullptr, nullptr);
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_UPPER_CASE_EXTENSION)),
+                    nullptr, nullptr);
     CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE, 200, 0, 100, 20, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
     POINT on_label = CentreOf(label);
-    EXPECT_TRUE(ShowContextHelp(parent, WM_CONTEXTMENU, 0, MAKELPARAM(on_label.x, on_label.y), -1,
-                                -1, -1, -1));
+    EXPECT_TRUE(ShowContextHelp(&g_app.context_help, parent, WM_CONTEXTMENU, 0,
+                                MAKELPARAM(on_label.x, on_label.y), -1, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "Changes extension of the selected files to upper case");
     POINT on_ok = CentreOf(GetDlgItem(parent, IDOK));
-    EXPECT_TRUE(
-        ShowContextHelp(parent, WM_CONTEXTMENU, 0, MAKELPARAM(on_ok.x, on_ok.y), 204, -1, -1, -1));
+    EXPECT_TRUE(ShowContextHelp(&g_app.context_help, parent, WM_CONTEXTMENU, 0,
+                                MAKELPARAM(on_ok.x, on_ok.y), 204, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "Changes extension of the selected files to lower case");
-    EXPECT_FALSE(ShowContextHelp(parent, WM_LBUTTONDOWN, 0, 0, -1, -1, -1, -1));
-    HideContextHelp();
+    EXPECT_FALSE(
+        ShowContextHelp(&g_app.context_help, parent, WM_LBUTTONDOWN, 0, 0, -1, -1, -1, -1));
+    HideContextHelp(&g_app.context_help);
     DestroyWindow(parent);
 }
 
@@ -567,8 +602,8 @@ TEST_F(CommandsTest, DeviceArrivalWithAutoDownloadOnCopiesAndShowsTheNewFolder) 
 
     std::string store = folder_ + "store";
     CreateDirectoryW(Utf8ToWide(store.c_str()).c_str(), nullptr);
-    SendMessageW(Page(257), BM_SETCHECK, BST_CHECKED, 0);
-    Command(257);
+    SendMessageW(Page(IDC_AUTO_DOWNLOAD_BOX), BM_SETCHECK, BST_CHECKED, 0);
+    Command(IDC_AUTO_DOWNLOAD_BOX);
     std::snprintf(g_app.auto_download_folder, sizeof g_app.auto_download_folder, "%s",
                   store.c_str());
     SetText(260, L"%4y-%2m-%2d");
@@ -603,7 +638,8 @@ TEST_F(CommandsTest, ImageButtonsTransformTheSelectedFile) {
         bool swaps;
     };
     for (const Case& c :
-         {Case{248, false}, Case{249, false}, Case{250, true}, Case{251, false}, Case{252, true}}) {
+         {Case{IDC_MIRROR_X, false}, Case{IDC_MIRROR_Y, false}, Case{IDC_ROTATE_RIGHT, true},
+          Case{IDC_ROTATE_HALF, false}, Case{IDC_ROTATE_LEFT, true}}) {
         std::string target = folder_ + "a.jpg";
         ASSERT_TRUE(CopyFileW(Utf8ToWide(source.c_str()).c_str(),
                               Utf8ToWide(target.c_str()).c_str(), FALSE));

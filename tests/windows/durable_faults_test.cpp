@@ -362,10 +362,12 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
                                    &child));
         SetEnvironmentVariableW(L"VISTARIUM_KILL_FOLDER", nullptr);
         CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
         Sleep(moment);
-        // By its id, as a user's task manager does.
+        // By its id, as a user's task manager does. The child's own handle is
+        // held until then, so that the id still names it when a fast machine
+        // has finished the batch before the moment (nothing is killed then).
         HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.dwProcessId);
+        CloseHandle(child.hProcess);
         ASSERT_NE(victim, nullptr);
         TerminateProcess(victim, 9);
         WaitForSingleObject(victim, 10000);

@@ -9,6 +9,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/control_ids.h"
 #include "operations/exif_commands_win.h"
 #include "metadata/exif_transfer.h"
 #include "codec/jpeg_file.h"
@@ -86,7 +87,7 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
     ASSERT_EQ(std::string(g_app.current_file), folder_ + "a.jpg");
     FileBytes block = BlockOf(folder_ + "a.jpg");
     ASSERT_FALSE(block.empty());
-    PressButton(230);
+    PressButton(IDC_COPY_EXIF);
     EXPECT_TRUE(g_app.clipboard_has_exif);
     FileBytes placed = ClipboardBytes();
     ASSERT_GE(placed.size(), block.size() + 1);

@@ -10,6 +10,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "app/control_ids.h"
 #include "codec/jpeg_transform.h"
 #include "controls/file_list_win.h"
 #include "codec/jpeg_file.h"
@@ -44,18 +45,18 @@ class MainWindowBatchTest : public ::testing::Test {
 
 TEST_F(MainWindowBatchTest, RenamePageCommands) {
     SelectNames({"b.jpg"});
-    Command(205);
+    Command(IDC_UPPER_CASE_EXTENSION);
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "b.JPG", "c.jpg"}));
     SelectNames({});
-    Command(205);
+    Command(IDC_UPPER_CASE_EXTENSION);
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.JPG", "b.JPG", "c.JPG"}));
-    Command(204);
-    SetDlgItemTextW(g_app.page_panel, 208, L"7");
-    Command(206);
+    Command(IDC_LOWER_CASE_EXTENSION);
+    SetDlgItemTextW(g_app.page_panel, IDC_OFFSET_FIELD, L"7");
+    Command(IDC_RENUMBER);
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"007.jpg", "008.jpg", "009.jpg"}));
-    SetDlgItemTextW(g_app.page_panel, 210, L"x_");
+    SetDlgItemTextW(g_app.page_panel, IDC_PREFIX_FIELD, L"x_");
     SelectNames({"008.jpg"});
-    Command(209);
+    Command(IDC_PREFIX);
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"007.jpg", "009.jpg", "x_008.jpg"}));
 }
 
@@ -71,26 +72,26 @@ TEST_F(MainWindowBatchTest, ImageAndTimePageCommands) {
     DeleteFileW(Utf8ToWide(output.c_str()).c_str());
 
     SelectNames({"c.jpg"});
-    Command(250);
+    Command(IDC_ROTATE_RIGHT);
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
     EXPECT_EQ(ReadAll(folder_ + "c.jpg"), rotated);
 
     SetWriteTime(folder_ + "a.jpg", 127000000000000000ull);
     SelectNames({"a.jpg"});
-    SetDlgItemTextW(g_app.page_panel, 275, L"1");
-    Command(221);
+    SetDlgItemTextW(g_app.page_panel, IDC_DAY_FIELD, L"1");
+    Command(IDC_REPAIR_TIME);
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), 127000000000000000ull + 864000000000ull);
 }
 
 TEST_F(MainWindowBatchTest, ExifPageClipboardCommands) {
     SelectNames({"a.jpg"});
-    Command(230);
+    Command(IDC_COPY_EXIF);
     EXPECT_TRUE(g_app.clipboard_has_exif);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_app.page_panel, 232)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_app.page_panel, IDC_REPLACE_EXIF_FROM_CLIPBOARD)));
     SelectNames({"b.jpg"});
     PromptAnswers yes{{IDYES}, {}};
     ArmPrompts(&yes);
-    Command(232);
+    Command(IDC_REPLACE_EXIF_FROM_CLIPBOARD);
     DisarmPrompts();
     EXPECT_EQ(yes.seen.size(), 1u);
     // The block came back with the clipboard's zero byte.

@@ -11,6 +11,7 @@
 
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
+#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "controls/histogram_window_win.h"
 #include "controls/image_viewer_win.h"
@@ -100,11 +101,11 @@ void Click(int id) {
 void ClickColumn(int column) {
     NMLISTVIEW click = {};
     click.hdr.hwndFrom = g_app.file_list;
-    click.hdr.idFrom = 201;
+    click.hdr.idFrom = IDC_FILE_LIST;
     click.hdr.code = LVN_COLUMNCLICK;
     click.iItem = -1;
     click.iSubItem = column;
-    SendMessageW(g_app.main_window, WM_NOTIFY, 201, reinterpret_cast<LPARAM>(&click));
+    SendMessageW(g_app.main_window, WM_NOTIFY, IDC_FILE_LIST, reinterpret_cast<LPARAM>(&click));
 }
 
 void SelectRow(int row) {
@@ -116,8 +117,8 @@ void SelectRow(int row) {
 void SelectTab(int index) {
     HWND tab = TabControl(&g_app);
     SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    NMHDR change = {tab, 203, static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageW(g_app.info_container, WM_NOTIFY, 203, reinterpret_cast<LPARAM>(&change));
+    NMHDR change = {tab, IDC_PAGE_TABS, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(g_app.info_container, WM_NOTIFY, IDC_PAGE_TABS, reinterpret_cast<LPARAM>(&change));
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -201,14 +202,14 @@ TEST_F(MainWindowTest, RefreshInPlaceDropsGoneFilesAndAddsNewOnes) {
 
 TEST_F(MainWindowTest, InformationPaneShowsTheSelectedFile) {
     Start();
-    Click(235);
-    Click(236);
+    Click(IDC_IMAGE_DATA_BOX);
+    Click(IDC_METADATA_BOX);
     ASSERT_TRUE(g_app.show_image_data && g_app.show_metadata);
-    EXPECT_FALSE(IsWindowEnabled(Page(229)));
+    EXPECT_FALSE(IsWindowEnabled(Page(IDC_SAVE_EXIF)));
     SelectRow(0);
     EXPECT_EQ(std::string(g_app.current_file), folder_ + "a.JPG");
-    EXPECT_TRUE(IsWindowEnabled(Page(229)));
-    EXPECT_TRUE(IsWindowEnabled(Page(254)));
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_SAVE_EXIF)));
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_SHOW_QUANT_TABLE)));
     std::vector<InfoRow> rows = BuildInfoRows(g_app.current_file, true, true, 0);
     ASSERT_EQ(ListView_GetItemCount(g_app.info_pane), static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -221,8 +222,8 @@ TEST_F(MainWindowTest, InformationPaneShowsTheSelectedFile) {
     // A second selected row leaves the current file.
     ListView_SetItemState(g_app.file_list, 1, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(std::string(g_app.current_file), folder_ + "a.JPG");
-    Click(235);
-    Click(236);
+    Click(IDC_IMAGE_DATA_BOX);
+    Click(IDC_METADATA_BOX);
     EXPECT_EQ(ListView_GetItemCount(g_app.info_pane), 0);
 }
 
@@ -231,21 +232,21 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
     RECT client;
     GetClientRect(g_app.main_window, &client);
     // Without settings: tree column 200, tree pane height - 150, list height - 245.
-    EXPECT_EQ(PaneSize(RootSplitter(), 242), 200);
-    EXPECT_EQ(PaneSize(LeftSplitter(), 243), client.bottom - 150);
-    EXPECT_EQ(PaneSize(RightSplitter(), 246), client.bottom - 245);
+    EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 200);
+    EXPECT_EQ(PaneSize(g_app.left_splitter, IDC_FOLDER_TREE_PANE), client.bottom - 150);
+    EXPECT_EQ(PaneSize(g_app.right_splitter, IDC_FILE_LIST_PANE), client.bottom - 245);
     RECT list = RectIn(g_app.file_list, g_app.main_window);
     EXPECT_EQ(list.left, 204);
     EXPECT_EQ(list.bottom - list.top, client.bottom - 245);
     // Preview off: the viewer exists but is hidden and the tree takes the column.
-    HWND viewer = GetDlgItem(g_app.main_window, 233);
+    HWND viewer = GetDlgItem(g_app.main_window, IDC_VIEWER);
     ASSERT_NE(viewer, nullptr);
     EXPECT_FALSE(IsWindowVisible(viewer));
-    RECT tree = RectIn(GetDlgItem(g_app.main_window, 200), g_app.main_window);
+    RECT tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
     EXPECT_EQ(tree.bottom - tree.top, client.bottom);
-    Click(234);
+    Click(IDC_PREVIEW_BOX);
     EXPECT_TRUE(IsWindowVisible(viewer));
-    tree = RectIn(GetDlgItem(g_app.main_window, 200), g_app.main_window);
+    tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
     EXPECT_EQ(tree.bottom - tree.top, client.bottom - 150);
 }
 
@@ -277,18 +278,23 @@ TEST_F(MainWindowTest, InformationContainerLayout) {
 
 TEST_F(MainWindowTest, PageSwitchingShowsOnlyThatPage) {
     Start();
-    EXPECT_TRUE(IsWindowVisible(Page(205)));
-    EXPECT_FALSE(IsWindowVisible(Page(228)));
+    EXPECT_TRUE(IsWindowVisible(Page(IDC_UPPER_CASE_EXTENSION)));
+    EXPECT_FALSE(IsWindowVisible(Page(IDC_EXIF_FRAME)));
     SelectTab(5);
-    for (int id : {205, 220, 253, 250, 222, 281, 228, 229, 256, 226, 227, 260})
+    for (int id :
+         {IDC_UPPER_CASE_EXTENSION, IDC_STRIP_LAST_UNIT, IDC_QUANT_TABLE_BOX, IDC_ROTATE_RIGHT,
+          IDC_SET_CURRENT_TIME, IDC_SECOND_FIELD, IDC_EXIF_FRAME, IDC_SAVE_EXIF, IDC_EXPORT_LIST,
+          IDC_LANGUAGE_LABEL, IDC_LANGUAGE_BOX, IDC_DATE_FORMAT_FIELD})
         EXPECT_FALSE(IsWindowVisible(Page(id))) << id;
-    for (int id : {321, 330, 331, 332, 333}) EXPECT_TRUE(IsWindowVisible(Page(id))) << id;
+    for (int id :
+         {IDC_ABOUT_LINE_1, IDC_EMAIL_LINK, IDC_WEB_LINK, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME})
+        EXPECT_TRUE(IsWindowVisible(Page(id))) << id;
     SelectTab(3);
-    EXPECT_TRUE(IsWindowVisible(Page(228)));
-    EXPECT_TRUE(IsWindowVisible(Page(256)));
-    EXPECT_TRUE(IsWindowEnabled(Page(256)));
-    EXPECT_FALSE(IsWindowEnabled(Page(232)));
-    EXPECT_FALSE(IsWindowVisible(Page(321)));
+    EXPECT_TRUE(IsWindowVisible(Page(IDC_EXIF_FRAME)));
+    EXPECT_TRUE(IsWindowVisible(Page(IDC_EXPORT_LIST)));
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_EXPORT_LIST)));
+    EXPECT_FALSE(IsWindowEnabled(Page(IDC_REPLACE_EXIF_FROM_CLIPBOARD)));
+    EXPECT_FALSE(IsWindowVisible(Page(IDC_ABOUT_LINE_1)));
 }
 
 TEST_F(MainWindowTest, PageControlsStartAsTheTablesSay) {
@@ -306,11 +312,11 @@ TEST_F(MainWindowTest, PageControlsStartAsTheTablesSay) {
         EXPECT_EQ(r.right - r.left, p.width) << p.id;
         EXPECT_EQ(r.bottom - r.top, p.height) << p.id;
     }
-    EXPECT_EQ(WindowText(Page(208)), "1");
-    EXPECT_EQ(WindowText(Page(214)), "0");
-    EXPECT_EQ(WindowText(Page(260)), "%4y-%2m-%2d");
-    EXPECT_EQ(SendMessageW(Page(253), CB_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(SendMessageW(Page(227), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(WindowText(Page(IDC_OFFSET_FIELD)), "1");
+    EXPECT_EQ(WindowText(Page(IDC_STRIP_FIRST_FIELD)), "0");
+    EXPECT_EQ(WindowText(Page(IDC_DATE_FORMAT_FIELD)), "%4y-%2m-%2d");
+    EXPECT_EQ(SendMessageW(Page(IDC_QUANT_TABLE_BOX), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(Page(IDC_LANGUAGE_BOX), CB_GETCURSEL, 0, 0), 0);
     // The frames lie at the bottom of the z-order.
     EXPECT_EQ(GetWindow(g_app.page_panel, GW_CHILD) != nullptr, true);
     HWND last = GetWindow(GetWindow(g_app.page_panel, GW_CHILD), GW_HWNDLAST);
@@ -325,32 +331,32 @@ TEST_F(MainWindowTest, NumberFieldsKeepDigitsAndOneMinus) {
         SendMessageW(Page(id), EM_SETSEL, end, end);
         SendMessageW(Page(id), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
     };
-    SetWindowTextW(Page(208), L"");
+    SetWindowTextW(Page(IDC_OFFSET_FIELD), L"");
     for (const wchar_t* key : {L"1", L"2", L"a"}) type(208, key);
-    EXPECT_EQ(WindowText(Page(208)), "12");
+    EXPECT_EQ(WindowText(Page(IDC_OFFSET_FIELD)), "12");
     DWORD start = 0, end = 0;
-    SendMessageW(Page(208), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+    SendMessageW(Page(IDC_OFFSET_FIELD), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                  reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 2u);
     EXPECT_EQ(end, 2u);
-    SetWindowTextW(Page(275), L"");
+    SetWindowTextW(Page(IDC_DAY_FIELD), L"");
     for (const wchar_t* key : {L"5", L"-", L"-"}) type(275, key);
-    EXPECT_EQ(WindowText(Page(275)), "5-");
+    EXPECT_EQ(WindowText(Page(IDC_DAY_FIELD)), "5-");
     type(210, L"x");
-    EXPECT_EQ(WindowText(Page(210)), "x");
+    EXPECT_EQ(WindowText(Page(IDC_PREFIX_FIELD)), "x");
 }
 
 TEST_F(MainWindowTest, LanguageSwitchRelabelsEverything) {
     Start();
     EXPECT_EQ(TabText(3), "Metadata");
-    EXPECT_EQ(WindowText(Page(229)), "Save to file...");
-    HWND box = Page(227);
+    EXPECT_EQ(WindowText(Page(IDC_SAVE_EXIF)), "Save to file...");
+    HWND box = Page(IDC_LANGUAGE_BOX);
     SendMessageW(box, CB_SETCURSEL, 1, 0);
-    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(227, CBN_SELCHANGE),
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_BOX, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(box));
     EXPECT_EQ(TabText(3), "Metapodatki");
-    EXPECT_EQ(WindowText(Page(229)), "Shrani v datoteko...");
-    EXPECT_EQ(WindowText(Page(205)),
+    EXPECT_EQ(WindowText(Page(IDC_SAVE_EXIF)), "Shrani v datoteko...");
+    EXPECT_EQ(WindowText(Page(IDC_UPPER_CASE_EXTENSION)),
               "Velike \xC4\x8D"
               "rke kon\xC4\x8Dnice");
     EXPECT_EQ(ColumnTitle(g_app.file_list, 0), "Ime");
@@ -367,8 +373,8 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     ListView_GetColumnOrderArray(g_app.file_list, 3, order);
     EXPECT_EQ(order[0], 2);
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), 150);
-    EXPECT_EQ(PaneSize(RootSplitter(), 242), 250);
-    EXPECT_TRUE(IsDlgButtonChecked(g_app.page_panel, 235));
+    EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 250);
+    EXPECT_TRUE(IsDlgButtonChecked(g_app.page_panel, IDC_IMAGE_DATA_BOX));
     RECT client;
     GetClientRect(g_app.main_window, &client);
     CloseMainWindow();
@@ -396,13 +402,15 @@ TEST_F(MainWindowTest, ClipboardExifDecidesReplaceFromClipboard) {
     };
     set_clipboard(true);
     EXPECT_TRUE(g_app.clipboard_has_exif);
-    EXPECT_FALSE(IsWindowEnabled(Page(232)));  // no file selected yet
+    EXPECT_FALSE(IsWindowEnabled(Page(IDC_REPLACE_EXIF_FROM_CLIPBOARD)));  // no file selected yet
     SelectRow(1);
-    for (int id : {229, 230, 231, 232, 254}) EXPECT_TRUE(IsWindowEnabled(Page(id))) << id;
+    for (int id : {IDC_SAVE_EXIF, IDC_COPY_EXIF, IDC_REPLACE_EXIF_FROM_FILE,
+                   IDC_REPLACE_EXIF_FROM_CLIPBOARD, IDC_SHOW_QUANT_TABLE})
+        EXPECT_TRUE(IsWindowEnabled(Page(id))) << id;
     set_clipboard(false);
     EXPECT_FALSE(g_app.clipboard_has_exif);
-    EXPECT_FALSE(IsWindowEnabled(Page(232)));
-    EXPECT_TRUE(IsWindowEnabled(Page(229)));
+    EXPECT_FALSE(IsWindowEnabled(Page(IDC_REPLACE_EXIF_FROM_CLIPBOARD)));
+    EXPECT_TRUE(IsWindowEnabled(Page(IDC_SAVE_EXIF)));
 }
 
 TEST_F(MainWindowTest, MissingFolderLeavesTheListEmpty) {
@@ -414,7 +422,7 @@ TEST_F(MainWindowTest, MissingFolderLeavesTheListEmpty) {
 
 TEST_F(MainWindowTest, ImageButtonsCarryTheirPictures) {
     Start();
-    for (int id : {248, 249, 250, 251, 252})
+    for (int id : {IDC_MIRROR_X, IDC_MIRROR_Y, IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT})
         EXPECT_NE(SendMessageW(Page(id), BM_GETIMAGE, IMAGE_BITMAP, 0), 0) << id;
     HIMAGELIST icons = ListView_GetImageList(g_app.file_list, LVSIL_SMALL);
     ASSERT_NE(icons, nullptr);
@@ -444,15 +452,15 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     ASSERT_TRUE(CopyFileW(Utf8ToWide(fixture.c_str()).c_str(),
                           Utf8ToWide((folder_ + "photo.jpg").c_str()).c_str(), FALSE));
     Start("[Window]\r\nPreview=1\r\n");
-    ImageViewer* viewer = MainImageViewer();
+    ImageViewer* viewer = g_app.viewer;
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(IsWindowVisible(ViewerWindow(viewer)));
     ASSERT_EQ(CellText(g_app.file_list, 2, 0), "photo.jpg");
     SelectRow(2);
     RECT shown = ViewerImageRect(viewer);
     EXPECT_GT(shown.right - shown.left, 0);
-    Click(237);
-    HistogramWindow* histogram = MainHistogramWindow();
+    Click(IDC_HISTOGRAM_BOX);
+    HistogramWindow* histogram = g_app.histogram_window;
     ASSERT_NE(histogram, nullptr);
     EXPECT_TRUE(IsWindowVisible(histogram->window));
     EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
@@ -461,13 +469,13 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     PumpPostedMessages();
     EXPECT_FALSE(IsWindowVisible(histogram->window));
     EXPECT_FALSE(g_app.histogram);
-    EXPECT_FALSE(IsDlgButtonChecked(g_app.page_panel, 237));
+    EXPECT_FALSE(IsDlgButtonChecked(g_app.page_panel, IDC_HISTOGRAM_BOX));
     // Preview off: the viewer goes and the tree takes the column.
-    Click(234);
+    Click(IDC_PREVIEW_BOX);
     EXPECT_FALSE(IsWindowVisible(ViewerWindow(viewer)));
     RECT client;
     GetClientRect(g_app.main_window, &client);
-    RECT tree = RectIn(GetDlgItem(g_app.main_window, 200), g_app.main_window);
+    RECT tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
     EXPECT_EQ(tree.bottom - tree.top, client.bottom);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/app_state_win.h"
 #include "app/open_with_win.h"
+#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "main_window_harness.h"
 #include "support/jpeg_bytes.h"
@@ -118,8 +119,8 @@ TEST(OpenWith, ViewerDoubleClickOpensTheCurrentFile) {
     ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder + "\r\n"));
     ListView_SetItemState(g_app.file_list, 0, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_EQ(std::string(g_app.current_file), folder + "a.jpg");
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(233, 1), 0);  // a single click
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(233, 2), 0);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_VIEWER, 1), 0);  // a single click
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_VIEWER, 2), 0);
     EXPECT_TRUE(WaitForFile(marker));
     CloseMainWindow();
 }

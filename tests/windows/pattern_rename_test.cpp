@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_rename_win.h"
 #include "operations/file_times_win.h"
 #include "operations/pattern_rename_win.h"
-#include "operations/rename_ids.h"
+#include "operations/rename_preview_win.h"
 #include "support/wine_drive_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
@@ -76,11 +77,11 @@ PreviewSeen RenameThroughPreview(const wchar_t* pattern, const wchar_t* offset, 
     seen.press = press;
     g_preview = &seen;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, PreviewTimer);
-    SetDlgItemTextW(g_app.page_panel, kPatternField, pattern);
+    SetDlgItemTextW(g_app.page_panel, IDC_PATTERN_FIELD, pattern);
     SetDlgItemTextW(g_app.page_panel, 208, offset);
     // The button's click, as the page sends it.
-    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(kPatternRenameButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, kPatternRenameButton)));
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_PATTERN_RENAME, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_PATTERN_RENAME)));
     KillTimer(nullptr, timer);
     g_preview = nullptr;
     return seen;
@@ -160,7 +161,7 @@ TEST_F(PatternRenameTest, PreviewShowsEveryNameAndResolvesABurstAndATakenName) {
     // Undo from the Time page's button: the last batch, whatever page it came from.
     PromptAnswers answers;
     ArmPrompts(&answers);
-    ClickUndo(kUndoTimeButton);
+    ClickUndo(IDC_UNDO_TIME_PAGE);
     DisarmPrompts();
     EXPECT_EQ(ContentsOf(folder_), before);
     ASSERT_EQ(answers.seen.size(), 1u);
@@ -172,7 +173,7 @@ TEST_F(PatternRenameTest, PreviewShowsEveryNameAndResolvesABurstAndATakenName) {
     // The journal is used up.
     PromptAnswers again;
     ArmPrompts(&again);
-    ClickUndo(kUndoNameButton);
+    ClickUndo(IDC_UNDO_NAME_PAGE);
     DisarmPrompts();
     ASSERT_EQ(again.seen.size(), 1u);
     EXPECT_EQ(again.seen[0].text, "There is no batch to undo.");
@@ -206,7 +207,7 @@ TEST_F(PatternRenameTest, UndoOfAPartRenameRestoresASwapAndLeavesAChangedFileAlo
     WriteAll(folder_ + "x_c.jpg", PhotoNamed("edited"));
     PromptAnswers answers;
     ArmPrompts(&answers);
-    ClickUndo(kUndoNameButton);
+    ClickUndo(IDC_UNDO_NAME_PAGE);
     DisarmPrompts();
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "b.jpg", "x_c.jpg"}));
     ASSERT_EQ(answers.seen.size(), 1u);
@@ -227,7 +228,7 @@ TEST_F(PatternRenameTest, UndoOfATimeBatchRestoresTheTimesOfUntouchedFiles) {
     SetWriteTime(folder_ + "b.jpg", set + 10000000);  // touched since
     PromptAnswers answers;
     ArmPrompts(&answers);
-    ClickUndo(kUndoTimeButton);
+    ClickUndo(IDC_UNDO_TIME_PAGE);
     DisarmPrompts();
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOld);
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), set + 10000000);

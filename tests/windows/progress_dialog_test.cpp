@@ -75,18 +75,18 @@ TEST_F(ProgressDialogTest, LayoutsLanguagesAndPlace) {
 TEST_F(ProgressDialogTest, CancelAndTheCloseBoxRaiseTheFlag) {
     for (bool close_box : {false, true}) {
         ProgressDialog dialog = OpenProgressDialog(owner_, 1);
-        EXPECT_FALSE(PumpMessages());
+        EXPECT_FALSE(PumpMessages(dialog));
         if (close_box)
             PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         else
             PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-        EXPECT_TRUE(PumpMessages());
+        EXPECT_TRUE(PumpMessages(dialog));
         EXPECT_TRUE(IsWindow(dialog));  // Cancel does not close it
+        EXPECT_TRUE(ProgressCancelled(dialog));
         EXPECT_FALSE(TransformProgress(dialog, 0, 10));
         CloseProgressDialog(owner_, dialog);
-        EXPECT_EQ(CancelFlag(), 1);  // closing keeps the flag
         ProgressDialog next = OpenProgressDialog(owner_, 2);
-        EXPECT_EQ(CancelFlag(), 0);  // the next dialog clears it
+        EXPECT_FALSE(ProgressCancelled(next));  // each dialog starts uncancelled
         EXPECT_TRUE(TransformProgress(next, 1, 10));
         CloseProgressDialog(owner_, next);
     }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "controls/splitter_win.h"
+#include "app/control_ids.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ class SplitterTest : public ::testing::Test {
         ShowSplitter(splitter_, true);
         ASSERT_TRUE(AddPane(splitter_, panes_[0], 242, first, first_min, true));
         ASSERT_TRUE(AddPane(splitter_, panes_[1], 247, second, second_min, true));
-        ShowPane(splitter_, 242, true);
-        ShowPane(splitter_, 247, true);
+        ShowPane(splitter_, IDC_LEFT_COLUMN_PANE, true);
+        ShowPane(splitter_, IDC_RIGHT_COLUMN_PANE, true);
         PlaceSplitter(splitter_, 0, 0, 800, 600);
     }
     void Mouse(UINT message, int x, int y) {
@@ -75,8 +76,8 @@ TEST_F(SplitterTest, SideBySideFillPaneTakesTheRest) {
     EXPECT_EQ(SplitterBarAt(splitter_, 200), 1);
     EXPECT_EQ(SplitterBarAt(splitter_, 203), 1);
     EXPECT_EQ(SplitterBarAt(splitter_, 204), 0);
-    EXPECT_EQ(PaneSize(splitter_, 242), 200);
-    EXPECT_EQ(PaneSize(splitter_, 247), kSplitterFill);
+    EXPECT_EQ(PaneSize(splitter_, IDC_LEFT_COLUMN_PANE), 200);
+    EXPECT_EQ(PaneSize(splitter_, IDC_RIGHT_COLUMN_PANE), kSplitterFill);
     EXPECT_EQ(PaneSize(splitter_, 999), 0);
     EXPECT_FALSE(ShowPane(splitter_, 999, true));
 }
@@ -86,7 +87,7 @@ TEST_F(SplitterTest, DragMovesTheBorder) {
     Drag(true, 201, 301);
     EXPECT_EQ(BoxOf(panes_[0]), (PaneBox{0, 0, 300, 600}));
     EXPECT_EQ(BoxOf(panes_[1]), (PaneBox{304, 0, 496, 600}));
-    EXPECT_EQ(PaneSize(splitter_, 242), 300);
+    EXPECT_EQ(PaneSize(splitter_, IDC_LEFT_COLUMN_PANE), 300);
 }
 
 TEST_F(SplitterTest, DragStopsAtTheMinimumsPlusTheBar) {
@@ -117,11 +118,11 @@ TEST_F(SplitterTest, HidingAStackedPaneGivesItsSpaceAndShowingRestoresIt) {
     MakeTwoPanes(kSplitterStacked, 250, 0, kSplitterFill, 0);
     EXPECT_EQ(BoxOf(panes_[0]), (PaneBox{0, 0, 800, 250}));
     EXPECT_EQ(BoxOf(panes_[1]), (PaneBox{0, 254, 800, 346}));
-    ShowPane(splitter_, 247, false);
+    ShowPane(splitter_, IDC_RIGHT_COLUMN_PANE, false);
     EXPECT_FALSE(IsWindowVisible(panes_[1]));
     EXPECT_EQ(BoxOf(panes_[0]), (PaneBox{0, 0, 800, 600}));
     EXPECT_EQ(SplitterBarAt(splitter_, 252), 0);
-    ShowPane(splitter_, 247, true);
+    ShowPane(splitter_, IDC_RIGHT_COLUMN_PANE, true);
     EXPECT_TRUE(IsWindowVisible(panes_[1]));
     EXPECT_EQ(BoxOf(panes_[0]), (PaneBox{0, 0, 800, 250}));
     EXPECT_EQ(BoxOf(panes_[1]), (PaneBox{0, 254, 800, 346}));
@@ -131,7 +132,7 @@ TEST_F(SplitterTest, ShrinkingCutsAtTheEdgeAndGrowingRestores) {
     MakeTwoPanes(kSplitterSideBySide, 500, 0, kSplitterFill, 0);
     PlaceSplitter(splitter_, 0, 0, 300, 600);
     EXPECT_EQ(BoxOf(panes_[0]), (PaneBox{0, 0, 296, 600}));
-    EXPECT_EQ(PaneSize(splitter_, 242), 500);
+    EXPECT_EQ(PaneSize(splitter_, IDC_LEFT_COLUMN_PANE), 500);
     PlaceSplitter(splitter_, 0, 0, 800, 600);
     EXPECT_EQ(BoxOf(panes_[0]), (PaneBox{0, 0, 500, 600}));
     EXPECT_EQ(BoxOf(panes_[1]), (PaneBox{504, 0, 296, 600}));

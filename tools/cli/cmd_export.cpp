@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/export_list.h"
 #include "tools/cli/commands.h"
@@ -44,7 +45,7 @@ int RunExport(int argc, char** argv) {
     std::vector<const char*> paths(argv + i + 1, argv + argc);
     if (!ExportList(output, paths.data(), static_cast<int32_t>(paths.size()), with_exif, nullptr,
                     nullptr, options)) {
-        const char* text = LoadText(653);
+        const char* text = LoadText(kTextCannotWriteFile);
         std::fprintf(stderr, "vistarium-cli: %s: %s\n", output,
                      text[0] ? text : "Cannot write file");
         return 1;

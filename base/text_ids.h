@@ -1,0 +1,67 @@
+// The numbers of vistarium's texts that its code asks for by name (English
+// under the number, Slovenian 4096 above it). Help texts share the numbers of
+// their controls (app/control_ids.h); the information rows, the EXIF names
+// and the JPEG errors are numbered from a base in their own modules.
+#pragma once
+
+constexpr int kTextProductTitle = 413;  // the window title's product and version
+constexpr int kTextMainClass = 414;
+constexpr int kTextEmailLink = 425;
+constexpr int kTextWebLink = 426;
+constexpr int kTextSettingsFile = 428;
+
+// The column titles of the file list and of the information pane.
+constexpr int kTextNameColumn = 450;
+constexpr int kTextTimeColumn = 451;
+constexpr int kTextSizeColumn = 452;
+constexpr int kTextParameterColumn = 454;
+constexpr int kTextValueColumn = 455;
+
+// File choosers and windows of their own.
+constexpr int kTextSaveExifTitle = 476;
+constexpr int kTextLoadExifTitle = 479;
+constexpr int kTextExifFilter = 480;
+constexpr int kTextQuantTableTitle = 495;
+constexpr int kTextHistogramTitle = 496;
+constexpr int kTextExportTitle = 498;
+constexpr int kTextExportFilter = 499;
+
+// The entries of the language box.
+constexpr int kTextEnglish = 525;
+constexpr int kTextSlovenian = 526;
+
+// Questions and their captions.
+constexpr int kTextWarning = 600;
+constexpr int kTextConfirmExtensionChange = 601;
+constexpr int kTextPrompt = 620;
+constexpr int kTextConfirmExifReplace = 621;
+
+// Errors and their caption.
+constexpr int kTextError = 650;
+constexpr int kTextCannotRenameFile = 651;
+constexpr int kTextCannotSetFileTime = 652;
+constexpr int kTextCannotWriteFile = 653;
+constexpr int kTextCannotCreateDirectory = 668;
+
+// Rename by pattern, its preview and the undo of the last batch.
+constexpr int kTextPatternRename = 764;  // button labels
+constexpr int kTextUndoLastBatch = 765;
+constexpr int kTextPreviewCaption = 766;
+constexpr int kTextOldName = 767;  // preview columns
+constexpr int kTextNewName = 768;
+constexpr int kTextNote = 769;
+constexpr int kTextSameAsOtherPhoto = 771;  // preview notes
+constexpr int kTextHeldByOtherFile = 772;
+constexpr int kTextNoDateTaken = 773;
+constexpr int kTextRenameButton = 774;
+constexpr int kTextPhotosToRename = 775;
+constexpr int kTextClashesResolved = 776;
+constexpr int kTextBadPatternName = 777;
+constexpr int kTextNothingRenamed = 778;
+constexpr int kTextStrandedNow = 779;
+constexpr int kTextStrandedOld = 780;
+constexpr int kTextNothingToUndo = 781;
+constexpr int kTextUndone = 782;
+constexpr int kTextLeftAlone = 783;
+constexpr int kTextNotRestored = 784;
+constexpr int kTextJournalNotWritten = 785;
