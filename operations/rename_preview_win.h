@@ -10,8 +10,8 @@
 #include "rules/rename_plan.h"
 
 // The dialog's list of old and new names and the line above it.
-constexpr int kPreviewList = 1;
-constexpr int kPreviewSummary = 3;
+constexpr int kPreviewList = 100;
+constexpr int kPreviewSummary = 101;
 
 // Shows the modal preview owned by owner; true when the user chose Rename.
 // undated holds the old names of the files whose date is their file time.

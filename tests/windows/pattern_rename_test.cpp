@@ -68,7 +68,9 @@ void CALLBACK PreviewTimer(HWND, UINT, UINT_PTR, DWORD) {
     wchar_t summary[256] = {};
     GetDlgItemTextW(dialog, kPreviewSummary, summary, 256);
     g_preview->summary = WideToUtf8(summary);
-    PostMessageW(GetDlgItem(dialog, g_preview->press), BM_CLICK, 0, 0);
+    // The button's own command, as its click sends it.
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(g_preview->press, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, g_preview->press)));
 }
 
 // Runs the pattern rename of the page with the preview answered by press.
