@@ -35,6 +35,7 @@
 #include "controls/histogram_window_win.h"
 #include "controls/splitter_win.h"
 #include "codec/jpeg_transform.h"
+#include "metadata/photo_transform.h"
 #include "operations/batch_transform_win.h"
 #include "controls/image_viewer_win.h"
 #include "operations/exif_commands_win.h"
@@ -184,12 +185,25 @@ bool OnTransform(AppState* app, const ControlEvent& event, LRESULT*) {
                                           {IDC_ROTATE_RIGHT, kRotateRight},
                                           {IDC_ROTATE_HALF, kRotateHalf},
                                           {IDC_ROTATE_LEFT, kRotateLeft}};
+    // With the upright setting the buttons turn the photo as it is shown.
+    EdgeBlocks edges = static_cast<EdgeBlocks>(app->edge_blocks);
     for (const Button& button : kButtons) {
         if (button.id != event.id) continue;
         BatchHost host = HostOf(app);
-        BatchTransform(&host, button.flags);
+        if (app->upright || edges != EdgeBlocks::Keep)
+            BatchTransformPhotos(&host, button.flags, {app->upright, edges});
+        else
+            BatchTransform(&host, button.flags);
         RefreshCurrentFilePanes(app);
     }
+    return false;
+}
+
+// "Rotate upright": each photo turned by its own Orientation.
+bool OnRotateUpright(AppState* app, const ControlEvent&, LRESULT*) {
+    BatchHost host = HostOf(app);
+    BatchTransformPhotos(&host, kUprightOnly, {true, static_cast<EdgeBlocks>(app->edge_blocks)});
+    RefreshCurrentFilePanes(app);
     return false;
 }
 
@@ -272,6 +286,22 @@ bool OnPreviewBox(AppState* app, const ControlEvent& event, LRESULT*) {
         if (app->preview) ViewerLoadFile(viewer, app->current_file);
     }
     if (app->left_splitter) ShowPane(app->left_splitter, IDC_VIEWER_PANE, app->preview);
+    return false;
+}
+
+// The preview shows the photo again, turned or as stored.
+bool OnUprightBox(AppState* app, const ControlEvent& event, LRESULT*) {
+    app->upright = Checked(event.window, IDC_UPRIGHT_BOX);
+    if (ImageViewer* viewer = app->viewer) {
+        viewer->upright = app->upright;
+        if (app->preview) ViewerLoadFile(viewer, app->current_file);
+    }
+    return false;
+}
+
+bool OnEdgeBlocksList(AppState* app, const ControlEvent& event, LRESULT*) {
+    LRESULT index = SendDlgItemMessageW(event.window, IDC_EDGE_BLOCKS_LIST, CB_GETCURSEL, 0, 0);
+    if (index >= 0 && index <= 2) app->edge_blocks = static_cast<int>(index);
     return false;
 }
 
@@ -442,6 +472,9 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_FOLDER_FROM_DATE_TAKEN_BOX, kAnyCode, OnNameFromDateTakenBox},
     {kCommand, IDC_EMAIL_LINK, kAnyCode, OnLink},
     {kCommand, IDC_WEB_LINK, kAnyCode, OnLink},
+    {kCommand, IDC_UPRIGHT_BOX, kAnyCode, OnUprightBox},
+    {kCommand, IDC_EDGE_BLOCKS_LIST, CBN_SELCHANGE, OnEdgeBlocksList},
+    {kCommand, IDC_ROTATE_UPRIGHT, kAnyCode, OnRotateUpright},
 };
 
 }  // namespace
@@ -464,6 +497,8 @@ bool DispatchControlEvent(AppState* app, const ControlEvent& event, LRESULT* res
 }
 
 BatchHost HostOf(const AppState* app) {
+    // A batch never meets a file that the list's date reader holds open.
+    WaitForFileListDates(app->file_list);
     return {app->instance,    app->main_window,     app->file_list,    app->current_folder,
             app->sort_column, app->sort_descending, app->settings_path};
 }

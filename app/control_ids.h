@@ -112,6 +112,12 @@
 #define IDC_PATTERN_FIELD 761
 #define IDC_UNDO_NAME_PAGE 762
 #define IDC_UNDO_TIME_PAGE 763
+// Image page: "Rotate upright" (bitmap "RotateUpright"), and the rotations'
+// settings: photos shown upright and the edge blocks.
+#define IDC_UPRIGHT_BOX 800
+#define IDC_EDGE_BLOCKS_LABEL 801
+#define IDC_EDGE_BLOCKS_LIST 802
+#define IDC_ROTATE_UPRIGHT 803
 
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290

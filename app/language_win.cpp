@@ -9,10 +9,12 @@
 
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
+#include "app/pages_win.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
+#include "rules/file_list_text.h"
 
 namespace {
 
@@ -74,6 +76,8 @@ const Label kPageLabels[] = {
     {IDC_PATTERN_RENAME, kTextPatternRename},
     {IDC_UNDO_NAME_PAGE, kTextUndoLastBatch},
     {IDC_UNDO_TIME_PAGE, kTextUndoLastBatch},
+    {IDC_UPRIGHT_BOX, IDC_UPRIGHT_BOX},  // the box's caption is its help text
+    {IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LABEL},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};
@@ -95,6 +99,7 @@ void ApplyLanguage(AppState* app, int offset) {
         SetColumnTitle(app->file_list, 0, LoadText(kTextNameColumn));
         SetColumnTitle(app->file_list, 1, LoadText(kTextSizeColumn));
         SetColumnTitle(app->file_list, 2, LoadText(kTextTimeColumn));
+        SetColumnTitle(app->file_list, kDateTakenColumn, LoadText(kTextDateTakenColumn));
     }
     if (app->info_pane) {
         SetColumnTitle(app->info_pane, 0, LoadText(kTextParameterColumn));
@@ -102,10 +107,12 @@ void ApplyLanguage(AppState* app, int offset) {
     }
     if (HWND tab = TabControl(app))
         for (int i = 0; i < 6; ++i) SetTabText(tab, i, LoadText(kTabTexts[i]));
-    if (app->page_panel)
+    if (app->page_panel) {
         for (const Label& label : kPageLabels)
             if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
+        FillEdgeBlocksList(app->page_panel, app->edge_blocks);
+    }
 }
 
 void UpdateWindowTitle(AppState* app) {

@@ -104,7 +104,10 @@ void CreateMainWindowPanes(AppState* app) {
     app->viewer_record = ImageViewer{};
     app->viewer = CreateImageViewer(&app->viewer_record, instance, main, IDC_VIEWER,
                                        WS_EX_CLIENTEDGE, 0, 0, 0, 0);
-    if (app->viewer) ShowImageViewer(app->viewer, app->preview);
+    if (app->viewer) {
+        app->viewer->upright = app->upright;
+        ShowImageViewer(app->viewer, app->preview);
+    }
     app->histogram_record = HistogramWindow{};
     app->histogram_window =
         CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
@@ -187,6 +190,7 @@ void ReleaseMainWindowPanes(AppState* app, Settings* settings) {
         snprintf(settings->columns, sizeof settings->columns, "%s", layout.c_str());
         settings->has_columns = true;
         HIMAGELIST images = ListView_GetImageList(app->file_list, LVSIL_SMALL);
+        ReleaseFileList(app->file_list);
         DestroyWindow(app->file_list);
         if (images) ImageList_Destroy(images);  // shared image lists stay with their owner
         app->file_list = nullptr;

@@ -78,6 +78,12 @@ const PageControl kPageControls[] = {
     {IDC_ROTATE_LEFT, Kind::BitmapButton, 60, 30, 28, 28, 0, "Rotate270"},
     {IDC_ROTATE_HALF, Kind::BitmapButton, 90, 30, 28, 28, 0, "Rotate180"},
     {IDC_ROTATE_RIGHT, Kind::BitmapButton, 120, 30, 28, 28, 0, "Rotate90"},
+    {IDC_ROTATE_UPRIGHT, Kind::BitmapButton, 150, 30, 28, 28, 0, "RotateUpright"},
+    // The rotations' settings, under the buttons they act on: the Settings
+    // page has no free row in a page panel of the usual height.
+    {IDC_UPRIGHT_BOX, Kind::CheckBox, 0, 70, 330, 16, 0, nullptr},
+    {IDC_EDGE_BLOCKS_LABEL, Kind::Label, 0, 97, 90, 16, 0, nullptr},
+    {IDC_EDGE_BLOCKS_LIST, Kind::DropList, 90, 94, 240, 100, 0, nullptr},
     // Page 2, "Time".
     {IDC_SET_CURRENT_TIME, Kind::Button, 0, 0, 330, 24, 0, nullptr},
     {IDC_DATE_PICKER, Kind::DatePicker, 0, 30, 82, 24, 0, nullptr},
@@ -144,7 +150,8 @@ const int kPage0[] = {IDC_UPPER_CASE_EXTENSION, IDC_LOWER_CASE_EXTENSION, IDC_NA
                       IDC_STRIP_LAST_UNIT, IDC_PATTERN_RENAME, IDC_PATTERN_FIELD,
                       IDC_UNDO_NAME_PAGE, -1};
 const int kPage1[] = {IDC_QUANT_TABLE_BOX, IDC_SHOW_QUANT_TABLE, IDC_MIRROR_X, IDC_MIRROR_Y,
-                      IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, -1};
+                      IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, IDC_ROTATE_UPRIGHT,
+                      IDC_UPRIGHT_BOX, IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LIST, -1};
 const int kPage2[] = {IDC_YEAR_LABEL, IDC_YEAR_FIELD, IDC_MONTH_LABEL, IDC_MONTH_FIELD,
                       IDC_DAY_LABEL, IDC_DAY_FIELD, IDC_HOUR_LABEL, IDC_HOUR_FIELD,
                       IDC_MINUTE_LABEL, IDC_MINUTE_FIELD, IDC_SECOND_LABEL, IDC_SECOND_FIELD,
@@ -332,11 +339,21 @@ void CreatePageControls(AppState* state) {
     SetText(GetDlgItem(panel, IDC_DOWNLOAD_FOLDER_FIELD), state->auto_download_folder);
     SetText(GetDlgItem(panel, IDC_DATE_FORMAT_FIELD), state->date_format);
     Check(panel, IDC_FOLDER_FROM_DATE_TAKEN_BOX, state->download_name_from_date_taken);
+    Check(panel, IDC_UPRIGHT_BOX, state->upright);
+    FillEdgeBlocksList(panel, state->edge_blocks);
 
     // The frames lie under the controls drawn inside them.
     for (int id : {IDC_EXIF_FRAME, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME})
         SetWindowPos(GetDlgItem(panel, id), HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void FillEdgeBlocksList(HWND panel, int selected) {
+    HWND box = GetDlgItem(panel, IDC_EDGE_BLOCKS_LIST);
+    if (!box) return;
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (int choice = 0; choice < 3; ++choice) AddEntry(box, LoadText(kTextEdgeBlocksKeep + choice), choice);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 void ShowPageControls(HWND tab, HWND panel) {

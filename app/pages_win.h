@@ -14,6 +14,9 @@ constexpr int kPagePanelWidth = 330;
 // moves the frames 228, 332 and 333 to the bottom of the z-order.
 // The Settings page starts from the options, folder and date format of state.
 void CreatePageControls(AppState* state);
+// Fills the edge block list with its three choices in the current language
+// and selects one (0 keep, 1 trim, 2 refuse).
+void FillEdgeBlocksList(HWND panel, int selected);
 // Shows the controls of the tab control's selected page, hides all others.
 void ShowPageControls(HWND tab, HWND panel);
 // Draws the frames 228, 332, 333 and the links 330, 331; false for other controls.

@@ -66,6 +66,9 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->image_data = ReadFlag(profile, "Window", "ImageData");
     settings->metadata = ReadFlag(profile, "Window", "MetaData");
     settings->histogram = ReadFlag(profile, "Window", "Histogram");
+    settings->upright = ProfileReadInt(profile, "Window", "Upright", 1) != 0;
+    int edges = ProfileReadInt(profile, "Window", "EdgeBlocks", 0);
+    settings->edge_blocks = edges >= 0 && edges <= 2 ? edges : 0;
     settings->auto_download = ReadFlag(profile, "AutoDL", "IsAutoDownload");
     settings->download_name_from_date_taken = ReadFlag(profile, "AutoDL", "NameFromDateTaken");
     ProfileReadString(profile, "AutoDL", "Dir", current_dir, settings->download_dir,
@@ -95,6 +98,8 @@ bool SettingsWrite(const Settings& settings, const char* path) {
     WriteFlag(&profile, "Window", "ImageData", settings.image_data);
     WriteFlag(&profile, "Window", "MetaData", settings.metadata);
     WriteFlag(&profile, "Window", "Histogram", settings.histogram);
+    WriteFlag(&profile, "Window", "Upright", settings.upright);
+    ProfileWriteInt(&profile, "Window", "EdgeBlocks", settings.edge_blocks);
     WriteFlag(&profile, "AutoDL", "IsAutoDownload", settings.auto_download);
     ProfileWriteString(&profile, "AutoDL", "Dir", settings.download_dir);
     ProfileWriteString(&profile, "AutoDL", "DateFormat", settings.date_format);

@@ -30,6 +30,11 @@ struct Settings {
     bool image_data = false;
     bool metadata = false;
     bool histogram = false;
+    // "Window"/"Upright": the preview shows photos as their EXIF Orientation
+    // says, and the rotations turn what is shown. "Window"/"EdgeBlocks": 0
+    // keep, 1 trim, 2 refuse the partial edge blocks of a rotation.
+    bool upright = true;
+    int edge_blocks = 0;
 
     // "AutoDL"
     bool auto_download = false;

@@ -24,6 +24,8 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->show_image_data = settings.image_data;
     state->show_metadata = settings.metadata;
     state->histogram = settings.histogram;
+    state->upright = settings.upright;
+    state->edge_blocks = settings.edge_blocks;
     state->auto_download = settings.auto_download;
     state->download_name_from_date_taken = settings.download_name_from_date_taken;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
@@ -37,6 +39,8 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->image_data = state->show_image_data;
     settings->metadata = state->show_metadata;
     settings->histogram = state->histogram;
+    settings->upright = state->upright;
+    settings->edge_blocks = state->edge_blocks;
     settings->auto_download = state->auto_download;
     settings->download_name_from_date_taken = state->download_name_from_date_taken;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);

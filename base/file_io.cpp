@@ -2,7 +2,12 @@
 #include "base/file_io.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #endif
 
 #ifdef _WIN32
@@ -82,3 +87,28 @@ int64_t TellFile(std::FILE* stream) {
     return static_cast<int64_t>(ftello(stream));
 #endif
 }
+
+#ifdef _WIN32
+std::FILE* OpenScratchFile() {
+    // The C library's tmpfile() writes to the root of the current drive,
+    // which a user may not write to; the temporary folder is meant for this.
+    const wchar_t* folder = _wgetenv(L"TEMP");
+    if (folder == nullptr || *folder == 0) folder = _wgetenv(L"TMP");
+    if (folder == nullptr || *folder == 0) return nullptr;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = folder;
+        if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+        path += L"vistarium-" + std::to_wstring(_getpid()) + L"-" + std::to_wstring(++counter) + L".tmp";
+        int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED,
+                        _S_IREAD | _S_IWRITE);
+        if (fd < 0) continue;
+        std::FILE* stream = _wfdopen(fd, L"w+b");
+        if (stream == nullptr) _close(fd);
+        return stream;
+    }
+    return nullptr;
+}
+#else
+std::FILE* OpenScratchFile() { return std::tmpfile(); }
+#endif

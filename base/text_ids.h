@@ -16,6 +16,7 @@ constexpr int kTextTimeColumn = 451;
 constexpr int kTextSizeColumn = 452;
 constexpr int kTextParameterColumn = 454;
 constexpr int kTextValueColumn = 455;
+constexpr int kTextDateTakenColumn = 742;
 
 // File choosers and windows of their own.
 constexpr int kTextSaveExifTitle = 476;
@@ -65,3 +66,6 @@ constexpr int kTextUndone = 782;
 constexpr int kTextLeftAlone = 783;
 constexpr int kTextNotRestored = 784;
 constexpr int kTextJournalNotWritten = 785;
+// The photo transform's messages and the edge block list.
+constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
+constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order

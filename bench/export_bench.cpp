@@ -1,6 +1,7 @@
 // Benchmark of the list export: 2,000 files (the real camera files repeated,
 // the damaged files of invalid/ left out, as in bench/info_bench.sh) written
-// as tab-separated text, HTML and SQL, in files per second.
+// as tab-separated text, HTML and SQL (8-bit and UTF-8), CSV and JSON, in
+// files per second.
 //   export_bench [CORPUS_DIR] [FILE_COUNT] [--exiftool]
 // With --exiftool the same list is also read by exiftool's CSV output, as a
 // point of comparison for reading and writing the metadata of many files.
@@ -63,12 +64,25 @@ int main(int argc, char** argv) {
 
     for (int language : {kEnglish, kSlovenian}) {
         SetLanguageOffset(language);
-        for (const char* name : {"list.txt", "list.htm", "list.sql"}) {
-            std::string out = (out_dir / name).string();
+        struct Form {
+            const char* name;
+            const char* label;
+            ExportOptions options;
+        };
+        const Form forms[] = {
+            {"list.txt", "list.txt", kExportDefaults},   {"list.htm", "list.htm", kExportDefaults},
+            {"list.sql", "list.sql", kExportDefaults},   {"list.txt", "utf8.txt", {true, ','}},
+            {"list.htm", "utf8.htm", {true, ','}},       {"list.sql", "utf8.sql", {true, ','}},
+            {"list.csv", "list.csv", kExportDefaults},   {"list.json", "list.json", kExportDefaults},
+        };
+        for (const Form& form : forms) {
+            const char* name = form.label;
+            std::string out = (out_dir / form.name).string();
             double best = 1e9;
             for (int run = 0; run < 3; ++run) {
                 auto start = std::chrono::steady_clock::now();
-                if (!ExportList(out.c_str(), paths.data(), count, true, nullptr, nullptr)) {
+                if (!ExportList(out.c_str(), paths.data(), count, true, nullptr, nullptr,
+                                form.options)) {
                     std::fprintf(stderr, "export_bench: cannot write %s\n", out.c_str());
                     return 1;
                 }

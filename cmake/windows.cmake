@@ -119,4 +119,4 @@ endforeach()
 # The local-time cases again in a zone with daylight saving time (Wine takes
 # the zone from TZ when the process starts).
 add_test(NAME windows_tests.zone_rules COMMAND windows_tests --gtest_filter=ZoneTest.*)
-set_tests_properties(windows_tests.zone_rules PROPERTIES ENVIRONMENT TZ=Europe/Berlin RESOURCE_LOCK wine_display)
+set_tests_properties(windows_tests.zone_rules PROPERTIES ENVIRONMENT TZ=Europe/Berlin RESOURCE_GROUPS wineprefix:1)

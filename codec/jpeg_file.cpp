@@ -109,4 +109,8 @@ bool CopyBytes(JpegFile*, CheckedWriter* out, std::FILE* in, int64_t offset, int
     return true;
 }
 
-int ErrorTextNumber(int code) { return code >= OutOfMemory && code <= InvalidValue ? code + 653 : 0; }
+int ErrorTextNumber(int code) {
+    if (code >= OutOfMemory && code <= InvalidValue) return code + 653;
+    if (code >= EdgeBlocksRefused && code <= ExifBlockTooLarge) return code - EdgeBlocksRefused + 790;
+    return 0;
+}

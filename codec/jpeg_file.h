@@ -13,7 +13,8 @@
 struct CheckedWriter;
 
 // The error codes left in JpegFile::error. Codes 1 to 14 have a message text
-// numbered code + 653; the codec codes 15 to 19 have none.
+// numbered code + 653; the codec codes 15 to 19 have none; 20 to 22 have the
+// texts 790 to 792.
 enum JpegError : int32_t {
     NoError = 0,
     OutOfMemory = 1,
@@ -35,6 +36,10 @@ enum JpegError : int32_t {
     ScanComponentNotInFrame = 17,
     UnexpectedEnd = 18,
     Cancelled = 19,
+    // Refusals of the photo-level transform, with messages of their own.
+    EdgeBlocksRefused = 20,     // partial edge blocks would show and the setting says refuse
+    EmbeddedImageRefused = 21,  // a thumbnail or second image cannot be turned
+    ExifBlockTooLarge = 22,     // the EXIF block with the turned thumbnail exceeds a segment
 };
 
 // Called by the lossless transform with a pass number (0 decoding,

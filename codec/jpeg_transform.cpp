@@ -2,18 +2,37 @@
 // the assembly of the output file around the re-encoded scan.
 #include "codec/jpeg_transform.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/checked_writer.h"
 #include "base/file_io.h"
+#include "codec/orientation.h"
 #include "codec/scan_encoder.h"
 
 namespace {
 
 struct Rewrite {
-    int64_t position;  // source offset of a rewritten DHT segment
+    int64_t position;  // source offset of a rewritten segment
     int64_t delta;     // its new length minus its old one
 };
+
+// Writes the replacements that lie before `limit` and after the copy
+// position *p, copying the source up to each.
+bool ReplaceBefore(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformExtras* extras, int* next,
+                   int64_t limit, int64_t* p, Rewrite* rewrites, int* rewrite_count) {
+    if (extras == nullptr) return true;
+    while (*next < extras->replacement_count && extras->replacements[*next].offset < limit) {
+        SegmentReplacement& replacement = extras->replacements[(*next)++];
+        if (replacement.offset < *p) continue;
+        if (!CopyBytes(file, out, source, *p, replacement.offset - *p)) return false;
+        replacement.output_offset = out->position;
+        if (!WriteChecked(out, replacement.bytes, static_cast<size_t>(replacement.size))) return false;
+        *p = replacement.offset + replacement.length;
+        rewrites[(*rewrite_count)++] = {replacement.offset, replacement.size - replacement.length};
+    }
+    return true;
+}
 
 // Output offset of a source offset that lies after the rewritten segments
 // that precede it.
@@ -74,25 +93,42 @@ bool OverwriteQuantTable(const QuantSlot& slot, CheckedWriter* out, int64_t offs
 }
 
 bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t source_size, int count,
-              const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end) {
+              const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end,
+              TransformExtras* extras) {
     int32_t sos_length = file->marker_len[0xDA];
-    Rewrite rewrites[8];
+    int replacement_count = extras ? extras->replacement_count : 0;
+    if (replacement_count < 0 || replacement_count > 16) return false;
+    Rewrite rewrites[8 + 16];
     int rewrite_count = 0;
+    int next_replacement = 0;
     int64_t p = 0;
     int segments = file->dht_count < 8 ? file->dht_count : 8;
     for (int i = 0; i < segments; ++i) {
         int64_t g = file->dht_pos[i];
         if (g <= 0 || g >= sos || g < p) continue;
+        if (!ReplaceBefore(file, source, out, extras, &next_replacement, g, &p, rewrites, &rewrite_count))
+            return false;
+        if (g < p) continue;
         if (!CopyBytes(file, out, source, p, g - p)) return false;
         p = g + file->dht_len[i] + 2;
         int new_length;
         if (!WriteDht(file, out, i, &new_length)) return false;
         rewrites[rewrite_count++] = {g, new_length - file->dht_len[i]};
     }
+    if (!ReplaceBefore(file, source, out, extras, &next_replacement, sos, &p, rewrites, &rewrite_count))
+        return false;
     if (!CopyBytes(file, out, source, p, sos + sos_length + 2 - p)) return false;
     p = scan_end;
     if (!EncodeScan(file, out, kOutputPass, count, components, planes, nullptr)) return false;
-    if (!CopyBytes(file, out, source, p, source_size - p)) return false;
+    if (extras != nullptr && extras->tail_size >= 0) {
+        if (extras->tail_from < p || extras->tail_from > source_size) return false;
+        if (!CopyBytes(file, out, source, p, extras->tail_from - p)) return false;
+        extras->tail_output_offset = out->position;
+        if (!WriteChecked(out, extras->tail, static_cast<size_t>(extras->tail_size))) return false;
+    } else {
+        if (extras != nullptr) extras->tail_output_offset = out->position;
+        if (!CopyBytes(file, out, source, p, source_size - p)) return false;
+    }
 
     if (file->marker_pos[0xC0] > 0 &&
         !OverwriteFrame(file, out, Shifted(rewrites, rewrite_count, file->marker_pos[0xC0]))) {
@@ -136,13 +172,52 @@ bool SeveralScans(JpegFile* file, std::FILE* source) {
     return several;
 }
 
+// Drops the first MCU column and/or row of every plane (the former padding
+// that the transform moved to the left or top edge), moving the kept blocks
+// forward in place, and shrinks the geometry to match.
+void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4], CoefficientPlane planes[4],
+                EdgeStrips strips) {
+    if ((strips.left && file->mcus_per_row < 2) || (strips.top && file->mcu_rows < 2)) return;
+    for (int k = 0; k < count; ++k) {
+        int64_t per_row = PlaneBlocksPerRow(file, components[k]);
+        int64_t rows = static_cast<int64_t>(components[k].v) * file->mcu_rows;
+        int64_t drop_x = strips.left ? components[k].h : 0;
+        int64_t drop_y = strips.top ? components[k].v : 0;
+        int64_t kept = per_row - drop_x;
+        for (int64_t row = 0; row + drop_y < rows; ++row) {
+            std::memmove(planes[k] + row * kept * 64, planes[k] + ((row + drop_y) * per_row + drop_x) * 64,
+                         static_cast<size_t>(kept * 64) * sizeof(int16_t));
+        }
+    }
+    if (strips.left) {
+        file->mcus_per_row -= 1;
+        file->width -= 8 * file->max_h;
+    }
+    if (strips.top) {
+        file->mcu_rows -= 1;
+        file->height -= 8 * file->max_v;
+    }
+}
+
 }  // namespace
 
 bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags) {
     ResetJpegFile(file);
-    CoefficientPlane planes[4] = {nullptr, nullptr, nullptr, nullptr};
     std::FILE* source = OpenJpeg(file, source_path);
     if (source == nullptr) return false;
+    bool ok = TransformJpegStreams(file, source, out, flags, nullptr);
+    std::fclose(source);
+    return ok;
+}
+
+bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformFlags flags,
+                          TransformExtras* extras) {
+    ResetJpegFile(file);
+    CoefficientPlane planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (!SeekFile(source, 0) || std::fgetc(source) != 0xFF || std::fgetc(source) != 0xD8) {
+        file->error = BadFileHeader;
+        return false;
+    }
     int64_t source_size = StreamSize(file, source);
     bool ok = ReadMarkers(file, source, nullptr, true);
     if (ok && (FrameAfterScan(file) || SeveralScans(file, source))) {
@@ -151,23 +226,35 @@ bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* o
     }
     if (ok) {
         int64_t sos = file->marker_pos[0xDA];
+        EdgeStrips strips = {false, false};
+        if (extras != nullptr && extras->trim_edges) {
+            strips = StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags);
+        }
         ScanComponent components[4] = {};
         ScanFacts facts = {};
         int count = sos > 0 ? DecodeScan(file, source, components, sos + 4, file->marker_len[0xDA], planes, flags,
                                          &facts)
                             : 0;
         if (count == 0 && sos <= 0 && file->error == NoError) file->error = ScanFrameMismatch;
+        if (count != 0 && (strips.left || strips.top)) {
+            // The block index of the decode's DC copies no longer fits the
+            // trimmed planes; the planes serve the statistics pass instead.
+            for (int16_t*& dc : facts.dc) {
+                std::free(dc);
+                dc = nullptr;
+            }
+            TrimPlanes(file, count, components, planes, strips);
+        }
         ok = count != 0 && EncodeScan(file, nullptr, kStatisticsPass, count, components, planes, &facts);
         ReleaseScanFacts(&facts);
         if (ok) {
             int32_t error_before = file->error;
-            ok = Assemble(file, source, out, source_size, count, components, planes, sos, facts.end);
+            ok = Assemble(file, source, out, source_size, count, components, planes, sos, facts.end, extras);
             // A write that failed (a full disk) must not pass for success.
             if (!ok && file->error == error_before) file->error = CannotOpenImage;
         }
     }
     ReleasePlanes(planes);
-    std::fclose(source);
     if (ok && CheckedWriterFailed(out)) {
         file->error = CannotOpenImage;
         ok = false;

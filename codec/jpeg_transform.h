@@ -18,6 +18,40 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
 // replace's new file); a write that failed is kept in the writer too.
 bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags);
 
+// A range of the source before the scan (a whole segment) written as other
+// bytes; output_offset receives where the new bytes start in the output.
+struct SegmentReplacement {
+    int64_t offset;
+    int64_t length;
+    const uint8_t* bytes;
+    int64_t size;
+    int64_t output_offset;
+};
+
+// What the photo-level transform asks of the engine beyond the flags.
+struct TransformExtras {
+    // Drop the column or row of MCUs that the source's partial right or
+    // bottom MCUs would make at the result's left or top edge.
+    bool trim_edges;
+    // Replacements in increasing offset order (at most 16), none
+    // overlapping a Huffman table segment.
+    SegmentReplacement* replacements;
+    int replacement_count;
+    // When tail_size >= 0, the source's bytes from tail_from to its end are
+    // replaced by these (tail_from lies after the entropy-coded data).
+    const uint8_t* tail;
+    int64_t tail_size;
+    int64_t tail_from;
+    // Receives the output offset of the tail, or of the bytes after the
+    // entropy-coded data without one.
+    int64_t tail_output_offset;
+};
+
+// TransformJpegInto with extras (which may be null) on an open source
+// stream, positioned anywhere.
+bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformFlags flags,
+                          TransformExtras* extras);
+
 // The flags of the five user operations.
 constexpr TransformFlags kMirrorX = {true, false, false};
 constexpr TransformFlags kMirrorY = {false, true, false};

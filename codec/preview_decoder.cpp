@@ -336,6 +336,14 @@ void ReleaseDecoder(Decoder* d) {
     std::free(d);
 }
 
+// The length of the whole file behind the stream, which stays where it stood.
+int64_t StreamLength(std::FILE* file) {
+    int64_t here = TellFile(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    int64_t length = TellFile(file);
+    return SeekFile(file, here) ? length : -1;
+}
+
 PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor, uint8_t** header,
                          uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool red_first, bool* damaged);
 
@@ -400,6 +408,12 @@ PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_he
     return status;
 }
 
+bool PreviewFrameInProportion(int width, int height, int64_t file_length) {
+    if (width <= 0 || height <= 0 || file_length <= 0) return false;
+    int64_t pixels = int64_t{width} * height;
+    return pixels <= kPreviewMaxPixels && pixels / kPreviewMaxPixelsPerFileByte <= file_length;
+}
+
 PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height,
                                      int divisor, uint8_t** header, uint8_t** pixels,
                                      bool* damaged) {
@@ -428,12 +442,15 @@ PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, i
     *header = block;
     if (divisor != 0 && divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8)
         return PreviewFailed;
+    int64_t file_length = StreamLength(file);
     Decoder* d = static_cast<Decoder*>(std::calloc(1, sizeof(Decoder)));
     if (d == nullptr || !OpenByteSource(&d->source, file)) {
         if (d != nullptr) ReleaseDecoder(d);
         return PreviewFailed;
     }
     PreviewStatus status = ReadPreviewFrame(&d->source, &d->frame);
+    if (status == PreviewDecoded && !PreviewFrameInProportion(d->frame.width, d->frame.height, file_length))
+        status = PreviewFailed;
     if (status == PreviewDecoded) {
         const PreviewFrame* f = &d->frame;
         if (divisor == 0)

@@ -36,6 +36,18 @@ constexpr int kPreviewPixelsPerMeter = 300;
 // gigabytes. Larger images fail to decode.
 constexpr int64_t kPreviewMaxPixelBytes = int64_t{1} << 31;
 
+// The bound on what a file may claim. Baseline Huffman coding spends at
+// least two bits on every 8 x 8 block (a DC code and an end-of-block code),
+// so no valid file codes more than 256 pixels per byte; a frame claiming
+// more than four times that for the file's length, or more than 2^30
+// pixels (five times a 200 MP camera's), is refused as damaged before any
+// pixel memory is claimed. (A 65535 x 65535 frame in 128 KB claims 32,768
+// pixels per byte.)
+constexpr int64_t kPreviewMaxPixelsPerFileByte = 1024;
+constexpr int64_t kPreviewMaxPixels = int64_t{1} << 30;
+// True when a width x height frame is in proportion to a file of file_length bytes.
+bool PreviewFrameInProportion(int width, int height, int64_t file_length);
+
 // The divisor 1, 2, 4 or 8 for a picture of width x height shown in a pane of
 // target_width x target_height: the largest power of two not above the larger
 // of the two ratios. 1 without a target (either is -1) or for a degenerate one.
@@ -57,6 +69,7 @@ void SetPreviewImage(uint8_t* header, int width, int height, int channels);
 // null; both are allocated with std::malloc and the caller frees them with
 // std::free whatever the result. damaged, when not null, is set when the
 // entropy-coded data was damaged or short and the rest was filled in grey.
+// A frame out of proportion to the file (above) fails.
 PreviewStatus DecodeOwnPreview(const char* path, int target_width, int target_height, int divisor,
                                uint8_t** header, uint8_t** pixels, bool* damaged);
 

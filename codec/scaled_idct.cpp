@@ -172,6 +172,13 @@ void InverseDct8x8Scalar(const int16_t* c, const uint16_t* q, uint8_t* out, int 
 }
 
 void InverseDct4x4(const int16_t* c, const uint16_t* q, uint8_t* out, int stride) {
+#if defined(__SSE2__)
+    if (InverseDct4x4Sse2(c, q, out, stride)) return;
+#endif
+    InverseDct4x4Scalar(c, q, out, stride);
+}
+
+void InverseDct4x4Scalar(const int16_t* c, const uint16_t* q, uint8_t* out, int stride) {
     int32_t ws[32];  // 8 columns x 4 rows
     for (int col = 0; col < 8; ++col) {
         if (col == 4) continue;  // the row pass does not use frequency 4

@@ -12,6 +12,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace {
 
 // Two 16-bit constants for _mm_madd_epi16 on interleaved pairs (a, b).
@@ -85,7 +87,82 @@ inline __attribute__((always_inline)) void Transpose(__m128i v[8]) {
     v[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
+// The 4-point outputs of the reduced transform over eight vectors in[0..7]
+// (frequency 4 unused), before descaling: out[k] for position k.
+inline __attribute__((always_inline)) void Pass4(const __m128i in[8], Halves out[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    Halves tmp0 = Madd(in[0], zero, Pair(16384, 0));
+    Halves tmp2 = Madd(in[2], in[6], Pair(15137, -6270));
+    Halves tmp10 = Add(tmp0, tmp2), tmp12 = Sub(tmp0, tmp2);
+    // -z1 0.211 + z2 1.451 - z3 2.172 + z4 1.061 and -z1 0.509 - z2 0.601 + z3 0.899 + z4 2.562,
+    // with z1..z4 the frequencies 7, 5, 3, 1.
+    Halves odd0 = Add(Madd(in[7], in[5], Pair(-1730, 11893)), Madd(in[3], in[1], Pair(-17799, 8697)));
+    Halves odd2 = Add(Madd(in[7], in[5], Pair(-4176, -4926)), Madd(in[3], in[1], Pair(7373, 20995)));
+    out[0] = Add(tmp10, odd2);
+    out[3] = Sub(tmp10, odd2);
+    out[1] = Add(tmp12, odd0);
+    out[2] = Sub(tmp12, odd0);
+}
+
+// Whether every 16-bit lane of the vectors or-ed into bits has a magnitude
+// below 2^14, the range in which the reduced passes' sums stay in 32 bits.
+inline bool Below14Bits(__m128i magnitudes) {
+    return _mm_movemask_epi8(_mm_cmpgt_epi16(magnitudes, _mm_set1_epi16(16383))) == 0;
+}
+
+inline __m128i Magnitude16(__m128i x) { return _mm_xor_si128(x, _mm_srai_epi16(x, 15)); }
+
 }  // namespace
+
+bool InverseDct4x4Sse2(const int16_t* c, const uint16_t* q, uint8_t* out, int stride) {
+    __m128i in[8];
+    __m128i wide = _mm_setzero_si128();
+    __m128i tables = _mm_setzero_si128();
+    __m128i magnitude = _mm_setzero_si128();
+    for (int r = 0; r < 8; ++r) {
+        __m128i coefficients = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * r));
+        __m128i quant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 8 * r));
+        __m128i low = _mm_mullo_epi16(coefficients, quant);
+        __m128i high = _mm_mulhi_epi16(coefficients, quant);
+        wide = _mm_or_si128(wide, _mm_xor_si128(high, _mm_srai_epi16(low, 15)));
+        tables = _mm_or_si128(tables, quant);
+        magnitude = _mm_or_si128(magnitude, Magnitude16(low));
+        in[r] = low;
+    }
+    wide = _mm_or_si128(wide, _mm_srai_epi16(tables, 15));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128())) != 0xFFFF || !Below14Bits(magnitude))
+        return false;
+
+    Halves columns[4];
+    Pass4(in, columns);
+    __m128i ws[8];
+    __m128i wide_ws = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        __m128i lo = Descale(columns[k].lo, 12);
+        __m128i hi = Descale(columns[k].hi, 12);
+        wide_ws = _mm_or_si128(wide_ws, _mm_or_si128(Magnitude(lo), Magnitude(hi)));
+        ws[k] = _mm_packs_epi32(lo, hi);
+    }
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(wide_ws, _mm_set1_epi32(16383))) != 0) return false;
+    for (int k = 4; k < 8; ++k) ws[k] = _mm_setzero_si128();
+
+    // Rows 0-3 transposed: vector k holds element k of each row (lanes 4-7 empty).
+    Transpose(ws);
+    Halves rows[4];
+    Pass4(ws, rows);
+    __m128i samples[8];
+    const __m128i level = _mm_set1_epi16(128);
+    for (int k = 0; k < 4; ++k)
+        samples[k] = _mm_adds_epi16(_mm_packs_epi32(Descale(rows[k].lo, 19), Descale(rows[k].hi, 19)), level);
+    for (int k = 4; k < 8; ++k) samples[k] = _mm_setzero_si128();
+    Transpose(samples);
+    for (int r = 0; r < 4; ++r) {
+        __m128i bytes = _mm_packus_epi16(samples[r], samples[r]);
+        int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + r * stride, &four, 4);
+    }
+    return true;
+}
 
 bool InverseDct8x8Sse2(const int16_t* c, const uint16_t* q, uint8_t* out, int stride) {
     // Dequantize: the low and high halves of each product; the block goes to

@@ -3,14 +3,24 @@
 #include "controls/file_list_win.h"
 
 #include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/file_io.h"
+#include "metadata/date_taken.h"
 #include "platform/local_time_win.h"
 #include "rules/list_columns.h"
 #include "rules/file_list_text.h"
@@ -61,6 +71,144 @@ void FillFileCells(HWND list, int row, const WIN32_FIND_DATAW& found) {
         FormatListTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, time);
     SetCell(list, row, 1, size);
     SetCell(list, row, 2, time);
+}
+
+// --- the date-taken column ------------------------------------------------------
+//
+// Reading the dates opens every file, which costs far more than the
+// enumeration that gives the other cells (a wineserver round trip per open
+// under Wine, a network round trip on a share). So the fill lists the rows
+// at once and a worker thread reads the dates after it; a timer of the list
+// sets the cells from what the worker has read so far. A new fill, a sort by
+// the column and the list's release first wait for or stop the worker. (A
+// subclass of the list would serve the same purpose, but under Wine every
+// message through a subclassed list view costs several times more, which
+// made the fill ten times slower.)
+
+constexpr UINT_PTR kDateTimer = 0x2E4;
+constexpr UINT kDateTimerMs = 50;
+constexpr const wchar_t* kDateReaderProperty = L"VistariumDateReader";
+
+struct DateJob {
+    LPARAM value;  // the row's item value
+    std::wstring path;
+};
+
+struct DateResult {
+    LPARAM value;
+    char text[32];
+};
+
+struct DateReader {
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::vector<DateResult> read;  // under lock: read, not yet shown
+    std::vector<int> row_of;       // row of each item value, checked before use
+};
+
+DateReader* ReaderOf(HWND list) { return static_cast<DateReader*>(GetPropW(list, kDateReaderProperty)); }
+
+// The wall-clock time the camera wrote, in the form of the Time column;
+// empty for a photo without a date. Only the segments up to the EXIF block
+// are read.
+//
+// The file is opened sharing everything, so that while the reader holds it
+// another program may still write, rename or delete it; the program's own
+// batches, which open files exclusively, wait for the reader first.
+void DateTakenText(const std::wstring& path, char* text) {
+    text[0] = 0;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return;
+    }
+    std::FILE* stream = _fdopen(descriptor, "rb");
+    if (!stream) {
+        _close(descriptor);  // closes the handle too
+        return;
+    }
+    DateTaken taken;
+    bool read = ReadDateTakenStream(stream, &taken);
+    std::fclose(stream);
+    if (read && taken.source != NoDateTaken)
+        FormatListTime(taken.year, taken.month, taken.day, taken.hour, taken.minute, taken.second, text);
+}
+
+void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
+    for (const DateJob& job : jobs) {
+        if (reader->stop.load()) return;
+        DateResult result;
+        result.value = job.value;
+        DateTakenText(job.path, result.text);
+        std::lock_guard<std::mutex> hold(reader->lock);
+        try {
+            reader->read.push_back(result);
+        } catch (const std::bad_alloc&) {
+            return;  // the rest of the column stays empty
+        }
+    }
+}
+
+int RowOfValue(HWND list, DateReader* reader, LPARAM value) {
+    auto cached = [&]() {
+        if (value < 0 || static_cast<size_t>(value) >= reader->row_of.size()) return -1;
+        int row = reader->row_of[static_cast<size_t>(value)];
+        return row >= 0 && ItemValue(list, row) == value ? row : -1;
+    };
+    int row = cached();
+    if (row >= 0) return row;
+    // Rows moved (a sort) or were added since: map them again.
+    int count = ListView_GetItemCount(list);
+    reader->row_of.assign(static_cast<size_t>(count), -1);
+    for (int r = 0; r < count; ++r) {
+        LPARAM v = ItemValue(list, r);
+        if (v < 0) continue;
+        if (static_cast<size_t>(v) >= reader->row_of.size()) reader->row_of.resize(static_cast<size_t>(v) + 1, -1);
+        reader->row_of[static_cast<size_t>(v)] = r;
+    }
+    return cached();
+}
+
+// Sets the cells of the dates read so far.
+void ShowReadDates(HWND list, DateReader* reader) {
+    std::vector<DateResult> batch;
+    {
+        std::lock_guard<std::mutex> hold(reader->lock);
+        batch.swap(reader->read);
+    }
+    for (const DateResult& result : batch) {
+        int row = RowOfValue(list, reader, result.value);
+        if (row >= 0) SetCell(list, row, kDateTakenColumn, result.text);
+    }
+}
+
+// Ends the worker (stopping it first when stop is set) and shows or drops
+// what it read.
+void FinishDateReader(HWND list, DateReader* reader, bool stop) {
+    if (!reader) return;
+    if (stop) reader->stop = true;
+    if (reader->worker.joinable()) reader->worker.join();
+    reader->stop = false;
+    KillTimer(list, kDateTimer);
+    if (stop) {
+        std::lock_guard<std::mutex> hold(reader->lock);
+        reader->read.clear();
+    } else {
+        ShowReadDates(list, reader);
+    }
+}
+
+void CALLBACK DateTimerTick(HWND list, UINT, UINT_PTR, DWORD) {
+    DateReader* reader = ReaderOf(list);
+    if (!reader) {
+        KillTimer(list, kDateTimer);
+        return;
+    }
+    ShowReadDates(list, reader);
 }
 
 // How often a long fill lets the list and the other windows repaint, so that
@@ -118,6 +266,8 @@ bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout) {
         ListView_InsertColumn(list, i, &column);
     }
     ListView_SetColumnOrderArray(list, kFileListColumns, order);
+    auto* reader = new (std::nothrow) DateReader;
+    if (reader && !SetPropW(list, kDateReaderProperty, reader)) delete reader;
     return true;
 }
 
@@ -137,6 +287,8 @@ std::string FileListColumnLayout(HWND list) {
 bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                   bool sort_descending) {
     if (!list) return false;
+    DateReader* reader = ReaderOf(list);
+    FinishDateReader(list, reader, true);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (!refresh) ListView_DeleteAllItems(list);
     int existing = ListView_GetItemCount(list);
@@ -147,6 +299,11 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     std::wstring base = Utf8ToWide(folder ? folder : "");
     if (!base.empty() && base.back() != L'\\') base += L'\\';
     int n = 0;
+    // A date-taken column the user narrowed to nothing is not read; sorted
+    // by it, the dates are read before the sort.
+    bool read_dates = ListView_GetColumnWidth(list, kDateTakenColumn) > 0;
+    bool dates_now = read_dates && (sort_column == kDateTakenColumn || !reader);
+    std::vector<DateJob> jobs;
     ULONGLONG next_repaint = GetTickCount64() + kRepaintEveryMs;
     struct Pattern {
         const wchar_t* glob;
@@ -166,6 +323,18 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                 continue;
             }
             FillFileCells(list, n, found);
+            char date[32] = "";
+            if (dates_now) {
+                DateTakenText(base + found.cFileName, date);
+            } else if (read_dates) {
+                try {
+                    jobs.push_back({ItemValue(list, n), base + found.cFileName});
+                } catch (const std::bad_alloc&) {
+                    read_dates = false;  // the column stays empty
+                }
+            }
+            // New rows start empty; a refreshed row drops the date of the file it showed.
+            if (date[0] || n < existing) SetCell(list, n, kDateTakenColumn, date);
             ++n;
             if (GetTickCount64() >= next_repaint) {
                 RepaintDuringFill(list);
@@ -179,7 +348,25 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     SortFileList(list, sort_column, sort_descending);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+    if (!jobs.empty()) {
+        try {
+            reader->worker = std::thread(ReadDates, reader, std::move(jobs));
+            SetTimer(list, kDateTimer, kDateTimerMs, DateTimerTick);
+        } catch (const std::system_error&) {
+            // No thread: the column stays empty.
+        }
+    }
     return true;
+}
+
+void WaitForFileListDates(HWND list) { FinishDateReader(list, ReaderOf(list), false); }
+
+void ReleaseFileList(HWND list) {
+    DateReader* reader = ReaderOf(list);
+    if (!reader) return;
+    FinishDateReader(list, reader, true);
+    RemovePropW(list, kDateReaderProperty);
+    delete reader;
 }
 
 int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending) {
@@ -187,14 +374,14 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
     int row_b = FindRowByValue(list, b);
     if (row_a < 0 || row_b < 0) return 0;
     int column = sort_column < 0 ? 0 : sort_column;
-    int result =
-        CompareNoCase(CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str());
-    return sort_descending ? -result : result;
+    return CompareFileListCells(column, CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str(),
+                                sort_descending);
 }
 
 void SortFileList(HWND list, int sort_column, bool sort_descending) {
     // The comparison of CompareListItems applied once per pair of texts read
     // up front: a stable sort in n log n, then the list view reordered by rank.
+    if (sort_column == kDateTakenColumn) WaitForFileListDates(list);
     int count = ListView_GetItemCount(list);
     if (count < 2) return;
     int column = sort_column < 0 ? 0 : sort_column;
@@ -210,8 +397,7 @@ void SortFileList(HWND list, int sort_column, bool sort_descending) {
         max_value = std::max(max_value, rows[i].value);
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
-        int result = CompareNoCase(x.text.c_str(), y.text.c_str());
-        return (sort_descending ? -result : result) < 0;
+        return CompareFileListCells(column, x.text.c_str(), y.text.c_str(), sort_descending) < 0;
     });
     std::vector<int> rank(static_cast<size_t>(max_value) + 1, -1);
     for (int i = 0; i < count; ++i)

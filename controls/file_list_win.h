@@ -7,7 +7,8 @@
 #include <string>
 
 // Image list with "ImageIcon", header dragging and grid lines, the three
-// columns with the saved layout applied ("List"/"Columns" value, may be null).
+// columns (Name, Size, Time, Date taken) with the saved layout applied
+// ("List"/"Columns" value, may be null).
 bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout);
 // The "Columns" value for the list as it is now: display order and widths.
 std::string FileListColumnLayout(HWND list);
@@ -15,8 +16,17 @@ std::string FileListColumnLayout(HWND list);
 // Lists the *.jpg and then the *.jpeg files of folder (UTF-8) and sorts them.
 // Without refresh every row is replaced; with refresh the rows are rewritten in
 // place, surplus rows removed and missing ones added. False only without a list.
+// The date-taken cells (unless that column is narrowed to nothing) are read
+// by a worker thread after the fill returns and set by a timer of the list
+// while the thread's messages are served; sorted by that column, they are
+// read before the sort.
 bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                   bool sort_descending);
+// Waits until every date-taken cell of the last fill is set.
+void WaitForFileListDates(HWND list);
+// Stops the date reader and frees what SetUpFileList attached to the list;
+// called before the list is destroyed.
+void ReleaseFileList(HWND list);
 
 // The sort callback's comparison of the rows with item values a and b: the
 // texts of the sort column (0 for none), ASCII case-insensitively, negated

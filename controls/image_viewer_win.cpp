@@ -6,7 +6,9 @@
 #include <initializer_list>
 
 #include "codec/histogram.h"
+#include "codec/orientation.h"
 #include "codec/preview_decoder.h"
+#include "metadata/exif_orientation.h"
 
 namespace {
 
@@ -104,11 +106,38 @@ HWND ViewerWindow(const ImageViewer* viewer) {
     return viewer->window;
 }
 
+namespace {
+
+// Turns decoded pixels in place of the old buffer and fixes the header's size.
+void TurnDecodedImage(TransformFlags turn, uint8_t* header, uint8_t** pixels) {
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, header, sizeof info);
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t* turned = TransformPixels(*pixels, info.biWidth, info.biHeight, info.biBitCount / 8, turn, &width,
+                                      &height);
+    if (turned == nullptr) return;  // short of memory: shown as stored
+    std::free(*pixels);
+    *pixels = turned;
+    info.biWidth = width;
+    info.biHeight = height;
+    if (info.biSizeImage != 0)
+        info.biSizeImage = static_cast<DWORD>(((width * (info.biBitCount / 8) + 3) & ~3) * height);
+    std::memcpy(header, &info, sizeof info);
+}
+
+}  // namespace
+
 bool ViewerLoadFile(ImageViewer* viewer, const char* path) {
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
-    if (path != nullptr && path[0] != '\0' &&
-        DecodePreview(path, viewer->client_width, viewer->client_height, &header, &pixels)) {
+    bool named = path != nullptr && path[0] != '\0';
+    TransformFlags turn = named && viewer->upright ? UprightFlags(ReadPhotoOrientation(path)) : TransformFlags{};
+    // A photo that will be transposed is decoded for the exchanged pane.
+    int32_t target_width = turn.transpose ? viewer->client_height : viewer->client_width;
+    int32_t target_height = turn.transpose ? viewer->client_width : viewer->client_height;
+    if (named && DecodePreview(path, target_width, target_height, &header, &pixels)) {
+        if (!IsIdentity(turn)) TurnDecodedImage(turn, header, &pixels);
         ViewerSetImage(viewer, pixels, header);
         std::free(header);  // the viewer keeps its own copy
         return true;

@@ -22,6 +22,7 @@ struct ImageViewer {
     uint8_t* pixels;  // owned (std::malloc); rows top row first
     int32_t image_width;
     int32_t image_height;
+    bool upright;  // loaded photos are turned as their EXIF Orientation says
 };
 
 // Notification codes posted to the parent as WM_COMMAND with the control id.
@@ -34,8 +35,9 @@ ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND par
 void DestroyImageViewer(ImageViewer* viewer);
 void ShowImageViewer(ImageViewer* viewer, bool show);
 HWND ViewerWindow(const ImageViewer* viewer);
-// Decodes the file at the viewer's client size and shows it, or clears the
-// viewer when it cannot be decoded (path null or empty included).
+// Decodes the file at the viewer's client size and shows it (turned upright
+// when viewer->upright is set), or clears the viewer when it cannot be
+// decoded (path null or empty included).
 bool ViewerLoadFile(ImageViewer* viewer, const char* path);
 // Takes ownership of pixels (std::malloc) and copies the header block (the
 // caller keeps it). False without change when either is null.

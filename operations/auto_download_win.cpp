@@ -79,36 +79,56 @@ bool IsFree(const std::string& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// True when the file at path holds exactly the bytes of digest.
-bool HoldsSameBytes(const std::string& path, const FileDigest& digest) {
+// The length of a file, or false when it cannot be read (a folder among the causes).
+bool FileSize(const std::string& path, uint64_t* size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(Utf8ToWide(path.c_str()).c_str(), GetFileExInfoStandard, &data)) return false;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-    uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (size != digest.size) return false;
-    FileDigest there;
-    return DigestFile(path, &there) && there.size == digest.size && there.hash == digest.hash;
+    *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
 }
+
+// The source's digest, read once and only when a comparison needs it: a
+// photo of a size the record lacks that goes under a free name is hashed
+// while it is copied, so the card is read once.
+struct SourceDigest {
+    const std::string& source;
+    FileDigest digest;
+    bool known = false;
+    bool Get() { return known || (known = DigestFile(source, &digest)); }
+};
 
 // One attempt at one image: its bytes looked up in the record, then the first
 // name of "NAME", "NAME (2)", ... that is free or already holds these bytes.
 // False when the image could not be read or copied.
 bool TryImage(const std::string& source, const std::string& folder, const ImportRecord& record,
               FileDigest* digest, ImageOutcome* outcome) {
-    if (!DigestFile(source, digest)) return false;
-    if (ImportRecordHas(record, digest->hash, digest->size)) {
-        *outcome = ImageOutcome::AlreadyImported;
-        return true;
+    uint64_t size = 0;
+    if (!FileSize(source, &size)) return false;
+    SourceDigest bytes = {source};
+    if (ImportRecordHasSize(record, size)) {
+        if (!bytes.Get()) return false;
+        if (ImportRecordHas(record, bytes.digest.hash, bytes.digest.size)) {
+            *digest = bytes.digest;
+            *outcome = ImageOutcome::AlreadyImported;
+            return true;
+        }
     }
     std::string name = NameOf(source);
     for (int number = 1; number <= kMaxNameNumber; ++number) {
         std::string target = JoinFolderPath(folder, NumberedName(name, number));
         if (IsFree(target)) {
-            if (!CopyFileVerified(source, target, *digest)) return false;
+            if (!CopyFileVerified(source, target, bytes.known, &bytes.digest)) return false;
+            *digest = bytes.digest;
             *outcome = ImageOutcome::Copied;
             return true;
         }
-        if (HoldsSameBytes(target, *digest)) {
+        uint64_t there_size = 0;
+        if (!FileSize(target, &there_size) || there_size != size) continue;
+        if (!bytes.Get()) return false;
+        FileDigest there;
+        if (DigestFile(target, &there) && there.size == bytes.digest.size && there.hash == bytes.digest.hash) {
+            *digest = bytes.digest;
             *outcome = ImageOutcome::AlreadyImported;
             return true;
         }

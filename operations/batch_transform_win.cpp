@@ -1,8 +1,15 @@
-// Batch rotate and mirror (Win32 user interface): the batch loop of the
-// file list around TransformJpeg, each file rewritten through the durable replace.
+// Batch rotate and mirror (Win32 user interface): the batch loop of the file
+// list around the lossless transform, each file rewritten through the
+// durable replace.
 #include "operations/batch_transform_win.h"
 
+#include <string>
+
+#include "base/text_ids.h"
+#include "base/texts.h"
+#include "metadata/exif_orientation.h"
 #include "operations/batch_loop_win.h"
+#include "rules/batch_names.h"
 #include "controls/progress_dialog_win.h"
 #include "operations/photo_rewrite_win.h"
 #include "codec/jpeg_transform.h"
@@ -10,12 +17,30 @@
 
 namespace {
 
+// What one batch asks for: the operation, and whether it goes through the
+// photo-level transform.
+struct TransformRequest {
+    TransformFlags flags;
+    bool photo;
+    PhotoTransformOptions options;
+};
+
 bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
-    return TransformJpegInto(file, source, out, *static_cast<const TransformFlags*>(user));
+    const TransformRequest* request = static_cast<const TransformRequest*>(user);
+    if (!request->photo) return TransformJpegInto(file, source, out, request->flags);
+    return TransformPhotoInto(file, source, out, request->flags, request->options) != PhotoResult::Failed;
 }
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     SetProgressPosition(run->dialog, kProgressSecondBarId, 0);
+    const TransformRequest* request = static_cast<const TransformRequest*>(user);
+    if (request->photo && request->options.upright && IsIdentity(request->flags) &&
+        ReadPhotoOrientation(path) == 1) {
+        // Already upright: reported as skipped, the file not touched.
+        std::string text = std::string(FileNameOf(path)) + " - " + LoadText(kTextAlreadyUpright);
+        SetProgressText(run->dialog, text.c_str());
+        return;
+    }
     JpegFilePtr file = MakeJpegFile();
     if (!file) return;
     file->progress = TransformProgress;
@@ -27,12 +52,22 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     }
 }
 
+bool RunTransformBatch(const BatchHost* host, TransformRequest* request) {
+    TargetFiles targets = {};
+    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
+    RunBatchLoop(host, &targets, 2, TransformStep, request);
+    ReleaseTargetFiles(&targets);
+    return true;
+}
+
 }  // namespace
 
 bool BatchTransform(const BatchHost* host, TransformFlags flags) {
-    TargetFiles targets = {};
-    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
-    RunBatchLoop(host, &targets, 2, TransformStep, &flags);
-    ReleaseTargetFiles(&targets);
-    return true;
+    TransformRequest request = {flags, false, {false, EdgeBlocks::Keep}};
+    return RunTransformBatch(host, &request);
+}
+
+bool BatchTransformPhotos(const BatchHost* host, TransformFlags flags, PhotoTransformOptions options) {
+    TransformRequest request = {flags, true, options};
+    return RunTransformBatch(host, &request);
 }

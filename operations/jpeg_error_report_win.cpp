@@ -8,6 +8,6 @@
 
 void ReportJpegError(HINSTANCE instance, HWND owner, int code) {
     int number = ErrorTextNumber(code);
-    if (code < 1 || code > 14 || number == 0) return;
+    if (number == 0) return;
     AppMessageBox(instance, owner, LoadText(number), LoadText(kTextError), MB_OK | MB_ICONERROR);
 }

@@ -69,7 +69,7 @@ bool CopyFileTimes(const FILETIME times[3], const std::string& path) {
 // The copy under the temporary name: written through the checked writer
 // (every count, the flush to the disk and the length checked), its times
 // set, then read back.
-bool WriteAndCheck(const std::string& source, const std::string& partial, const FileDigest& expected) {
+bool WriteAndCheck(const std::string& source, const std::string& partial, bool known, FileDigest* expected) {
     std::vector<char> buffer;
     try {
         buffer.resize(kChunk);
@@ -89,7 +89,7 @@ bool WriteAndCheck(const std::string& source, const std::string& partial, const 
                                [&](const char* data, DWORD size) { return WriteChecked(&out, data, size); });
     in.Close();
     // The source read now must still be the photo that was looked up.
-    bool same = read && copied.size == expected.size && copied.hash == expected.hash;
+    bool same = read && (!known || (copied.size == expected->size && copied.hash == expected->hash));
     if (!same) {
         DiscardCheckedWriter(&out);
         return false;
@@ -99,7 +99,9 @@ bool WriteAndCheck(const std::string& source, const std::string& partial, const 
     if (back.handle == INVALID_HANDLE_VALUE) return false;
     FileDigest read_back;
     if (!DigestOpenFile(back.handle, &buffer, &read_back, [](const char*, DWORD) { return true; })) return false;
-    return read_back.size == expected.size && read_back.hash == expected.hash;
+    if (read_back.size != copied.size || read_back.hash != copied.hash) return false;
+    *expected = copied;
+    return true;
 }
 
 }  // namespace
@@ -123,7 +125,7 @@ std::string PartialCopyPath(const std::string& target) {
     return folder + "." + name + kPartialSuffix;
 }
 
-bool CopyFileVerified(const std::string& source, const std::string& target, const FileDigest& expected) {
+bool CopyFileVerified(const std::string& source, const std::string& target, bool known, FileDigest* digest) {
     DWORD attributes = GetFileAttributesW(Utf8ToWide(source.c_str()).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     std::string partial = PartialCopyPath(target);
@@ -131,7 +133,7 @@ bool CopyFileVerified(const std::string& source, const std::string& target, cons
     // A left-over of an earlier run under this name is only ever a copy in progress.
     SetFileAttributesW(wide_partial.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(wide_partial.c_str());
-    bool ok = WriteAndCheck(source, partial, expected) &&
+    bool ok = WriteAndCheck(source, partial, known, digest) &&
               MoveFileExW(wide_partial.c_str(), Utf8ToWide(target.c_str()).c_str(), MOVEFILE_WRITE_THROUGH);
     if (!ok) {
         DeleteFileW(wide_partial.c_str());

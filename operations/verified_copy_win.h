@@ -20,11 +20,12 @@ bool DigestFile(const std::string& path, FileDigest* digest);
 std::string PartialCopyPath(const std::string& target);
 
 // Copies source to target, which must not exist, keeping the source's
-// attributes and file times. The source must still have the bytes of
-// `expected`. Nothing is ever left under the target's name unless the copy
-// read back equal to the source; on failure the temporary file is removed
-// and false returned. The source is only read.
-bool CopyFileVerified(const std::string& source, const std::string& target, const FileDigest& expected);
+// attributes and file times, and sets *digest to the bytes copied. When
+// `known` is set, *digest already holds the source's bytes as read before
+// and the source must still have them. Nothing is ever left under the
+// target's name unless the copy read back equal to the source; on failure
+// the temporary file is removed and false returned. The source is only read.
+bool CopyFileVerified(const std::string& source, const std::string& target, bool known, FileDigest* digest);
 
 // Removes the temporary files of copies that a crash or a power cut left in folder.
 void RemovePartialCopies(const std::string& folder);

@@ -30,3 +30,9 @@ void FormatListTime(int year, int month, int day, int hour, int minute, int seco
     std::snprintf(out, 32, "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d", year, month, day, hour, minute,
                   second);
 }
+
+int CompareFileListCells(int column, const char* a, const char* b, bool descending) {
+    if (column == kDateTakenColumn && (a[0] == 0) != (b[0] == 0)) return a[0] == 0 ? 1 : -1;
+    int result = CompareNoCase(a, b);
+    return descending ? -result : result;
+}

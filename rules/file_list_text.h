@@ -2,7 +2,8 @@
 // listed, the row comparison and the time text (portable engine).
 #pragma once
 
-constexpr int kFileListColumns = 3;  // 0 Name, 1 Size, 2 Time
+constexpr int kFileListColumns = 4;  // 0 Name, 1 Size, 2 Time, 3 Date taken
+constexpr int kDateTakenColumn = 3;
 
 // True when the name's extension (after its last dot) is ext, ASCII
 // case-insensitively ("a.JPG" with ".jpg"). Pattern matching through short
@@ -15,3 +16,8 @@ int CompareNoCase(const char* a, const char* b);
 
 // "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d" into out (at least 32 bytes).
 void FormatListTime(int year, int month, int day, int hour, int minute, int second, char* out);
+
+// The order of two cells of a column for the list's sort: CompareNoCase,
+// negated when descending; in the date-taken column an empty cell (a photo
+// without a date) comes after every date in both directions.
+int CompareFileListCells(int column, const char* a, const char* b, bool descending);

@@ -74,6 +74,11 @@ bool ImportRecordHas(const ImportRecord& record, const std::string& hash, uint64
     return record.photos.count({hash, size}) != 0;
 }
 
+bool ImportRecordHasSize(const ImportRecord& record, uint64_t size) {
+    return record.sizes.count(size) != 0;
+}
+
 void AddToImportRecord(ImportRecord* record, const std::string& hash, uint64_t size) {
     record->photos.insert({hash, size});
+    record->sizes.insert(size);
 }

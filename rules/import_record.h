@@ -22,6 +22,7 @@ struct ImportedPhoto {
 // The photos of a record, known by content.
 struct ImportRecord {
     std::set<std::pair<std::string, uint64_t>> photos;
+    std::set<uint64_t> sizes;  // a photo of another size is not in the record, whatever its bytes
 };
 
 // One line of the record, ending in CR LF: the four fields separated by tabs.
@@ -36,4 +37,5 @@ bool ParseImportLine(const std::string& line, ImportedPhoto* photo);
 void ReadImportRecord(const std::string& text, ImportRecord* record);
 
 bool ImportRecordHas(const ImportRecord& record, const std::string& hash, uint64_t size);
+bool ImportRecordHasSize(const ImportRecord& record, uint64_t size);
 void AddToImportRecord(ImportRecord* record, const std::string& hash, uint64_t size);

@@ -31,8 +31,11 @@ WalkReach ReachOf(const char* path) {
 }  // namespace
 
 bool NewJpegReadsBack(const char* new_path, const char* path, void*) {
-    WalkReach photo = ReachOf(path);
     WalkReach written = ReachOf(new_path);
+    // Through the scan to EOI is as far as any walk gets: the photo's own
+    // walk is needed only when the new file's stops short.
+    if (written.opened && written.walked && written.end) return true;
+    WalkReach photo = ReachOf(path);
     return written.opened && written.walked >= photo.walked && written.scan >= photo.scan &&
            written.end >= photo.end;
 }

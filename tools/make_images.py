@@ -488,6 +488,18 @@ def rotate_button(degrees):
     return c
 
 
+def upright_button():
+    """A photo turned from lying on its side to standing: a sideways frame in
+    outline behind an upright white frame with an arrow pointing up."""
+    c = Canvas(16, 16, GREY)
+    c.rect(1, 9, 10, 14, DARK_GREY)
+    c.fill_rect(6, 1, 13, 13, WHITE)
+    c.rect(6, 1, 13, 13, BLACK)
+    c.line(9, 5, 9, 11, NAVY, 2)
+    arrow_head(c, 9, 3, (0, -1), NAVY)
+    return c
+
+
 def link_cursor():
     """A pointing hand; the tip of the finger is the hot spot (6, 0)."""
     c = Canvas(32, 32)
@@ -541,6 +553,7 @@ def main():
     write_bmp(path("MirrorY.bmp"), mirror_button(False), 4, VGA16)
     for degrees in (90, 180, 270):
         write_bmp(path("Rotate%d.bmp" % degrees), rotate_button(degrees), 4, VGA16)
+    write_bmp(path("RotateUpright.bmp"), upright_button(), 4, VGA16)
     write_icon_file(path("LinkCursor.cur"), [(link_cursor(), 1, [BLACK, WHITE])], kind=2, hotspot=(6, 0))
     write_bmp(path("LogoBitmap.bmp"), logo(), 4, VGA16)
     return 0

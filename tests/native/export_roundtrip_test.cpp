@@ -113,6 +113,60 @@ std::string RunAndRead(const std::string& command, int* status = nullptr) {
 
 const int kLanguages[] = {kEnglish, kSlovenian};
 
+// Values no camera writes but a user or a program may: quotes and
+// backslashes, markup, SQL, every kind of line end, a tab, a zero byte, the
+// separators of CSV, bytes of an 8-bit code page, UTF-8 of several scripts
+// and a text of 10,000 characters. Each stands in a file as the bytes
+// given; the second of each pair is the UTF-8 text the table holds.
+struct HostileValue {
+    std::string bytes;
+    std::string utf8;
+};
+
+std::vector<HostileValue> HostileValues() {
+    std::string long_text;
+    for (int i = 0; i < 10000; ++i) long_text += static_cast<char>('a' + i % 26);
+    std::string long_letters = long_text.substr(0, 9990) + "\xC4\x8D\xC5\xA1\xC5\xBE\xE6\x97\xA5";
+    return {
+        {"He said \"hi\", it's \\ fine", "He said \"hi\", it's \\ fine"},
+        {"</td><script>alert(1)</script>&amp;", "</td><script>alert(1)</script>&amp;"},
+        {"x'); DROP TABLE photo_list; -- /* */ #", "x'); DROP TABLE photo_list; -- /* */ #"},
+        {"line\nfeed", "line\nfeed"},
+        {"cr\r\nlf and a\rlone cr", "cr\r\nlf and a\rlone cr"},
+        {"tab\there", "tab\there"},
+        {std::string("nul\0after", 9), "nul"},  // a text ends at its zero byte
+        {"\x80\x81\x8D\x9F\xA0\xC8\xE8\xFF",  // windows-1252 bytes, converted
+         "\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\x88\xC3\xA8\xC3\xBF"},
+        {"\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82",
+         "\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82"},
+        {"a,b;c\"d\"", "a,b;c\"d\""},
+        {"\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1",
+         "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1"},
+        {long_letters, long_letters},
+        {" leading and trailing spaces ", " leading and trailing spaces "},
+    };
+}
+
+// One photo per hostile value, under names in several scripts: the value as
+// its comment, the next as its Artist and the one after as its Description.
+std::vector<std::string> HostileImages(const std::string& dir) {
+    const std::vector<HostileValue> values = HostileValues();
+    const char* names[] = {"\xC4\x8D" "ebela", "\xE5\x86\x99\xE7\x9C\x9F", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE",
+                           "100% #1 & a?b", "it's \xF0\x9F\x99\x82"};
+    std::vector<std::string> images;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t n = values.size();
+        Bytes tiff = BuildTiff(true, {{0x010E, 2, {}, values[(i + 2) % n].bytes},
+                                      {0x010F, 2, {}, "Canon"},
+                                      {0x013B, 2, {}, values[(i + 1) % n].bytes}});
+        Bytes image = Join({Soi(), Jfif(), ExifSegment(tiff), Segment(0xFE, Text(values[i].bytes)),
+                            Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x12, 0x34}), Eoi()});
+        std::string name = std::string(names[i % 5]) + " " + std::to_string(i) + ".jpg";
+        images.push_back(WriteFileBytes(dir, name, image));
+    }
+    return images;
+}
+
 TEST(ExportRoundTrip, TabSeparatedTextReadsBackIntoTheCells) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
@@ -369,60 +423,23 @@ TEST(ExportRoundTrip, SqlScriptLoadsIntoMariaDbCellForCell) {
         ASSERT_TRUE(server.Load(path));
         ExpectTableInServer(server, table);
     }
-}
 
-// Values no camera writes but a user or a program may: quotes and
-// backslashes, markup, SQL, every kind of line end, a tab, a zero byte, the
-// separators of CSV, bytes of an 8-bit code page, UTF-8 of several scripts
-// and a text of 10,000 characters. Each stands in a file as the bytes
-// given; the second of each pair is the UTF-8 text the table holds.
-struct HostileValue {
-    std::string bytes;
-    std::string utf8;
-};
-
-std::vector<HostileValue> HostileValues() {
-    std::string long_text;
-    for (int i = 0; i < 10000; ++i) long_text += static_cast<char>('a' + i % 26);
-    std::string long_letters = long_text.substr(0, 9990) + "\xC4\x8D\xC5\xA1\xC5\xBE\xE6\x97\xA5";
-    return {
-        {"He said \"hi\", it's \\ fine", "He said \"hi\", it's \\ fine"},
-        {"</td><script>alert(1)</script>&amp;", "</td><script>alert(1)</script>&amp;"},
-        {"x'); DROP TABLE photo_list; -- /* */ #", "x'); DROP TABLE photo_list; -- /* */ #"},
-        {"line\nfeed", "line\nfeed"},
-        {"cr\r\nlf and a\rlone cr", "cr\r\nlf and a\rlone cr"},
-        {"tab\there", "tab\there"},
-        {std::string("nul\0after", 9), "nul"},  // a text ends at its zero byte
-        {"\x80\x81\x8D\x9F\xA0\xC8\xE8\xFF",  // windows-1252 bytes, converted
-         "\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\x88\xC3\xA8\xC3\xBF"},
-        {"\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82",
-         "\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82"},
-        {"a,b;c\"d\"", "a,b;c\"d\""},
-        {"\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1",
-         "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1"},
-        {long_letters, long_letters},
-        {" leading and trailing spaces ", " leading and trailing spaces "},
-    };
-}
-
-// One photo per hostile value, under names in several scripts: the value as
-// its comment, the next as its Artist and the one after as its Description.
-std::vector<std::string> HostileImages(const std::string& dir) {
-    const std::vector<HostileValue> values = HostileValues();
-    const char* names[] = {"\xC4\x8D" "ebela", "\xE5\x86\x99\xE7\x9C\x9F", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE",
-                           "100% #1 & a?b", "it's \xF0\x9F\x99\x82"};
-    std::vector<std::string> images;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const size_t n = values.size();
-        Bytes tiff = BuildTiff(true, {{0x010E, 2, {}, values[(i + 2) % n].bytes},
-                                      {0x010F, 2, {}, "Canon"},
-                                      {0x013B, 2, {}, values[(i + 1) % n].bytes}});
-        Bytes image = Join({Soi(), Jfif(), ExifSegment(tiff), Segment(0xFE, Text(values[i].bytes)),
-                            Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x12, 0x34}), Eoi()});
-        std::string name = std::string(names[i % 5]) + " " + std::to_string(i) + ".jpg";
-        images.push_back(WriteFileBytes(dir, name, image));
+    // The UTF-8 script of the hostile photos and the corpus, in a utf8mb4
+    // table: every cell comes back byte for byte.
+    std::vector<std::string> hostile = HostileImages(dir);
+    hostile.insert(hostile.end(), images.begin(), images.end());
+    for (int language : kLanguages) {
+            SCOPED_TRACE(language == kSlovenian ? "Slovenian, UTF-8" : "English, UTF-8");
+        LanguageScope scope(language);
+        std::string sql = Export(hostile, dir + "/utf8.sql", {true, ','});
+        EXPECT_TRUE(ReadTestFile(sql).starts_with("SET NAMES utf8mb4;\r\n"));
+        ASSERT_TRUE(server.Load(sql));
+        ExpectTableInServer(server, TableOf(hostile, kUtf8));
+        std::vector<std::string> charset = server.Query(
+            "SELECT DISTINCT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE "
+            "TABLE_SCHEMA='export_test' AND TABLE_NAME='photo_list' AND COLUMN_NAME<>'id';");
+        EXPECT_EQ(charset, std::vector<std::string>{"utf8mb4"});
     }
-    return images;
 }
 
 size_t ColumnNamed(const ExportTable& table, const std::string& name) {
@@ -593,28 +610,6 @@ TEST(ExportUtf8, BrowserReadsTheCellsAndLetters) {
     std::string dumped = dir + "/dom.htm";
     std::ofstream(dumped, std::ios::binary) << dom;
     ExpectHtmlReadsBack(python, dumped, TableOf(images, kUtf8), true);
-}
-
-TEST(ExportUtf8, SqlLoadsIntoMariaDbByteExact) {
-    std::string dir = BuildScratchDir("export-utf8-sql");
-    PrivateServer server(dir + "/server");
-    if (server.started == 77) GTEST_SKIP() << "MariaDB is not installed";
-    ASSERT_EQ(server.started, 0);
-    std::vector<std::string> images = HostileImages(dir);
-    std::vector<std::string> corpus = CorpusImages();
-    images.insert(images.end(), corpus.begin(), corpus.end());
-    for (int language : kLanguages) {
-        SCOPED_TRACE(language == kSlovenian ? "Slovenian" : "English");
-        LanguageScope scope(language);
-        std::string sql = Export(images, dir + "/list.sql", {true, ','});
-        EXPECT_TRUE(ReadTestFile(sql).starts_with("SET NAMES utf8mb4;\r\n"));
-        ASSERT_TRUE(server.Load(sql));
-        ExpectTableInServer(server, TableOf(images, kUtf8));
-        std::vector<std::string> charset = server.Query(
-            "SELECT DISTINCT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE "
-            "TABLE_SCHEMA='export_test' AND TABLE_NAME='photo_list' AND COLUMN_NAME<>'id';");
-        EXPECT_EQ(charset, std::vector<std::string>{"utf8mb4"});
-    }
 }
 
 TEST(ExportJson, CorpusAgreesWithExiftool) {

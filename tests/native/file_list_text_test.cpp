@@ -29,3 +29,27 @@ TEST(FileListText, TimeTextHasThreeSpaces) {
     FormatListTime(2005, 3, 5, 14, 7, 9, text);
     EXPECT_STREQ(text, "2005-03-05   14:07:09");
 }
+
+TEST(FileListText, DateTakenCellsSortWithoutDatesLast) {
+    struct Case {
+        int column;
+        const char* a;
+        const char* b;
+        bool descending;
+        int sign;
+    };
+    const Case cases[] = {
+        {kDateTakenColumn, "2019-12-31   23:59:59", "2021-07-01   12:00:00", false, -1},
+        {kDateTakenColumn, "2019-12-31   23:59:59", "2021-07-01   12:00:00", true, 1},
+        {kDateTakenColumn, "", "2021-07-01   12:00:00", false, 1},
+        {kDateTakenColumn, "", "2021-07-01   12:00:00", true, 1},
+        {kDateTakenColumn, "2021-07-01   12:00:00", "", true, -1},
+        {kDateTakenColumn, "", "", true, 0},
+        {2, "", "2021-07-01   12:00:00", false, -1},  // other columns: empty text first, as text
+        {2, "", "2021-07-01   12:00:00", true, 1},
+    };
+    for (const Case& c : cases) {
+        int result = CompareFileListCells(c.column, c.a, c.b, c.descending);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.column << " '" << c.a << "' '" << c.b << "' " << c.descending;
+    }
+}

@@ -23,23 +23,15 @@ std::string Regression(const std::string& name) {
 const TransformFlags kAllOperations[5] = {kMirrorX, kMirrorY, kRotateRight, kRotateHalf, kRotateLeft};
 
 // A frame header claiming 65535 x 65535 pixels over 16 bytes of scan data.
-TEST(FuzzRegressions, HugeFrameOverFewBytesPreviewsGreyBelowTheData) {
+// 8192 x 8192 pixels claimed by 706 bytes: refused before any pixel memory is claimed.
+TEST(FuzzRegressions, HugeFrameOverFewBytesIsRefused) {
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
     bool damaged = false;
     PreviewStatus status = DecodeOwnPreview(Regression("preview_fuzz/huge-frame-few-bytes.jpg").c_str(), -1, -1, 8,
                                             &header, &pixels, &damaged);
-    ASSERT_EQ(status, PreviewDecoded);
-    EXPECT_TRUE(damaged);
-    DibHeader dib;
-    std::memcpy(&dib, header, sizeof dib);
-    ASSERT_EQ(dib.width, 8192);
-    ASSERT_EQ(dib.height, 8192);
-    int64_t stride = PreviewStride(dib.width, 3);
-    // Below the first MCU rows every row is the same flat grey.
-    const uint8_t* reference = pixels + 64 * stride;
-    for (int x = 0; x < dib.width * 3; ++x) ASSERT_EQ(reference[x], reference[0]) << x;
-    for (int y = 64; y < dib.height; ++y) ASSERT_EQ(std::memcmp(pixels + y * stride, reference, stride), 0) << y;
+    EXPECT_EQ(status, PreviewFailed);
+    EXPECT_EQ(pixels, nullptr);
     std::free(header);
     std::free(pixels);
 }

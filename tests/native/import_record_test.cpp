@@ -108,6 +108,8 @@ TEST(ImportRecord, KnowsPhotosByHashAndSize) {
     EXPECT_FALSE(ImportRecordHas(record, kHash, 101));
     EXPECT_TRUE(ImportRecordHas(record, other, 200));
     EXPECT_FALSE(ImportRecordHas(record, kHash, 300));
+    EXPECT_TRUE(ImportRecordHasSize(record, 200));
+    EXPECT_FALSE(ImportRecordHasSize(record, 300));
     AddToImportRecord(&record, kHash, 101);
     EXPECT_TRUE(ImportRecordHas(record, kHash, 101));
 }

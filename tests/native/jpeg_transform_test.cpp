@@ -49,6 +49,13 @@ const Sample kWholeMcu[] = {
     {"444-restart-rows", 64, 48, "-quality 75 -sample 1x1 -restart 1"},
     {"420-optimized", 128, 96, "-quality 60 -sample 2x2 -optimize"},
     {"grey-optimized-restart", 64, 64, "-quality 95 -grayscale -optimize -restart 3B"},
+    // 4096 MCUs and more: the output pass codes stripes of MCU rows on
+    // several threads, joined at whatever bit offset each ends, with
+    // restart intervals that end inside rows and across stripe bounds.
+    {"420-striped-restart-blocks", 1024, 1024, "-quality 85 -sample 2x2 -restart 5B"},
+    {"444-striped-restart-rows", 640, 512, "-quality 90 -sample 1x1 -restart 2"},
+    {"grey-striped-optimized", 512, 512, "-quality 70 -grayscale -optimize -restart 11B"},
+    {"420-striped", 1024, 1024, "-quality 95 -sample 2x2"},
 };
 
 TEST(TransformJpeg, WholeMcuImagesDecodeLikeJpegtranPerfect) {

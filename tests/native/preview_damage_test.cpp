@@ -287,14 +287,24 @@ TEST(PreviewDamage, HugeFramesOfSmallFiles) {
         bytes[sof + 7] = static_cast<uint8_t>(width >> 8);
         bytes[sof + 8] = static_cast<uint8_t>(width);
     };
-    // 65535 x 65535 colour pixels would need 12 GiB: refused at full size.
+    // 65535 x 65535 colour pixels would need 12 GiB: refused at every scale.
     set_size(65535, 65535);
     EXPECT_EQ(DecodeBytes(dir + "/f.jpg", bytes, 1).status, PreviewFailed);
-    // A frame far larger than its data decodes, the missing part flat grey.
-    set_size(4000, 3000);
+    EXPECT_EQ(DecodeBytes(dir + "/f.jpg", bytes, 4).status, PreviewFailed);
+    // A frame larger than its data but in proportion to the file decodes,
+    // the missing part flat grey; one more row of blocks is out of proportion.
+    int64_t room = static_cast<int64_t>(bytes.size()) * kPreviewMaxPixelsPerFileByte;
+    int width = 2048;
+    int height = static_cast<int>(room / width) / 16 * 16;
+    ASSERT_GT(height, 64);
+    set_size(width, height);
     Result r = DecodeBytes(dir + "/f.jpg", bytes, 8);
     EXPECT_EQ(r.status, PreviewDecoded);
     EXPECT_TRUE(r.damaged);
-    EXPECT_EQ(r.width, 500);
-    EXPECT_EQ(r.height, 375);
+    EXPECT_EQ(r.width, 256);
+    EXPECT_EQ(r.height, height / 8);
+    set_size(width, height + 16);
+    EXPECT_EQ(DecodeBytes(dir + "/f.jpg", bytes, 8).status, PreviewFailed);
+    EXPECT_FALSE(PreviewFrameInProportion(40000, 30000, int64_t{1} << 40)) << "more than 2^30 pixels";
+    EXPECT_TRUE(PreviewFrameInProportion(20000, 10000, 80000000)) << "a 200 MP camera file";
 }

@@ -89,7 +89,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
     const std::string expected =
         "[Window]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nShowCmd=3\r\nLanguage=4096\r\nPreview="
         "0\r\nImageData=0\r\n"
-        "MetaData=0\r\nHistogram=0\r\nTreePageWidth=200\r\nTreePageHeight=400\r\nListPageHeight="
+        "MetaData=0\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nTreePageWidth=200\r\nTreePageHeight=400\r\nListPageHeight="
         "305\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
@@ -125,6 +125,29 @@ TEST(Settings, FailedStartWritesTheValuesReadWithoutPlacement) {
     EXPECT_TRUE(back.preview);
     EXPECT_STREQ(back.columns, "1:50,0:60,2:70,");
     EXPECT_STREQ(back.current_dir, "C:\\");
+}
+
+TEST(Settings, UprightOnByDefaultAndEdgeBlocksInRange) {
+    std::string path = ScratchDir("settings-upright") + "/vistarium.ini";
+    struct Case {
+        const char* text;
+        bool upright;
+        int edges;
+    };
+    const Case cases[] = {
+        {"", true, 0},
+        {"[Window]\r\nUpright=0\r\nEdgeBlocks=1\r\n", false, 1},
+        {"[Window]\r\nUpright=1\r\nEdgeBlocks=2\r\n", true, 2},
+        {"[Window]\r\nEdgeBlocks=3\r\n", true, 0},
+        {"[Window]\r\nEdgeBlocks=-1\r\n", true, 0},
+    };
+    for (const Case& c : cases) {
+        WriteTestFile(path, c.text);
+        Settings settings;
+        SettingsRead(&settings, path.c_str(), 0, "C:\\");
+        EXPECT_EQ(settings.upright, c.upright) << c.text;
+        EXPECT_EQ(settings.edge_blocks, c.edges) << c.text;
+    }
 }
 
 TEST(Settings, ColumnsParse) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -17,8 +18,12 @@
 #include "app/app_state_win.h"
 #include "app/download_command_win.h"
 #include "base/file_io.h"
+#include "base/texts.h"
 #include "controls/folder_tree_win.h"
+#include "controls/progress_dialog_win.h"
 #include "operations/auto_download_win.h"
+#include "operations/download_ui_progress_win.h"
+#include "rules/download_names.h"
 #include "rules/import_record.h"
 #include "support/notify_window_win.h"
 #include "support/test_paths.h"
@@ -104,12 +109,15 @@ bool Exists(const std::string& path) {
 class AutoDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A run that ended without its tear-down may have left its RAM disk
+        // mounted, and Wine hands out process ids again.
+        RunUnixShell("umount /tmp/vistarium-store-" + std::to_string(GetCurrentProcessId()) + " 2>/dev/null; true");
         card_unix = MakeUnixScratch("card");
         store_unix = MakeUnixScratch("store");
         ASSERT_FALSE(card_unix.empty());
         ASSERT_FALSE(store_unix.empty());
         // The download drive is a small RAM disk, so that a test can fill it.
-        ram_disk = RunUnixShell("mount -t tmpfs -o size=4m tmpfs '" + store_unix + "'") == 0;
+        ram_disk = RunUnixShell("mount -t tmpfs -o size=64m tmpfs '" + store_unix + "'") == 0;
         ASSERT_TRUE(MapWineDrive('r', card_unix));
         ASSERT_TRUE(MapWineDrive('s', store_unix));
         // Files of the card, with the bytes each should carry over.
@@ -259,6 +267,19 @@ TEST_F(AutoDownloadTest, SecondConnectionCopiesNothingPromptsNothingAndOverwrite
     EXPECT_EQ(record.find("R:"), std::string::npos);
 }
 
+TEST_F(AutoDownloadTest, WithoutTheRecordTheSamePhotosUnderTheirNamesCountAsImported) {
+    Arrive(kR);
+    std::string record_path = std::string("S:\\Photos\\") + kImportRecordName;
+    std::string record = ReadAll(record_path);
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(record_path.c_str()).c_str()));
+    fake.texts.clear();
+    Arrive(kR);
+    EXPECT_TRUE(fake.prompts.empty());
+    EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), expected);
+    EXPECT_EQ(fake.texts.back(), "0 new photos, " + std::to_string(expected.size()) + " already imported");
+    EXPECT_EQ(ReadAll(record_path).size(), record.size());  // written again, one line per photo
+}
+
 TEST_F(AutoDownloadTest, ACardWithOneNewPhotoCopiesOneWhereverTheOthersWent) {
     Arrive(kR);
     ASSERT_TRUE(MakeFile("R:\\DCIM\\100CAMERA\\IMG_0003.JPG", "a new photo"));
@@ -296,7 +317,10 @@ TEST_F(AutoDownloadTest, SameNamedPhotosFromTwoCardFoldersBothArrive) {
 }
 
 TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesIt) {
-    if (!ram_disk) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!ram_disk) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << "no RAM disk";  // under CI the fault case must run
+        GTEST_SKIP() << "no RAM disk (mount needs root)";
+    }
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     std::vector<std::string> names = expected;
@@ -452,6 +476,140 @@ TEST_F(AutoDownloadTest, NothingHappensWhenOffOrForOtherDevices) {
     EXPECT_FALSE(handled);
     EXPECT_EQ(fake.opened, 0);
     EXPECT_FALSE(Exists("S:\\Photos\\2004-12-01"));
+}
+
+// The program killed by its process id in the middle of a download: no photo
+// name ever holds a cut-short copy, and the next download completes the card
+// and clears what the killed one left.
+struct FindMain {
+    DWORD process;
+    HWND window;
+};
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
+    FindMain* find = reinterpret_cast<FindMain*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[64];
+    if (process == find->process && GetClassNameW(window, name, 64) && std::wstring(name) == L"Vistarium") {
+        find->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunCompletesIt) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    // Forty different photos of about half a megabyte: a real one with its index after its end.
+    std::string photo = ReadTestFile(corpus + "/cameras/Reconyx_HC500_Hyperfire.jpg");
+    ASSERT_FALSE(photo.empty());
+    ASSERT_TRUE(MakeFolder("R:\\DCIM\\104BURST"));
+    std::vector<std::string> names = expected;
+    for (int i = 0; i < 40; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "BURST%03d.JPG", i);
+        ASSERT_TRUE(MakeFile(std::string("R:\\DCIM\\104BURST\\") + name, photo + std::to_string(i)));
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    auto source_of = [](const std::string& name) {
+        for (const char* folder : {"R:\\", "R:\\DCIM\\100CAMERA\\", "R:\\DCIM\\101CAMERA\\", "R:\\DCIM\\104BURST\\"})
+            if (Exists(folder + name)) return folder + name;
+        return std::string();
+    };
+    // The program beside its settings: auto download on, into S:\Photos.
+    std::string program_folder = WindowsPathOfUnix(MakeUnixScratch("killed-download"));
+    std::string built = std::string(VISTARIUM_BINARY_DIR) + "/vistarium.exe";
+    if (built[0] == '/') built = WindowsPathOfUnix(built);
+    std::wstring program = Utf8ToWide((program_folder + "\\vistarium.exe").c_str());
+    ASSERT_TRUE(CopyFileW(Utf8ToWide(built.c_str()).c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(MakeFile(program_folder + "\\vistarium.ini",
+                         "[Dir]\r\nCurrentDir=S:\\\r\n[AutoDL]\r\nIsAutoDownload=1\r\nDir=S:\\Photos\r\n"
+                         "DateFormat=%4y-%2m-%2d\r\n"));
+    std::string target = "S:\\Photos\\2004-12-01";
+    // Killed once this many files stand in the download folder (a copy in
+    // progress among them): early, midway and late in the card.
+    const size_t kill_at_files[] = {1, 15, 30};
+    for (size_t kill_at : kill_at_files) {
+        RunUnixShell("rm -rf '" + store_unix + "/Photos'");
+        ASSERT_TRUE(MakeFolder("S:\\Photos"));
+        STARTUPINFOW startup = {sizeof startup};
+        PROCESS_INFORMATION process = {};
+        std::wstring command = L"\"" + program + L"\"";
+        ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   Utf8ToWide(program_folder.c_str()).c_str(), &startup, &process));
+        FindMain find = {process.dwProcessId, nullptr};
+        for (int i = 0; i < 200 && !find.window; ++i) {
+            EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&find));
+            if (!find.window) Sleep(50);
+        }
+        ASSERT_NE(find.window, nullptr);
+        WaitForInputIdle(process.hProcess, 10000);
+        // The arrival as the system sends it; the program downloads inside its handler.
+        DEV_BROADCAST_VOLUME volume = {sizeof volume, DBT_DEVTYP_VOLUME, 0, kR, 0};
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(find.window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
+                            SMTO_NORMAL, 20, &answer);
+        // Killed by its process id.
+        for (int i = 0; i < 10000 && FilesIn(target).size() < kill_at; ++i) Sleep(1);
+        HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process.dwProcessId);
+        ASSERT_NE(victim, nullptr);
+        ASSERT_TRUE(TerminateProcess(victim, 9));
+        WaitForSingleObject(victim, 10000);
+        CloseHandle(victim);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+
+        size_t arrived = 0, left_over = 0;
+        for (const std::string& name : FilesIn(target)) {
+            if (name.size() > 15 && name[0] == '.' && name.compare(name.size() - 15, 15, ".vistarium-part") == 0) {
+                ++left_over;
+                continue;
+            }
+            ASSERT_FALSE(source_of(name).empty()) << "a stray file " << name << " killed at " << kill_at;
+            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name)))
+                << name << " cut short, killed at " << kill_at;
+            ++arrived;
+        }
+        EXPECT_LT(arrived, names.size()) << "the download ended before the kill at " << kill_at;
+        EXPECT_LE(left_over, 1u);
+        // The next download copies the rest, asks nothing and clears the left-over.
+        fake.prompts.clear();
+        Arrive(kR);
+        EXPECT_TRUE(fake.prompts.empty());
+        EXPECT_EQ(FilesIn(target), names) << "killed at " << kill_at;
+        for (const std::string& name : names)
+            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
+    }
+}
+
+TEST(DownloadProgress, TheNameAndTheCountsFitTheDialogInBothLanguages) {
+    for (int language : {kEnglish, kSlovenian}) {
+        SetLanguageOffset(language);
+        DownloadProgressDialog progress;
+        DownloadUi ui = ProgressDialogDownloadUi(&progress, GetModuleHandleW(nullptr));
+        ui.open(ui.user, nullptr);
+        ASSERT_NE(progress.dialog, nullptr);
+        std::string text = "IMG_0001 (12).JPG\n" + FillCounts(LoadText(722), 12345, 67890);
+        ui.set_text(ui.user, text.c_str());
+        HWND label = GetDlgItem(progress.dialog, kProgressTextId);
+        RECT box;
+        GetClientRect(label, &box);
+        // The height the label's own font needs for the text, wrapped at the label's width.
+        HDC dc = GetDC(label);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        std::wstring wide = Utf8ToWide(text.c_str());
+        RECT need = {0, 0, box.right, 0};
+        DrawTextW(dc, wide.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        EXPECT_GT(need.bottom, 0);
+        EXPECT_LE(need.bottom, box.bottom) << text;
+        EXPECT_LE(need.right, box.right) << text;
+        ui.close(ui.user, nullptr);
+    }
+    SetLanguageOffset(kEnglish);
 }
 
 TEST(CreateDirectoryPath, CreatesMissingFoldersAndFailsOnAFile) {

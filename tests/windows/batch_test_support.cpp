@@ -81,6 +81,7 @@ void ShowCurrentFolder() {
     AppState* app = GetAppState();
     FillFileList(app->file_list, app->current_folder, false, app->sort_column,
                  app->sort_descending);
+    WaitForFileListDates(app->file_list);
     PumpPostedMessages();
 }
 

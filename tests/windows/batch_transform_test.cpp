@@ -17,6 +17,8 @@
 #include "operations/batch_transform_win.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
+#include "metadata/exif_orientation.h"
+#include "metadata/photo_transform.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
 #include "support/test_paths.h"
@@ -58,6 +60,8 @@ class BatchTransformTest : public ::testing::Test {
         DisarmPrompts();
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
             SetFileAttributesW(Utf8ToWide((folder_ + name).c_str()).c_str(), FILE_ATTRIBUTE_NORMAL);
+        g_app.upright = true;
+        g_app.edge_blocks = 0;
         CloseMainWindow();
     }
     void ExpectCopiesGone() {
@@ -298,6 +302,8 @@ TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {
     }
     ShowCurrentFolder();
     SelectNames({names[0], names[1], names[2]});
+    // The plain transform: the photos as stored, their metadata untouched.
+    g_app.upright = false;
     std::vector<FileBytes> expected;
     for (const FileBytes& bytes : originals)
         expected.push_back(Transformed(folder_, bytes, kRotateRight));
@@ -307,6 +313,72 @@ TEST_F(BatchTransformTest, CorpusPhotosRotateAndComeBack) {
         // A photo the transform refuses (progressive, odd layout) is left as it was.
         EXPECT_TRUE(now == expected[i] || (expected[i].empty() && now == originals[i])) << names[i];
     }
+    ExpectCopiesGone();
+}
+
+// The same photo with its Orientation entry set to value.
+FileBytes WithOrientation(FileBytes bytes, int value) {
+    for (size_t i = 2; i + 4 < bytes.size() && bytes[i] == 0xFF;) {
+        size_t length = static_cast<size_t>(bytes[i + 2] << 8 | bytes[i + 3]);
+        if (bytes[i + 1] == 0xE1 && i + 10 < bytes.size()) {
+            ExifLayout layout;
+            uint8_t* tiff = bytes.data() + i + 10;
+            if (ReadExifLayout(tiff, length - 8, &layout) && layout.orientation_field.offset != 0) {
+                tiff[layout.orientation_field.offset + (layout.little_endian ? 0 : 1)] = static_cast<uint8_t>(value);
+                tiff[layout.orientation_field.offset + (layout.little_endian ? 1 : 0)] = 0;
+            }
+            break;
+        }
+        i += 2 + length;
+    }
+    return bytes;
+}
+
+FileBytes TurnedPhoto(const std::string& folder, const FileBytes& bytes, TransformFlags flags) {
+    std::string source = folder + "expected-source.bin";
+    std::string output = folder + "expected-output.bin";
+    WriteAll(source, bytes);
+    JpegFile* file = CreateJpegFile();
+    EXPECT_EQ(TransformPhoto(file, source.c_str(), output.c_str(), flags, {true, EdgeBlocks::Keep}),
+              PhotoResult::Turned);
+    DestroyJpegFile(file);
+    FileBytes result = ReadAll(output);
+    DeleteFileW(Utf8ToWide(source.c_str()).c_str());
+    DeleteFileW(Utf8ToWide(output.c_str()).c_str());
+    return result;
+}
+
+// With the upright setting: "Rotate upright" turns the sideways photo and
+// skips the upright one without a message; a rotation turns what is shown.
+TEST_F(BatchTransformTest, UprightTurnsWhatIsShownAndSkipsUprightPhotos) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    FileBytes straight = ReadAll(WindowsFolder(corpus) + "cameras\\Canon_40D.jpg");
+    if (straight.empty()) GTEST_SKIP() << "Canon_40D.jpg";
+    FileBytes sideways = WithOrientation(straight, 6);
+    ASSERT_NE(sideways, straight);
+    WriteAll(folder_ + "a.jpg", sideways);
+    WriteAll(folder_ + "b.jpg", straight);
+    SetWriteTime(folder_ + "a.jpg", kOldTime);
+    ShowCurrentFolder();
+    SelectNames({"a.jpg", "b.jpg"});
+    FileBytes expected = TurnedPhoto(folder_, sideways, kUprightOnly);
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    PressButton(803);
+    DisarmPrompts();
+    EXPECT_TRUE(answers.seen.empty());
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), expected);
+    EXPECT_EQ(ReadAll(folder_ + "b.jpg"), straight);
+    EXPECT_EQ(ReadPhotoOrientation((folder_ + "a.jpg").c_str()), 1);
+    EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime);
+
+    // A right turn of the sideways photo as shown is a half turn of its data.
+    WriteAll(folder_ + "a.jpg", sideways);
+    SelectNames({"a.jpg"});
+    FileBytes turned = TurnedPhoto(folder_, sideways, kRotateRight);
+    PressButton(250);
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), turned);
     ExpectCopiesGone();
 }
 

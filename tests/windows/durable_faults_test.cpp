@@ -3,7 +3,8 @@
 // and from the clipboard of a 24 MP photo, the %TEMP% folder on a full disk,
 // a batch rotate killed by its process id at several moments, and what the
 // next start does with what the kill left. Every photo ends as it was or as
-// exactly the new result, and no stray file stays.
+// exactly the new result, and no stray file stays. The list export on the
+// full disk reports its failure.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "base/file_io.h"
 #include "codec/jpeg_transform.h"
 #include "metadata/exif_transfer.h"
+#include "metadata/export_list.h"
 #include "operations/exif_commands_win.h"
 #include "operations/left_overs_win.h"
 #include "batch_test_support.h"
@@ -39,7 +41,10 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-// A tmpfs of its own for the test, whose free space the test sets.
+// A tmpfs of its own for the test, whose free space the test sets. Without
+// root there is none: the cases skip, except under CI.
+const char kNoRamDisk[] = "no RAM disk (mount needs root)";
+
 struct RamDisk {
     std::string unix_path;
     std::string folder;  // its Windows path, with a trailing backslash
@@ -132,8 +137,10 @@ bool PutExifOnClipboard(const FileBytes& block) {
     return placed;
 }
 
+// The plain transform (the upright setting off), whose result the tests
+// compute with TransformJpeg.
 void StartOn(const std::string& folder) {
-    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder + "\r\n"));
+    ASSERT_TRUE(StartMainWindow("[Window]\r\nUpright=0\r\n[Dir]\r\nCurrentDir=" + folder + "\r\n"));
     snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder.c_str());
     ShowCurrentFolder();
 }
@@ -179,8 +186,10 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
     WriteAll(xif, block);
     FileBytes clipboard_block = block;
     clipboard_block.push_back(0);  // the clipboard's data carries one zero byte more
-    if (!MountRamDisk(&disk_, "full", static_cast<int64_t>(original.size()) * 3 + (1 << 20)))
-        GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!MountRamDisk(&disk_, "full", static_cast<int64_t>(original.size()) * 3 + (1 << 20))) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;  // under CI a suite that ran nothing must not pass
+        GTEST_SKIP() << kNoRamDisk;
+    }
     std::string photo = disk_.folder + "IMG_0001.jpg";
     WriteAll(photo, original);
     StartOn(disk_.folder);
@@ -265,7 +274,10 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
 // The temporary folder on a full disk plays no part: the rewrite needs room
 // beside the photo only, and nothing is left in %TEMP%.
 TEST_F(DurableFaults, TemporaryFolderOnAFullDiskLeavesNothingThere) {
-    if (!MountRamDisk(&disk_, "temp", 1 << 20)) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!MountRamDisk(&disk_, "temp", 1 << 20)) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;
+        GTEST_SKIP() << kNoRamDisk;
+    }
     ASSERT_TRUE(SetFreeSpace(disk_, 0));
     std::string folder = WindowsFolder(ScratchDir("durable-temp"));
     FileBytes photo = FixturePhoto();
@@ -294,7 +306,10 @@ TEST_F(DurableFaults, TemporaryFolderOnAFullDiskLeavesNothingThere) {
 // The checked writer itself on the full disk: Wine's WriteFile reports
 // success for a write that the disk cut short, the writer does not.
 TEST_F(DurableFaults, CheckedWriterFailsWhereTheDiskCutsAWriteShort) {
-    if (!MountRamDisk(&disk_, "writer", 1 << 20)) GTEST_SKIP() << "no RAM disk (mount needs root)";
+    if (!MountRamDisk(&disk_, "writer", 1 << 20)) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;
+        GTEST_SKIP() << kNoRamDisk;
+    }
     std::string data(20000, 'v');
     struct Case {
         int64_t free;
@@ -307,6 +322,41 @@ TEST_F(DurableFaults, CheckedWriterFailsWhereTheDiskCutsAWriteShort) {
         WriteFailure failure = WriteFailure::None;
         EXPECT_EQ(WriteWholeFile(path.c_str(), data.data(), data.size(), true, &failure), c.fits) << c.free;
         EXPECT_EQ(failure == WriteFailure::None, c.fits) << c.free;
+    }
+}
+
+// The list export in every form on a disk that fills up during it: false,
+// never a cut-short file reported as written; true once there is room.
+TEST_F(DurableFaults, ExportOnAFullDiskIsAFailure) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!MountRamDisk(&disk_, "export", 4 << 20)) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;
+        GTEST_SKIP() << kNoRamDisk;
+    }
+    std::string image = corpus + "\\cameras\\Canon_40D.jpg";
+    std::vector<const char*> paths(200, image.c_str());
+    const struct {
+        const char* name;
+        ExportOptions options;
+    } forms[] = {{"list.txt", kExportDefaults}, {"list.htm", {true, ','}}, {"list.sql", {true, ','}},
+                 {"list.csv", kExportDefaults}, {"list.json", kExportDefaults}};
+    for (const auto& form : forms) {
+        std::string path = disk_.folder + form.name;
+        ASSERT_TRUE(SetFreeSpace(disk_, 4 << 20));
+        ASSERT_TRUE(ExportList(path.c_str(), paths.data(), static_cast<int32_t>(paths.size()), true,
+                               nullptr, nullptr, form.options))
+            << form.name;
+        int64_t size = FileLengthUtf8(path.c_str());
+        ASSERT_GT(size, 65536) << form.name;
+        for (int64_t free : {int64_t{0}, int64_t{16384}, size / 2}) {
+            DeleteFileW(Utf8ToWide(path.c_str()).c_str());
+            ASSERT_TRUE(SetFreeSpace(disk_, free));
+            EXPECT_FALSE(ExportList(path.c_str(), paths.data(), static_cast<int32_t>(paths.size()),
+                                    true, nullptr, nullptr, form.options))
+                << form.name << " with " << free << " bytes free";
+        }
+        DeleteFileW(Utf8ToWide(path.c_str()).c_str());
     }
 }
 
@@ -327,7 +377,7 @@ std::string KillPhotoName(int i) {
 TEST(DurableFaultsChild, RotateEveryPhotoOfTheFolder) {
     const char* folder = std::getenv("VISTARIUM_KILL_FOLDER");
     if (!folder) GTEST_SKIP() << "runs only as the child of the kill test";
-    ASSERT_TRUE(StartMainWindow(std::string("[Dir]\r\nCurrentDir=") + folder + "\r\n"));
+    ASSERT_TRUE(StartMainWindow(std::string("[Window]\r\nUpright=0\r\n[Dir]\r\nCurrentDir=") + folder + "\r\n"));
     snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder);
     ShowCurrentFolder();
     SelectNames({});
@@ -347,7 +397,7 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
     FileBytes rotated = Transformed(source, kRotateRight);
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    const DWORD kMoments[] = {350, 800, 1300, 1900, 2600};  // milliseconds after the start
+    const DWORD kMoments[] = {300, 700, 1100, 1500, 1900};  // milliseconds after the start
     int stray_seen = 0;
     for (DWORD moment : kMoments) {
         SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
@@ -362,16 +412,18 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
                                    &child));
         SetEnvironmentVariableW(L"VISTARIUM_KILL_FOLDER", nullptr);
         CloseHandle(child.hThread);
-        Sleep(moment);
-        // By its id, as a user's task manager does. The child's own handle is
-        // held until then, so that the id still names it when a fast machine
-        // has finished the batch before the moment (nothing is killed then).
-        HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.dwProcessId);
+        // The batch may be over before the moment comes on a fast machine:
+        // then there is nothing to kill and every photo must be rotated.
+        bool ended = WaitForSingleObject(child.hProcess, moment) == WAIT_OBJECT_0;
+        if (!ended) {
+            // By its id, as a user's task manager does.
+            HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.dwProcessId);
+            ASSERT_NE(victim, nullptr);
+            TerminateProcess(victim, 9);
+            WaitForSingleObject(victim, 10000);
+            CloseHandle(victim);
+        }
         CloseHandle(child.hProcess);
-        ASSERT_NE(victim, nullptr);
-        TerminateProcess(victim, 9);
-        WaitForSingleObject(victim, 10000);
-        CloseHandle(victim);
 
         int done = 0;
         for (int i = 0; i < kKillPhotos; ++i) {
@@ -392,7 +444,11 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
         CloseMainWindow();
         EXPECT_TRUE(answers.seen.empty());
         EXPECT_EQ(NamesOnDisk(folder).size(), static_cast<size_t>(kKillPhotos));
-        std::printf("killed after %lu ms: %d of %d rotated, %d stray file(s)\n", moment, done, kKillPhotos, stray);
+        if (ended) {
+            EXPECT_EQ(done, kKillPhotos);
+        }
+        std::printf("%s after %lu ms: %d of %d rotated, %d stray file(s)\n", ended ? "ended" : "killed", moment,
+                    done, kKillPhotos, stray);
     }
     std::printf("stray files left by the kills: %d\n", stray_seen);
 }

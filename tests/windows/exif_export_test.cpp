@@ -69,4 +69,30 @@ TEST(ExifExportWindows, TransferAndExportUnderNamesOutsideTheAnsiCodePage) {
         << written;
 }
 
+// The UTF-8 forms keep a name outside the ANSI code page letter for letter:
+// JSON's "SourceFile" holds the Windows path, the UTF-8 page links its file URL.
+TEST(ExifExportWindows, Utf8FormsKeepNamesOutsideTheAnsiCodePage) {
+    std::string dir = ScratchDir("export-windows-utf8");
+    std::string image = dir + "/\xC4\x8D\x65\x62\x65\x6C\x61 \xE5\x86\x99.jpg";  // čebela 写
+    ASSERT_TRUE(WriteAll(image, SmallImage()));
+    const char* paths[] = {image.c_str()};
+    std::string escaped;  // the path as a JSON string holds it
+    for (char c : image) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+
+    std::string json = dir + "/list.json";
+    ASSERT_TRUE(ExportList(json.c_str(), paths, 1, true, nullptr, nullptr));
+    Bytes bytes = ReadAll(json);
+    std::string written(bytes.begin(), bytes.end());
+    EXPECT_TRUE(written.starts_with("[{\r\n  \"SourceFile\": "));
+    EXPECT_NE(written.find("\"SourceFile\": \"" + escaped + "\",\r\n"), std::string::npos) << written;
+
+    std::string page = dir + "/list.htm";
+    ASSERT_TRUE(ExportList(page.c_str(), paths, 1, true, nullptr, nullptr, {true, ','}));
+    bytes = ReadAll(page);
+    written.assign(bytes.begin(), bytes.end());
+    EXPECT_NE(written.find("charset=utf-8"), std::string::npos);
+    EXPECT_NE(written.find("/%C4%8Debela%20%E5%86%99.jpg\">"), std::string::npos) << written;
+    EXPECT_NE(written.find("<a href=\"file:///"), std::string::npos);
+}
+
 }  // namespace

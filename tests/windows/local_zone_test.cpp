@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "operations/file_times_win.h"
 #include "platform/local_time_win.h"
@@ -73,8 +74,8 @@ TEST_F(ZoneTest, DateTakenSetsTheInstantWhereTheOffsetIsKnown) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SetWriteTime(folder + name, Utc(2004, 1, 31, 12, 0, 0));
     ShowCurrentFolder();
     SelectNames({});
-    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(740, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, 740)));
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_SET_TIME_FROM_DATE_TAKEN, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_SET_TIME_FROM_DATE_TAKEN)));
     EXPECT_EQ(WriteTime(folder + "a.jpg"), Utc(2021, 10, 30, 21, 0, 0, 250));
     EXPECT_EQ(WriteTime(folder + "b.jpg"), Utc(2024, 3, 1, 7, 59, 59));
     EXPECT_EQ(WriteTime(folder + "c.jpg"), Utc(2004, 1, 31, 12, 0, 0));

@@ -17,6 +17,7 @@
 #include "controls/image_viewer_win.h"
 #include "controls/splitter_win.h"
 #include "controls/file_list_win.h"
+#include "rules/file_list_text.h"
 #include "metadata/info_rows.h"
 #include "metadata/value_text.h"
 #include "main_window_harness.h"
@@ -369,8 +370,8 @@ TEST_F(MainWindowTest, LanguageSwitchRelabelsEverything) {
 TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     Start(
         "[List]\r\nColumns=2:150,0:200,1:80,\r\n[Window]\r\nTreePageWidth=250\r\nImageData=1\r\n");
-    int order[3] = {};
-    ListView_GetColumnOrderArray(g_app.file_list, 3, order);
+    int order[kFileListColumns] = {};
+    ListView_GetColumnOrderArray(g_app.file_list, kFileListColumns, order);
     EXPECT_EQ(order[0], 2);
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), 150);
     EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 250);
@@ -477,6 +478,41 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     GetClientRect(g_app.main_window, &client);
     RECT tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
     EXPECT_EQ(tree.bottom - tree.top, client.bottom);
+}
+
+// The rotations' settings on the Image page: they start from the settings
+// file, follow the user's clicks, and the edge list is relabelled with the
+// language, its choice kept.
+TEST_F(MainWindowTest, UprightBoxAndEdgeBlocksList) {
+    Start("[Window]\r\nUpright=0\r\nEdgeBlocks=2\r\n");
+    ImageViewer* viewer = g_app.viewer;
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(g_app.upright);
+    EXPECT_FALSE(viewer->upright);
+    EXPECT_EQ(IsDlgButtonChecked(g_app.page_panel, IDC_UPRIGHT_BOX), BST_UNCHECKED);
+    EXPECT_EQ(WindowText(Page(IDC_UPRIGHT_BOX)), "Show photos upright (EXIF orientation)");
+    HWND list = Page(IDC_EDGE_BLOCKS_LIST);
+    EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 2);
+    Click(IDC_UPRIGHT_BOX);
+    EXPECT_TRUE(g_app.upright);
+    EXPECT_TRUE(viewer->upright);
+    SendMessageW(list, CB_SETCURSEL, 1, 0);
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_EDGE_BLOCKS_LIST, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(g_app.edge_blocks, 1);
+    HWND language = Page(IDC_LANGUAGE_BOX);
+    SendMessageW(language, CB_SETCURSEL, 1, 0);
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_BOX, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(language));
+    EXPECT_EQ(WindowText(Page(IDC_UPRIGHT_BOX)), "Prika\xC5\xBEi slike pokon\xC4\x8Dno (orientacija EXIF)");
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 1);
+    wchar_t entry[128] = L"";
+    SendMessageW(list, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(WideToUtf8(entry).rfind("Obre\xC5\xBEi", 0), 0u) << WideToUtf8(entry);
+    SendMessageW(language, CB_SETCURSEL, 0, 0);
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_BOX, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(language));
 }
 
 }  // namespace

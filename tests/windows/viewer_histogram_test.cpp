@@ -11,7 +11,9 @@
 
 #include "controls/histogram_window_win.h"
 #include "controls/image_viewer_win.h"
+#include "codec/jpeg_file.h"
 #include "codec/preview_decoder.h"
+#include "metadata/photo_transform.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -187,6 +189,51 @@ TEST(ImageViewer, LoadsFilesAndReportsClicks) {
     ASSERT_EQ(g_commands.size(), 2u);
     EXPECT_EQ(g_commands[0], std::make_pair(233, 1));
     EXPECT_EQ(g_commands[1], std::make_pair(233, 2));
+    DestroyImageViewer(&viewer);
+    DestroyWindow(parent);
+}
+
+// A photo stored sideways with Orientation 6 is shown upright: its painted
+// pixels match those of the photo turned losslessly and stored upright, and
+// it is shown as stored with the setting off.
+TEST(ImageViewer, ShowsAnOrientationSixPhotoUpright) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    HWND parent = MakeParent();
+    ImageViewer viewer;
+    CreateImageViewer(&viewer, GetModuleHandleW(nullptr), parent, 233, 0, 0, 0, 400, 300);
+    std::string sideways = corpus + "/orientation/portrait_6.jpg";
+    std::string upright = ScratchDir("viewer-upright") + "\\upright.jpg";
+    JpegFile* file = CreateJpegFile();
+    // Trimmed, the turned photo is 448 x 600, its first column the second of the upright one.
+    ASSERT_EQ(TransformPhoto(file, sideways.c_str(), upright.c_str(), kUprightOnly, {true, EdgeBlocks::Trim}),
+              PhotoResult::Turned);
+    DestroyJpegFile(file);
+    viewer.upright = true;
+    ASSERT_TRUE(ViewerLoadFile(&viewer, upright.c_str()));
+    EXPECT_EQ(viewer.image_width, 224);  // at one half
+    EXPECT_EQ(viewer.image_height, 300);
+    Canvas expected(400, 300);
+    ViewerPaintInto(&viewer, expected.dc);
+
+    ASSERT_TRUE(ViewerLoadFile(&viewer, sideways.c_str()));  // stored 600 x 450, decoded for a 300 x 400 pane
+    EXPECT_EQ(viewer.image_width, 225);
+    EXPECT_EQ(viewer.image_height, 300);
+    Canvas shown(400, 300);
+    ViewerPaintInto(&viewer, shown.dc);
+    long long difference = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            COLORREF a = expected.At(x, y), b = shown.At(x, y);
+            difference += std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+                          std::abs(GetBValue(a) - GetBValue(b));
+        }
+    EXPECT_LT(static_cast<double>(difference) / (400 * 300 * 3), 2.0);
+
+    viewer.upright = false;
+    ASSERT_TRUE(ViewerLoadFile(&viewer, sideways.c_str()));
+    EXPECT_EQ(viewer.image_width, 600);
+    EXPECT_EQ(viewer.image_height, 450);
     DestroyImageViewer(&viewer);
     DestroyWindow(parent);
 }

@@ -6,6 +6,8 @@
 
 #include "base/checked_writer.h"
 #include "base/file_io.h"
+#include "codec/byte_source.h"
+#include "codec/preview_frame.h"
 #include "codec/preview_decoder.h"
 #include "tools/cli/commands.h"
 
@@ -44,15 +46,43 @@ bool WriteRow(void* user, int y, const uint8_t* in) {
     return !CheckedWriterFailed(&w->out);
 }
 
+// The frame size the file claims, when it is out of proportion to the file.
+bool ClaimsTooMuch(const char* path, int* width, int* height) {
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) return false;
+    bool too_much = false;
+    ByteSource source;
+    PreviewFrame frame;
+    if (OpenByteSource(&source, file)) {
+        if (ReadPreviewFrame(&source, &frame) == PreviewDecoded) {
+            std::fseek(file, 0, SEEK_END);
+            too_much = !PreviewFrameInProportion(frame.width, frame.height, TellFile(file));
+            *width = frame.width;
+            *height = frame.height;
+        }
+        CloseByteSource(&source);
+    }
+    std::fclose(file);
+    return too_much;
+}
+
 }  // namespace
 
 int RunDecode(int argc, char** argv) {
     int divisor = 1;
+    bool best_effort = false;
     int first = 0;
-    if (argc >= 2 && std::strcmp(argv[0], "--scale") == 0) {
-        divisor = std::atoi(argv[1]);
-        if (divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8) return 2;
-        first = 2;
+    while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
+        if (std::strcmp(argv[first], "--scale") == 0 && first + 1 < argc) {
+            divisor = std::atoi(argv[first + 1]);
+            if (divisor != 1 && divisor != 2 && divisor != 4 && divisor != 8) return 2;
+            first += 2;
+        } else if (std::strcmp(argv[first], "--best-effort") == 0) {
+            best_effort = true;
+            first += 1;
+        } else {
+            return 2;
+        }
     }
     if (argc - first != 2) return 2;
     const char* in = argv[first];
@@ -75,6 +105,8 @@ int RunDecode(int argc, char** argv) {
         DiscardCheckedWriter(&writer.out);
     }
     int result = 0;
+    int width = 0;
+    int height = 0;
     if (write_failed) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot write\n", out);
         result = 1;
@@ -83,10 +115,23 @@ int RunDecode(int argc, char** argv) {
                      "vistarium-cli: %s: not a baseline JPEG with one or three components\n", in);
         result = 1;
     } else if (status != PreviewDecoded) {
-        std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
+        if (ClaimsTooMuch(in, &width, &height))
+            std::fprintf(stderr,
+                         "vistarium-cli: %s: damaged: its frame claims %d x %d pixels, out of proportion to the "
+                         "file's size\n",
+                         in, width, height);
+        else
+            std::fprintf(stderr, "vistarium-cli: %s: cannot decode\n", in);
+        result = 1;
+    } else if (damaged && !best_effort) {
+        // A damaged picture is no result: nothing is written unless asked for.
+        std::fprintf(stderr,
+                     "vistarium-cli: %s: damaged image data; no picture written (--best-effort writes it with "
+                     "the lost part grey)\n",
+                     in);
         result = 1;
     } else if (damaged) {
-        std::fprintf(stderr, "vistarium-cli: %s: damaged image data\n", in);
+        std::fprintf(stderr, "vistarium-cli: %s: damaged image data, the lost part grey\n", in);
     }
     // A picture that was not written whole is not left behind.
     if (result != 0 && writer.opened) RemoveFileUtf8(out);

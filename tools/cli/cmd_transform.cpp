@@ -1,7 +1,9 @@
-// vistarium-cli transform OP IN OUT: lossless rotation or mirroring of a
-// baseline JPEG file. When OUT is IN the work goes through the durable
-// replace, so that a failure leaves IN as it was; another OUT is removed on
-// failure.
+// vistarium-cli transform [--upright] [--edges keep|trim|refuse] OP IN OUT:
+// lossless rotation or mirroring of a baseline JPEG file, with --upright of
+// the photo as it is shown (its EXIF Orientation composed in and reset), and
+// "upright" to turn it by its own Orientation. When OUT is IN the work goes
+// through the durable replace, so that a failure leaves IN as it was;
+// another OUT is removed on failure.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "base/texts.h"
 #include "codec/jpeg_transform.h"
+#include "metadata/photo_transform.h"
 #include "rules/jpeg_rewrite.h"
 #include "tools/cli/commands.h"
 
@@ -24,8 +27,21 @@ struct Operation {
 
 const Operation kOperations[] = {
     {"mirror-x", kMirrorX},   {"mirror-y", kMirrorY},     {"rotate-right", kRotateRight},
-    {"rotate-180", kRotateHalf}, {"rotate-left", kRotateLeft},
+    {"rotate-180", kRotateHalf}, {"rotate-left", kRotateLeft}, {"upright", kUprightOnly},
 };
+
+// How the transform is asked for: the plain engine, or the photo-level one
+// when a flag or "upright" asks for it.
+struct Request {
+    TransformFlags flags;
+    bool photo;
+    PhotoTransformOptions options;
+    bool upright_done;  // set when the photo was already upright
+};
+
+void Note(Request* request, PhotoResult result) {
+    if (result == PhotoResult::Upright) request->upright_done = true;
+}
 
 bool SameFile(const char* a, const char* b) {
     std::error_code ec;
@@ -38,30 +54,63 @@ const char* const kErrorNames[] = {
     "NoJfifIdentifier", "BadJpegVersion", "NotEightBit", "BadExifMarker", "BadExifHeader", "BadExifVersion",
     "NoExifBlock", "FileReadError", "CannotOpenImage", "CannotOpenExifFile", "InvalidValue",
     "UnsupportedComponentCount", "ScanFrameMismatch", "ScanComponentNotInFrame", "UnexpectedEnd", "Cancelled",
+    "EdgeBlocksRefused", "EmbeddedImageRefused", "ExifBlockTooLarge",
 };
 
 // The code's message text when it has one, else its name.
 int Fail(const char* path, int code) {
     int text = ErrorTextNumber(code);
     const char* message = text ? LoadText(text) : nullptr;
-    if (message == nullptr || *message == 0) message = code >= 0 && code <= Cancelled ? kErrorNames[code] : "unknown error";
+    if (message == nullptr || *message == 0) message = code >= 0 && code <= ExifBlockTooLarge ? kErrorNames[code] : "unknown error";
     std::fprintf(stderr, "vistarium-cli: %s: %s (code %d)\n", path, message, code);
     return 1;
 }
 
 bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
-    return TransformJpegInto(file, source, out, *static_cast<const TransformFlags*>(user));
+    Request* request = static_cast<Request*>(user);
+    if (!request->photo) return TransformJpegInto(file, source, out, request->flags);
+    PhotoResult result = TransformPhotoInto(file, source, out, request->flags, request->options);
+    Note(request, result);
+    return result != PhotoResult::Failed;
 }
 
 }  // namespace
 
 int RunTransform(int argc, char** argv) {
+    Request request = {};
+    request.options.edges = EdgeBlocks::Keep;
+    while (argc > 0 && std::strncmp(argv[0], "--", 2) == 0) {
+        if (std::strcmp(argv[0], "--upright") == 0) {
+            request.photo = true;
+            request.options.upright = true;
+            argc -= 1;
+            argv += 1;
+        } else if (std::strcmp(argv[0], "--edges") == 0 && argc > 1) {
+            const char* const names[] = {"keep", "trim", "refuse"};
+            int choice = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::strcmp(argv[1], names[i]) == 0) choice = i;
+            }
+            if (choice < 0) return 2;
+            request.photo = true;
+            request.options.edges = static_cast<EdgeBlocks>(choice);
+            argc -= 2;
+            argv += 2;
+        } else {
+            return 2;
+        }
+    }
     if (argc != 3) return 2;
     const Operation* operation = nullptr;
     for (const Operation& candidate : kOperations) {
         if (std::strcmp(argv[0], candidate.name) == 0) operation = &candidate;
     }
     if (operation == nullptr) return 2;
+    if (std::strcmp(operation->name, "upright") == 0) {
+        request.photo = true;
+        request.options.upright = true;
+    }
+    request.flags = operation->flags;
     const char* in = argv[1];
     const char* out = argv[2];
 
@@ -69,7 +118,15 @@ int RunTransform(int argc, char** argv) {
     if (file == nullptr) return Fail(in, OutOfMemory);
     int status = 0;
     if (!SameFile(in, out)) {
-        if (!TransformJpeg(file, in, out, operation->flags)) {
+        bool done = false;
+        if (request.photo) {
+            PhotoResult result = TransformPhoto(file, in, out, request.flags, request.options);
+            Note(&request, result);
+            done = result != PhotoResult::Failed;
+        } else {
+            done = TransformJpeg(file, in, out, request.flags);
+        }
+        if (!done) {
             status = Fail(in, file->error);
             // The output holds an incomplete file: do not leave it behind.
             std::error_code ec;
@@ -78,13 +135,14 @@ int RunTransform(int argc, char** argv) {
     } else {
         // The durable replace: a new file beside IN takes its place only
         // when complete, so a failure leaves IN as it was.
-        TransformFlags flags = operation->flags;
         DurableReplace replace;
-        if (!RewriteJpegInPlace(file, in, TransformInto, &flags, &replace)) {
+        if (!RewriteJpegInPlace(file, in, TransformInto, &request, &replace)) {
             status = 1;
             if (!ReportReplaceStep(in, replace)) Fail(in, file->error);
         }
     }
     DestroyJpegFile(file);
+    if (status == 0 && request.upright_done)
+        std::fprintf(stderr, "vistarium-cli: %s: already upright, copied unchanged\n", in);
     return status;
 }

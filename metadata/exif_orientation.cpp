@@ -1,0 +1,175 @@
+// The orientation, dimension and thumbnail entries of an EXIF block (portable
+// engine): found through the bounds-checked byte reader, rewritten in place.
+#include "metadata/exif_orientation.h"
+
+#include <cstring>
+
+#include "base/file_io.h"
+#include "base/byte_reader.h"
+
+namespace {
+
+constexpr uint16_t kOrientationTag = 0x0112;
+constexpr uint16_t kImageWidthTag = 0x0100;
+constexpr uint16_t kImageLengthTag = 0x0101;
+constexpr uint16_t kExifIfdTag = 0x8769;
+constexpr uint16_t kPixelXTag = 0xA002;
+constexpr uint16_t kPixelYTag = 0xA003;
+constexpr uint16_t kThumbOffsetTag = 0x0201;
+constexpr uint16_t kThumbLengthTag = 0x0202;
+constexpr int kMaxEntries = 1000;
+
+// The value field of a single SHORT or LONG entry, or {0, 0}.
+ExifValueField ValueField(const ByteReader* reader, uint64_t entry) {
+    uint16_t type = 0;
+    uint32_t count = 0;
+    if (!Read16At(reader, entry + 2, &type) || !Read32At(reader, entry + 4, &count) || count != 1) return {0, 0};
+    if ((type != 3 && type != 4) || !ByteRangeInside(reader, entry + 8, 4)) return {0, 0};
+    return {static_cast<uint32_t>(entry + 8), type};
+}
+
+uint32_t FieldValue(const ByteReader* reader, const ExifValueField& field) {
+    if (field.offset == 0) return 0;
+    uint16_t short_value = 0;
+    uint32_t long_value = 0;
+    if (field.type == 3) return Read16At(reader, field.offset, &short_value) ? short_value : 0;
+    return Read32At(reader, field.offset, &long_value) ? long_value : 0;
+}
+
+// Calls visit(tag, entry offset) for every entry of the directory at offset;
+// returns the offset of the next directory (0 when none or damaged).
+template <typename Visit>
+uint32_t WalkDirectory(const ByteReader* reader, uint32_t offset, Visit visit) {
+    uint16_t count = 0;
+    if (offset < 8 || !Read16At(reader, offset, &count) || count > kMaxEntries) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t entry = uint64_t{offset} + 2 + uint64_t{i} * 12;
+        uint16_t tag = 0;
+        if (!Read16At(reader, entry, &tag)) return 0;
+        visit(tag, entry);
+    }
+    uint32_t next = 0;
+    if (!Read32At(reader, uint64_t{offset} + 2 + uint64_t{count} * 12, &next)) return 0;
+    return next;
+}
+
+void Put16(uint8_t* p, uint16_t value, bool little_endian) {
+    p[little_endian ? 0 : 1] = static_cast<uint8_t>(value);
+    p[little_endian ? 1 : 0] = static_cast<uint8_t>(value >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t value, bool little_endian) {
+    for (int i = 0; i < 4; ++i) p[little_endian ? i : 3 - i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void PutField(std::vector<uint8_t>* block, const ExifValueField& field, uint32_t value, bool little_endian) {
+    if (field.offset == 0) return;
+    if (field.type == 3) {
+        if (value <= 0xFFFF) Put16(block->data() + field.offset, static_cast<uint16_t>(value), little_endian);
+    } else {
+        Put32(block->data() + field.offset, value, little_endian);
+    }
+}
+
+}  // namespace
+
+bool ReadExifLayout(const uint8_t* tiff, size_t size, ExifLayout* layout) {
+    *layout = {};
+    if (size < 8) return false;
+    ByteReader reader = {tiff, size, tiff[0] == 'I'};
+    if (!((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M'))) return false;
+    uint16_t magic = 0;
+    uint32_t ifd0 = 0;
+    if (!Read16At(&reader, 2, &magic) || magic != 42 || !Read32At(&reader, 4, &ifd0)) return false;
+    layout->little_endian = reader.little_endian;
+    uint32_t exif_ifd = 0;
+    uint32_t ifd1 = WalkDirectory(&reader, ifd0, [&](uint16_t tag, uint64_t entry) {
+        if (tag == kOrientationTag) layout->orientation_field = ValueField(&reader, entry);
+        if (tag == kImageWidthTag) layout->width_fields[0] = ValueField(&reader, entry);
+        if (tag == kImageLengthTag) layout->height_fields[0] = ValueField(&reader, entry);
+        if (tag == kExifIfdTag) exif_ifd = FieldValue(&reader, ValueField(&reader, entry));
+    });
+    if (exif_ifd != 0 && exif_ifd != ifd0) {
+        WalkDirectory(&reader, exif_ifd, [&](uint16_t tag, uint64_t entry) {
+            if (tag == kPixelXTag) layout->width_fields[1] = ValueField(&reader, entry);
+            if (tag == kPixelYTag) layout->height_fields[1] = ValueField(&reader, entry);
+        });
+    }
+    if (ifd1 != 0 && ifd1 != ifd0 && ifd1 != exif_ifd) {
+        ExifValueField offset_field = {0, 0};
+        ExifValueField length_field = {0, 0};
+        WalkDirectory(&reader, ifd1, [&](uint16_t tag, uint64_t entry) {
+            if (tag == kOrientationTag) layout->thumb_orientation_field = ValueField(&reader, entry);
+            if (tag == kThumbOffsetTag) offset_field = ValueField(&reader, entry);
+            if (tag == kThumbLengthTag) length_field = ValueField(&reader, entry);
+        });
+        uint32_t offset = FieldValue(&reader, offset_field);
+        uint32_t length = FieldValue(&reader, length_field);
+        if (offset_field.type == 4 && length_field.type == 4 && offset >= 8 && length > 0 &&
+            ByteRangeInside(&reader, offset, length)) {
+            layout->thumb_offset_field = offset_field.offset;
+            layout->thumb_length_field = length_field.offset;
+            layout->thumb_offset = offset;
+            layout->thumb_length = length;
+        }
+    }
+    uint32_t orientation = FieldValue(&reader, layout->orientation_field);
+    layout->orientation = orientation >= 1 && orientation <= 8 ? static_cast<int32_t>(orientation) : 0;
+    return true;
+}
+
+std::vector<uint8_t> RewriteExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout, uint32_t width,
+                                      uint32_t height, const uint8_t* thumbnail, size_t thumbnail_size) {
+    std::vector<uint8_t> block(tiff, tiff + size);
+    bool le = layout.little_endian;
+    PutField(&block, layout.orientation_field, 1, le);
+    PutField(&block, layout.thumb_orientation_field, 1, le);
+    for (const ExifValueField& field : layout.width_fields) PutField(&block, field, width, le);
+    for (const ExifValueField& field : layout.height_fields) PutField(&block, field, height, le);
+    if (thumbnail == nullptr || layout.thumb_length == 0) return block;
+    uint32_t offset = layout.thumb_offset;
+    size_t old_end = size_t{layout.thumb_offset} + layout.thumb_length;
+    if (old_end == size) {
+        // The thumbnail ends the block (the usual case): the block ends with the new one.
+        block.resize(offset);
+        block.insert(block.end(), thumbnail, thumbnail + thumbnail_size);
+    } else if (thumbnail_size <= layout.thumb_length) {
+        // Data follows it: the new one takes its place and the rest of the old one is zeroed.
+        std::memcpy(block.data() + offset, thumbnail, thumbnail_size);
+        std::memset(block.data() + offset + thumbnail_size, 0, layout.thumb_length - thumbnail_size);
+    } else {
+        // Too large for its place: appended at an even offset, the old bytes left unused.
+        if (block.size() % 2 != 0) block.push_back(0);
+        offset = static_cast<uint32_t>(block.size());
+        block.insert(block.end(), thumbnail, thumbnail + thumbnail_size);
+    }
+    Put32(block.data() + layout.thumb_offset_field, offset, le);
+    Put32(block.data() + layout.thumb_length_field, static_cast<uint32_t>(thumbnail_size), le);
+    return block;
+}
+
+int ReadPhotoOrientation(const char* path) {
+    std::FILE* stream = OpenFileUtf8(path, "rb");
+    if (stream == nullptr) return 1;
+    int orientation = 1;
+    uint8_t head[4];
+    if (std::fread(head, 1, 2, stream) == 2 && head[0] == 0xFF && head[1] == 0xD8) {
+        // Segments up to the scan; the first one that holds EXIF data decides.
+        for (int segments = 0; segments < 256; ++segments) {
+            if (std::fread(head, 1, 4, stream) != 4 || head[0] != 0xFF) break;
+            int marker = head[1];
+            size_t length = static_cast<size_t>(head[2] << 8 | head[3]);
+            if (marker == 0xDA || marker == 0xD9 || length < 2) break;
+            std::vector<uint8_t> data(length - 2);
+            if (std::fread(data.data(), 1, data.size(), stream) != data.size()) break;
+            if (marker == 0xE1 && data.size() > 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
+                ExifLayout layout;
+                if (ReadExifLayout(data.data() + 6, data.size() - 6, &layout) && layout.orientation != 0)
+                    orientation = layout.orientation;
+                break;
+            }
+        }
+    }
+    std::fclose(stream);
+    return orientation;
+}

@@ -1,0 +1,338 @@
+// Turning a photo as the user sees it (portable engine): the composition of
+// the transform, the rewritten EXIF and MPF segments and the turned embedded
+// images around one run of the lossless engine.
+#include "metadata/photo_transform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "base/checked_writer.h"
+#include "base/file_io.h"
+#include "metadata/exif_orientation.h"
+#include "metadata/mpf_index.h"
+
+namespace {
+
+constexpr size_t kMaxSegmentData = 65533;
+
+struct Segment {
+    int64_t offset = -1;  // of its 0xFF byte
+    std::vector<uint8_t> data;  // after the length field
+};
+
+// The first EXIF APP1 and the first MPF APP2 segment before the scan.
+struct HeadSegments {
+    Segment exif;
+    Segment mpf;
+};
+
+bool ReadHead(std::FILE* source, HeadSegments* head) {
+    if (!SeekFile(source, 2)) return false;
+    for (int segments = 0; segments < 1024; ++segments) {
+        int64_t offset = TellFile(source);
+        uint8_t marker[4];
+        if (std::fread(marker, 1, 2, source) != 2 || marker[0] != 0xFF) return true;
+        if (marker[1] == 0xDA || marker[1] == 0xD9) return true;
+        if (marker[1] == 0x01 || (marker[1] >= 0xD0 && marker[1] <= 0xD7)) continue;
+        if (std::fread(marker + 2, 1, 2, source) != 2) return true;
+        size_t length = static_cast<size_t>(marker[2] << 8 | marker[3]);
+        if (length < 2) return true;
+        bool exif = marker[1] == 0xE1 && head->exif.offset < 0;
+        bool mpf = marker[1] == 0xE2 && head->mpf.offset < 0;
+        if (exif || mpf) {
+            std::vector<uint8_t> data(length - 2);
+            if (std::fread(data.data(), 1, data.size(), source) != data.size()) return true;
+            if (exif && data.size() > 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
+                head->exif = {offset, std::move(data)};
+            } else if (mpf && data.size() > 4 && std::memcmp(data.data(), "MPF\0", 4) == 0) {
+                head->mpf = {offset, std::move(data)};
+            }
+        } else if (!SeekFile(source, offset + 2 + static_cast<int64_t>(length))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteAll(std::FILE* out, const uint8_t* bytes, size_t size) {
+    return size == 0 || std::fwrite(bytes, 1, size, out) == size;
+}
+
+// A second descriptor of a stream's file, for a writer that closes its own.
+int DuplicateDescriptor(std::FILE* stream) {
+#ifdef _WIN32
+    return _dup(_fileno(stream));
+#else
+    return dup(fileno(stream));
+#endif
+}
+
+bool ReadRange(std::FILE* source, int64_t offset, size_t size, std::vector<uint8_t>* bytes) {
+    bytes->resize(size);
+    return SeekFile(source, offset) && (size == 0 || std::fread(bytes->data(), 1, size, source) == size);
+}
+
+// The frame size and MCU size of a JPEG stream, from its markers.
+bool ReadFrame(JpegFile* file, std::FILE* stream) {
+    ResetJpegFile(file);
+    if (!SeekFile(stream, 2) || !ReadMarkers(file, stream, nullptr, false)) return false;
+    if (!file->has_frame || file->max_h <= 0 || file->max_v <= 0) {
+        file->error = ScanFrameMismatch;
+        return false;
+    }
+    return true;
+}
+
+// Whether the setting refuses the transform of this frame.
+bool RefusedByEdges(const JpegFile* file, TransformFlags flags, EdgeBlocks edges) {
+    if (edges != EdgeBlocks::Refuse) return false;
+    EdgeStrips strips = StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags);
+    return strips.left || strips.top;
+}
+
+// An embedded JPEG image turned by the engine through scratch files. False
+// when it is no baseline JPEG the engine can turn, or refused by the edges
+// setting.
+bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, EdgeBlocks edges,
+                       std::vector<uint8_t>* result) {
+    JpegFile* file = CreateJpegFile();
+    if (file == nullptr) return false;
+    std::FILE* in = OpenScratchFile();
+    std::FILE* out = OpenScratchFile();
+    bool ok = in != nullptr && out != nullptr && WriteAll(in, bytes, size) && std::fflush(in) == 0 &&
+              ReadFrame(file, in) && !RefusedByEdges(file, flags, edges);
+    TransformExtras extras = {};
+    extras.trim_edges = edges != EdgeBlocks::Keep;
+    extras.tail_size = -1;
+    if (ok) {
+        CheckedWriter writer;
+        AdoptCheckedWriter(&writer, DuplicateDescriptor(out));
+        ok = TransformJpegStreams(file, in, &writer, flags, &extras);
+        ok = CloseCheckedWriter(&writer, false) && ok;
+    }
+    if (ok) {
+        int64_t written = StreamSize(file, out);
+        ok = written > 0 && ReadRange(out, 0, static_cast<size_t>(written), result);
+    }
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+    DestroyJpegFile(file);
+    return ok;
+}
+
+bool CopyWhole(std::FILE* source, CheckedWriter* out, JpegFile* file) {
+    int64_t size = StreamSize(file, source);
+    bool ok = CopyBytes(file, out, source, 0, size) && out->position == size && !CheckedWriterFailed(out);
+    if (!ok) file->error = CannotOpenImage;
+    return ok;
+}
+
+// The second images of an MPF file, turned, and the bytes that replace the
+// source from the first of them on.
+struct SecondImages {
+    std::vector<const MpfImage*> order;  // by position in the file
+    std::vector<std::vector<uint8_t>> turned;  // in that order
+    int64_t first_position = -1;
+};
+
+bool TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header, const MpfIndex& index,
+                      TransformFlags flags, EdgeBlocks edges, SecondImages* images) {
+    for (size_t i = 1; i < index.images.size(); ++i) {
+        if (index.images[i].size > 0) images->order.push_back(&index.images[i]);
+    }
+    std::sort(images->order.begin(), images->order.end(),
+              [](const MpfImage* a, const MpfImage* b) { return a->offset < b->offset; });
+    int64_t end = 0;
+    for (const MpfImage* image : images->order) {
+        int64_t position = mp_header + image->offset;
+        if (image->offset == 0 || position < end || position + image->size > source_size) return false;
+        end = position + image->size;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> turned;
+        if (!ReadRange(source, position, image->size, &bytes) ||
+            !TransformEmbedded(bytes.data(), bytes.size(), flags, edges, &turned))
+            return false;
+        images->turned.push_back(std::move(turned));
+    }
+    if (!images->order.empty()) images->first_position = mp_header + images->order.front()->offset;
+    return true;
+}
+
+}  // namespace
+
+void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height, TransformFlags flags,
+                     bool trim, int32_t* new_width, int32_t* new_height) {
+    int32_t w = width;
+    int32_t h = height;
+    auto round_up = [](int32_t value, int32_t unit) { return unit > 0 ? (value + unit - 1) / unit * unit : value; };
+    if (flags.mirror_x) w = round_up(width, mcu_width);
+    if (flags.mirror_y) h = round_up(height, mcu_height);
+    EdgeStrips strips = StripsOfTransform(width, height, mcu_width, mcu_height, {flags.mirror_x, flags.mirror_y, false});
+    // A trim only takes place where the grid has a second MCU to keep.
+    if (trim && strips.left && w > mcu_width) w -= mcu_width;
+    if (trim && strips.top && h > mcu_height) h -= mcu_height;
+    *new_width = flags.transpose ? h : w;
+    *new_height = flags.transpose ? w : h;
+}
+
+PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* output_path,
+                           TransformFlags operation, const PhotoTransformOptions& options) {
+    // A source that cannot be opened creates no output and keeps its own code.
+    ResetJpegFile(file);
+    std::FILE* source = OpenJpeg(file, source_path);
+    if (source == nullptr) return PhotoResult::Failed;
+    std::fclose(source);
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, output_path)) {
+        file->error = CannotOpenImage;
+        return PhotoResult::Failed;
+    }
+    PhotoResult result = TransformPhotoInto(file, source_path, &out, operation, options);
+    if (!CloseCheckedWriter(&out, false) && result != PhotoResult::Failed) {
+        file->error = CannotOpenImage;
+        result = PhotoResult::Failed;
+    }
+    if (result == PhotoResult::Failed) RemoveFileUtf8(output_path);
+    return result;
+}
+
+PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                               TransformFlags operation, const PhotoTransformOptions& options) {
+    ResetJpegFile(file);
+    std::FILE* source = OpenJpeg(file, source_path);
+    if (source == nullptr) return PhotoResult::Failed;
+    int64_t source_size = StreamSize(file, source);
+    HeadSegments head;
+    ExifLayout layout = {};
+    bool has_exif = false;
+    TransformFlags flags = operation;
+    if (options.upright) {
+        ReadHead(source, &head);
+        const std::vector<uint8_t>& data = head.exif.data;
+        has_exif = head.exif.offset >= 0 && ReadExifLayout(data.data() + 6, data.size() - 6, &layout);
+        if (has_exif) flags = ComposeFlags(UprightFlags(layout.orientation), operation);
+        if (IsIdentity(flags) && (!has_exif || layout.orientation <= 1)) {
+            // Nothing to turn and nothing to make true.
+            bool copied = CopyWhole(source, out, file);
+            std::fclose(source);
+            return copied ? PhotoResult::Upright : PhotoResult::Failed;
+        }
+    }
+    auto fail = [&](int32_t code) {
+        if (code != NoError) file->error = code;
+        std::fclose(source);
+        return PhotoResult::Failed;
+    };
+    if (!ReadFrame(file, source)) return fail(NoError);
+    if (RefusedByEdges(file, flags, options.edges)) return fail(EdgeBlocksRefused);
+    bool trim = options.edges != EdgeBlocks::Keep;
+    // The thumbnail and second images follow the main image's choice, except
+    // that a thumbnail is trimmed rather than refused: it only previews.
+    EdgeBlocks embedded_edges = options.edges == EdgeBlocks::Refuse ? EdgeBlocks::Trim : options.edges;
+
+    std::vector<SegmentReplacement> replacements;
+    std::vector<uint8_t> exif_segment;
+    if (options.upright && has_exif) {
+        int32_t width = 0;
+        int32_t height = 0;
+        TransformedSize(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags, trim, &width, &height);
+        const uint8_t* tiff = head.exif.data.data() + 6;
+        size_t tiff_size = head.exif.data.size() - 6;
+        std::vector<uint8_t> thumbnail;
+        if (layout.thumb_length > 0 &&
+            !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, embedded_edges, &thumbnail))
+            return fail(EmbeddedImageRefused);
+        std::vector<uint8_t> block = RewriteExifBlock(tiff, tiff_size, layout, static_cast<uint32_t>(width),
+                                                      static_cast<uint32_t>(height),
+                                                      layout.thumb_length > 0 ? thumbnail.data() : nullptr,
+                                                      thumbnail.size());
+        if (block.size() + 6 > kMaxSegmentData) return fail(ExifBlockTooLarge);
+        size_t length = block.size() + 8;
+        exif_segment = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 'E', 'x', 'i',
+                        'f', 0, 0};
+        exif_segment.insert(exif_segment.end(), block.begin(), block.end());
+        replacements.push_back({head.exif.offset, static_cast<int64_t>(head.exif.data.size()) + 4,
+                                exif_segment.data(), static_cast<int64_t>(exif_segment.size()), 0});
+    }
+
+    MpfIndex index;
+    SecondImages seconds;
+    std::vector<uint8_t> tail;
+    std::vector<size_t> tail_positions;
+    bool has_mpf = options.upright && head.mpf.offset >= 0 &&
+                   ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index) && index.images.size() > 1;
+    int64_t mp_header = head.mpf.offset + 4 + static_cast<int64_t>(kMpfHeaderStart);
+    if (has_mpf) {
+        if (!TurnSecondImages(source, source_size, mp_header, index, flags, options.edges, &seconds))
+            return fail(EmbeddedImageRefused);
+        // The turned images in their order, with the bytes between them kept.
+        for (size_t i = 0; i < seconds.order.size(); ++i) {
+            tail_positions.push_back(tail.size());
+            tail.insert(tail.end(), seconds.turned[i].begin(), seconds.turned[i].end());
+            int64_t end = mp_header + seconds.order[i]->offset + seconds.order[i]->size;
+            int64_t next = i + 1 < seconds.order.size() ? mp_header + seconds.order[i + 1]->offset : source_size;
+            std::vector<uint8_t> between;
+            if (!ReadRange(source, end, static_cast<size_t>(next - end), &between)) return fail(FileReadError);
+            tail.insert(tail.end(), between.begin(), between.end());
+        }
+        // The segment goes through as it is, to learn where it lands; its
+        // index is rewritten once the sizes are known.
+        SegmentReplacement mpf = {head.mpf.offset, static_cast<int64_t>(head.mpf.data.size()) + 4, nullptr,
+                                  static_cast<int64_t>(head.mpf.data.size()) + 4, 0};
+        replacements.push_back(mpf);
+    }
+    std::vector<uint8_t> mpf_segment;
+    if (has_mpf) {
+        size_t length = head.mpf.data.size() + 2;
+        mpf_segment = {0xFF, 0xE2, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+        mpf_segment.insert(mpf_segment.end(), head.mpf.data.begin(), head.mpf.data.end());
+        replacements.back().bytes = mpf_segment.data();
+    }
+    std::sort(replacements.begin(), replacements.end(),
+              [](const SegmentReplacement& a, const SegmentReplacement& b) { return a.offset < b.offset; });
+
+    TransformExtras extras = {};
+    extras.trim_edges = trim;
+    extras.replacements = replacements.data();
+    extras.replacement_count = static_cast<int>(replacements.size());
+    extras.tail_size = -1;
+    if (has_mpf && seconds.first_position >= 0) {
+        extras.tail_from = seconds.first_position;
+        extras.tail = tail.data();
+        extras.tail_size = static_cast<int64_t>(tail.size());
+    }
+    bool ok = TransformJpegStreams(file, source, out, flags, &extras);
+    if (ok && has_mpf && seconds.first_position >= 0) {
+        // New sizes and offsets: the first image grew or shrank by what the
+        // second images moved; each offset counts from the MP header.
+        int64_t moved = extras.tail_output_offset - seconds.first_position;
+        int64_t mpf_out = 0;
+        for (const SegmentReplacement& replacement : replacements) {
+            if (replacement.offset == head.mpf.offset) mpf_out = replacement.output_offset;
+        }
+        int64_t header_out = mpf_out + 4 + static_cast<int64_t>(kMpfHeaderStart);
+        uint8_t* data = mpf_segment.data() + 4;
+        const MpfImage& first = index.images[0];
+        WriteMpfEntry(data, index, first, static_cast<uint32_t>(first.size + moved), first.offset);
+        for (size_t i = 0; i < seconds.order.size(); ++i) {
+            int64_t position = extras.tail_output_offset + static_cast<int64_t>(tail_positions[i]);
+            WriteMpfEntry(data, index, *seconds.order[i], static_cast<uint32_t>(seconds.turned[i].size()),
+                          static_cast<uint32_t>(position - header_out));
+        }
+        ok = mpf_out > 0 && SeekChecked(out, mpf_out) && WriteChecked(out, mpf_segment.data(), mpf_segment.size());
+    }
+    std::fclose(source);
+    if (ok && CheckedWriterFailed(out)) {
+        // A write that failed (a full disk) must not pass for success.
+        file->error = CannotOpenImage;
+        ok = false;
+    }
+    return ok ? PhotoResult::Turned : PhotoResult::Failed;
+}

@@ -1,0 +1,172 @@
+// vistarium-cli on bad input and short disks: decode refuses damaged data
+// and frames out of proportion to their file unless asked for its best
+// effort; the in-place transform and EXIF replace under a file size limit
+// leave the photo as it was and nothing beside it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+};
+
+CliRun RunShell(const std::string& command) {
+    CliRun run = {-1, ""};
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Q(const std::string& path) { return "'" + path + "'"; }
+std::string Cli() { return VISTARIUM_CLI; }
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(CliDurable, DecodeRefusesDamagedDataUnlessAskedForItsBestEffort) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = ScratchDir("cli-decode");
+    std::string photo = ReadTestFile(corpus + "/cameras/Canon_PowerShot_S40.jpg");
+    ASSERT_FALSE(photo.empty());
+    WriteTestFile(dir + "/good.jpg", photo);
+    WriteTestFile(dir + "/cut.jpg", photo.substr(0, photo.size() * 2 / 3));
+    // A 128 KB file whose frame claims 65535 x 65535 pixels.
+    std::string huge = photo;
+    // The main frame's header: the last before the main scan (the EXIF
+    // thumbnail before it has a frame of its own).
+    size_t sof = huge.rfind("\xFF\xC0", huge.rfind("\xFF\xDA"));
+    ASSERT_NE(sof, std::string::npos);
+    huge[sof + 5] = huge[sof + 6] = huge[sof + 7] = huge[sof + 8] = '\xFF';
+    huge.resize(128 * 1024, '\0');
+    WriteTestFile(dir + "/huge.jpg", huge);
+    struct Case {
+        const char* file;
+        const char* options;
+        int status;
+        bool written;
+        const char* message;  // part of the message on standard error
+    } cases[] = {
+        {"good.jpg", "", 0, true, ""},
+        {"cut.jpg", "", 1, false, "damaged image data; no picture written"},
+        {"cut.jpg", "--best-effort", 0, true, "damaged image data, the lost part grey"},
+        {"cut.jpg", "--best-effort --scale 4", 0, true, "damaged"},
+        {"huge.jpg", "--scale 4", 1, false, "65535 x 65535 pixels, out of proportion"},
+        {"huge.jpg", "--best-effort", 1, false, "out of proportion"},
+    };
+    for (const Case& c : cases) {
+        std::string out = dir + "/out.ppm";
+        fs::remove(out);
+        CliRun run = RunShell(Cli() + " decode " + c.options + " " + Q(dir + "/" + c.file) + " " + Q(out));
+        EXPECT_EQ(run.status, c.status) << c.file << " " << c.options << ": " << run.out;
+        EXPECT_EQ(fs::exists(out), c.written) << c.file << " " << c.options;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.file << " " << c.options << ": " << run.out;
+    }
+}
+
+// ulimit -f stands in for a full disk: every write past the limit fails.
+TEST(CliDurable, InPlaceRewritesOnAShortDiskLeaveThePhotoAsItWas) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = ScratchDir("cli-in-place");
+    std::string photo = ReadTestFile(corpus + "/cameras/Reconyx_HC500_Hyperfire.jpg");
+    ASSERT_FALSE(photo.empty());
+    std::string path = dir + "/P.jpg";
+    std::string xif = dir + "/block.xif";
+    WriteTestFile(xif, std::string(30000, 'x'));
+    const char* commands[] = {"transform rotate-right P P", "transform mirror-y P P", "exif-replace P X"};
+    for (const char* command : commands) {
+        std::string line = command;
+        line.replace(line.find('P'), 1, Q(path));
+        size_t second = line.find(" P");
+        if (second != std::string::npos) line.replace(second + 1, 1, Q(path));
+        if (line.find(" X") != std::string::npos) line.replace(line.find(" X") + 1, 1, Q(xif));
+        for (int blocks : {0, 8, 200, 4000}) {  // 512-byte blocks: nothing, 4 KB, 100 KB, room enough
+            SCOPED_TRACE(std::string(command) + ", limit " + std::to_string(blocks * 512));
+            WriteTestFile(path, photo);
+            CliRun run = RunShell("ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line);
+            std::string now = ReadTestFile(path);
+            if (blocks == 4000) {
+                EXPECT_EQ(run.status, 0) << run.out;
+            }
+            if (run.status == 0) {
+                EXPECT_NE(now, photo);
+                EXPECT_EQ(blocks, 4000);
+            } else {
+                EXPECT_EQ(run.status, 1) << run.out;
+                EXPECT_EQ(now, photo);
+                EXPECT_NE(run.out.find("Cannot write file"), std::string::npos) << run.out;
+                EXPECT_NE(run.out.find(path), std::string::npos) << run.out;
+            }
+            EXPECT_EQ(Names(dir), (std::vector<std::string>{"P.jpg", "block.xif"}));
+        }
+    }
+}
+
+// vistarium-cli transform P P killed by its process id at several moments:
+// P is the original or the rotated photo, never short, and at most its new
+// file stands beside it.
+TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = ScratchDir("cli-kill");
+    std::string source = dir + "/source.jpg";
+    if (RunShell("convert " + Q(corpus + "/cameras/Canon_40D.jpg") +
+                 " -resize '6000x4000!' -attenuate 0.3 +noise Gaussian -quality 90 " + Q(source))
+            .status != 0)
+        GTEST_SKIP() << "convert is not installed";
+    std::string original = ReadTestFile(source);
+    ASSERT_EQ(RunShell(Cli() + " transform rotate-right " + Q(source) + " " + Q(dir + "/rotated.jpg")).status, 0);
+    std::string rotated = ReadTestFile(dir + "/rotated.jpg");
+    std::string work = ScratchDir("cli-kill-work");
+    std::string path = work + "/P.jpg";
+    for (int moment : {30, 90, 160, 250, 400}) {
+        SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
+        WriteTestFile(path, original);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(VISTARIUM_CLI, VISTARIUM_CLI, "transform", "rotate-right", path.c_str(), path.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(moment) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string now = ReadTestFile(path);
+        EXPECT_TRUE(now == original || now == rotated) << now.size() << " bytes";
+        std::vector<std::string> names = Names(work);
+        EXPECT_TRUE(names == std::vector<std::string>{"P.jpg"} ||
+                    names == (std::vector<std::string>{".P.jpg.vistarium-new", "P.jpg"}));
+        std::printf("killed after %d ms: %s, %zu file(s)\n", moment, now == rotated ? "rotated" : "original",
+                    names.size());
+        fs::remove(work + "/.P.jpg.vistarium-new");
+    }
+}
