@@ -44,6 +44,9 @@ constexpr int kTextCannotSetFileTime = 652;
 constexpr int kTextCannotWriteFile = 653;
 constexpr int kTextCannotCreateDirectory = 668;
 
+// The auto download's progress: "%1 new photos, %2 already imported".
+constexpr int kTextImportCounts = 722;
+
 // Rename by pattern, its preview and the undo of the last batch.
 constexpr int kTextPatternRename = 764;  // button labels
 constexpr int kTextUndoLastBatch = 765;
@@ -66,6 +69,7 @@ constexpr int kTextUndone = 782;
 constexpr int kTextLeftAlone = 783;
 constexpr int kTextNotRestored = 784;
 constexpr int kTextJournalNotWritten = 785;
+
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
 constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kTextImportCounts = 722;
-
 // The name part of a path: after its last backslash or slash.
 const char* NameOf(const std::string& path) {
     size_t cut = path.find_last_of("\\/");

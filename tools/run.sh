@@ -2,6 +2,12 @@
 # Builds the Windows programs and starts Vistarium under Wine on the user's
 # X display (a private Xvfb display when there is none).
 set -e
+# An empty environment (as a service manager starts a program) has no PATH
+# and no HOME; cmake finds its own files through PATH, Wine its prefix owner
+# through HOME.
+: "${PATH:=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin}"
+: "${HOME:=$(getent passwd "$(id -u)" | cut -d: -f6)}"
+export PATH HOME
 # Wine maps Unicode file names to Linux names through the locale's character
 # set: a UTF-8 locale is needed for names such as "čebela.jpg".
 case "$(locale charmap 2>/dev/null)" in

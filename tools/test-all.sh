@@ -4,6 +4,12 @@
 # Windows tests did not run. Under CI (CI=true) the real camera files of
 # ../shared/corpus (or $VISTARIUM_CORPUS) are required.
 set -e
+# An empty environment (as a service manager starts a program) has no PATH
+# and no HOME; cmake finds its own files through PATH, Wine its prefix owner
+# through HOME.
+: "${PATH:=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin}"
+: "${HOME:=$(getent passwd "$(id -u)" | cut -d: -f6)}"
+export PATH HOME
 cd "$(dirname "$0")/.."
 # Wine maps Unicode file names to Linux names through the locale's character
 # set: without a UTF-8 locale (an empty environment has none) a name such as

@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_support.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
 
 namespace {
 
