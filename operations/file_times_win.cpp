@@ -61,6 +61,11 @@ bool LocalTime(const FILETIME&, const DateTaken&, FILETIME* result, const void* 
     return LocalTimeToFileTime(*static_cast<const SYSTEMTIME*>(data), result);
 }
 
+bool GivenInstant(const FILETIME&, const DateTaken&, FILETIME* result, const void* data) {
+    *result = *static_cast<const FILETIME*>(data);
+    return true;
+}
+
 bool ShiftedTime(const FILETIME& current, const DateTaken&, FILETIME* result, const void* data) {
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(&current, &utc)) return false;
@@ -104,6 +109,11 @@ bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
 
 bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets) {
     TimeBatch batch = {ShiftedTime, &offsets, true, false};
+    return RunBatch(host, TimeStep, &batch);
+}
+
+bool SetFileTimesToInstant(const BatchHost* host, const FILETIME& utc) {
+    TimeBatch batch = {GivenInstant, &utc, false, false};
     return RunBatch(host, TimeStep, &batch);
 }
 
