@@ -151,9 +151,9 @@ bool OnTimeButton(AppState* app, const ControlEvent& event, LRESULT*) {
     BatchHost host = HostOf(app);
     HWND page = app->page_panel;
     if (event.id == IDC_SET_CURRENT_TIME) {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        SetFileTimes(&host, now);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        SetFileTimesToInstant(&host, now);
     } else if (event.id == IDC_SET_TIME) {
         SYSTEMTIME time = PickerTime(page, IDC_DATE_PICKER);
         SYSTEMTIME clock = PickerTime(page, IDC_TIME_PICKER);

@@ -78,6 +78,11 @@ bool LocalTime(const FILETIME&, const DateTaken&, FILETIME* result, const void* 
     return LocalTimeToFileTime(*static_cast<const SYSTEMTIME*>(data), result);
 }
 
+bool GivenInstant(const FILETIME&, const DateTaken&, FILETIME* result, const void* data) {
+    *result = *static_cast<const FILETIME*>(data);
+    return true;
+}
+
 bool ShiftedTime(const FILETIME& current, const DateTaken&, FILETIME* result, const void* data) {
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(&current, &utc)) return false;
@@ -122,6 +127,11 @@ bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
 bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets) {
     TimeBatch batch = {ShiftedTime, &offsets, true, false, {JournalKind::Times, {}, {}}};
     return RunTimeBatch(host, &batch);
+}
+
+bool SetFileTimesToInstant(const BatchHost* host, const FILETIME& utc) {
+    TimeBatch batch = {GivenInstant, &utc, false, false};
+    return RunBatch(host, TimeStep, &batch);
 }
 
 bool SetFileTimesFromDateTaken(const BatchHost* host) {
