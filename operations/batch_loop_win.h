@@ -17,6 +17,7 @@ struct BatchHost {
     const char* folder;  // the listed folder (UTF-8)
     int sort_column;
     bool sort_descending;
+    const char* settings_path;  // the settings file; the undo journal lies beside it ("": none kept)
     bool confirm_all_files = false;  // ask before a batch works on every listed file
 };
 

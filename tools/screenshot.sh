@@ -6,6 +6,10 @@
 # prefix, SCREENSHOT_LANGUAGE 0 for English or 4096 for Slovenian. Uses its
 # own Wine prefix with the X11 driver beside the build's test prefix, and its
 # own copy of the program, so that no settings are left beside the built one.
+# SCREENSHOT_CLICKS="X,Y shift+X,Y ..." clicks those screen points (xdotool),
+# with Shift held for "shift+", one second apart before the picture is taken,
+# to select rows and open a dialog for example; without it the first photo
+# is clicked.
 set -e
 build="${1:-build/windows}"
 photos="${2:-/work/shared/corpus/cameras}"
@@ -37,14 +41,26 @@ wineserver -w
 scale() { echo $(( $1 * dpi / 96 )); }
 winpath="Z:$(printf '%s' "$photos" | tr '/' '\\')\\"
 printf '[Window]\r\nX=0\r\nY=0\r\nW=%s\r\nH=%s\r\nShowCmd=1\r\nLanguage=%s\r\nImageData=1\r\nMetaData=1\r\nPreview=1\r\nHistogram=1\r\nConfirmAllFiles=1\r\n[Dir]\r\nCurrentDir=%s\r\n' \
-    "$(scale 1000)" "$(scale 700)" "$language" "$winpath" > "$run/vistarium.ini"
+    "$(scale 1260)" "$(scale 780)" "$language" "$winpath" > "$run/vistarium.ini"
 
 wine "$run/vistarium.exe" &
 program=$!
 sleep "${SCREENSHOT_WAIT:-6}"
-# A click on the first row of the file list: right of the folder tree, below
-# the list's header, at the second row.
-xdotool mousemove "$(scale 290)" "$(scale 52)" click 1
+if [ -n "${SCREENSHOT_CLICKS:-}" ]; then
+    for point in $SCREENSHOT_CLICKS; do
+        modifier=""
+        case "$point" in shift+*) modifier=shift; point="${point#shift+}" ;; esac
+        xdotool mousemove "${point%,*}" "${point#*,}"
+        [ -n "$modifier" ] && xdotool keydown "$modifier"
+        xdotool click 1
+        [ -n "$modifier" ] && xdotool keyup "$modifier"
+        sleep 1
+    done
+else
+    # The first photo of the file list: right of the folder tree, below the
+    # list's header.
+    xdotool mousemove "$(scale 290)" "$(scale 52)" click 1
+fi
 sleep "${SCREENSHOT_SETTLE:-4}"
 import -window root "$out"
 kill $program 2>/dev/null || true
