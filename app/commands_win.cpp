@@ -27,7 +27,9 @@
 #include "platform/page_fields_win.h"
 #include "operations/auto_download_win.h"
 #include "rules/batch_names.h"
+#include "operations/batch_journal_win.h"
 #include "operations/batch_rename_win.h"
+#include "operations/pattern_rename_win.h"
 #include "operations/file_times_win.h"
 #include "controls/folder_tree_win.h"
 #include "controls/histogram_window_win.h"
@@ -84,6 +86,30 @@ bool OnRefresh(AppState* app, const ControlEvent&, LRESULT*) {
 
 // --- batch operations --------------------------------------------------------
 
+// The current file follows a rename of its file.
+void FollowRenames(AppState* app, const RenamedFiles& renamed) {
+    for (const auto& [from, to] : renamed)
+        if (from == app->current_file) {
+            snprintf(app->current_file, sizeof app->current_file, "%s", to.c_str());
+            break;
+        }
+}
+
+// Rename by pattern with the pattern field and the offset, and the undo of
+// the last batch from the Name and Time pages.
+bool OnPatternOrUndo(AppState* app, const ControlEvent& event, LRESULT*) {
+    BatchHost host = HostOf(app);
+    HWND page = app->page_panel;
+    RenamedFiles renamed;
+    if (event.id == IDC_PATTERN_RENAME)
+        RenameByPattern(&host, TextField(page, IDC_PATTERN_FIELD, 253).c_str(),
+                        UnsignedField(page, IDC_OFFSET_FIELD), &renamed);
+    else
+        UndoLastBatchCommand(&host, &renamed);
+    FollowRenames(app, renamed);
+    return false;
+}
+
 // The rename page's buttons, each with the fields it reads and resets.
 bool OnRenameButton(AppState* app, const ControlEvent& event, LRESULT*) {
     BatchHost host = HostOf(app);
@@ -125,9 +151,9 @@ bool OnTimeButton(AppState* app, const ControlEvent& event, LRESULT*) {
     BatchHost host = HostOf(app);
     HWND page = app->page_panel;
     if (event.id == IDC_SET_CURRENT_TIME) {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        SetFileTimes(&host, now);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        SetFileTimesToInstant(&host, now);
     } else if (event.id == IDC_SET_TIME) {
         SYSTEMTIME time = PickerTime(page, IDC_DATE_PICKER);
         SYSTEMTIME clock = PickerTime(page, IDC_TIME_PICKER);
@@ -418,6 +444,9 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_SET_CURRENT_TIME, kAnyCode, OnTimeButton},
     {kCommand, IDC_SET_TIME, kAnyCode, OnTimeButton},
     {kCommand, IDC_SET_TIME_FROM_DATE_TAKEN, kAnyCode, OnTimeButton},
+    {kCommand, IDC_PATTERN_RENAME, BN_CLICKED, OnPatternOrUndo},
+    {kCommand, IDC_UNDO_NAME_PAGE, BN_CLICKED, OnPatternOrUndo},
+    {kCommand, IDC_UNDO_TIME_PAGE, BN_CLICKED, OnPatternOrUndo},
     {kCommand, IDC_LANGUAGE_BOX, CBN_SELCHANGE, OnLanguageBox},
     {kCommand, IDC_SAVE_EXIF, kAnyCode, OnSaveExif},
     {kCommand, IDC_COPY_EXIF, kAnyCode, OnCopyExif},
@@ -470,8 +499,8 @@ bool DispatchControlEvent(AppState* app, const ControlEvent& event, LRESULT* res
 BatchHost HostOf(const AppState* app) {
     // A batch never meets a file that the list's date reader holds open.
     WaitForFileListDates(app->file_list);
-    return {app->instance,       app->main_window, app->file_list,
-            app->current_folder, app->sort_column, app->sort_descending};
+    return {app->instance,    app->main_window,     app->file_list,    app->current_folder,
+            app->sort_column, app->sort_descending, app->settings_path};
 }
 
 void RefreshCurrentFilePanes(AppState* app) {

@@ -107,6 +107,11 @@
 // Time page: file times from the date taken.
 #define IDC_SET_TIME_FROM_DATE_TAKEN 740
 
+// Name page: rename by pattern; Name and Time pages: undo of the last batch.
+#define IDC_PATTERN_RENAME 760
+#define IDC_PATTERN_FIELD 761
+#define IDC_UNDO_NAME_PAGE 762
+#define IDC_UNDO_TIME_PAGE 763
 // Image page: "Rotate upright" (bitmap "RotateUpright"), and the rotations'
 // settings: photos shown upright and the edge blocks.
 #define IDC_UPRIGHT_BOX 800

@@ -73,6 +73,9 @@ const Label kPageLabels[] = {
     {IDC_DATE_FORMAT_LABEL, 502},
     {IDC_FOLDER_FROM_DATE_TAKEN_BOX, 721},
     {IDC_SET_TIME_FROM_DATE_TAKEN, 741},
+    {IDC_PATTERN_RENAME, kTextPatternRename},
+    {IDC_UNDO_NAME_PAGE, kTextUndoLastBatch},
+    {IDC_UNDO_TIME_PAGE, kTextUndoLastBatch},
     {IDC_UPRIGHT_BOX, IDC_UPRIGHT_BOX},  // the box's caption is its help text
     {IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LABEL},
 };

@@ -22,6 +22,7 @@ enum class Kind {
     BitmapButton,  // push button showing a bitmap resource
     CheckBox,
     TextField,    // edit, tab stop, sunken, no horizontal scrolling; limit = characters
+    ScrollingField,  // the same, scrolling sideways for a text longer than the field
     NumberField,  // centred edit, tab stop, sunken
     DigitsField,  // number field with the digits-only style
     DropList,
@@ -66,6 +67,9 @@ const PageControl kPageControls[] = {
     {IDC_STRIP_LAST_LABEL, Kind::CentredLabel, 68, 166, 45, 16, 0, nullptr},
     {IDC_STRIP_LAST_FIELD, Kind::DigitsField, 114, 163, 51, 24, 0, "0"},
     {IDC_STRIP_LAST_UNIT, Kind::Label, 170, 166, 160, 16, 0, nullptr},
+    {IDC_PATTERN_RENAME, Kind::Button, 0, 190, 124, 24, 0, nullptr},
+    {IDC_PATTERN_FIELD, Kind::ScrollingField, 126, 190, 100, 24, 255, "%Y%m%d_%H%M%S"},
+    {IDC_UNDO_NAME_PAGE, Kind::Button, 228, 190, 102, 24, 0, nullptr},
     // Page 1, "Image".
     {IDC_QUANT_TABLE_BOX, Kind::DropList, 0, 0, 50, 100, 0, nullptr},
     {IDC_SHOW_QUANT_TABLE, Kind::Button, 50, 0, 280, 24, 0, nullptr},
@@ -100,6 +104,7 @@ const PageControl kPageControls[] = {
     {IDC_SECOND_FIELD, Kind::NumberField, 190, 81, 38, 24, 0, "0"},
     {IDC_REPAIR_TIME, Kind::Button, 228, 81, 102, 24, 0, nullptr},
     {IDC_SET_TIME_FROM_DATE_TAKEN, Kind::Button, 0, 111, 330, 24, 0, nullptr},
+    {IDC_UNDO_TIME_PAGE, Kind::Button, 0, 139, 164, 24, 0, nullptr},
     // Page 3, "Metadata".
     {IDC_EXIF_FRAME, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
     {IDC_SAVE_EXIF, Kind::Button, 8, 13, 156, 24, 0, nullptr},
@@ -142,7 +147,8 @@ const int kPage0[] = {IDC_UPPER_CASE_EXTENSION, IDC_LOWER_CASE_EXTENSION, IDC_NA
                       IDC_PREFIX, IDC_PREFIX_FIELD, IDC_SUFFIX, IDC_SUFFIX_FIELD, IDC_STRIP_FIRST,
                       IDC_STRIP_FIRST_FIELD, IDC_STRIP_FIRST_LABEL, IDC_STRIP_FIRST_UNIT,
                       IDC_STRIP_LAST, IDC_STRIP_LAST_FIELD, IDC_STRIP_LAST_LABEL,
-                      IDC_STRIP_LAST_UNIT, -1};
+                      IDC_STRIP_LAST_UNIT, IDC_PATTERN_RENAME, IDC_PATTERN_FIELD,
+                      IDC_UNDO_NAME_PAGE, -1};
 const int kPage1[] = {IDC_QUANT_TABLE_BOX, IDC_SHOW_QUANT_TABLE, IDC_MIRROR_X, IDC_MIRROR_Y,
                       IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, IDC_ROTATE_UPRIGHT,
                       IDC_UPRIGHT_BOX, IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LIST, -1};
@@ -150,7 +156,8 @@ const int kPage2[] = {IDC_YEAR_LABEL, IDC_YEAR_FIELD, IDC_MONTH_LABEL, IDC_MONTH
                       IDC_DAY_LABEL, IDC_DAY_FIELD, IDC_HOUR_LABEL, IDC_HOUR_FIELD,
                       IDC_MINUTE_LABEL, IDC_MINUTE_FIELD, IDC_SECOND_LABEL, IDC_SECOND_FIELD,
                       IDC_REPAIR_TIME, IDC_TIME_PAGE_LINE, IDC_SET_CURRENT_TIME, IDC_DATE_PICKER,
-                      IDC_TIME_PICKER, IDC_SET_TIME, IDC_SET_TIME_FROM_DATE_TAKEN, -1};
+                      IDC_TIME_PICKER, IDC_SET_TIME, IDC_SET_TIME_FROM_DATE_TAKEN,
+                      IDC_UNDO_TIME_PAGE, -1};
 const int kPage3[] = {IDC_EXIF_FRAME, IDC_SAVE_EXIF, IDC_REPLACE_EXIF_FROM_FILE, IDC_COPY_EXIF,
                       IDC_REPLACE_EXIF_FROM_CLIPBOARD, IDC_EXPORT_LIST, -1};
 const int kPage4[] = {IDC_LANGUAGE_LABEL, IDC_LANGUAGE_BOX, IDC_PREVIEW_BOX, IDC_IMAGE_DATA_BOX,
@@ -179,6 +186,9 @@ void ClassAndStyle(Kind kind, const wchar_t** cls, DWORD* style, DWORD* ex_style
             break;
         case Kind::TextField:
             *cls = L"EDIT", *style = ES_LEFT | WS_TABSTOP, *ex_style = kSunken;
+            break;
+        case Kind::ScrollingField:
+            *cls = L"EDIT", *style = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, *ex_style = kSunken;
             break;
         case Kind::NumberField:
             *cls = L"EDIT", *style = ES_CENTER | WS_TABSTOP, *ex_style = kSunken;

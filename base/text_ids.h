@@ -47,6 +47,29 @@ constexpr int kTextCannotCreateDirectory = 668;
 // The auto download's progress: "%1 new photos, %2 already imported".
 constexpr int kTextImportCounts = 722;
 
+// Rename by pattern, its preview and the undo of the last batch.
+constexpr int kTextPatternRename = 764;  // button labels
+constexpr int kTextUndoLastBatch = 765;
+constexpr int kTextPreviewCaption = 766;
+constexpr int kTextOldName = 767;  // preview columns
+constexpr int kTextNewName = 768;
+constexpr int kTextNote = 769;
+constexpr int kTextSameAsOtherPhoto = 771;  // preview notes
+constexpr int kTextHeldByOtherFile = 772;
+constexpr int kTextNoDateTaken = 773;
+constexpr int kTextRenameButton = 774;
+constexpr int kTextPhotosToRename = 775;
+constexpr int kTextClashesResolved = 776;
+constexpr int kTextBadPatternName = 777;
+constexpr int kTextNothingRenamed = 778;
+constexpr int kTextStrandedNow = 779;
+constexpr int kTextStrandedOld = 780;
+constexpr int kTextNothingToUndo = 781;
+constexpr int kTextUndone = 782;
+constexpr int kTextLeftAlone = 783;
+constexpr int kTextNotRestored = 784;
+constexpr int kTextJournalNotWritten = 785;
+
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
 constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order

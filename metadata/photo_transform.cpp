@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #ifdef _WIN32
@@ -142,6 +143,76 @@ struct SecondImages {
     int64_t first_position = -1;
 };
 
+// The frame size of a JPEG image held in memory; false without a frame
+// header before the scan.
+bool FrameSizeOf(const std::vector<uint8_t>& jpeg, uint32_t* width, uint32_t* height) {
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        int marker = jpeg[at + 1];
+        size_t length = static_cast<size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+        if (marker == 0xDA || length < 2) return false;
+        if (marker == 0xC0 && length >= 7 && at + 9 <= jpeg.size()) {
+            *height = static_cast<uint32_t>(jpeg[at + 5] << 8 | jpeg[at + 6]);
+            *width = static_cast<uint32_t>(jpeg[at + 7] << 8 | jpeg[at + 8]);
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+// Sets the number that follows `name` as an attribute (name="N") or as an
+// element (<name>N</name>) in an XMP packet; other text stays as it is.
+void SetXmpNumber(std::string* xmp, const std::string& name, uint32_t value) {
+    for (size_t at = xmp->find(name); at != std::string::npos; at = xmp->find(name, at + name.size())) {
+        size_t digits = at + name.size();
+        if (digits < xmp->size() && (*xmp)[digits] == '=') {
+            digits += 1;
+            if (digits < xmp->size() && ((*xmp)[digits] == '"' || (*xmp)[digits] == '\'')) digits += 1;
+        } else if (digits < xmp->size() && (*xmp)[digits] == '>') {
+            digits += 1;
+        } else {
+            continue;
+        }
+        size_t end = digits;
+        while (end < xmp->size() && (*xmp)[end] >= '0' && (*xmp)[end] <= '9') ++end;
+        if (end > digits) xmp->replace(digits, end - digits, std::to_string(value));
+    }
+}
+
+// A turned second image (a gain map, a depth map) whose own XMP states its
+// size: the dimension properties set to the turned frame.
+void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
+    static const char kXmpHeader[] = "http://ns.adobe.com/xap/1.0/";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!FrameSizeOf(*jpeg, &width, &height)) return;
+    size_t at = 2;
+    while (at + 4 <= jpeg->size() && (*jpeg)[at] == 0xFF) {
+        int marker = (*jpeg)[at + 1];
+        size_t length = static_cast<size_t>((*jpeg)[at + 2] << 8 | (*jpeg)[at + 3]);
+        if (marker == 0xDA || length < 2 || at + 2 + length > jpeg->size()) return;
+        size_t header = sizeof kXmpHeader;  // with its terminating zero
+        if (marker == 0xE1 && length - 2 > header && std::memcmp(jpeg->data() + at + 4, kXmpHeader, header) == 0) {
+            std::string xmp(jpeg->begin() + static_cast<std::ptrdiff_t>(at + 4 + header),
+                            jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+            for (const char* name : {"exif:PixelXDimension", "tiff:ImageWidth"}) SetXmpNumber(&xmp, name, width);
+            for (const char* name : {"exif:PixelYDimension", "tiff:ImageLength"}) SetXmpNumber(&xmp, name, height);
+            size_t new_length = 2 + header + xmp.size();
+            if (new_length > 0xFFFF) return;
+            std::vector<uint8_t> segment = {0xFF, 0xE1, static_cast<uint8_t>(new_length >> 8),
+                                            static_cast<uint8_t>(new_length & 0xFF)};
+            segment.insert(segment.end(), kXmpHeader, kXmpHeader + header);
+            segment.insert(segment.end(), xmp.begin(), xmp.end());
+            jpeg->erase(jpeg->begin() + static_cast<std::ptrdiff_t>(at),
+                        jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+            jpeg->insert(jpeg->begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
+            return;
+        }
+        at += 2 + length;
+    }
+}
+
 bool TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header, const MpfIndex& index,
                       TransformFlags flags, EdgeBlocks edges, SecondImages* images) {
     for (size_t i = 1; i < index.images.size(); ++i) {
@@ -159,6 +230,7 @@ bool TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header,
         if (!ReadRange(source, position, image->size, &bytes) ||
             !TransformEmbedded(bytes.data(), bytes.size(), flags, edges, &turned))
             return false;
+        FixXmpDimensions(&turned);
         images->turned.push_back(std::move(turned));
     }
     if (!images->order.empty()) images->first_position = mp_header + images->order.front()->offset;

@@ -17,6 +17,7 @@ struct BatchHost {
     const char* folder;  // the listed folder (UTF-8)
     int sort_column;
     bool sort_descending;
+    const char* settings_path;  // the settings file; the undo journal lies beside it ("": none kept)
 };
 
 // Full UTF-8 paths in list order; a slot may be null (its copy could not be made).

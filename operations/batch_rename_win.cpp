@@ -14,26 +14,30 @@
 #include "operations/batch_loop_win.h"
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
+#include "operations/batch_journal_win.h"
+#include "rules/rename_plan.h"
 
 namespace {
 
-// A name in the folder of path that no file holds, for the first step of a
-// case-only rename.
-bool MoveThroughTemporaryName(const std::wstring& from, const std::wstring& to) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        wchar_t suffix[48];
-        swprintf(suffix, 48, L".vistarium-rename-%lu-%d", GetCurrentProcessId(), attempt);
-        std::wstring temporary = from + suffix;
-        if (!MoveFileW(from.c_str(), temporary.c_str())) {
-            DWORD error = GetLastError();
-            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
-            return false;
-        }
-        if (MoveFileW(temporary.c_str(), to.c_str())) return true;
-        MoveFileW(temporary.c_str(), from.c_str());
-        return false;
-    }
-    return false;
+// A case-only rename as a plan of one file: through a temporary name (Wine
+// reports success for a case-only move but keeps the old name), refused
+// before anything moves when another file holds the name in the other case
+// (a case-sensitive folder), and moved back when the last step fails.
+bool RenameCaseOnly(const char* old_path, const char* new_path, std::string* stranded) {
+    size_t folder_length = static_cast<size_t>(FileNameOf(old_path) - old_path);
+    RenamePlan plan;
+    plan.folder.assign(old_path, folder_length);
+    plan.entries.push_back({old_path + folder_length, new_path + folder_length,
+                            new_path + folder_length, PlanClash::None});
+    PlanOutcome outcome = CarryOutPlan(plan, DiskPlanFileSystem());
+    if (stranded && !outcome.stranded.empty()) *stranded = outcome.stranded.front().now;
+    return outcome.done;
+}
+
+// The full message of a file the rename could not put back: both paths.
+std::string StrandedMessage(const char* old_path, const std::string& now) {
+    return std::string(LoadText(kTextCannotRenameFile)) + "\n\n" + LoadText(kTextStrandedNow) + "\n" + now + "\n" +
+           LoadText(kTextStrandedOld) + "\n" + old_path;
 }
 
 // The new full path of a target, empty when it cannot be made.
@@ -42,14 +46,26 @@ using NameRule = std::string (*)(const char* path, int32_t index, const void* ru
 struct RenameBatch {
     NameRule rule;
     const void* data;
+    UndoJournal journal;
 };
 
 void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
     auto* batch = static_cast<RenameBatch*>(user);
     std::string new_path = batch->rule(path, index, batch->data);
     if (new_path.empty()) return;
-    while (!RenameFileInFolder(path, new_path.c_str()))
-        if (BatchErrorPrompt(run, 651, path) != IDRETRY) break;
+    for (;;) {
+        std::string stranded;
+        if (RenameFileInFolder(path, new_path.c_str(), &stranded)) {
+            JournalRenameDone(&batch->journal, path, new_path);
+            return;
+        }
+        if (!stranded.empty()) {
+            // No retry: the file is no longer under the name the step knows.
+            BatchMessage(run, StrandedMessage(path, stranded).c_str(), path);
+            return;
+        }
+        if (BatchErrorPrompt(run, 651, path) != IDRETRY) return;
+    }
 }
 
 std::string LowerExtension(const char* path, int32_t, const void*) {
@@ -93,13 +109,15 @@ std::string Numbered(const char* path, int32_t index, const void* data) {
 }
 
 bool RunRename(const BatchHost* host, NameRule rule, const void* data) {
-    RenameBatch batch = {rule, data};
-    return RunBatch(host, RenameStep, &batch);
+    RenameBatch batch = {rule, data, {JournalKind::Renames, {}, {}}};
+    if (!RunBatch(host, RenameStep, &batch)) return false;
+    KeepBatchJournal(host, batch.journal);
+    return true;
 }
 
 }  // namespace
 
-bool RenameFileInFolder(const char* old_path, const char* new_path) {
+bool RenameFileInFolder(const char* old_path, const char* new_path, std::string* stranded) {
     if (std::strcmp(old_path, new_path) == 0) {
         return GetFileAttributesW(Utf8ToWide(old_path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -109,10 +127,8 @@ bool RenameFileInFolder(const char* old_path, const char* new_path) {
         std::strncmp(old_path, new_path, folder_length) != 0 ||
         !IsPlainFileName(FileNameOf(new_path)))
         return false;
-    std::wstring from = Utf8ToWide(old_path);
-    std::wstring to = Utf8ToWide(new_path);
-    if (SameNameIgnoringCase(old_path, new_path)) return MoveThroughTemporaryName(from, to);
-    return MoveFileW(from.c_str(), to.c_str()) != FALSE;
+    if (SameNameIgnoringCase(old_path, new_path)) return RenameCaseOnly(old_path, new_path, stranded);
+    return MoveFileW(Utf8ToWide(old_path).c_str(), Utf8ToWide(new_path).c_str()) != FALSE;
 }
 
 bool ChangeExtensionCase(const BatchHost* host, bool upper) {
@@ -139,10 +155,11 @@ bool RenumberFiles(const BatchHost* host, uint64_t offset) {
     for (int32_t i = 0; i < targets.count; ++i) targets.paths[i] = const_cast<char*>(order[i]);
     Numbering numbering = {host->folder, offset,
                            NumberWidth(static_cast<size_t>(targets.count))};
-    RenameBatch batch = {Numbered, &numbering};
+    RenameBatch batch = {Numbered, &numbering, {JournalKind::Renames, {}, {}}};
     RunBatchLoop(host, &targets, 1, RenameStep, &batch);
     ReleaseTargetFiles(&targets);
     RefreshFileList(host);
+    KeepBatchJournal(host, batch.journal);
     return true;
 }
 
@@ -156,12 +173,22 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
         AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExtensionChange), LoadText(kTextWarning),
                       MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
-    if (!RenameFileInFolder(old_path.c_str(), target.path.c_str())) {
-        AppMessageBox(host->instance, host->owner, LoadText(kTextCannotRenameFile), old_path.c_str(),
-                      MB_OK | MB_ICONERROR);
+    std::string stranded;
+    if (!RenameFileInFolder(old_path.c_str(), target.path.c_str(), &stranded)) {
+        std::string message =
+            stranded.empty() ? LoadText(kTextCannotRenameFile) : StrandedMessage(old_path.c_str(), stranded);
+        AppMessageBox(host->instance, host->owner, message.c_str(), old_path.c_str(), MB_OK | MB_ICONERROR);
+        // The row stands for the file where it is now, never for a name that is gone.
+        if (!stranded.empty()) {
+            SetLabelAfterEdit(host->list, row, FileNameOf(stranded.c_str()));
+            *new_path = stranded;
+        }
         return false;
     }
     *new_path = target.path;
+    UndoJournal journal = {JournalKind::Renames, {}, {}};
+    JournalRenameDone(&journal, old_path, target.path);
+    KeepBatchJournal(host, journal);
     if (target.completed) SetLabelAfterEdit(host->list, row, target.label);
     return true;
 }

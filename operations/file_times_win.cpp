@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "metadata/date_taken.h"
+#include "operations/batch_journal_win.h"
 #include "operations/batch_loop_win.h"
 #include "platform/holders_win.h"
 #include "platform/local_time_win.h"
@@ -25,7 +26,12 @@ struct TimeBatch {
     const void* data;
     bool retry;             // Abort, Retry, Ignore on a failed write; OK only otherwise
     bool reads_date_taken;  // read before the file is opened exclusively
+    UndoJournal journal;
 };
+
+uint64_t FileTimeValue(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
 
 void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     auto* batch = static_cast<TimeBatch*>(user);
@@ -44,7 +50,11 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
         FILETIME result = {};
         if (GetFileTime(file.Get(), nullptr, nullptr, &current) &&
             batch->compute(current, taken, &result, batch->data)) {
-            while (!SetFileTime(file.Get(), nullptr, nullptr, &result)) {
+            for (;;) {
+                if (SetFileTime(file.Get(), nullptr, nullptr, &result)) {
+                    batch->journal.times.push_back({path, FileTimeValue(current), FileTimeValue(result)});
+                    break;
+                }
                 if (!batch->retry) {
                     BatchErrorMessage(run, kTextCannotSetFileTime, path);
                     break;
@@ -56,9 +66,21 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     if (read_only) SetFileAttributesW(wide.c_str(), attributes);
 }
 
+// The batch, and its journal kept for the undo.
+bool RunTimeBatch(const BatchHost* host, TimeBatch* batch) {
+    if (!RunBatch(host, TimeStep, batch)) return false;
+    KeepBatchJournal(host, batch->journal);
+    return true;
+}
+
 // The local time with the offset of its own date, not today's.
 bool LocalTime(const FILETIME&, const DateTaken&, FILETIME* result, const void* data) {
     return LocalTimeToFileTime(*static_cast<const SYSTEMTIME*>(data), result);
+}
+
+bool GivenInstant(const FILETIME&, const DateTaken&, FILETIME* result, const void* data) {
+    *result = *static_cast<const FILETIME*>(data);
+    return true;
 }
 
 bool ShiftedTime(const FILETIME& current, const DateTaken&, FILETIME* result, const void* data) {
@@ -98,16 +120,21 @@ bool TakenTime(const FILETIME&, const DateTaken& taken, FILETIME* result, const 
 }  // namespace
 
 bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time) {
-    TimeBatch batch = {LocalTime, &local_time, false, false};
-    return RunBatch(host, TimeStep, &batch);
+    TimeBatch batch = {LocalTime, &local_time, false, false, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(host, &batch);
 }
 
 bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets) {
-    TimeBatch batch = {ShiftedTime, &offsets, true, false};
+    TimeBatch batch = {ShiftedTime, &offsets, true, false, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(host, &batch);
+}
+
+bool SetFileTimesToInstant(const BatchHost* host, const FILETIME& utc) {
+    TimeBatch batch = {GivenInstant, &utc, false, false};
     return RunBatch(host, TimeStep, &batch);
 }
 
 bool SetFileTimesFromDateTaken(const BatchHost* host) {
-    TimeBatch batch = {TakenTime, nullptr, true, true};
-    return RunBatch(host, TimeStep, &batch);
+    TimeBatch batch = {TakenTime, nullptr, true, true, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(host, &batch);
 }

@@ -11,6 +11,10 @@
 // Every target gets local_time (converted to UTC). False when the targets
 // could not be collected.
 bool SetFileTimes(const BatchHost* host, const SYSTEMTIME& local_time);
+// Every target gets the instant utc as it is, with the failure handling of
+// SetFileTimes (the current time: a local reading of now would be ambiguous
+// in the hour the clocks go back).
+bool SetFileTimesToInstant(const BatchHost* host, const FILETIME& utc);
 // Every target's last-write time, broken down in UTC, shifted by offsets.
 bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets);
 // Every target's last-write time set to the moment its photo was taken: the

@@ -446,6 +446,38 @@ TEST(PhotoTransform, MpfSecondImageTurnedAndIndexRewritten) {
     EXPECT_LT(mean, 1.0);
 }
 
+// A gain map whose own XMP states its size gets the turned size there; the
+// photo's own XMP is not touched.
+TEST(PhotoTransform, MpfGainMapXmpDimensionsFollowTheTurn) {
+    REQUIRE_ORIENT_PEERS();
+    REQUIRE_CORPUS();
+    std::string dir = Scratch("photo-mpf-xmp");
+    std::string map = MakeJpeg(dir, "gainmap", 152, 112, "-quality 85 -sample 1x1");
+    std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                      "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+                      "tiff:ImageWidth=\"152\" tiff:ImageLength='112'><exif:PixelXDimension>152"
+                      "</exif:PixelXDimension><exif:PixelYDimension>112</exif:PixelYDimension>"
+                      "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::vector<uint8_t> gain_map = WithSegments(ReadBytes(map), {MakeSegment(0xE1, xmp)});
+    std::string source = dir + "/mpf.jpg";
+    WriteBytes(source, MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"), gain_map));
+    std::string out = dir + "/mpf-up.jpg";
+    ASSERT_EQ(Turn(source, out, kUprightOnly, EdgeBlocks::Keep), PhotoResult::Turned);
+    std::string second = dir + "/second.jpg";
+    ASSERT_EQ(Shell("exiftool -b -MPImage2 " + Quote(out) + " > " + Quote(second)), 0);
+    auto values = ExifValues({second}, "-XMP-tiff:all -XMP-exif:all");
+    EXPECT_EQ(values[second]["ImageWidth"], "112");
+    EXPECT_EQ(values[second]["ImageHeight"], "152");
+    EXPECT_EQ(values[second]["ExifImageWidth"], "112");
+    EXPECT_EQ(values[second]["ExifImageHeight"], "152");
+    Picture picture;
+    ASSERT_TRUE(Decode(second, &picture));
+    EXPECT_EQ(picture.width, 112);
+    EXPECT_EQ(picture.height, 152);
+}
+
 TEST(PhotoTransform, MpfSecondImageThatCannotBeTurnedRefusesTheFile) {
     REQUIRE_ORIENT_PEERS();
     REQUIRE_CORPUS();

@@ -11,6 +11,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "base/texts.h"
 #include "app/control_ids.h"
 #include "controls/progress_dialog_win.h"
 #include "operations/photo_rewrite_win.h"
@@ -380,6 +381,35 @@ TEST_F(BatchTransformTest, UprightTurnsWhatIsShownAndSkipsUprightPhotos) {
     PressButton(250);
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), turned);
     ExpectCopiesGone();
+}
+
+// With the edge setting "refuse", a photo whose partial bottom row a turn
+// would bring to the top is left as it was and the user is told why.
+TEST_F(BatchTransformTest, RefusedEdgeBlocksLeaveThePhotoAndSayWhy) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    FileBytes photo = ReadAll(WindowsFolder(corpus) + "orientation\\landscape_1.jpg");  // 600 x 450, 8 x 8 MCUs
+    if (photo.empty()) GTEST_SKIP() << "landscape_1.jpg";
+    WriteAll(folder_ + "a.jpg", photo);
+    SetWriteTime(folder_ + "a.jpg", kOldTime);
+    g_app.edge_blocks = 2;
+    ShowCurrentFolder();
+    SelectNames({"a.jpg"});
+    PromptAnswers answers{{IDOK}, {}};
+    ArmPrompts(&answers);
+    PressButton(249);  // mirror by Y
+    DisarmPrompts();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, LoadText(790));
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo);
+    EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime);
+    // A mirror by X moves no partial column (600 is whole MCUs): done without a word.
+    answers = PromptAnswers{};
+    ArmPrompts(&answers);
+    PressButton(248);
+    DisarmPrompts();
+    EXPECT_TRUE(answers.seen.empty());
+    EXPECT_NE(ReadAll(folder_ + "a.jpg"), photo);
 }
 
 }  // namespace

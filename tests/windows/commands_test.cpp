@@ -529,8 +529,9 @@ TEST_F(CommandsTest, RightClickShowsTheHelpOfTheControlUnderIt) {
     EXPECT_EQ(ShownHelp(), "");
     RECT panel;
     GetWindowRect(g_app.page_panel, &panel);
+    POINT offset_row = CentreOf(Page(IDC_OFFSET_FIELD));
     EXPECT_FALSE(ShowContextHelp(&g_app.context_help, g_app.page_panel, WM_CONTEXTMENU, 0,
-                                 MAKELPARAM(panel.right - 5, panel.bottom - 5), -1, -1, -1, -1));
+                                 MAKELPARAM(panel.right - 5, offset_row.y), -1, -1, -1, -1));
     EXPECT_EQ(ShownHelp(), "");
 
     // The information pane explains itself.

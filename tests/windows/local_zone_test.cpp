@@ -82,6 +82,19 @@ TEST_F(ZoneTest, DateTakenSetsTheInstantWhereTheOffsetIsKnown) {
     EXPECT_EQ(ReadAll(folder + "c.jpg"), kBytes);
 }
 
+TEST_F(ZoneTest, CurrentTimeIsTheInstantItself) {
+    std::string folder = StartOnFolder("zone-now", {"a.jpg"}, kBytes);
+    SetWriteTime(folder + "a.jpg", Utc(2004, 1, 31, 12, 0, 0));
+    FILETIME before, after;
+    GetSystemTimeAsFileTime(&before);
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_SET_CURRENT_TIME, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_SET_CURRENT_TIME)));
+    GetSystemTimeAsFileTime(&after);
+    uint64_t written = WriteTime(folder + "a.jpg");
+    EXPECT_GE(written, (uint64_t{before.dwHighDateTime} << 32) | before.dwLowDateTime);
+    EXPECT_LE(written, (uint64_t{after.dwHighDateTime} << 32) | after.dwLowDateTime);
+}
+
 TEST_F(ZoneTest, ZoneRulesOfEachDate) {
     if (!InBerlin()) GTEST_SKIP() << "needs TZ=Europe/Berlin";
     std::string folder = StartOnFolder("zone-rules", {"a.jpg"}, kBytes);

@@ -17,3 +17,8 @@ struct DurableReplace;
 bool ReportReplaceStep(const char* path, const DurableReplace& replace);  // rewrite_report.cpp
 int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
 int RunSetTime(int argc, char** argv);      // cmd_date.cpp
+int RunRename(int argc, char** argv);       // cmd_rename.cpp
+int RunUndo(int argc, char** argv);         // cmd_rename.cpp
+
+// The path of the running program (UTF-8); the undo journal lies beside it.
+const char* CliProgramPath();

@@ -1,6 +1,7 @@
 // vistarium-cli: the engine's command-line face, for scripting and measurement.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ const CliCommand kCommands[] = {
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
+    {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
+    {"undo", RunUndo, "undo"},
 };
 
 int Usage() {
@@ -36,11 +39,24 @@ int Usage() {
     return 2;
 }
 
+std::string g_program_path;
+
 }  // namespace
+
+const char* CliProgramPath() {
+    return g_program_path.c_str();
+}
 
 static int RunCli(int argc, char** argv) {
     UseVistariumTexts();
     if (argc < 2) return Usage();
+#ifdef _WIN32
+    g_program_path = argv[0];
+#else
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    g_program_path = error ? argv[0] : self.string();
+#endif
     for (const CliCommand& command : kCommands) {
         if (std::strcmp(argv[1], command.name) == 0) {
             int status = command.run(argc - 2, argv + 2);

@@ -1,0 +1,287 @@
+// Rename by pattern through its preview, the undo of the last batch, and the
+// renames between names that differ only in case in a case-sensitive folder,
+// through the real main window on real files; names and bytes checked on disk.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_state_win.h"
+#include "app/control_ids.h"
+#include "base/file_io.h"
+#include "operations/batch_journal_win.h"
+#include "operations/batch_rename_win.h"
+#include "operations/file_times_win.h"
+#include "operations/pattern_rename_win.h"
+#include "operations/rename_preview_win.h"
+#include "support/wine_drive_win.h"
+#include "batch_test_support.h"
+#include "main_window_harness.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using Contents = std::map<std::string, FileBytes>;
+
+AppState& g_app = *GetAppState();
+
+// What the preview showed, and the button the test pressed on it.
+struct PreviewSeen {
+    int press = IDOK;
+    bool shown = false;
+    std::string summary;
+    std::vector<std::vector<std::string>> rows;  // old, new, note
+};
+PreviewSeen* g_preview = nullptr;
+
+std::string Cell(HWND list, int row, int column) {
+    wchar_t text[512] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return WideToUtf8(text);
+}
+
+BOOL CALLBACK FindPreview(HWND window, LPARAM result) {
+    if (IsWindowVisible(window) && GetDlgItem(window, kPreviewList)) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK PreviewTimer(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPreview, reinterpret_cast<LPARAM>(&dialog));
+    if (!g_preview || !dialog || g_preview->shown) return;
+    g_preview->shown = true;
+    HWND list = GetDlgItem(dialog, kPreviewList);
+    int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row)
+        g_preview->rows.push_back({Cell(list, row, 0), Cell(list, row, 1), Cell(list, row, 2)});
+    wchar_t summary[256] = {};
+    GetDlgItemTextW(dialog, kPreviewSummary, summary, 256);
+    g_preview->summary = WideToUtf8(summary);
+    // The button's own command, as its click sends it.
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(g_preview->press, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, g_preview->press)));
+}
+
+// Runs the pattern rename of the page with the preview answered by press.
+PreviewSeen RenameThroughPreview(const wchar_t* pattern, const wchar_t* offset, int press) {
+    PreviewSeen seen;
+    seen.press = press;
+    g_preview = &seen;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, PreviewTimer);
+    SetDlgItemTextW(g_app.page_panel, IDC_PATTERN_FIELD, pattern);
+    SetDlgItemTextW(g_app.page_panel, 208, offset);
+    // The button's click, as the page sends it.
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_PATTERN_RENAME, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_PATTERN_RENAME)));
+    KillTimer(nullptr, timer);
+    g_preview = nullptr;
+    return seen;
+}
+
+void ClickUndo(int button) {
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, button)));
+}
+
+Contents ContentsOf(const std::string& folder) {
+    Contents contents;
+    for (const std::string& name : NamesOnDisk(folder)) contents[name] = ReadAll(folder + name);
+    return contents;
+}
+
+// The fixture photo with the file's own name after its end, so that each
+// file's bytes tell which one it is; all share one date taken.
+FileBytes PhotoNamed(const std::string& name) {
+    FileBytes bytes = FixturePhoto();
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    return bytes;
+}
+
+class PatternRenameTest : public ::testing::Test {
+   protected:
+    void TearDown() override {
+        DisarmPrompts();
+        CloseMainWindow();
+        if (!unix_folder_.empty()) RunUnixShell("rm -rf '" + unix_folder_ + "'");
+    }
+    void Start(const Names& photos) {
+        folder_ = StartOnFolder("pattern-rename", {}, {});
+        for (const std::string& name : photos) WriteAll(folder_ + name, PhotoNamed(name));
+        ShowCurrentFolder();
+    }
+    // A folder on the Linux side, where names differing only in case can stand side by side.
+    void StartCaseSensitive(const std::string& script) {
+        unix_folder_ = MakeUnixScratch("case-rename");
+        ASSERT_FALSE(unix_folder_.empty());
+        ASSERT_EQ(RunUnixShell("cd '" + unix_folder_ + "' && " + script), 0);
+        folder_ = WindowsFolder(WindowsPathOfUnix(unix_folder_));
+        ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n"));
+        snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder_.c_str());
+        ShowCurrentFolder();
+    }
+
+    std::string folder_;
+    std::string unix_folder_;
+};
+
+TEST_F(PatternRenameTest, PreviewShowsEveryNameAndResolvesABurstAndATakenName) {
+    Start({"c.jpg", "a.JPG", "b.jpg", "20040630_233000.jpg"});
+    Contents before = ContentsOf(folder_);
+    SelectNames({"c.jpg", "a.JPG", "b.jpg"});
+
+    PreviewSeen cancelled = RenameThroughPreview(L"%Y%m%d_%H%M%S", L"1", IDCANCEL);
+    ASSERT_TRUE(cancelled.shown);
+    EXPECT_EQ(ContentsOf(folder_), before);
+
+    PreviewSeen seen = RenameThroughPreview(L"%Y%m%d_%H%M%S", L"1", IDOK);
+    ASSERT_TRUE(seen.shown);
+    // One second for all three: the counter order is the names', the
+    // extension keeps its case, and the plain name is another file's.
+    const std::vector<std::vector<std::string>> expected = {
+        {"a.JPG", "20040630_233000 (2).JPG", "name held by another file: number added"},
+        {"b.jpg", "20040630_233000 (3).jpg", "same name as another photo: number added"},
+        {"c.jpg", "20040630_233000 (4).jpg", "same name as another photo: number added"},
+    };
+    EXPECT_EQ(seen.rows, expected);
+    EXPECT_EQ(seen.summary, "Photos to rename: 3    Names given a number: 3");
+    Contents after = ContentsOf(folder_);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& row : expected) EXPECT_EQ(after[row[1]], before[row[0]]) << row[1];
+    EXPECT_EQ(ListNames().size(), 4u);
+
+    // Undo from the Time page's button: the last batch, whatever page it came from.
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    ClickUndo(IDC_UNDO_TIME_PAGE);
+    DisarmPrompts();
+    EXPECT_EQ(ContentsOf(folder_), before);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, "Files restored: 3");
+    Names listed = ListNames();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, NamesOnDisk(folder_));
+
+    // The journal is used up.
+    PromptAnswers again;
+    ArmPrompts(&again);
+    ClickUndo(IDC_UNDO_NAME_PAGE);
+    DisarmPrompts();
+    ASSERT_EQ(again.seen.size(), 1u);
+    EXPECT_EQ(again.seen[0].text, "There is no batch to undo.");
+}
+
+TEST_F(PatternRenameTest, CounterAndOldNameAndANameThatCannotBeUsed) {
+    Start({"x.jpg", "y.jpg"});
+    SelectNames({});
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    PreviewSeen refused = RenameThroughPreview(L"%Y/%n", L"1", IDOK);
+    DisarmPrompts();
+    EXPECT_FALSE(refused.shown);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text,
+              "The pattern gives a name that cannot be used:\n\"2004/001.jpg\"");
+
+    PreviewSeen seen = RenameThroughPreview(L"%f_%n", L"7", IDOK);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"x_007.jpg", "y_008.jpg"}));
+    EXPECT_EQ(ReadAll(folder_ + "y_008.jpg"), PhotoNamed("y.jpg"));
+}
+
+TEST_F(PatternRenameTest, UndoOfAPartRenameRestoresASwapAndLeavesAChangedFileAlone) {
+    Start({"a.jpg", "b.jpg", "c.jpg"});
+    Contents before = ContentsOf(folder_);
+    SelectNames({});
+    EXPECT_TRUE(AddPrefixSuffix(TestHost(), "x_", nullptr));
+    ASSERT_EQ(NamesOnDisk(folder_), (Names{"x_a.jpg", "x_b.jpg", "x_c.jpg"}));
+    // Changed since the batch: left where it is.
+    WriteAll(folder_ + "x_c.jpg", PhotoNamed("edited"));
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    ClickUndo(IDC_UNDO_NAME_PAGE);
+    DisarmPrompts();
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "b.jpg", "x_c.jpg"}));
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, "Files restored: 2\n\nLeft alone, changed or moved since the batch:\n" +
+                                        folder_ + "x_c.jpg");
+}
+
+TEST_F(PatternRenameTest, UndoOfATimeBatchRestoresTheTimesOfUntouchedFiles) {
+    Start({"a.jpg", "b.jpg"});
+    const uint64_t kOld = 127000000001234567ull;  // 2003, with sub-second ticks
+    SetWriteTime(folder_ + "a.jpg", kOld);
+    SetWriteTime(folder_ + "b.jpg", kOld);
+    SelectNames({});
+    SYSTEMTIME local = {2021, 7, 0, 1, 12, 0, 0, 0};
+    EXPECT_TRUE(SetFileTimes(TestHost(), local));
+    uint64_t set = WriteTime(folder_ + "a.jpg");
+    ASSERT_NE(set, kOld);
+    SetWriteTime(folder_ + "b.jpg", set + 10000000);  // touched since
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    ClickUndo(IDC_UNDO_TIME_PAGE);
+    DisarmPrompts();
+    EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOld);
+    EXPECT_EQ(WriteTime(folder_ + "b.jpg"), set + 10000000);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_NE(answers.seen[0].text.find(folder_ + "b.jpg"), std::string::npos);
+}
+
+TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheList) {
+    StartCaseSensitive("printf one > IMG.JPG && printf two > IMG.jpg && printf three > Photo.JPG && "
+                       "printf four > photo.jpg");
+    Names all = {"IMG.JPG", "IMG.jpg", "Photo.JPG", "photo.jpg"};
+    ASSERT_EQ(NamesOnDisk(folder_), all);
+    // Lower-case extension of IMG.JPG: IMG.jpg is another photo; Ignore.
+    SelectNames({"IMG.JPG"});
+    PromptAnswers answers{{IDIGNORE}, {}};
+    ArmPrompts(&answers);
+    EXPECT_TRUE(ChangeExtensionCase(TestHost(), false));
+    DisarmPrompts();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, "Cannot rename file");
+    EXPECT_EQ(NamesOnDisk(folder_), all);
+    EXPECT_EQ(ReadAll(folder_ + "IMG.JPG"), (FileBytes{'o', 'n', 'e'}));
+
+    // F2: Photo.JPG -> photo.jpg while photo.jpg exists.
+    SelectNames({"Photo.JPG"});
+    HWND list = g_app.file_list;
+    SetFocus(list);
+    SendMessageW(list, WM_KEYDOWN, VK_F2, 0);
+    PumpPostedMessages();
+    HWND editor = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(editor, nullptr);
+    SetWindowTextW(editor, L"photo.jpg");
+    PromptAnswers edit;
+    ArmPrompts(&edit);
+    SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
+    PumpPostedMessages();
+    DisarmPrompts();
+    ASSERT_EQ(edit.seen.size(), 1u);
+    EXPECT_EQ(edit.seen[0].text, "Cannot rename file");
+    EXPECT_EQ(NamesOnDisk(folder_), all);
+    Names listed = ListNames();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, all);
+
+    // A case-only rename where nothing stands in the way still works.
+    RunUnixShell("rm '" + unix_folder_ + "/photo.jpg'");
+    ShowCurrentFolder();
+    SelectNames({"Photo.JPG"});
+    EXPECT_TRUE(ChangeExtensionCase(TestHost(), false));
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"IMG.JPG", "IMG.jpg", "Photo.jpg"}));
+    EXPECT_EQ(ReadAll(folder_ + "Photo.jpg"), (FileBytes{'t', 'h', 'r', 'e', 'e'}));
+}
+
+}  // namespace
