@@ -102,6 +102,7 @@ struct DateResult {
 struct DateReader {
     std::thread worker;
     std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};  // the worker has read its last file
     std::mutex lock;
     std::vector<DateResult> read;  // under lock: read, not yet shown
     std::vector<int> row_of;       // row of each item value, checked before use
@@ -140,7 +141,7 @@ void DateTakenText(const std::wstring& path, char* text) {
 
 void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
     for (const DateJob& job : jobs) {
-        if (reader->stop.load()) return;
+        if (reader->stop.load()) break;
         DateResult result;
         result.value = job.value;
         DateTakenText(job.path, result.text);
@@ -148,9 +149,10 @@ void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
         try {
             reader->read.push_back(result);
         } catch (const std::bad_alloc&) {
-            return;  // the rest of the column stays empty
+            break;  // the rest of the column stays empty
         }
     }
+    reader->done = true;
 }
 
 int RowOfValue(HWND list, DateReader* reader, LPARAM value) {
@@ -193,6 +195,7 @@ void FinishDateReader(HWND list, DateReader* reader, bool stop) {
     if (stop) reader->stop = true;
     if (reader->worker.joinable()) reader->worker.join();
     reader->stop = false;
+    reader->done = false;
     KillTimer(list, kDateTimer);
     if (stop) {
         std::lock_guard<std::mutex> hold(reader->lock);
@@ -208,7 +211,10 @@ void CALLBACK DateTimerTick(HWND list, UINT, UINT_PTR, DWORD) {
         KillTimer(list, kDateTimer);
         return;
     }
+    // The last dates are shown after the worker is done: then the timer ends.
+    bool done = reader->done.load();
     ShowReadDates(list, reader);
+    if (done) FinishDateReader(list, reader, false);
 }
 
 // How often a long fill lets the list and the other windows repaint, so that
