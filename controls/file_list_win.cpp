@@ -151,6 +151,7 @@ struct DateResult {
 struct DateReader {
     std::thread worker;
     std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};  // the worker has read its last file
     std::mutex lock;
     std::vector<DateResult> read;  // under lock: read, not yet shown
     std::vector<int> row_of;       // row of each item value, checked before use
@@ -189,7 +190,7 @@ void DateTakenText(const std::wstring& path, char* text) {
 
 void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
     for (const DateJob& job : jobs) {
-        if (reader->stop.load()) return;
+        if (reader->stop.load()) break;
         DateResult result;
         result.value = job.value;
         DateTakenText(job.path, result.text);
@@ -197,9 +198,10 @@ void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
         try {
             reader->read.push_back(result);
         } catch (const std::bad_alloc&) {
-            return;  // the rest of the column stays empty
+            break;  // the rest of the column stays empty
         }
     }
+    reader->done = true;
 }
 
 int RowOfValue(HWND list, DateReader* reader, LPARAM value) {
@@ -242,6 +244,7 @@ void FinishDateReader(HWND list, DateReader* reader, bool stop) {
     if (stop) reader->stop = true;
     if (reader->worker.joinable()) reader->worker.join();
     reader->stop = false;
+    reader->done = false;
     KillTimer(list, kDateTimer);
     if (stop) {
         std::lock_guard<std::mutex> hold(reader->lock);
@@ -257,7 +260,10 @@ void CALLBACK DateTimerTick(HWND list, UINT, UINT_PTR, DWORD) {
         KillTimer(list, kDateTimer);
         return;
     }
+    // The last dates are shown after the worker is done: then the timer ends.
+    bool done = reader->done.load();
     ShowReadDates(list, reader);
+    if (done) FinishDateReader(list, reader, false);
 }
 
 std::string NameOfRow(HWND list, int row) {
@@ -662,6 +668,11 @@ struct LabelAfterEdit {
     std::wstring text;
 };
 
+// Labels posted and not yet set, kept with the list; the subclass goes once
+// the last is set, so that the list runs unsubclassed otherwise (under Wine
+// a subclassed list view fills several times slower).
+constexpr wchar_t kPendingLabelsProperty[] = L"VistariumPendingLabels";
+
 LRESULT CALLBACK LabelAfterEditProc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                     DWORD_PTR) {
     if (message != kLabelAfterEditMessage) return DefSubclassProc(list, message, wparam, lparam);
@@ -672,6 +683,13 @@ LRESULT CALLBACK LabelAfterEditProc(HWND list, UINT message, WPARAM wparam, LPAR
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(label->row),
                  reinterpret_cast<LPARAM>(&item));
     delete label;
+    auto pending = reinterpret_cast<INT_PTR>(GetPropW(list, kPendingLabelsProperty)) - 1;
+    if (pending > 0) {
+        SetPropW(list, kPendingLabelsProperty, reinterpret_cast<HANDLE>(pending));
+    } else {
+        RemovePropW(list, kPendingLabelsProperty);
+        RemoveWindowSubclass(list, LabelAfterEditProc, kLabelAfterEditSubclass);
+    }
     return 0;
 }
 
@@ -679,7 +697,13 @@ LRESULT CALLBACK LabelAfterEditProc(HWND list, UINT message, WPARAM wparam, LPAR
 
 void SetLabelAfterEdit(HWND list, int row, const std::string& label) {
     if (!list || !SetWindowSubclass(list, LabelAfterEditProc, kLabelAfterEditSubclass, 0)) return;
-    auto* pending = new LabelAfterEdit{row, Utf8ToWide(label.c_str())};
-    if (!PostMessageW(list, kLabelAfterEditMessage, 0, reinterpret_cast<LPARAM>(pending)))
-        delete pending;
+    auto* label_copy = new LabelAfterEdit{row, Utf8ToWide(label.c_str())};
+    if (!PostMessageW(list, kLabelAfterEditMessage, 0, reinterpret_cast<LPARAM>(label_copy))) {
+        delete label_copy;
+        if (!GetPropW(list, kPendingLabelsProperty))
+            RemoveWindowSubclass(list, LabelAfterEditProc, kLabelAfterEditSubclass);
+        return;
+    }
+    auto pending = reinterpret_cast<INT_PTR>(GetPropW(list, kPendingLabelsProperty)) + 1;
+    SetPropW(list, kPendingLabelsProperty, reinterpret_cast<HANDLE>(pending));
 }

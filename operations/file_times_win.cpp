@@ -130,8 +130,8 @@ bool RepairFileTimes(const BatchHost* host, const TimeOffsets& offsets) {
 }
 
 bool SetFileTimesToInstant(const BatchHost* host, const FILETIME& utc) {
-    TimeBatch batch = {GivenInstant, &utc, false, false};
-    return RunBatch(host, TimeStep, &batch);
+    TimeBatch batch = {GivenInstant, &utc, false, false, {JournalKind::Times, {}, {}}};
+    return RunTimeBatch(host, &batch);
 }
 
 bool SetFileTimesFromDateTaken(const BatchHost* host) {

@@ -301,6 +301,9 @@ TEST(UndoJournal, AJournalCutShortOrDamagedIsNotRead) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         EXPECT_FALSE(ReadUndoJournal(path, &read)) << text;
     }
+    // A journal that cannot be written says so and leaves nothing half-written.
+    EXPECT_FALSE(WriteUndoJournal(dir + "missing/vistarium-undo.txt", journal));
+    EXPECT_FALSE(std::filesystem::exists(dir + "missing"));
     // An empty batch leaves no journal behind.
     ASSERT_TRUE(WriteUndoJournal(path, {JournalKind::Renames, {}, {}}));
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -99,9 +99,13 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
-// Decodes with djpeg (extra options such as -dct float -nosmooth) to PNM.
+// Decodes with djpeg (extra options such as -dct float -nosmooth) to PNM. The
+// PNM goes to a scratch folder, never beside the JPEG: the camera corpus is
+// shared and other tests read every file in it.
 inline bool Decode(const std::string& jpg, Picture* picture, const std::string& options = "") {
-    std::string pnm = jpg + ".pnm";
+    static const std::string folder = Scratch("djpeg");
+    static int sequence = 0;
+    std::string pnm = folder + "/" + std::to_string(sequence++) + ".pnm";
     if (Shell("djpeg " + options + " -pnm -outfile '" + pnm + "' '" + jpg + "' 2>/dev/null") != 0) return false;
     std::vector<uint8_t> bytes = ReadBytes(pnm);
     std::remove(pnm.c_str());

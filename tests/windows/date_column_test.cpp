@@ -102,3 +102,17 @@ TEST_F(DateColumnTest, LayoutKeepsTheColumnsPlaceAndWidth) {
     ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n[List]\r\nColumns=2:150,0:200,1:80,\r\n"));
     EXPECT_EQ(FileListColumnLayout(g_app.file_list), "2:150,0:200,1:" + time + ",3:100,");
 }
+
+TEST_F(DateColumnTest, DatesArriveWhileMessagesAreServed) {
+    WriteAll(folder_ + "c.jpg", PhotoTaken("2010:10:10 10:10:10"));
+    FillFileList(g_app.file_list, g_app.current_folder, false, 0, false);
+    // Served as the program's message loop serves them, without waiting.
+    ULONGLONG give_up = GetTickCount64() + 10000;
+    while (CellText(g_app.file_list, 2, kDateTakenColumn).empty() && GetTickCount64() < give_up) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(10);
+    }
+    EXPECT_EQ(Column(kDateTakenColumn), (std::vector<std::string>{"2021-07-01   12:00:00", "2019-12-31   23:59:59",
+                                                                  "2010-10-10   10:10:10", "2024-02-29   08:00:00"}));
+}

@@ -82,6 +82,27 @@ TEST_F(ZoneTest, DateTakenSetsTheInstantWhereTheOffsetIsKnown) {
     EXPECT_EQ(ReadAll(folder + "c.jpg"), kBytes);
 }
 
+TEST_F(ZoneTest, TimesFromDateTakenAndTheCurrentTimeComeUndone) {
+    std::string folder = StartOnFolder("zone-undo", {"a.jpg", "b.jpg"}, kBytes);
+    WriteAll(folder + "a.jpg", PhotoTaken("2021:10:31 02:30:00", "", "+01:00"));
+    const uint64_t kOld = Utc(2004, 1, 31, 12, 0, 0);
+    for (const char* name : {"a.jpg", "b.jpg"}) SetWriteTime(folder + name, kOld);
+    ShowCurrentFolder();
+    SelectNames({});
+    for (int command : {IDC_SET_TIME_FROM_DATE_TAKEN, IDC_SET_CURRENT_TIME}) {
+        SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, command)));
+        EXPECT_NE(WriteTime(folder + "a.jpg"), kOld) << command;
+        PromptAnswers answers;
+        ArmPrompts(&answers);
+        SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_UNDO_TIME_PAGE, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_UNDO_TIME_PAGE)));
+        DisarmPrompts();
+        EXPECT_EQ(WriteTime(folder + "a.jpg"), kOld) << command;
+        EXPECT_EQ(WriteTime(folder + "b.jpg"), kOld) << command;
+    }
+}
+
 TEST_F(ZoneTest, CurrentTimeIsTheInstantItself) {
     std::string folder = StartOnFolder("zone-now", {"a.jpg"}, kBytes);
     SetWriteTime(folder + "a.jpg", Utc(2004, 1, 31, 12, 0, 0));
