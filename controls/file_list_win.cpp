@@ -491,6 +491,11 @@ struct LabelAfterEdit {
     std::wstring text;
 };
 
+// Labels posted and not yet set, kept with the list; the subclass goes once
+// the last is set, so that the list runs unsubclassed otherwise (under Wine
+// a subclassed list view fills several times slower).
+constexpr wchar_t kPendingLabelsProperty[] = L"VistariumPendingLabels";
+
 LRESULT CALLBACK LabelAfterEditProc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                     DWORD_PTR) {
     if (message != kLabelAfterEditMessage) return DefSubclassProc(list, message, wparam, lparam);
@@ -501,6 +506,13 @@ LRESULT CALLBACK LabelAfterEditProc(HWND list, UINT message, WPARAM wparam, LPAR
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(label->row),
                  reinterpret_cast<LPARAM>(&item));
     delete label;
+    auto pending = reinterpret_cast<INT_PTR>(GetPropW(list, kPendingLabelsProperty)) - 1;
+    if (pending > 0) {
+        SetPropW(list, kPendingLabelsProperty, reinterpret_cast<HANDLE>(pending));
+    } else {
+        RemovePropW(list, kPendingLabelsProperty);
+        RemoveWindowSubclass(list, LabelAfterEditProc, kLabelAfterEditSubclass);
+    }
     return 0;
 }
 
@@ -508,7 +520,13 @@ LRESULT CALLBACK LabelAfterEditProc(HWND list, UINT message, WPARAM wparam, LPAR
 
 void SetLabelAfterEdit(HWND list, int row, const std::string& label) {
     if (!list || !SetWindowSubclass(list, LabelAfterEditProc, kLabelAfterEditSubclass, 0)) return;
-    auto* pending = new LabelAfterEdit{row, Utf8ToWide(label.c_str())};
-    if (!PostMessageW(list, kLabelAfterEditMessage, 0, reinterpret_cast<LPARAM>(pending)))
-        delete pending;
+    auto* label_copy = new LabelAfterEdit{row, Utf8ToWide(label.c_str())};
+    if (!PostMessageW(list, kLabelAfterEditMessage, 0, reinterpret_cast<LPARAM>(label_copy))) {
+        delete label_copy;
+        if (!GetPropW(list, kPendingLabelsProperty))
+            RemoveWindowSubclass(list, LabelAfterEditProc, kLabelAfterEditSubclass);
+        return;
+    }
+    auto pending = reinterpret_cast<INT_PTR>(GetPropW(list, kPendingLabelsProperty)) + 1;
+    SetPropW(list, kPendingLabelsProperty, reinterpret_cast<HANDLE>(pending));
 }
