@@ -203,8 +203,9 @@ PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs) {
             if (!placed) break;
         }
         if (!placed) {
+            // Named by the rename it stands for, not by its temporary step.
             outcome.failed_from = folder + entry.old_name;
-            outcome.failed_to = folder + temporary;
+            outcome.failed_to = folder + entry.new_name;
             failed = true;
             break;
         }

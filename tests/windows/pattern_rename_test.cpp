@@ -199,6 +199,29 @@ TEST_F(PatternRenameTest, CounterAndOldNameAndANameThatCannotBeUsed) {
     EXPECT_EQ(ReadAll(folder_ + "y_008.jpg"), PhotoNamed("y.jpg"));
 }
 
+TEST_F(PatternRenameTest, AFileHeldOpenRollsTheWholeRenameBack) {
+    Start({"a.jpg", "b.jpg", "c.jpg"});
+    Contents before = ContentsOf(folder_);
+    SelectNames({});
+    // Another program holds b.jpg without sharing: it cannot be renamed.
+    HANDLE held = CreateFileW(Utf8ToWide((folder_ + "b.jpg").c_str()).c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    PreviewSeen seen = RenameThroughPreview(L"x_%f", L"1", IDOK);
+    DisarmPrompts();
+    CloseHandle(held);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(ContentsOf(folder_), before);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, "Cannot rename file\n" + folder_ + "b.jpg\n" + folder_ +
+                                        "x_b.jpg\n\nNothing was renamed: every file has its old name.");
+    Names listed = ListNames();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, NamesOnDisk(folder_));
+}
+
 TEST_F(PatternRenameTest, UndoOfAPartRenameRestoresASwapAndLeavesAChangedFileAlone) {
     Start({"a.jpg", "b.jpg", "c.jpg"});
     Contents before = ContentsOf(folder_);
