@@ -188,7 +188,8 @@ void CreateMainWindowPanes(AppState* app) {
     AddShownPane(app->left_splitter, ViewerPane(app), IDC_VIEWER_PANE, kSplitterFill, 0, true,
                  app->preview);
     AddShownPane(app->right_splitter, app->file_list, IDC_FILE_LIST_PANE,
-                 StoredOr(app->settings.list_page_height, height - Scaled(app, 245)), 0, true, true);
+                 StoredOr(app->settings.list_page_height, height - InfoContainerDefaultHeight(app)), 0,
+                 true, true);
     AddShownPane(app->right_splitter, app->info_container, IDC_INFO_CONTAINER_PANE, kSplitterFill,
                  Scaled(app, 200), false, true);
     AddShownPane(app->root_splitter, SplitterWindow(app->left_splitter), IDC_LEFT_COLUMN_PANE,
@@ -202,6 +203,12 @@ void CreateMainWindowPanes(AppState* app) {
     LayoutMainWindow(app, main);
     LayoutMainWindow(app, app->page_panel);
     SetFocus(main);
+}
+
+int InfoContainerDefaultHeight(const AppState* app) {
+    // 245 at 96 DPI, or more where the pages need it: the panel lies 30 below
+    // the container's top and 5 above its bottom.
+    return Scaled(app, std::max(245, PagesHeight() + kPanelShorter + 2));
 }
 
 void PlaceHistogramWindow(AppState* app) {

@@ -18,6 +18,9 @@ void PlaceHistogramWindow(AppState* state);
 // now covers the file list or the information pane, or left the screen, is
 // placed again.
 void KeepHistogramInView(AppState* state);
+// The information container's height without a stored "ListPageHeight":
+// room for the tallest page.
+int InfoContainerDefaultHeight(const AppState* state);
 // Keeps the histogram window's place for the settings file.
 void KeepHistogramPlace(AppState* state);
 // The Time column as wide as its text, the last column filling a wide list.

@@ -370,6 +370,15 @@ int g_panel_width = kPagePanelWidth;
 
 }  // namespace
 
+int PagesHeight() {
+    // A drop list's height includes its list; the box itself is 24 high.
+    int bottom = 0;
+    for (const PageControl& c : kPageControls)
+        if (PageOf(c.id) >= 0)
+            bottom = std::max(bottom, c.y + (c.kind == Kind::DropList ? 24 : c.height));
+    return bottom;
+}
+
 int PagePanelWidth() {
     return g_panel_width;
 }

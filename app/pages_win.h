@@ -20,6 +20,8 @@ int WindowDpi(HWND window);
 // scaled from the 96-DPI table, widened where a text does not fit, the
 // controls behind a widened one moved along.
 void LayOutPageControls(AppState* state);
+// The bottom of the lowest page control at 96 DPI.
+int PagesHeight();
 // The page panel's width found by the last layout (330 at 96 DPI when every text fits).
 int PagePanelWidth();
 // The image page's pictures loaded at the size of state->dpi.

@@ -234,13 +234,16 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
     Start();
     RECT client;
     GetClientRect(g_app.main_window, &client);
-    // Without settings: tree column 200, tree pane height - 150, list height - 245.
+    // Without settings: tree column 200, tree pane height - 150, list height
+    // - 245, or less where the tallest page needs more room.
+    int info_height = InfoContainerDefaultHeight(&g_app);
+    EXPECT_GE(info_height, 245);
     EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 200);
     EXPECT_EQ(PaneSize(g_app.left_splitter, IDC_FOLDER_TREE_PANE), client.bottom - 150);
-    EXPECT_EQ(PaneSize(g_app.right_splitter, IDC_FILE_LIST_PANE), client.bottom - 245);
+    EXPECT_EQ(PaneSize(g_app.right_splitter, IDC_FILE_LIST_PANE), client.bottom - info_height);
     RECT list = RectIn(g_app.file_list, g_app.main_window);
     EXPECT_EQ(list.left, 204);
-    EXPECT_EQ(list.bottom - list.top, client.bottom - 245);
+    EXPECT_EQ(list.bottom - list.top, client.bottom - info_height);
     // Preview off: the viewer exists but is hidden and the tree takes the column.
     HWND viewer = GetDlgItem(g_app.main_window, IDC_VIEWER);
     ASSERT_NE(viewer, nullptr);
@@ -389,6 +392,7 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     EXPECT_GT(time_width, 80);
     RECT client;
     GetClientRect(g_app.main_window, &client);
+    int info_height = InfoContainerDefaultHeight(&g_app);
     CloseMainWindow();
     std::string text = ReadSettingsText();
     EXPECT_NE(text.find("Columns=2:150,0:200,1:" + std::to_string(time_width) + ","),
@@ -397,7 +401,8 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     EXPECT_NE(text.find("TreePageWidth=250"), std::string::npos) << text;
     EXPECT_NE(text.find("TreePageHeight=" + std::to_string(client.bottom - 150)), std::string::npos)
         << text;
-    EXPECT_NE(text.find("ListPageHeight=" + std::to_string(client.bottom - 245)), std::string::npos)
+    EXPECT_NE(text.find("ListPageHeight=" + std::to_string(client.bottom - info_height)),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("ImageData=1"), std::string::npos) << text;
 }
