@@ -22,6 +22,7 @@
 #include "operations/batch_loop_win.h"
 #include "app/open_with_win.h"
 #include "app/pages_win.h"
+#include "app/window_title_win.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"

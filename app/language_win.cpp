@@ -10,6 +10,7 @@
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/pages_win.h"
+#include "app/window_title_win.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
@@ -115,11 +116,4 @@ void ApplyLanguage(AppState* app, int offset) {
         FillEdgeBlocksList(app->page_panel, app->edge_blocks);
     }
     RelayOutForTexts(app);
-}
-
-void UpdateWindowTitle(AppState* app) {
-    if (!app->main_window) return;
-    std::string title = LoadText(kTextProductTitle);
-    if (app->current_folder[0]) title = title + "  [" + app->current_folder + "]";
-    SetWindowTextW(app->main_window, Utf8ToWide(title.c_str()).c_str());
 }

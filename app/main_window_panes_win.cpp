@@ -14,8 +14,7 @@
 
 #include "app/app_state_win.h"
 #include "app/child_control_win.h"
-#include "app/language_win.h"
-#include "app/main_window_win.h"
+#include "app/window_title_win.h"
 #include "app/shell_win.h"
 #include "app/pages_win.h"
 #include "base/file_io.h"
@@ -112,9 +111,6 @@ HWND ViewerPane(const AppState* app) {
 }
 HWND HistogramPane(const AppState* app) {
     return app->histogram_window ? app->histogram_window->window : nullptr;
-}
-HWND TabControl(const AppState* app) {
-    return app->info_container ? GetDlgItem(app->info_container, IDC_PAGE_TABS) : nullptr;
 }
 
 void CreateMainWindowPanes(AppState* app) {

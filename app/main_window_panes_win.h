@@ -42,5 +42,3 @@ void ReleaseMainWindowPanes(AppState* state, Settings* settings);
 HWND FolderTreePane(const AppState* app);
 HWND ViewerPane(const AppState* app);
 HWND HistogramPane(const AppState* app);
-// The tab control (203) inside the information container.
-HWND TabControl(const AppState* state);

@@ -609,3 +609,7 @@ bool FilterNumericField(HWND window, int id, bool* guard) {
     }
     return true;
 }
+
+HWND TabControl(const AppState* app) {
+    return app->info_container ? GetDlgItem(app->info_container, IDC_PAGE_TABS) : nullptr;
+}

@@ -39,3 +39,6 @@ void EnableImageCommands(HWND panel, bool enable, bool clipboard_has_exif);
 // Keeps only digits and the first minus sign in the number fields (centred or
 // digits-only edits); false only when the guard was already set.
 bool FilterNumericField(HWND window, int id, bool* guard);
+
+// The tab control of the pages inside the information container.
+HWND TabControl(const AppState* app);

@@ -13,6 +13,7 @@
 #include "app/app_state_win.h"
 #include "app/language_win.h"
 #include "app/main_window_panes_win.h"
+#include "app/pages_win.h"
 #include "app/control_ids.h"
 #include "base/file_io.h"
 #include "controls/histogram_window_win.h"
