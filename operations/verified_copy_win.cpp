@@ -14,24 +14,12 @@
 #include "base/file_io.h"
 #include "base/sha256.h"
 #include "rules/download_names.h"
+#include "platform/holders_win.h"
 
 namespace {
 
 constexpr const char* kPartialSuffix = ".vistarium-part";
 constexpr DWORD kChunk = 1u << 20;
-
-struct FileHandle {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    ~FileHandle() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-    // Closes now; false when the close failed (the last buffered bytes may be lost).
-    bool Close() {
-        HANDLE h = handle;
-        handle = INVALID_HANDLE_VALUE;
-        return h == INVALID_HANDLE_VALUE || CloseHandle(h);
-    }
-};
 
 HANDLE OpenForReading(const std::string& path) {
     return CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -60,9 +48,9 @@ bool DigestOpenFile(HANDLE file, std::vector<char>* buffer, FileDigest* digest, 
 
 // Carries the source's three file times over to the finished copy.
 bool CopyFileTimes(const FILETIME times[3], const std::string& path) {
-    FileHandle file = {CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                   0, nullptr)};
-    return file.handle != INVALID_HANDLE_VALUE && SetFileTime(file.handle, &times[0], &times[1], &times[2]) &&
+    UniqueHandle file(CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                   0, nullptr));
+    return file.Valid() && SetFileTime(file.Get(), &times[0], &times[1], &times[2]) &&
            file.Close();
 }
 
@@ -76,16 +64,16 @@ bool WriteAndCheck(const std::string& source, const std::string& partial, bool k
     } catch (const std::bad_alloc&) {
         return false;
     }
-    FileHandle in = {OpenForReading(source)};
-    if (in.handle == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle in(OpenForReading(source));
+    if (!in.Valid()) return false;
     FILETIME times[3];
-    if (!GetFileTime(in.handle, &times[0], &times[1], &times[2])) return false;
+    if (!GetFileTime(in.Get(), &times[0], &times[1], &times[2])) return false;
     CheckedWriter out;
     if (!OpenCheckedWriter(&out, partial.c_str())) return false;
     // Hidden, like every file of the program that is not yet a photo; a failure here is harmless.
     SetFileAttributesW(Utf8ToWide(partial.c_str()).c_str(), FILE_ATTRIBUTE_HIDDEN);
     FileDigest copied;
-    bool read = DigestOpenFile(in.handle, &buffer, &copied,
+    bool read = DigestOpenFile(in.Get(), &buffer, &copied,
                                [&](const char* data, DWORD size) { return WriteChecked(&out, data, size); });
     in.Close();
     // The source read now must still be the photo that was looked up.
@@ -95,10 +83,10 @@ bool WriteAndCheck(const std::string& source, const std::string& partial, bool k
         return false;
     }
     if (!CloseCheckedWriter(&out, true) || !CopyFileTimes(times, partial)) return false;
-    FileHandle back = {OpenForReading(partial)};
-    if (back.handle == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle back(OpenForReading(partial));
+    if (!back.Valid()) return false;
     FileDigest read_back;
-    if (!DigestOpenFile(back.handle, &buffer, &read_back, [](const char*, DWORD) { return true; })) return false;
+    if (!DigestOpenFile(back.Get(), &buffer, &read_back, [](const char*, DWORD) { return true; })) return false;
     if (read_back.size != copied.size || read_back.hash != copied.hash) return false;
     *expected = copied;
     return true;
@@ -113,9 +101,9 @@ bool DigestFile(const std::string& path, FileDigest* digest) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    FileHandle file = {OpenForReading(path)};
-    if (file.handle == INVALID_HANDLE_VALUE) return false;
-    return DigestOpenFile(file.handle, &buffer, digest, [](const char*, DWORD) { return true; });
+    UniqueHandle file(OpenForReading(path));
+    if (!file.Valid()) return false;
+    return DigestOpenFile(file.Get(), &buffer, digest, [](const char*, DWORD) { return true; });
 }
 
 std::string PartialCopyPath(const std::string& target) {

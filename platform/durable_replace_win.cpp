@@ -8,20 +8,9 @@
 
 #include "base/durable_replace.h"
 #include "base/file_io.h"
+#include "platform/holders_win.h"
 
 namespace {
-
-// An open handle that closes itself.
-struct Handle {
-    HANDLE value;
-    explicit Handle(HANDLE h) : value(h) {}
-    ~Handle() {
-        if (value != INVALID_HANDLE_VALUE) CloseHandle(value);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool ok() const { return value != INVALID_HANDLE_VALUE; }
-};
 
 bool Fail(DurableReplace* replace, ReplaceStep step, DWORD error) {
     if (replace->failed == ReplaceStep::None) {
@@ -65,11 +54,11 @@ bool BeginDurableReplace(DurableReplace* replace, const char* path) {
     replace->attributes = attributes;
     {
         // Without sharing, so that a file another program holds is refused.
-        Handle photo(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!photo.ok()) return Fail(replace, ReplaceStep::Unavailable, GetLastError());
+        UniqueHandle photo(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!photo.Valid()) return Fail(replace, ReplaceStep::Unavailable, GetLastError());
         FILETIME times[3];
         LARGE_INTEGER size;
-        if (!GetFileTime(photo.value, &times[0], &times[1], &times[2]) || !GetFileSizeEx(photo.value, &size))
+        if (!GetFileTime(photo.Get(), &times[0], &times[1], &times[2]) || !GetFileSizeEx(photo.Get(), &size))
             return Fail(replace, ReplaceStep::Unavailable, GetLastError());
         // An empty photo is no photo to rewrite (and may wait for its new
         // file to be put back).
@@ -105,8 +94,8 @@ bool CommitDurableReplace(DurableReplace* replace, VerifyNewFile verify, void* u
     if (ok) {
         FILETIME times[3] = {FileTimeOfInt64(replace->times[0]), FileTimeOfInt64(replace->times[1]),
                              FileTimeOfInt64(replace->times[2])};
-        Handle file(CreateFileW(new_wide.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!file.ok() || !SetFileTime(file.value, &times[0], &times[1], &times[2]))
+        UniqueHandle file(CreateFileW(new_wide.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file.Valid() || !SetFileTime(file.Get(), &times[0], &times[1], &times[2]))
             ok = Fail(replace, ReplaceStep::FileState, GetLastError());
     }
     if (ok && !SetFileAttributesW(new_wide.c_str(), replace->attributes))

@@ -43,6 +43,12 @@ class Holder {
         Reset();
         return &value_;
     }
+    // Releases now and says whether that worked (for kinds whose release can
+    // fail and must be checked, such as a file's last buffered bytes).
+    bool Close() {
+        Value value = Release();
+        return !Traits::Valid(value) || Traits::Close(value);
+    }
 
    private:
     Value value_ = Traits::None();
@@ -54,7 +60,7 @@ struct HandleTraits {
     using Value = HANDLE;
     static HANDLE None() { return nullptr; }
     static bool Valid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-    static void Close(HANDLE handle) { CloseHandle(handle); }
+    static bool Close(HANDLE handle) { return CloseHandle(handle) != FALSE; }
 };
 using UniqueHandle = Holder<HandleTraits>;
 
