@@ -69,6 +69,15 @@ bool SetFreeSpace(const RamDisk& disk, int64_t free) {
                         std::to_string(free) + ")) " + dir + "/filler; fi") == 0;
 }
 
+// Writes the photo back as it was with the filler gone: the last case may have
+// left a result smaller than the photo, which would not fit back beside a
+// filler that left no room.
+bool PutBack(const RamDisk& disk, const std::string& photo, const FileBytes& bytes) {
+    if (RunUnixShell("rm -f " + Quote(disk.unix_path) + "/filler") != 0) return false;
+    WriteAll(photo, bytes);
+    return ReadAll(photo) == bytes;
+}
+
 // The Linux path of the corpus (Wine shows it on drive Z:).
 std::string UnixCorpus() {
     std::string corpus = CorpusDir();
@@ -85,7 +94,7 @@ std::string LargePhoto() {
     if (corpus.empty()) return "";
     std::string path = std::string(VISTARIUM_BINARY_DIR) + "/durable-24mp.jpg";
     std::string make = "test -s " + Quote(path) + " || { convert " + Quote(UnixCorpus() + "/cameras/Canon_40D.jpg") +
-                       " -resize '6000x4000!' -attenuate 0.3 +noise Gaussian -quality 90 -sampling-factor 2x2 " +
+                       " -resize '6000x4000!' -seed 19 -attenuate 0.3 +noise Gaussian -quality 90 -sampling-factor 2x2 " +
                        Quote(path + ".part") + " && mv " + Quote(path + ".part") + " " + Quote(path) + "; }";
     return RunTool(make) == 0 ? WindowsPathOfUnix(path) : "";
 }
@@ -213,8 +222,7 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
         ASSERT_FALSE(result.empty()) << c.name;
         for (int64_t free : free_space) {
             SCOPED_TRACE(std::string(c.name) + ", free " + std::to_string(free));
-            SetFreeSpace(disk_, 0);
-            WriteAll(photo, original);
+            ASSERT_TRUE(PutBack(disk_, photo, original));
             SetWriteTime(photo, kOldTime);
             ASSERT_TRUE(SetFreeSpace(disk_, free));
             SelectNames({"IMG_0001.jpg"});
@@ -254,8 +262,7 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
     // The replaced photo as exiftool reads it, and the rotation against jpegtran's pixels.
     std::string unix_photo = disk_.unix_path + "/IMG_0001.jpg";
     EXPECT_EQ(RunTool("exiftool -s3 -Artist " + Quote(unix_photo) + " | grep -qx " + Quote(artist)), 0);
-    SetFreeSpace(disk_, 0);
-    WriteAll(photo, original);
+    ASSERT_TRUE(PutBack(disk_, photo, original));
     SetFreeSpace(disk_, static_cast<int64_t>(original.size()) + (1 << 20));
     SelectNames({"IMG_0001.jpg"});
     PressButton(250);  // rotate right
