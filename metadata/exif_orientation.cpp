@@ -100,11 +100,6 @@ void PutField(std::vector<uint8_t>* block, const ExifValueField& field, uint32_t
     }
 }
 
-uint32_t FieldValueOf(const std::vector<uint8_t>& block, const ExifLayout& layout, const ExifValueField& field) {
-    ByteReader reader = {block.data(), block.size(), layout.little_endian};
-    return FieldValue(&reader, field);
-}
-
 }  // namespace
 
 bool ReadExifLayout(const uint8_t* tiff, size_t size, ExifLayout* layout) {
@@ -152,13 +147,15 @@ bool ReadExifLayout(const uint8_t* tiff, size_t size, ExifLayout* layout) {
         });
         // An uncompressed thumbnail is turned only in the simple form: one
         // strip of 8-bit chunky grey or RGB samples, exactly width x height.
-        layout->uncompressed_thumbnail = compression.offset != 0 && FieldValue(&reader, compression) == 1;
         uint32_t sample_count = samples.offset != 0 ? FieldValue(&reader, samples) : 1;
         uint32_t strip_width = FieldValue(&reader, layout->thumb_width_field);
         uint32_t strip_height = FieldValue(&reader, layout->thumb_height_field);
         uint32_t strip = FieldValue(&reader, strip_offsets);
         uint32_t strip_length = FieldValue(&reader, strip_counts);
-        bool simple = layout->uncompressed_thumbnail && (sample_count == 1 || sample_count == 3) &&
+        uint32_t rows_per_strip = FieldValue(&reader, layout->rows_per_strip_field);
+        bool simple = compression.offset != 0 && FieldValue(&reader, compression) == 1 &&
+                      (layout->rows_per_strip_field.offset == 0 || rows_per_strip >= strip_height) &&
+                      (sample_count == 1 || sample_count == 3) &&
                       (planar.offset == 0 || FieldValue(&reader, planar) == 1) &&
                       (photometric.offset == 0 || FieldValue(&reader, photometric) != kPhotometricYCbCr) &&
                       (bits_entry == 0 || AllShortsAre(&reader, bits_entry, sample_count, 8)) && strip_width > 0 &&
@@ -243,9 +240,8 @@ bool TurnStripThumbnail(std::vector<uint8_t>* block, const ExifLayout& layout, T
     }
     uint32_t new_height = flags.transpose ? width : height;
     SetThumbnailSize(block, layout, new_width, new_height);
-    // One strip holds every row of the turned thumbnail as it did before.
-    if (FieldValueOf(*block, layout, layout.rows_per_strip_field) >= height)
-        PutField(block, layout.rows_per_strip_field, new_height, layout.little_endian);
+    // The one strip holds every row of the turned thumbnail as it did before.
+    PutField(block, layout.rows_per_strip_field, new_height, layout.little_endian);
     return true;
 }
 

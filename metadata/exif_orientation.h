@@ -32,9 +32,9 @@ struct ExifLayout {
     uint32_t thumb_length;                  // 0 without a thumbnail inside the data
     ExifValueField thumb_width_field;       // IFD1 ImageWidth
     ExifValueField thumb_height_field;      // IFD1 ImageLength
-    // An uncompressed thumbnail (IFD1 Compression 1): 8-bit chunky samples in
-    // one strip whose bytes lie inside the data; strip_length 0 without one.
-    bool uncompressed_thumbnail;            // IFD1 says Compression 1, turnable or not
+    // An uncompressed thumbnail (IFD1 Compression 1) in the form that can be
+    // turned: 8-bit chunky samples in one strip whose bytes lie inside the
+    // data; strip_length 0 without one.
     uint32_t strip_offset;
     uint32_t strip_length;
     uint32_t strip_width;

@@ -372,7 +372,7 @@ std::vector<XmpEdit> ContainerEdits(const XmpContainer& container, const MpfInde
     if (video.present && video.value > 0 && static_cast<int64_t>(video.value) <= source_size) {
         int64_t start = source_size - static_cast<int64_t>(video.value);
         int64_t distance = -1;
-        if (start < images.first_position) {
+        if (start < images.first_position && start >= static_cast<int64_t>(index.images[0].size)) {
             distance = (images.first_position - start) + static_cast<int64_t>(tail_size);
         } else {
             int64_t landed = TailPosition(images, tail_positions, mp_header, source_size, start);

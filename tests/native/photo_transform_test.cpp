@@ -891,6 +891,29 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
             }
         }
     }
+    // The block of an uncompressed thumbnail, cut and damaged: the strip
+    // found always lies inside, and turning it stays inside.
+    std::vector<uint8_t> tiff;
+    for (const Segment& segment : HeaderSegments(ReadBytes(outputs.front().source))) {
+        if (segment.code == 0xE1 && segment.bytes.size() > 10 && std::memcmp(&segment.bytes[4], "Exif", 4) == 0)
+            tiff.assign(segment.bytes.begin() + 10, segment.bytes.end());
+    }
+    ExifLayout whole;
+    ASSERT_TRUE(ReadExifLayout(tiff.data(), tiff.size(), &whole));
+    ASSERT_GT(whole.strip_length, 0u);
+    for (size_t cut = 0; cut <= tiff.size(); cut += 7) {
+        for (size_t damage : {size_t{0}, size_t{1}}) {
+            std::vector<uint8_t> part(tiff.begin(), tiff.begin() + static_cast<std::ptrdiff_t>(cut));
+            if (damage && cut >= 16) std::fill(part.begin() + static_cast<std::ptrdiff_t>(cut / 2),
+                                               part.begin() + static_cast<std::ptrdiff_t>(cut / 2 + 8), 0xFF);
+            ExifLayout layout;
+            if (!ReadExifLayout(part.data(), part.size(), &layout)) continue;
+            EXPECT_LE(size_t{layout.strip_offset} + layout.strip_length, part.size()) << cut;
+            if (layout.strip_length > 0) {
+                EXPECT_TRUE(TurnStripThumbnail(&part, layout, kRotateRight)) << cut;
+            }
+        }
+    }
     std::vector<std::string> paths;
     for (const Output& output : outputs) paths.push_back(output.source), paths.push_back(output.path);
     auto values = GroupValues(paths, "-IFD1:all -IFD0:Orientation");
