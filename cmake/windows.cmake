@@ -48,6 +48,8 @@ vistarium_warnings(vistarium)
 # --- cleanup: links against nothing of the others ----------------------------
 file(GLOB CLEANUP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uninstall/cleanup/*.cpp)
 add_executable(cleanup WIN32 ${CLEANUP_SOURCES})
+# Headers only (the folder rules and the resource holders).
+target_include_directories(cleanup PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(cleanup PRIVATE -municode)
 vistarium_warnings(cleanup)
 
