@@ -21,9 +21,10 @@
 
 namespace {
 
-#define REQUIRE_ORIENT_PEERS()                                                                    \
-    if (!HaveTool("djpeg") || !HaveTool("convert") || !HaveTool("exiftool") || !HaveTool("cjpeg")) { \
-        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                             \
+#define REQUIRE_ORIENT_PEERS()                                                          \
+    if (!HaveCommand("djpeg") || !HaveCommand("convert") || !HaveCommand("exiftool") || \
+        !HaveCommand("cjpeg")) {                                                        \
+        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                    \
     }
 
 #define REQUIRE_CORPUS()                                        \
@@ -49,8 +50,11 @@ PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags o
 bool Reference(const std::string& source, int orientation, const char* operation, Picture* picture) {
     static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
                                          "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
-    std::string ppm = source + ".ref.ppm";
-    std::string turned = source + ".ref.jpg.ppm";
+    // In a folder of this process: the source may be a file of the shared
+    // corpus, which other test runs read at the same time.
+    static const std::string dir = ScratchDir("photo-transform-reference");
+    std::string ppm = dir + "/reference.ppm";
+    std::string turned = dir + "/turned.ppm";
     if (Shell("djpeg -pnm -outfile " + ShellQuote(ppm) + " " + ShellQuote(source)) != 0)
         return false;
     std::string command = "convert " + ShellQuote(ppm) + " -orient " + kNames[orientation] +
