@@ -21,9 +21,10 @@
 
 namespace {
 
-#define REQUIRE_ORIENT_PEERS()                                                                    \
-    if (!HaveTool("djpeg") || !HaveTool("convert") || !HaveTool("exiftool") || !HaveTool("cjpeg")) { \
-        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                             \
+#define REQUIRE_ORIENT_PEERS()                                                          \
+    if (!HaveCommand("djpeg") || !HaveCommand("convert") || !HaveCommand("exiftool") || \
+        !HaveCommand("cjpeg")) {                                                        \
+        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                    \
     }
 
 #define REQUIRE_CORPUS()                                        \
@@ -50,15 +51,15 @@ PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags o
 bool Reference(const std::string& source, int orientation, const char* operation, Picture* picture) {
     static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
                                          "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
-    // In a scratch folder of this process, never beside the source: the
-    // corpus is shared by every test run on the machine.
-    static const std::string folder = Scratch("reference");
-    static int sequence = 0;
-    std::string ppm = folder + "/" + std::to_string(sequence) + ".ppm";
-    std::string turned = folder + "/" + std::to_string(sequence++) + "-turned.pnm";
-    if (Shell("djpeg -pnm -outfile " + ShellQuote(ppm) + " " + ShellQuote(source)) != 0) return false;
-    std::string command = "convert " + ShellQuote(ppm) + " -orient " + kNames[orientation] + " -auto-orient " +
-                          operation + " " + ShellQuote(turned);
+    // In a folder of this process: the source may be a file of the shared
+    // corpus, which other test runs read at the same time.
+    static const std::string dir = ScratchDir("photo-transform-reference");
+    std::string ppm = dir + "/reference.ppm";
+    std::string turned = dir + "/turned.pnm";
+    if (Shell("djpeg -pnm -outfile " + ShellQuote(ppm) + " " + ShellQuote(source)) != 0)
+        return false;
+    std::string command = "convert " + ShellQuote(ppm) + " -orient " + kNames[orientation] +
+                          " -auto-orient " + operation + " " + ShellQuote(turned);
     if (Shell(command) != 0) return false;
     std::vector<uint8_t> bytes = ReadBytes(turned);
     std::remove(ppm.c_str());
@@ -99,11 +100,8 @@ void Difference(const Picture& ours, const Picture& reference, double* mean, int
 }
 
 std::string ExifValue(const std::string& path, const std::string& tag) {
-    std::string out = path + ".tag";
-    Shell("exiftool -s -s -s -n -" + tag + " " + ShellQuote(path) + " > " + ShellQuote(out) +
-          " 2>/dev/null");
-    std::string value = ReadTestFile(out);
-    std::remove(out.c_str());
+    std::string value =
+        RunShell("exiftool -s -s -s -n -" + tag + " " + ShellQuote(path), ErrorOutput::Dropped).out;
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
     return value;
 }
@@ -115,17 +113,16 @@ std::map<std::string, std::map<std::string, std::string>> ExifValues(const std::
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    std::string json = list + ".json";
-    Shell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list) + " > " + ShellQuote(json) +
-          " 2>/dev/null");
+    std::string json =
+        RunShell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list), ErrorOutput::Dropped)
+            .out;
     std::vector<ExiftoolFile> files;
     std::map<std::string, std::map<std::string, std::string>> values;
-    if (ParseExiftoolJson(ReadTestFile(json), &files)) {
+    if (ParseExiftoolJson(json, &files)) {
         for (const ExiftoolFile& file : files)
             for (const ExiftoolTag& tag : file.tags) values[file.source][tag.name] = tag.value;
     }
     std::remove(list.c_str());
-    std::remove(json.c_str());
     return values;
 }
 
@@ -666,16 +663,15 @@ std::map<std::string, std::map<std::string, std::string>> GroupValues(const std:
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    std::string json = list + ".json";
-    Shell("exiftool -a -j -n -G1 " + tags + " -@ " + ShellQuote(list) + " > " + ShellQuote(json) + " 2>/dev/null");
+    std::string json =
+        RunShell("exiftool -a -j -n -G1 " + tags + " -@ " + ShellQuote(list), ErrorOutput::Dropped).out;
     std::vector<ExiftoolFile> files;
     std::map<std::string, std::map<std::string, std::string>> values;
-    if (ParseExiftoolJson(ReadTestFile(json), &files)) {
+    if (ParseExiftoolJson(json, &files)) {
         for (const ExiftoolFile& file : files)
             for (const ExiftoolTag& tag : file.tags) values[file.source][tag.group + ":" + tag.name] = tag.value;
     }
     std::remove(list.c_str());
-    std::remove(json.c_str());
     return values;
 }
 
@@ -686,11 +682,10 @@ std::map<std::string, std::vector<std::string>> DirectoryLengths(const std::vect
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    std::string listing = list + ".txt";
-    Shell("exiftool -a -s -s -n -XMP-Container:DirectoryItemLength -@ " + ShellQuote(list) + " > " + ShellQuote(listing) +
-          " 2>/dev/null");
     std::map<std::string, std::vector<std::string>> lengths;
-    std::istringstream in(ReadTestFile(listing));
+    std::istringstream in(RunShell("exiftool -a -s -s -n -XMP-Container:DirectoryItemLength -@ " + ShellQuote(list),
+                                   ErrorOutput::Dropped)
+                              .out);
     std::string file;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("======== ", 0) == 0) file = line.substr(9);
@@ -698,7 +693,6 @@ std::map<std::string, std::vector<std::string>> DirectoryLengths(const std::vect
     }
     if (paths.size() == 1) lengths[paths.front()] = lengths[file];
     std::remove(list.c_str());
-    std::remove(listing.c_str());
     return lengths;
 }
 
@@ -745,7 +739,7 @@ std::string XmpPacketOf(const std::vector<uint8_t>& bytes) {
 TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
     REQUIRE_ORIENT_PEERS();
     REQUIRE_CORPUS();
-    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    if (!HaveCommand("python3")) GTEST_SKIP() << "python3 missing";
     std::string dir = Scratch("photo-ultrahdr");
     struct Variant {
         const char* name;
@@ -875,7 +869,7 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
 TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
     REQUIRE_ORIENT_PEERS();
     REQUIRE_CORPUS();
-    if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+    if (!HaveCommand("python3")) GTEST_SKIP() << "python3 missing";
     std::string dir = Scratch("photo-strip-thumbnail");
     std::string photo = ShellQuote(CorpusDir() + "/orientation/landscape_1.jpg");
     struct Output {
