@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "base/file_io.h"
@@ -24,12 +25,20 @@ std::string WinePrefix() {
 
 }  // namespace
 
+std::string UnixProcessTag() {
+    std::string prefix = WinePrefix();
+    std::string slot = prefix.substr(prefix.find_last_of('/') + 1);
+    for (char& c : slot)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return (slot.empty() ? std::string() : slot + "-") + std::to_string(GetCurrentProcessId());
+}
+
 int RunUnixShell(const std::string& command) {
     // Wine starts a Linux executable named by its Z: path as a Linux process,
     // but its handle cannot be waited on: the shell leaves its exit code in a
     // marker file instead, which is polled for.
     static int serial = 0;
-    std::string marker = "/tmp/vistarium-shell-" + std::to_string(GetCurrentProcessId()) + "-" +
+    std::string marker = "/tmp/vistarium-shell-" + UnixProcessTag() + "-" +
                          std::to_string(++serial);
     std::string script = "(" + command + "); echo $? > " + marker + ".tmp && mv " + marker + ".tmp " + marker;
     std::wstring line = L"Z:\\bin\\sh -c \"" + Utf8ToWide(script.c_str()) + L"\"";
@@ -61,7 +70,7 @@ int RunUnixShell(const std::string& command) {
 }
 
 std::string MakeUnixScratch(const std::string& name) {
-    std::string path = "/tmp/vistarium-" + name + "-" + std::to_string(GetCurrentProcessId());
+    std::string path = "/tmp/vistarium-" + name + "-" + UnixProcessTag();
     if (RunUnixShell("rm -rf " + Quote(path) + " && mkdir -p " + Quote(path)) != 0) return "";
     return path;
 }

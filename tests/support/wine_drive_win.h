@@ -6,7 +6,12 @@
 
 // Runs a shell command on the Linux side and returns its exit code (-1 when it cannot start).
 int RunUnixShell(const std::string& command);
-// A new empty folder /tmp/vistarium-<name>-<pid>; returns its Linux path, or "" on failure.
+// What makes a Linux-side name of this test process unique: its process id
+// and its Wine prefix. Tests run side by side in prefixes of their own, and
+// each prefix's wineserver hands out the same small process ids, so the id
+// alone names another test's files in /tmp.
+std::string UnixProcessTag();
+// A new empty folder /tmp/vistarium-<name>-<tag>; returns its Linux path, or "" on failure.
 std::string MakeUnixScratch(const std::string& name);
 // The Windows path of a Linux path (through drive Z:).
 std::string WindowsPathOfUnix(const std::string& unix_path);

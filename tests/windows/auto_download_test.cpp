@@ -112,7 +112,7 @@ protected:
     void SetUp() override {
         // A run that ended without its tear-down may have left its RAM disk
         // mounted, and Wine hands out process ids again.
-        RunUnixShell("umount /tmp/vistarium-store-" + std::to_string(GetCurrentProcessId()) + " 2>/dev/null; true");
+        RunUnixShell("umount /tmp/vistarium-store-" + UnixProcessTag() + " 2>/dev/null; true");
         card_unix = MakeUnixScratch("card");
         store_unix = MakeUnixScratch("store");
         ASSERT_FALSE(card_unix.empty());

@@ -51,7 +51,7 @@ struct RamDisk {
 };
 
 bool MountRamDisk(RamDisk* disk, const std::string& name, int64_t bytes) {
-    disk->unix_path = "/tmp/vistarium-ramdisk-" + name + "-" + std::to_string(GetCurrentProcessId());
+    disk->unix_path = "/tmp/vistarium-ramdisk-" + name + "-" + UnixProcessTag();
     disk->folder = WindowsPathOfUnix(disk->unix_path) + "\\";
     return RunUnixShell("mkdir -p " + Quote(disk->unix_path) + " && mount -t tmpfs -o size=" + std::to_string(bytes) +
                         " tmpfs " + Quote(disk->unix_path)) == 0;
