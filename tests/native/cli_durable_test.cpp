@@ -178,15 +178,15 @@ TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
     // Every camera file, so that each export is far longer than the limit.
     std::string cameras;
     for (const auto& entry : fs::directory_iterator(corpus + "/cameras"))
-        cameras += " " + Q(entry.path().string());
+        cameras += " " + ShellQuote(entry.path().string());
     const struct {
         const char* output;
         std::string arguments;  // OUT stands for the output
     } commands[] = {
-        {"out.jpg", "transform rotate-right " + Q(photo) + " OUT"},
-        {"out.jpg", "transform --upright mirror-x " + Q(photo) + " OUT"},
-        {"out.jpg", "exif-replace " + Q(photo) + " " + Q(xif) + " OUT"},
-        {"out.ppm", "decode " + Q(photo) + " OUT"},
+        {"out.jpg", "transform rotate-right " + ShellQuote(photo) + " OUT"},
+        {"out.jpg", "transform --upright mirror-x " + ShellQuote(photo) + " OUT"},
+        {"out.jpg", "exif-replace " + ShellQuote(photo) + " " + ShellQuote(xif) + " OUT"},
+        {"out.ppm", "decode " + ShellQuote(photo) + " OUT"},
         {"list.txt", "export OUT" + cameras},
         {"list.csv", "export OUT" + cameras},
         {"list.json", "export OUT" + cameras},
@@ -196,15 +196,16 @@ TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
     for (const auto& command : commands) {
         std::string out = dir + "/" + command.output;
         std::string line = command.arguments;
-        line.replace(line.find("OUT"), 3, Q(out));
+        line.replace(line.find("OUT"), 3, ShellQuote(out));
         for (bool has_older : {true, false}) {
             for (int blocks : {0, 8}) {  // 512-byte blocks: nothing, 4 KB
                 SCOPED_TRACE(line.substr(0, 40) + (has_older ? ", older file" : ", no file") + ", limit " +
                              std::to_string(blocks * 512));
                 fs::remove(out);
                 if (has_older) WriteTestFile(out, older);
-                CliRun run =
-                    RunShell("ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line);
+                ShellRun run =
+                    RunShell("ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line,
+                             ErrorOutput::Merged);
                 EXPECT_EQ(run.status, 1) << run.out;
                 // The output's name, or the photo's when a scratch file of the
                 // photo's own work was refused first.
@@ -221,7 +222,7 @@ TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
         }
         SCOPED_TRACE(line.substr(0, 40) + ", room enough");
         WriteTestFile(out, older);
-        CliRun run = RunShell(Cli() + " " + line);
+        ShellRun run = RunShell(Cli() + " " + line, ErrorOutput::Merged);
         EXPECT_EQ(run.status, 0) << run.out;
         std::string written = ReadTestFile(out);
         EXPECT_GT(written.size(), 4096u);
