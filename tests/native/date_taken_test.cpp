@@ -52,8 +52,6 @@ struct DateCase {
     DateTakenSource source;
 };
 
-bool HaveExiftool() { return std::system("command -v exiftool >/dev/null 2>&1") == 0; }
-
 const ExiftoolTag* TagById(const ExiftoolFile& file, uint16_t id) {
     for (const ExiftoolTag& tag : file.tags)
         if ((tag.group == "IFD0" || tag.group == "ExifIFD") && tag.id == std::to_string(id)) return &tag;
@@ -209,7 +207,7 @@ TEST(DateTaken, SortKeyOrdersByTimeWithoutDatesLast) {
 TEST(DateTaken, CorpusAgreesWithExiftool) {
     std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         std::string ext = entry.path().extension().string();

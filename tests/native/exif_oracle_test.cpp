@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveTool(const char* name) {
-    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 std::vector<std::string> CorpusFiles(const std::string& dir, bool invalid) {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -150,7 +145,7 @@ void ExpectNumber(const ExiftoolFile& file, const char* group, const char* name,
 TEST(ExifOracle, AgreesWithExiftool) {
     std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("exiftool")) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
     std::vector<std::string> paths = CorpusFiles(dir, false);
     ASSERT_FALSE(paths.empty());
     std::string command = "exiftool -j -n -D -G1";

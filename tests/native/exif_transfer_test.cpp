@@ -297,14 +297,10 @@ TEST(ExifTransferCorpus, SaveThenReplaceGivesEveryCameraFileBack) {
     }
 }
 
-bool HaveTool(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(ExifTransferCorpus, BlockMovedIntoAnotherCameraFileReadsBackWithExiftool) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "exiftool is not installed";
     struct MoveCase {
         const char* from;
         const char* into;

@@ -569,8 +569,7 @@ TEST(ExportUtf8, FileUrlsOfPaths) {
 // A headless browser of the system, "" without one.
 std::string Browser() {
     for (const char* browser : {"chromium", "chromium-browser"}) {
-        std::string probe = std::string("command -v ") + browser + " >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return browser;
+        if (HaveCommand(browser)) return browser;
     }
     return "";
 }
@@ -600,7 +599,7 @@ TEST(ExportUtf8, BrowserReadsTheCellsAndLetters) {
 TEST(ExportJson, CorpusAgreesWithExiftool) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    if (std::system("command -v exiftool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
     std::string dir = BuildScratchDir("export-json-exiftool");
     std::vector<ExiftoolFile> ours;
     ASSERT_TRUE(ParseExiftoolJson(ReadTestFile(Export(images, dir + "/list.json")), &ours));

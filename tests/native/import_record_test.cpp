@@ -44,7 +44,7 @@ TEST(Sha256, KnownDigestsWhateverThePieces) {
 
 TEST(Sha256, CorpusFilesAgainstSha256sum) {
     std::string corpus = CorpusDir();
-    if (corpus.empty() || std::system("command -v sha256sum >/dev/null 2>&1") != 0) GTEST_SKIP();
+    if (corpus.empty() || !HaveCommand("sha256sum")) GTEST_SKIP();
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(corpus + "/cameras")) {
         std::string path = entry.path().string();

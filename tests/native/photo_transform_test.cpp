@@ -21,9 +21,10 @@
 
 namespace {
 
-#define REQUIRE_ORIENT_PEERS()                                                                    \
-    if (!HaveTool("djpeg") || !HaveTool("convert") || !HaveTool("exiftool") || !HaveTool("cjpeg")) { \
-        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                             \
+#define REQUIRE_ORIENT_PEERS()                                                          \
+    if (!HaveCommand("djpeg") || !HaveCommand("convert") || !HaveCommand("exiftool") || \
+        !HaveCommand("cjpeg")) {                                                        \
+        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                    \
     }
 
 #define REQUIRE_CORPUS()                                        \
@@ -49,8 +50,11 @@ PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags o
 bool Reference(const std::string& source, int orientation, const char* operation, Picture* picture) {
     static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
                                          "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
-    std::string ppm = source + ".ref.ppm";
-    std::string turned = source + ".ref.jpg.ppm";
+    // In a folder of this process: the source may be a file of the shared
+    // corpus, which other test runs read at the same time.
+    static const std::string dir = ScratchDir("photo-transform-reference");
+    std::string ppm = dir + "/reference.ppm";
+    std::string turned = dir + "/turned.ppm";
     if (Shell("djpeg -pnm -outfile " + ShellQuote(ppm) + " " + ShellQuote(source)) != 0)
         return false;
     std::string command = "convert " + ShellQuote(ppm) + " -orient " + kNames[orientation] +
@@ -95,11 +99,8 @@ void Difference(const Picture& ours, const Picture& reference, double* mean, int
 }
 
 std::string ExifValue(const std::string& path, const std::string& tag) {
-    std::string out = path + ".tag";
-    Shell("exiftool -s -s -s -n -" + tag + " " + ShellQuote(path) + " > " + ShellQuote(out) +
-          " 2>/dev/null");
-    std::string value = ReadTestFile(out);
-    std::remove(out.c_str());
+    std::string value =
+        RunShell("exiftool -s -s -s -n -" + tag + " " + ShellQuote(path), ErrorOutput::Dropped).out;
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
     return value;
 }
@@ -111,17 +112,16 @@ std::map<std::string, std::map<std::string, std::string>> ExifValues(const std::
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    std::string json = list + ".json";
-    Shell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list) + " > " + ShellQuote(json) +
-          " 2>/dev/null");
+    std::string json =
+        RunShell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list), ErrorOutput::Dropped)
+            .out;
     std::vector<ExiftoolFile> files;
     std::map<std::string, std::map<std::string, std::string>> values;
-    if (ParseExiftoolJson(ReadTestFile(json), &files)) {
+    if (ParseExiftoolJson(json, &files)) {
         for (const ExiftoolFile& file : files)
             for (const ExiftoolTag& tag : file.tags) values[file.source][tag.name] = tag.value;
     }
     std::remove(list.c_str());
-    std::remove(json.c_str());
     return values;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 ShellRun RunShell(const std::string& command, ErrorOutput errors) {
@@ -20,6 +21,10 @@ ShellRun RunShell(const std::string& command, ErrorOutput errors) {
     int status = pclose(pipe);
     run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+bool HaveCommand(const std::string& name) {
+    return std::system(("command -v " + ShellQuote(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::string ShellQuote(const std::string& text) {

@@ -19,5 +19,8 @@ struct ShellRun {
 // Runs command with /bin/sh and waits for it to end.
 ShellRun RunShell(const std::string& command, ErrorOutput errors = ErrorOutput::Shown);
 
+// Whether the shell finds a program of that name.
+bool HaveCommand(const std::string& name);
+
 // text as one word of a shell command line, whatever characters it holds.
 std::string ShellQuote(const std::string& text);
