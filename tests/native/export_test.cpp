@@ -297,6 +297,24 @@ TEST(ExportSql, RepeatedSqlNamesAreMadeDistinct) {
     EXPECT_NE(sql.find("(1,'a.jpg',NULL,NULL,NULL,NULL);"), std::string::npos);
 }
 
+// Many columns of one name (a damaged or crafted EXIF block can give
+// thousands) still get the first free number each, in one quick pass.
+TEST(ExportSql, ThousandsOfColumnsOfOneNameGetDistinctNumbers) {
+    ExportTable table;
+    StartExportTable(&table, kWindows1252);
+    table.columns.assign(3000, "Make");
+    table.columns[1] = "Make_3";  // a name that one of the numbers would give
+    table.rows.emplace_back();
+    StoreExportCell(&table.rows[0], 0, "a.jpg");
+    std::string sql = Written(kExportSql, table);
+    for (const char* expected : {"`make` text", "`make_3` text", "`make_2` text", "`make_4` text", "`make_3000` text"})
+        EXPECT_NE(sql.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(sql.find("`make_3001`"), std::string::npos);
+    size_t count = 0;
+    for (size_t at = sql.find("`make"); at != std::string::npos; at = sql.find("`make", at + 1)) ++count;
+    EXPECT_EQ(count, 3000u);
+}
+
 TEST(ExportSql, LongScriptsAreSplitIntoStatements) {
     ExportTable table;
     StartExportTable(&table, kWindows1252);
