@@ -620,6 +620,6 @@ void ShowQuantizationTableCommand(AppState* app, HWND panel) {
         // A table the file does not define is all zeros in its slot.
         DataDisplayDesc desc = {
             kDataDisplayMatrix, kElementUint16, file->quant[n].values, 8, 8, 48};
-        ShowDataDisplay(app->instance, app->main_window, title, &desc);
+        ShowDataDisplay(app->instance, app->main_window, title, &desc, app->dpi);
     }
 }

@@ -124,12 +124,16 @@ void CreateMainWindowPanes(AppState* app) {
     app->right_splitter =
         CreateSplitter(main, instance, IDC_RIGHT_SPLITTER, 0, 0, 1, 1, kSplitterStacked);
     for (Splitter* s : {app->root_splitter, app->left_splitter, app->right_splitter})
-        if (s) ShowSplitter(s, true);
+        if (s) {
+            SetSplitterBar(s, Scaled(app, kSplitterBar));
+            ShowSplitter(s, true);
+        }
     // Folder tree, image viewer, histogram window.
     app->folder_tree_record = FolderTree{};
     if (CreateFolderTree(&app->folder_tree_record, instance, main, kFolderTreeControlId, nullptr,
                          app->current_folder))
         app->folder_tree = &app->folder_tree_record;
+    if (app->folder_tree) TreeSetDpi(app->folder_tree->tree, app->dpi);
     app->viewer_record = ImageViewer{};
     app->viewer = CreateImageViewer(&app->viewer_record, instance, main, IDC_VIEWER,
                                        WS_EX_CLIENTEDGE, 0, 0, 0, 0);
@@ -141,6 +145,7 @@ void CreateMainWindowPanes(AppState* app) {
     app->histogram_window =
         CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
     if (app->histogram_window) {
+        SetHistogramDpi(app->histogram_window, app->dpi);
         PlaceHistogramWindow(app);
         ShowHistogramWindow(app->histogram_window, app->histogram);
     }
@@ -314,6 +319,10 @@ void OnDpiChanged(AppState* app, int dpi, const RECT* suggested) {
         SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(app->app_font), TRUE);
     if (old_font) DeleteObject(old_font);
     ScaleBitmapButtons(app);
+    for (Splitter* s : {app->root_splitter, app->left_splitter, app->right_splitter})
+        SetSplitterBar(s, Scaled(app, kSplitterBar));
+    if (app->histogram_window) SetHistogramDpi(app->histogram_window, dpi);
+    if (app->folder_tree) TreeSetDpi(app->folder_tree->tree, dpi);
     for (int column = 0; column < 3 && app->file_list; ++column)
         ListView_SetColumnWidth(app->file_list, column,
                                 MulDiv(ListView_GetColumnWidth(app->file_list, column), dpi, old_dpi));
