@@ -25,6 +25,7 @@
 #include "controls/image_viewer_win.h"
 #include "controls/splitter_win.h"
 #include "controls/file_list_win.h"
+#include "platform/holders_win.h"
 #include "rules/window_place.h"
 
 namespace {
@@ -272,13 +273,13 @@ void FitFileListColumns(AppState* app) {
     HWND list = app->file_list;
     if (!list) return;
     // The Time column is never narrower than its text.
-    HDC dc = GetDC(list);
-    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     SIZE time = {};
-    GetTextExtentPoint32W(dc, L"2026-12-28   22:58:58", 21, &time);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(list, dc);
+    {
+        WindowDc dc(list);
+        SelectedObject font(dc.Get(),
+                            reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc.Get(), L"2026-12-28   22:58:58", 21, &time);
+    }
     int time_width = time.cx + Scaled(app, 14);
     if (ListView_GetColumnWidth(list, 2) < time_width) ListView_SetColumnWidth(list, 2, time_width);
     // In a maximised window the last column shown fills the rest of the list.

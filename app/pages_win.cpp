@@ -389,9 +389,8 @@ int WindowDpi(HWND window) {
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     UINT dpi = window && dpi_for_window ? dpi_for_window(window) : 0;
     if (dpi == 0) {
-        HDC screen = GetDC(nullptr);
-        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-        ReleaseDC(nullptr, screen);
+        WindowDc screen(nullptr);
+        dpi = static_cast<UINT>(GetDeviceCaps(screen.Get(), LOGPIXELSX));
     }
     return dpi ? static_cast<int>(dpi) : 96;
 }
@@ -400,8 +399,6 @@ void LayOutPageControls(AppState* state) {
     HWND panel = state->page_panel;
     if (!panel) return;
     int dpi = state->dpi;
-    HDC dc = GetDC(panel);
-    HGDIOBJ old_font = state->app_font ? SelectObject(dc, state->app_font) : nullptr;
     // Growth at the right edges of the table, with the rows it happens in.
     // A control that reaches the right edge does not push anything: it may
     // give up room down to what its text needs (two thirds of its width when
@@ -411,20 +408,22 @@ void LayOutPageControls(AppState* state) {
     };
     std::vector<Growth> growth;
     std::map<int, int> least;  // by id: the least width of a control at the right edge
-    for (const PageControl& c : kPageControls) {
-        int page = PageOf(c.id);
-        HWND control = GetDlgItem(panel, c.id);
-        if (page < 0 || !control) continue;
-        int needed = NeededWidth(dc, c, control, dpi);
-        if (c.x + c.width >= kPagePanelWidth) {
-            least[c.id] = needed > 0 ? needed : Scaled(c.width, dpi) * 2 / 3;
-            continue;
+    {
+        WindowDc dc(panel);
+        SelectedObject font(dc.Get(), state->app_font);
+        for (const PageControl& c : kPageControls) {
+            int page = PageOf(c.id);
+            HWND control = GetDlgItem(panel, c.id);
+            if (page < 0 || !control) continue;
+            int needed = NeededWidth(dc.Get(), c, control, dpi);
+            if (c.x + c.width >= kPagePanelWidth) {
+                least[c.id] = needed > 0 ? needed : Scaled(c.width, dpi) * 2 / 3;
+                continue;
+            }
+            int extra = needed - Scaled(c.width, dpi);
+            if (extra > 0) growth.push_back({page, c.x + c.width, extra, c.y, c.y + c.height});
         }
-        int extra = needed - Scaled(c.width, dpi);
-        if (extra > 0) growth.push_back({page, c.x + c.width, extra, c.y, c.y + c.height});
-    }
-    if (old_font) SelectObject(dc, old_font);
-    ReleaseDC(panel, dc);
+    }  // the panel's device context is given back before the controls move
     // How far a position of control c moves: the growth left of it in the
     // rows c lies in, the largest at each edge.
     auto shift = [&](const PageControl& c, int page, int position) {

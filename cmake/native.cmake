@@ -9,7 +9,8 @@ endforeach()
 
 # Tests of the portable engine, natively (and under the sanitizers in native-asan).
 file(GLOB VISTARIUM_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp)
-add_executable(engine_tests ${VISTARIUM_NATIVE_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_TEXTS_SETUP})
+add_executable(engine_tests ${VISTARIUM_NATIVE_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_SHELL_RUN}
+                            ${VISTARIUM_TEXTS_SETUP})
 target_link_libraries(engine_tests PRIVATE vistarium_engine GTest::gtest_main)
 target_include_directories(engine_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(engine_tests PRIVATE

@@ -48,6 +48,8 @@ vistarium_warnings(vistarium)
 # --- cleanup: links against nothing of the others ----------------------------
 file(GLOB CLEANUP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uninstall/cleanup/*.cpp)
 add_executable(cleanup WIN32 ${CLEANUP_SOURCES})
+# Headers only (the folder rules and the resource holders).
+target_include_directories(cleanup PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(cleanup PRIVATE -municode)
 vistarium_warnings(cleanup)
 
@@ -89,7 +91,24 @@ add_dependencies(windows_tests vistarium_images wineprefix vistarium)
 # own program: a folder of their own keeps it away from vistarium.exe.
 set_target_properties(windows_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-runs/windows_tests)
 vistarium_warnings(windows_tests)
-gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+# Suites that need Windows but no main window, no other process and no drive
+# of their own run together, a process per group, since starting a Wine
+# process costs more than most of their cases; every other case runs in a
+# process of its own.
+set(VISTARIUM_WIN_TEST_GROUPS
+    "controls=TreeControlTest.*:SplitterTest.*:MessageBoxTest.*:ImageViewer.*:HistogramWindowTest.*:DataDisplayTest.*:DataDisplayElements.*"
+    "engine=JpegReaderWindows.*:PreviewWindows.*:Resources.*:FileIo.*:TransformWindows.*:ExifExportWindows.*")
+set(grouped "")
+foreach(group ${VISTARIUM_WIN_TEST_GROUPS})
+    string(REGEX REPLACE "=.*" "" name "${group}")
+    string(REGEX REPLACE "^[^=]*=" "" filter "${group}")
+    add_test(NAME windows_tests.${name} COMMAND windows_tests --gtest_filter=${filter}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(windows_tests.${name} PROPERTIES RESOURCE_GROUPS wineprefix:1)
+    list(APPEND grouped "${filter}")
+endforeach()
+list(JOIN grouped ":" grouped)
+gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${grouped}"
                      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1)
 
 file(GLOB REMOVER_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/remover/*.cpp)
@@ -100,7 +119,11 @@ target_compile_definitions(remover_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARI
     VISTARIUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VISTARIUM_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(remover_tests vistarium_images wineprefix remover cleanup)
 vistarium_warnings(remover_tests)
+add_test(NAME remover_tests.steps COMMAND remover_tests --gtest_filter=RemoverResources.*:RemovalSteps.*
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(remover_tests.steps PROPERTIES RESOURCE_GROUPS wineprefix:1)
 gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     TEST_FILTER "-RemoverResources.*:RemovalSteps.*"
                      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1)
 
 # A stand-in COM server that the uninstaller's tests unregister and delete.

@@ -22,6 +22,7 @@
 
 #include "base/file_io.h"
 #include "metadata/date_taken.h"
+#include "platform/holders_win.h"
 #include "platform/local_time_win.h"
 #include "rules/list_columns.h"
 #include "rules/file_list_text.h"
@@ -89,15 +90,15 @@ const RowFacts* FactsOf(HWND list, LPARAM value) {
 
 FileIdentity IdentityOfPath(const std::wstring& path) {
     FileIdentity identity;
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return identity;
+    UniqueHandle file(CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file) return identity;
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(file, &info)) {
+    if (GetFileInformationByHandle(file.Get(), &info)) {
         identity.volume = info.dwVolumeSerialNumber;
         identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     }
-    CloseHandle(file);
     return identity;
 }
 
@@ -188,14 +189,13 @@ DateReader* ReaderOf(HWND list) { return static_cast<DateReader*>(GetPropW(list,
 // batches, which open files exclusively, wait for the reader first.
 void DateTakenText(const std::wstring& path, char* text) {
     text[0] = 0;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(file);
-        return;
-    }
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) return;
+    file.Release();  // the descriptor owns the handle now
     std::FILE* stream = _fdopen(descriptor, "rb");
     if (!stream) {
         _close(descriptor);  // closes the handle too
@@ -562,8 +562,8 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     };
     for (Pattern pattern : {Pattern{L"*.jpg", ".jpg"}, Pattern{L"*.jpeg", ".jpeg"}}) {
         WIN32_FIND_DATAW found;
-        HANDLE find = FindFirstFileW((base + pattern.glob).c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE) continue;
+        FindHandle find(FindFirstFileW((base + pattern.glob).c_str(), &found));
+        if (!find) continue;
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             // "*.jpg" also matches "x.jpgx" through its short name.
@@ -609,8 +609,7 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                 RepaintDuringFill(list);
                 next_repaint = GetTickCount64() + kRepaintEveryMs;
             }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+        } while (FindNextFileW(find.Get(), &found));
     }
     SortFileList(list, sort_column, sort_descending);
     if (refresh) facts.followed = RestoreSelection(list, kept, new_values);

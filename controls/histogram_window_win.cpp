@@ -56,9 +56,8 @@ LRESULT CALLBACK HistogramProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE instance, HWND owner,
                                        int command_id, const char* caption) {
-    std::memset(histogram, 0, sizeof *histogram);
-    histogram->dpi = 96;
-    histogram->background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    *histogram = HistogramWindow{};
+    histogram->background.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
     histogram->owner = owner;
     histogram->command_id = command_id;
     WNDCLASSW wc{};
@@ -68,7 +67,7 @@ HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE ins
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, L"AppIcon");
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = histogram->background;
+    wc.hbrBackground = histogram->background.Get();
     wc.lpszClassName = kHistogramClass;
     RegisterClassW(&wc);  // fails harmlessly when the class exists
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -96,8 +95,7 @@ void DestroyHistogramWindow(HistogramWindow* histogram) {
         histogram->window = nullptr;
         DestroyWindow(window);
     }
-    if (histogram->background != nullptr) DeleteObject(histogram->background);
-    histogram->background = nullptr;
+    histogram->background.Reset();
 }
 
 void ShowHistogramWindow(HistogramWindow* histogram, bool show) {

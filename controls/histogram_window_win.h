@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "codec/histogram.h"
+#include "platform/holders_win.h"
 
 struct HistogramWindow {
     uint8_t visible;                    // whether the window is meant to be shown
@@ -16,8 +17,8 @@ struct HistogramWindow {
     int32_t maxima[4];                  // per graph, the largest value of bins 2 to 253
     HWND owner;                         // receives the close notification
     HWND window;                        // null after destruction
-    HBRUSH background;                  // button-face colour
-    int32_t dpi;                        // the window's size and graphs are scaled by dpi / 96
+    GdiObject<HBRUSH> background;       // button-face colour
+    int32_t dpi = 96;                   // the window's size and graphs are scaled by dpi / 96
 };
 
 // The client size at 96 DPI.

@@ -64,13 +64,13 @@ void Repaint(ImageViewer* viewer) {
 
 ImageViewer* CreateImageViewer(ImageViewer* viewer, HINSTANCE instance, HWND parent, int id,
                                DWORD ex_style, int x, int y, int width, int height) {
-    std::memset(viewer, 0, sizeof *viewer);
+    *viewer = ImageViewer{};
     viewer->instance = instance;
     viewer->parent = parent;
     viewer->control_id = id;
     viewer->client_width = width;
     viewer->client_height = height;
-    viewer->background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    viewer->background.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
     WNDCLASSW wc{};
     wc.style = CS_NOCLOSE | CS_DBLCLKS;
     wc.lpfnWndProc = ViewerProc;
@@ -94,8 +94,7 @@ void DestroyImageViewer(ImageViewer* viewer) {
     }
     viewer->window = nullptr;
     ViewerClear(viewer, false);
-    if (viewer->background != nullptr) DeleteObject(viewer->background);
-    viewer->background = nullptr;
+    viewer->background.Reset();
 }
 
 void ShowImageViewer(ImageViewer* viewer, bool show) {
@@ -209,8 +208,7 @@ void ViewerPaintInto(const ImageViewer* viewer, HDC dc) {
                       0, 0, viewer->image_width, viewer->image_height, viewer->pixels,
                       reinterpret_cast<const BITMAPINFO*>(&top_down), DIB_RGB_COLORS, SRCCOPY);
     }
-    HBRUSH brush =
-        viewer->background != nullptr ? viewer->background : GetSysColorBrush(COLOR_BTNFACE);
+    HBRUSH brush = viewer->background ? viewer->background.Get() : GetSysColorBrush(COLOR_BTNFACE);
     RECT left{0, 0, image.left, ch};
     RECT right{image.right, 0, cw, ch};
     RECT top{image.left, 0, image.right, image.top};

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 
+#include "platform/holders_win.h"
+
 struct ImageViewer {
     HINSTANCE instance;
     HWND parent;        // receives the click notifications
     HWND window;        // null before creation and after destruction
-    HBRUSH background;  // button-face colour
+    GdiObject<HBRUSH> background;  // button-face colour
     int32_t control_id;
     int32_t client_width;
     int32_t client_height;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "controls/tree_control_internal_win.h"
 
@@ -177,7 +179,7 @@ void TreeNotify(TreeControl* tree, int code, TreeEntry* entry) {
 TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, int width, int height,
                         DWORD ex_style, unsigned code_page) {
     if (!RegisterTreeClass(instance)) return nullptr;
-    TreeControl* tree = static_cast<TreeControl*>(std::calloc(1, sizeof(TreeControl)));
+    TreeControl* tree = new (std::nothrow) TreeControl{};
     if (tree == nullptr) return nullptr;
     tree->instance = instance;
     tree->parent = parent;
@@ -185,13 +187,13 @@ TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, i
     tree->redraw = true;
     tree->background_color = GetSysColor(COLOR_WINDOW);
     tree->text_color = RGB(0, 0, 0);
-    tree->background_brush = CreateSolidBrush(tree->background_color);
-    tree->selection_brush = CreateSolidBrush(RGB(0, 0, 192));
+    tree->background_brush.Reset(CreateSolidBrush(tree->background_color));
+    tree->selection_brush.Reset(CreateSolidBrush(RGB(0, 0, 192)));
     tree->row_height = kTreeRowHeight;
     tree->dpi = 96;
     tree->code_page = code_page;
-    tree->font = CreateTreeFont(false, code_page, 96);
-    tree->bold_font = CreateTreeFont(true, code_page, 96);
+    tree->font.Reset(CreateTreeFont(false, code_page, 96));
+    tree->bold_font.Reset(CreateTreeFont(true, code_page, 96));
     tree->window = CreateWindowExW(ex_style, kTreeClassName, L"",
                                    WS_CHILD | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
                                    x, y, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -208,17 +210,11 @@ TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, i
 
 void TreeSetDpi(TreeControl* tree, int dpi) {
     if (tree == nullptr || dpi <= 0 || dpi == tree->dpi) return;
-    HFONT font = CreateTreeFont(false, tree->code_page, dpi);
-    HFONT bold_font = CreateTreeFont(true, tree->code_page, dpi);
-    if (font == nullptr || bold_font == nullptr) {
-        if (font != nullptr) DeleteObject(font);
-        if (bold_font != nullptr) DeleteObject(bold_font);
-        return;
-    }
-    if (tree->font != nullptr) DeleteObject(tree->font);
-    if (tree->bold_font != nullptr) DeleteObject(tree->bold_font);
-    tree->font = font;
-    tree->bold_font = bold_font;
+    GdiObject<HFONT> font(CreateTreeFont(false, tree->code_page, dpi));
+    GdiObject<HFONT> bold_font(CreateTreeFont(true, tree->code_page, dpi));
+    if (!font.Get() || !bold_font.Get()) return;
+    tree->font = std::move(font);
+    tree->bold_font = std::move(bold_font);
     tree->dpi = dpi;
     tree->row_height = MulDiv(kTreeRowHeight, dpi, 96);
     for (TreeEntry* entry = tree->first; entry != nullptr; entry = TreeNextPreorder(entry))
@@ -233,13 +229,9 @@ void TreeDestroy(TreeControl* tree) {
         SetWindowLongPtrW(tree->window, 0, 0);
         DestroyWindow(tree->window);
     }
-    if (tree->background_brush != nullptr) DeleteObject(tree->background_brush);
-    if (tree->selection_brush != nullptr) DeleteObject(tree->selection_brush);
-    if (tree->font != nullptr) DeleteObject(tree->font);
-    if (tree->bold_font != nullptr) DeleteObject(tree->bold_font);
     if (tree->images != nullptr) ImageList_Destroy(tree->images);
     FreeEntries(tree->first);
-    std::free(tree);
+    delete tree;  // and with it the fonts and brushes
 }
 
 TreeControl* TreeFromWindow(HWND window) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/holders_win.h"
+
 // High words of the WM_COMMAND notifications sent to the parent window; the
 // message's lParam is the TreeEntry concerned.
 constexpr int kTreeNotifySelected = 100;
@@ -50,10 +52,10 @@ struct TreeControl {
     HWND parent;
     uint16_t id;
     RECT client;
-    HFONT font;
-    HFONT bold_font;
-    HBRUSH background_brush;
-    HBRUSH selection_brush;
+    GdiObject<HFONT> font;
+    GdiObject<HFONT> bold_font;
+    GdiObject<HBRUSH> background_brush;
+    GdiObject<HBRUSH> selection_brush;
     COLORREF background_color;
     COLORREF text_color;
     HIMAGELIST images;  // owned

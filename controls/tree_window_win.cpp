@@ -22,7 +22,7 @@ void MeasureLabel(TreeControl* tree, HDC dc, TreeEntry* entry) {
     SIZE size = {0, 0};
     if (entry->text != nullptr) {
         std::wstring text = Utf8ToWide(entry->text);
-        SelectedObject font(dc, entry->bold ? tree->bold_font : tree->font);
+        SelectedObject font(dc, (entry->bold ? tree->bold_font : tree->font).Get());
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     }
     entry->label = {0, 0, size.cx + 8, tree->row_height};
@@ -111,10 +111,10 @@ void PaintEntry(TreeControl* tree, HDC dc, TreeEntry* entry) {
 
     RECT box = {x0 + 18 + entry->label.left, row_top + entry->label.top,
                 x0 + 18 + entry->label.right, row_top + entry->label.bottom};
-    FillRect(dc, &box, selected ? tree->selection_brush : tree->background_brush);
+    FillRect(dc, &box, selected ? tree->selection_brush.Get() : tree->background_brush.Get());
     if (entry->text != nullptr) {
         std::wstring text = Utf8ToWide(entry->text);
-        SelectedObject font(dc, entry->bold ? tree->bold_font : tree->font);
+        SelectedObject font(dc, (entry->bold ? tree->bold_font : tree->font).Get());
         COLORREF color = selected ? RGB(255, 255, 255)
                                   : (entry->text_color == kTreeDefaultColor ? tree->text_color
                                                                             : static_cast<COLORREF>(entry->text_color));
@@ -126,7 +126,7 @@ void PaintEntry(TreeControl* tree, HDC dc, TreeEntry* entry) {
     if (selected && tree->focused) DrawFocusRect(dc, &box);
 
     if (entry->expandable) {
-        SelectedObject brush(dc, tree->background_brush);
+        SelectedObject brush(dc, tree->background_brush.Get());
         SelectedObject pen(dc, GetStockObject(BLACK_PEN));
         Rectangle(dc, x0 - 16, y + 4, x0 - 7, y + 13);
         Stroke(dc, x0 - 14, y + 8, x0 - 9, y + 8);
@@ -144,7 +144,7 @@ void Paint(TreeControl* tree, HDC target, const RECT& dirty) {
     GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, width, height));
     SelectedObject selected(dc.Get(), bitmap.Get());
     RECT all = {0, 0, width, height};
-    FillRect(dc.Get(), &all, tree->background_brush);
+    FillRect(dc.Get(), &all, tree->background_brush.Get());
     for (TreeEntry* entry = tree->first; entry != nullptr; entry = TreeNextVisible(entry))
         PaintEntry(tree, dc.Get(), entry);
     BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top,

@@ -164,9 +164,11 @@ std::string ReadRecordText(const std::string& path) {
 // damaged line never swallows the next. The record only saves work: a photo
 // it misses is found again by its bytes under its name.
 void AppendRecordLine(const std::string& path, const std::string& line) {
-    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    UniqueHandle record(CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (!record) return;
+    HANDLE file = record.Get();
     LARGE_INTEGER size;
     std::string text = line;
     if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
@@ -184,7 +186,6 @@ void AppendRecordLine(const std::string& path, const std::string& line) {
               WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
               written == text.size() && FlushFileBuffers(file);
     if (!ok && SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-    CloseHandle(file);
 }
 
 // The image's name on the card: its path without the drive's root.

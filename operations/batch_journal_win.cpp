@@ -5,6 +5,7 @@
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "operations/batch_loop_win.h"
+#include "platform/holders_win.h"
 #include "platform/message_box_win.h"
 
 namespace {
@@ -19,14 +20,13 @@ bool SetWriteTimeKeepingAttributes(const std::string& path, uint64_t time) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
     if (read_only) SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
     bool set = false;
-    if (file != INVALID_HANDLE_VALUE) {
+    {
+        UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
         FILETIME value = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
-        set = SetFileTime(file, nullptr, nullptr, &value) != FALSE;
-        CloseHandle(file);
-    }
+        if (file) set = SetFileTime(file.Get(), nullptr, nullptr, &value) != FALSE;
+    }  // closed before the read-only attribute goes back
     if (read_only) SetFileAttributesW(wide.c_str(), attributes);
     return set;
 }

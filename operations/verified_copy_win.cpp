@@ -137,8 +137,8 @@ bool CopyFileVerified(const std::string& source, const std::string& target, bool
 void RemovePartialCopies(const std::string& folder) {
     WIN32_FIND_DATAW data;
     std::wstring pattern = Utf8ToWide(JoinFolderPath(folder, std::string(".*") + kPartialSuffix).c_str());
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
+    FindHandle find(FindFirstFileW(pattern.c_str(), &data));
+    if (!find) return;
     size_t suffix = std::strlen(kPartialSuffix);
     do {
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
@@ -150,6 +150,5 @@ void RemovePartialCopies(const std::string& folder) {
         std::wstring path = Utf8ToWide(JoinFolderPath(folder, name).c_str());
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(path.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &data));
 }

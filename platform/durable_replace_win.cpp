@@ -69,15 +69,17 @@ bool BeginDurableReplace(DurableReplace* replace, const char* path) {
     // photo is here and about to be read.
     std::wstring new_wide = Utf8ToWide(replace->new_path.c_str());
     RemoveNewFile(new_wide);
-    HANDLE created = CreateFileW(new_wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
-                                 nullptr);
-    if (created == INVALID_HANDLE_VALUE) return Fail(replace, ReplaceStep::Create, GetLastError());
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(created), _O_WRONLY | _O_BINARY);
+    UniqueHandle created(CreateFileW(new_wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!created) return Fail(replace, ReplaceStep::Create, GetLastError());
+    int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(created.Get()), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
-        CloseHandle(created);
+        created.Reset();  // closed first, or the empty file could not be removed
         RemoveNewFile(new_wide);
         return Fail(replace, ReplaceStep::Create, ERROR_TOO_MANY_OPEN_FILES);
     }
+    created.Release();  // the writer owns the handle now
     AdoptCheckedWriter(&replace->writer, descriptor);
     return true;
 }

@@ -25,15 +25,21 @@ if [ "${CI:-}" = true ]; then
         exit 1
     fi
 fi
+# Each stage's end and the seconds since the start, for the CI figures.
+started=$(date +%s)
+stage() { echo "== $1 done at $(( $(date +%s) - started )) s"; }
 tools/install-deps.sh
+stage "dependencies"
 tools/check-layers.py
 jobs=$(nproc)
 for preset in native native-asan windows; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
+    stage "build $preset"
 done
 ctest --preset native -j "$jobs"
 ctest --preset native-asan -j "$jobs"
+stage "native tests"
 # Keep one wineserver and Wine's services alive for the whole Windows run
 # instead of starting them for every test. They are started with their output
 # detached, so that no test's output pipe stays open behind them.
@@ -53,7 +59,9 @@ log=build/windows/ctest.log
 # ctest's own exit status fails the run (set -e); the log is for the check below.
 ctest --preset windows -j "$slots" --timeout 300 --output-log "$log"
 grep -Eq "tests passed, 0 tests failed out of [1-9]" "$log" || { echo "The Windows tests did not all run." >&2; exit 1; }
+stage "Windows tests"
 if [ -x tools/fuzz/run-all.sh ] && [ -z "${VISTARIUM_SKIP_FUZZ:-}" ]; then
     tools/fuzz/run-all.sh 60
+    stage "fuzz"
 fi
 echo "All tests passed."

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/holders_win.h"
+
 namespace folder_tree_detail {
 
 // Folders deeper than this are left alone (a guard against linked folders
@@ -36,8 +38,8 @@ inline std::wstring ChildPath(const std::wstring& folder, const wchar_t* name) {
 inline bool WalkPlainFolders(const std::wstring& folder, bool remove, int depth) {
     if (depth > kMaxDepth) return false;
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(FolderPattern(folder).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    FindHandle find(FindFirstFileW(FolderPattern(folder).c_str(), &found));
+    if (!find) return GetLastError() == ERROR_FILE_NOT_FOUND;
     bool plain = true;
     do {
         if (IsDotEntry(found.cFileName)) continue;
@@ -51,8 +53,7 @@ inline bool WalkPlainFolders(const std::wstring& folder, bool remove, int depth)
             plain = false;
             break;
         }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &found));
     return plain;
 }
 

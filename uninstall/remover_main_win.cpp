@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/holders_win.h"
 #include "platform/message_box_win.h"
 #include "base/texts.h"
 #include "uninstall/deletion_program_win.h"
@@ -49,10 +50,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     RemoverDialog record;
     record.instance = instance;
-    record.title_font = CreateTitleFont();
+    GdiObject<HFONT> title_font(CreateTitleFont());
+    record.title_font = title_font.Get();
     record.deferred = &deferred;
     ShowRemoverDialog(&record);
-    if (record.title_font) DeleteObject(record.title_font);
+    title_font.Reset();
     StartDeletionProgram(&deferred);
     return 0;
 }

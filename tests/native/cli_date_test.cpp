@@ -3,32 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 
 #include "support/jpeg_bytes.h"
+#include "support/shell_run.h"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun RunCli(const std::string& arguments, const std::string& environment = "") {
-    std::string command = environment + std::string(VISTARIUM_CLI) + " " + arguments + " 2>/dev/null";
-    CliRun run = {-1, ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ShellRun RunCli(const std::string& arguments, const std::string& environment = "") {
+    return RunShell(environment + std::string(VISTARIUM_CLI) + " " + arguments,
+                    ErrorOutput::Dropped);
 }
 
 }  // namespace
@@ -41,10 +27,10 @@ TEST(CliDateTaken, LinesAndStatus) {
               Eoi()}));
     std::string undated = WriteScratch("cli-undated.jpg", Join({Soi(), Jfif(), Eoi()}));
     std::string not_jpeg = WriteScratch("cli-text.jpg", Text("text"));
-    CliRun run = RunCli("datetaken '" + dated + "' '" + undated + "'");
+    ShellRun run = RunCli("datetaken " + ShellQuote(dated) + " " + ShellQuote(undated));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, dated + "\t2024-02-29 23:59:59.500+01:00\n" + undated + "\t-\n");
-    run = RunCli("datetaken '" + not_jpeg + "' '" + dated + "'");
+    run = RunCli("datetaken " + ShellQuote(not_jpeg) + " " + ShellQuote(dated));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, not_jpeg + "\t-\n" + dated + "\t2024-02-29 23:59:59.500+01:00\n");
     EXPECT_EQ(RunCli("datetaken").status, 2);
@@ -74,8 +60,9 @@ TEST(CliSetTime, FromDateTakenByTheRuleOfTheDate) {
     std::string zoned = Photo("set-zoned.jpg", "2021:10:31 02:30:00", "25", "+05:30");
     std::string undated = WriteScratch("set-undated.jpg", Join({Soi(), Jfif(), Eoi()}));
     int64_t before = WriteMillis(undated);
-    CliRun run = RunCli("settime --from-date-taken '" + summer + "' '" + gap + "' '" + zoned + "' '" + undated +
-                        "'", "TZ=Europe/Berlin ");
+    ShellRun run = RunCli("settime --from-date-taken " + ShellQuote(summer) + " " +
+                              ShellQuote(gap) + " " + ShellQuote(zoned) + " " + ShellQuote(undated),
+                          "TZ=Europe/Berlin ");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, summer + "\t2021-07-01 10:00:00.000Z\n" + gap + "\t2021-03-28 01:30:00.000Z\n" + zoned +
                            "\t2021-10-30 21:00:00.250Z\n" + undated + "\t-\n");
@@ -83,5 +70,5 @@ TEST(CliSetTime, FromDateTakenByTheRuleOfTheDate) {
     EXPECT_EQ(WriteMillis(gap), int64_t{1616895000} * 1000);
     EXPECT_EQ(WriteMillis(zoned), int64_t{1635627600} * 1000 + 250);
     EXPECT_EQ(WriteMillis(undated), before);
-    EXPECT_EQ(RunCli("settime '" + summer + "'").status, 2);
+    EXPECT_EQ(RunCli("settime " + ShellQuote(summer)).status, 2);
 }

@@ -5,39 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun RunShell(const std::string& command) {
-    CliRun run = {-1, ""};
-    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Q(const std::string& path) { return "'" + path + "'"; }
 std::string Cli() { return VISTARIUM_CLI; }
 
 std::vector<std::string> Names(const std::string& dir) {
@@ -83,7 +64,9 @@ TEST(CliDurable, DecodeRefusesDamagedDataUnlessAskedForItsBestEffort) {
     for (const Case& c : cases) {
         std::string out = dir + "/out.ppm";
         fs::remove(out);
-        CliRun run = RunShell(Cli() + " decode " + c.options + " " + Q(dir + "/" + c.file) + " " + Q(out));
+        ShellRun run = RunShell(Cli() + " decode " + c.options + " " +
+                                    ShellQuote(dir + "/" + c.file) + " " + ShellQuote(out),
+                                ErrorOutput::Merged);
         EXPECT_EQ(run.status, c.status) << c.file << " " << c.options << ": " << run.out;
         EXPECT_EQ(fs::exists(out), c.written) << c.file << " " << c.options;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.file << " " << c.options << ": " << run.out;
@@ -103,14 +86,17 @@ TEST(CliDurable, InPlaceRewritesOnAShortDiskLeaveThePhotoAsItWas) {
     const char* commands[] = {"transform rotate-right P P", "transform mirror-y P P", "exif-replace P X"};
     for (const char* command : commands) {
         std::string line = command;
-        line.replace(line.find('P'), 1, Q(path));
+        line.replace(line.find('P'), 1, ShellQuote(path));
         size_t second = line.find(" P");
-        if (second != std::string::npos) line.replace(second + 1, 1, Q(path));
-        if (line.find(" X") != std::string::npos) line.replace(line.find(" X") + 1, 1, Q(xif));
+        if (second != std::string::npos) line.replace(second + 1, 1, ShellQuote(path));
+        if (line.find(" X") != std::string::npos)
+            line.replace(line.find(" X") + 1, 1, ShellQuote(xif));
         for (int blocks : {0, 8, 200, 4000}) {  // 512-byte blocks: nothing, 4 KB, 100 KB, room enough
             SCOPED_TRACE(std::string(command) + ", limit " + std::to_string(blocks * 512));
             WriteTestFile(path, photo);
-            CliRun run = RunShell("ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line);
+            ShellRun run = RunShell(
+                "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line,
+                ErrorOutput::Merged);
             std::string now = ReadTestFile(path);
             if (blocks == 4000) {
                 EXPECT_EQ(run.status, 0) << run.out;
@@ -137,12 +123,18 @@ TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     std::string dir = ScratchDir("cli-kill");
     std::string source = dir + "/source.jpg";
-    if (RunShell("convert " + Q(corpus + "/cameras/Canon_40D.jpg") +
-                 " -resize '6000x4000!' -attenuate 0.3 +noise Gaussian -quality 90 " + Q(source))
+    if (RunShell("convert " + ShellQuote(corpus + "/cameras/Canon_40D.jpg") +
+                     " -resize '6000x4000!' -seed 1 -attenuate 0.3 +noise Gaussian -quality 90 " +
+                     ShellQuote(source),
+                 ErrorOutput::Merged)
             .status != 0)
         GTEST_SKIP() << "convert is not installed";
     std::string original = ReadTestFile(source);
-    ASSERT_EQ(RunShell(Cli() + " transform rotate-right " + Q(source) + " " + Q(dir + "/rotated.jpg")).status, 0);
+    ASSERT_EQ(RunShell(Cli() + " transform rotate-right " + ShellQuote(source) + " " +
+                           ShellQuote(dir + "/rotated.jpg"),
+                       ErrorOutput::Merged)
+                  .status,
+              0);
     std::string rotated = ReadTestFile(dir + "/rotated.jpg");
     std::string work = ScratchDir("cli-kill-work");
     std::string path = work + "/P.jpg";

@@ -1,34 +1,17 @@
 // vistarium-cli info and qtable: output form, escaping, several files and exit statuses.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "codec/jpeg_file.h"
 #include "support/jpeg_bytes.h"
+#include "support/shell_run.h"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun RunCli(const std::string& arguments) {
-    std::string command = std::string(VISTARIUM_CLI) + " " + arguments + " 2>&1";
-    CliRun run = {-1, ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ShellRun RunCli(const std::string& arguments) {
+    return RunShell(std::string(VISTARIUM_CLI) + " " + arguments, ErrorOutput::Merged);
 }
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 Bytes Dqt(int table, int base) {
     Bytes payload = {static_cast<uint8_t>(table)};
@@ -42,26 +25,26 @@ TEST(CliInfo, RowsWithEscapesAndSeparator) {
     std::string path = WriteScratch("cli.jpg", Join({Soi(), Segment(0xFE, Text("a\tb\nc\rd\\e")),
                                                      Sof0(16, 8, {{1, 0x11, 0}}),
                                                      ExifSegment(BuildTiff(true, {{0x0128, 3, {3}}})), Eoi()}));
-    CliRun run = RunCli("info " + Quoted(path));
+    ShellRun run = RunCli("info " + ShellQuote(path));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "Width\t16\nHeight\t8\nNumber of components\t1\nNumber of planes\t1\nPrecision\t8\n"
               "Comment\ta\\tb\\nc\\rd\\\\e\n\t\nResolution unit\t3 - cm\n");
-    run = RunCli("info --rows exif --lang sl " + Quoted(path));
+    run = RunCli("info --rows exif --lang sl " + ShellQuote(path));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Enota resolucije\t3 - cm\n");
-    run = RunCli("info --rows image " + Quoted(path));
+    run = RunCli("info --rows image " + ShellQuote(path));
     EXPECT_EQ(run.out.find('\t' + std::string("\n")), std::string::npos);
 }
 
 TEST(CliInfo, SeveralFilesAndExitStatus) {
     std::string good = WriteScratch("cli-good.jpg", Join({Soi(), Jfif(1, 1), Eoi()}));
     std::string bad = WriteScratch("cli-bad.jpg", {0x47, 0x49, 0x46});
-    CliRun run = RunCli("info --rows image " + Quoted(good) + " " + Quoted(bad));
+    ShellRun run = RunCli("info --rows image " + ShellQuote(good) + " " + ShellQuote(bad));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "== " + good + "\nVersion\t1.1\nDensity units\t1\nXDensity\t72\nYDensity\t72\n== " + bad +
                            "\nError\tInvalid JPEG file header\n");
-    EXPECT_EQ(RunCli("info " + Quoted(good) + " " + Quoted(good)).status, 0);
+    EXPECT_EQ(RunCli("info " + ShellQuote(good) + " " + ShellQuote(good)).status, 0);
 }
 
 TEST(CliInfo, UsageErrors) {
@@ -73,7 +56,7 @@ TEST(CliInfo, UsageErrors) {
 
 TEST(CliQtable, EightLinesOfEight) {
     std::string path = WriteScratch("cli-q.jpg", Join({Soi(), Dqt(0, 1), Dqt(1, 100), Eoi()}));
-    CliRun run = RunCli("qtable 1 " + Quoted(path));
+    ShellRun run = RunCli("qtable 1 " + ShellQuote(path));
     EXPECT_EQ(run.status, 0);
     int values[64];
     for (int j = 0; j < 64; ++j) values[kNaturalOrder[j]] = 100 + j;
@@ -81,14 +64,14 @@ TEST(CliQtable, EightLinesOfEight) {
     for (int i = 0; i < 64; ++i) expected += std::to_string(values[i]) + (i % 8 == 7 ? "\n" : " ");
     EXPECT_EQ(run.out, expected);
 
-    run = RunCli("qtable 3 " + Quoted(path));
+    run = RunCli("qtable 3 " + ShellQuote(path));
     EXPECT_EQ(run.status, 0);
     std::string zeros;
     for (int i = 0; i < 8; ++i) zeros += "0 0 0 0 0 0 0 0\n";
     EXPECT_EQ(run.out, zeros);
 
     std::string bad = WriteScratch("cli-q-bad.jpg", Join({Soi(), {0x12, 0x34}}));
-    run = RunCli("qtable 0 " + Quoted(bad));
+    run = RunCli("qtable 0 " + ShellQuote(bad));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Invalid start of JFIF marker in JPEG file\n");
 }

@@ -3,33 +3,19 @@
 // rename, and every old name back after the undo.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 
 #include "build_scratch.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun Shell(const std::string& command) {
-    CliRun run = {-1, ""};
-    std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ShellRun Shell(const std::string& command) {
+    return RunShell(command, ErrorOutput::Dropped);
 }
 
 std::map<std::string, std::string> Folder(const std::string& dir) {
@@ -50,11 +36,11 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
     std::string files;
     for (const char* photo : photos) {
         std::filesystem::copy_file(corpus + "/cameras/" + photo, dir + photo);
-        files += " '" + dir + photo + "'";
+        files += " " + ShellQuote(dir + photo);
     }
     // Two of them taken in the same second. The plan lists them by date.
     std::filesystem::copy_file(corpus + "/cameras/Canon_40D.jpg", dir + "Canon_40D_copy.jpg");
-    files += " '" + dir + "Canon_40D_copy.jpg'";
+    files += " " + ShellQuote(dir + "Canon_40D_copy.jpg");
     auto before = Folder(dir);
 
     std::string expected;
@@ -62,18 +48,20 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
     for (const std::string& photo : {std::string("Canon_PowerShot_S40.jpg"), std::string("Kodak_CX7530.jpg"),
                                      std::string("Nikon_D70.jpg"), std::string("Canon_40D.jpg"),
                                      std::string("Canon_40D_copy.jpg")}) {
-        CliRun date = Shell("exiftool -s3 -d '%Y%m%d_%H%M%S' -DateTimeOriginal '" + dir + photo + "'");
+        ShellRun date =
+            Shell("exiftool -s3 -d '%Y%m%d_%H%M%S' -DateTimeOriginal " + ShellQuote(dir + photo));
         ASSERT_EQ(date.status, 0);
         std::string name = date.out.substr(0, date.out.find('\n'));
         if (photo == "Canon_40D_copy.jpg") name += " (2)";
         expected += dir + photo + "\t" + dir + name + ".jpg\n";
     }
-    CliRun plan = Shell(std::string(VISTARIUM_CLI) + " rename '%Y%m%d_%H%M%S'" + files);
+    ShellRun plan = Shell(std::string(VISTARIUM_CLI) + " rename '%Y%m%d_%H%M%S'" + files);
     EXPECT_EQ(plan.status, 0);
     EXPECT_EQ(plan.out, expected);
     EXPECT_EQ(Folder(dir), before);  // without --apply nothing moves
 
-    CliRun applied = Shell(std::string(VISTARIUM_CLI) + " rename --apply '%Y%m%d_%H%M%S'" + files);
+    ShellRun applied =
+        Shell(std::string(VISTARIUM_CLI) + " rename --apply '%Y%m%d_%H%M%S'" + files);
     EXPECT_EQ(applied.status, 0);
     EXPECT_EQ(applied.out, expected);
     auto after = Folder(dir);
@@ -86,20 +74,22 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
         EXPECT_EQ(after[new_name], before[old_name]) << new_name;
     }
 
-    CliRun undo = Shell(std::string(VISTARIUM_CLI) + " undo");
+    ShellRun undo = Shell(std::string(VISTARIUM_CLI) + " undo");
     EXPECT_EQ(undo.status, 0);
     EXPECT_EQ(undo.out, "5 restored\n");
     EXPECT_EQ(Folder(dir), before);
     EXPECT_EQ(Shell(std::string(VISTARIUM_CLI) + " undo").status, 1);  // used up
 
     // A counter from an offset, and usage errors.
-    CliRun counted = Shell(std::string(VISTARIUM_CLI) + " rename --offset 98 'p%n' '" + dir + "Nikon_D70.jpg' '" +
-                         dir + "Canon_40D.jpg'");
+    ShellRun counted =
+        Shell(std::string(VISTARIUM_CLI) + " rename --offset 98 'p%n' " +
+              ShellQuote(dir + "Nikon_D70.jpg") + " " + ShellQuote(dir + "Canon_40D.jpg"));
     // The counter follows the dates: the D70's photo is the older.
     EXPECT_EQ(counted.out, dir + "Nikon_D70.jpg\t" + dir + "p098.jpg\n" + dir + "Canon_40D.jpg\t" + dir +
                                "p099.jpg\n");
-    EXPECT_EQ(Shell(std::string(VISTARIUM_CLI) + " rename --offset x 'p%n' '" + dir + "Nikon_D70.jpg'").status, 2);
-    EXPECT_EQ(Shell(std::string(VISTARIUM_CLI) + " rename 'a/%n' '" + dir + "Nikon_D70.jpg'").status, 1);
+    std::string d70 = ShellQuote(dir + "Nikon_D70.jpg");
+    EXPECT_EQ(Shell(std::string(VISTARIUM_CLI) + " rename --offset x 'p%n' " + d70).status, 2);
+    EXPECT_EQ(Shell(std::string(VISTARIUM_CLI) + " rename 'a/%n' " + d70).status, 1);
 }
 
 }  // namespace

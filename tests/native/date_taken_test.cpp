@@ -14,6 +14,7 @@
 #include "codec/jpeg_file.h"
 #include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -50,19 +51,6 @@ struct DateCase {
     std::string expected;
     DateTakenSource source;
 };
-
-std::string ReadCommand(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
-bool HaveExiftool() { return std::system("command -v exiftool >/dev/null 2>&1") == 0; }
 
 const ExiftoolTag* TagById(const ExiftoolFile& file, uint16_t id) {
     for (const ExiftoolTag& tag : file.tags)
@@ -219,7 +207,7 @@ TEST(DateTaken, SortKeyOrdersByTimeWithoutDatesLast) {
 TEST(DateTaken, CorpusAgreesWithExiftool) {
     std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         std::string ext = entry.path().extension().string();
@@ -228,16 +216,18 @@ TEST(DateTaken, CorpusAgreesWithExiftool) {
     // One real file with the companions written by exiftool itself.
     std::string with_zone = ScratchDir("date-taken-corpus") + "/zone.jpg";
     fs::copy_file(dir + "/cameras/Canon_40D.jpg", with_zone);
-    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -OffsetTimeOriginal=+02:00 -SubSecTimeOriginal=25 '" +
-                           with_zone + "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("exiftool -q -overwrite_original -OffsetTimeOriginal=+02:00 -SubSecTimeOriginal=25 " +
+             ShellQuote(with_zone))
+                .c_str()),
+        0);
     paths.push_back(with_zone);
 
     std::string command = "exiftool -j -D -G1";
-    for (const std::string& path : paths) command += " '" + path + "'";
+    for (const std::string& path : paths) command += " " + ShellQuote(path);
     std::vector<ExiftoolFile> files;
-    ASSERT_TRUE(ParseExiftoolJson(ReadCommand(command + " 2>/dev/null"), &files));
+    ASSERT_TRUE(ParseExiftoolJson(RunShell(command, ErrorOutput::Dropped).out, &files));
     ASSERT_EQ(files.size(), paths.size());
     int dated = 0;
     for (const ExiftoolFile& theirs : files) {

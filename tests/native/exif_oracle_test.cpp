@@ -15,27 +15,12 @@
 #include "metadata/exif_parser.h"
 #include "codec/jpeg_file.h"
 #include "support/exiftool_json.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HaveTool(const char* name) {
-    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string ReadCommand(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
 
 std::vector<std::string> CorpusFiles(const std::string& dir, bool invalid) {
     std::vector<std::string> files;
@@ -160,13 +145,13 @@ void ExpectNumber(const ExiftoolFile& file, const char* group, const char* name,
 TEST(ExifOracle, AgreesWithExiftool) {
     std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("exiftool")) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
     std::vector<std::string> paths = CorpusFiles(dir, false);
     ASSERT_FALSE(paths.empty());
     std::string command = "exiftool -j -n -D -G1";
-    for (const std::string& path : paths) command += " '" + path + "'";
+    for (const std::string& path : paths) command += " " + ShellQuote(path);
     std::vector<ExiftoolFile> files;
-    ASSERT_TRUE(ParseExiftoolJson(ReadCommand(command + " 2>/dev/null"), &files));
+    ASSERT_TRUE(ParseExiftoolJson(RunShell(command, ErrorOutput::Dropped).out, &files));
     ASSERT_EQ(files.size(), paths.size());
 
     int compared = 0;

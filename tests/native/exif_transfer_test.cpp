@@ -15,6 +15,7 @@
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 #include "support/jpeg_bytes.h"
+#include "support/shell_run.h"
 #include "native/build_scratch.h"
 #include "support/test_paths.h"
 
@@ -296,25 +297,10 @@ TEST(ExifTransferCorpus, SaveThenReplaceGivesEveryCameraFileBack) {
     }
 }
 
-std::string RunAndRead(const std::string& command) {
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-    return output;
-}
-
-bool HaveTool(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(ExifTransferCorpus, BlockMovedIntoAnotherCameraFileReadsBackWithExiftool) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "exiftool is not installed";
     struct MoveCase {
         const char* from;
         const char* into;
@@ -335,11 +321,11 @@ TEST(ExifTransferCorpus, BlockMovedIntoAnotherCameraFileReadsBackWithExiftool) {
         ASSERT_TRUE(ReplaceExifFromFile(holder.file, into.c_str(), out.c_str(),
                                         (dir + "/block.xif").c_str()));
         const char* tags = " -s3 -Make -Model -DateTimeOriginal -ExposureTime ";
-        std::string expected = RunAndRead("exiftool -q" + std::string(tags) + "'" + from + "'");
+        std::string expected = RunShell("exiftool -q" + std::string(tags) + ShellQuote(from)).out;
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(RunAndRead("exiftool -q" + std::string(tags) + "'" + out + "'"), expected);
-        EXPECT_EQ(RunAndRead("exiftool -q -s3 -ImageWidth -ImageHeight '" + out + "'"),
-                  RunAndRead("exiftool -q -s3 -ImageWidth -ImageHeight '" + into + "'"));
+        EXPECT_EQ(RunShell("exiftool -q" + std::string(tags) + ShellQuote(out)).out, expected);
+        EXPECT_EQ(RunShell("exiftool -q -s3 -ImageWidth -ImageHeight " + ShellQuote(out)).out,
+                  RunShell("exiftool -q -s3 -ImageWidth -ImageHeight " + ShellQuote(into)).out);
 
         // Everything from the scan on is the target's own entropy-coded data.
         Bytes target = ReadAll(into);

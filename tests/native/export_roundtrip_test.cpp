@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +24,7 @@
 #include "native/build_scratch.h"
 #include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "metadata/exif_parser.h"
 
@@ -97,18 +97,6 @@ std::string Hex(const std::string& bytes, bool upper = false) {
         hex += digits[c & 15];
     }
     return hex;
-}
-
-std::string RunAndRead(const std::string& command, int* status = nullptr) {
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    int result = pclose(pipe);
-    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
 }
 
 const int kLanguages[] = {kEnglish, kSlovenian};
@@ -229,10 +217,9 @@ std::string WithLineEndsAsLf(std::string text) {
 void ExpectHtmlReadsBack(const std::string& python, const std::string& page,
                          const ExportTable& table, bool cr_read_as_lf = false) {
     std::string script = std::string(VISTARIUM_SOURCE_DIR) + "/tests/export/html_cells.py";
-    int status = -1;
-    std::vector<std::string> lines =
-        Split(RunAndRead(python + " '" + script + "' '" + page + "'", &status), "\n");
-    ASSERT_EQ(status, 0);
+    ShellRun run = RunShell(python + " " + ShellQuote(script) + " " + ShellQuote(page));
+    std::vector<std::string> lines = Split(run.out, "\n");
+    ASSERT_EQ(run.status, 0);
     ASSERT_EQ(lines.size(), table.rows.size() + 3);
     EXPECT_EQ(lines[0], CodePageCharsetName(table.code_page));
     EXPECT_EQ(lines.back(), "");
@@ -309,33 +296,31 @@ struct PrivateServer {
     int started = -1;
 
     explicit PrivateServer(const std::string& dir) : folder(dir) {
-        started = std::system(("'" + script + "' start '" + folder + "'").c_str());
+        started = std::system((ShellQuote(script) + " start " + ShellQuote(folder)).c_str());
         started = WIFEXITED(started) ? WEXITSTATUS(started) : -1;
     }
-    ~PrivateServer() { std::system(("'" + script + "' stop '" + folder + "'").c_str()); }
+    ~PrivateServer() { std::system((ShellQuote(script) + " stop " + ShellQuote(folder)).c_str()); }
 
     std::string Client(const char* character_set) const {
         std::string socket;
         std::ifstream(folder + "/socket") >> socket;
-        return "mariadb --no-defaults -u root --socket='" + socket +
-               "' --default-character-set=" + character_set + " export_test";
+        return "mariadb --no-defaults -u root --socket=" + ShellQuote(socket) +
+               " --default-character-set=" + character_set + " export_test";
     }
     // Runs the script with a client whose character set is not the script's own.
     bool Load(const std::string& sql_path) const {
-        std::string command = Client("utf8mb4") + " < '" + sql_path + "' 2>&1";
-        int status = -1;
-        std::string output = RunAndRead(command, &status);
-        EXPECT_EQ(output, "");
-        return status == 0;
+        ShellRun run =
+            RunShell(Client("utf8mb4") + " < " + ShellQuote(sql_path), ErrorOutput::Merged);
+        EXPECT_EQ(run.out, "");
+        return run.status == 0;
     }
     std::vector<std::string> Query(const std::string& sql) const {
         std::string path = folder + "/query.sql";
         std::ofstream(path, std::ios::binary) << sql;
-        int status = -1;
-        std::string output = RunAndRead(
-            Client("utf8mb4") + " --batch --skip-column-names < '" + path + "'", &status);
-        EXPECT_EQ(status, 0) << sql.substr(0, 200);
-        std::vector<std::string> lines = Split(output, "\n");
+        ShellRun run =
+            RunShell(Client("utf8mb4") + " --batch --skip-column-names < " + ShellQuote(path));
+        EXPECT_EQ(run.status, 0) << sql.substr(0, 200);
+        std::vector<std::string> lines = Split(run.out, "\n");
         if (!lines.empty() && lines.back().empty()) lines.pop_back();
         return lines;
     }
@@ -456,11 +441,10 @@ std::string ReadBackScript() {
 
 // The lines read_back.py prints, each split at its tabs.
 std::vector<std::vector<std::string>> ReadBack(const std::string& arguments) {
-    int status = -1;
-    std::string output = RunAndRead("python3 '" + ReadBackScript() + "' " + arguments, &status);
-    EXPECT_EQ(status, 0) << arguments;
+    ShellRun run = RunShell("python3 " + ShellQuote(ReadBackScript()) + " " + arguments);
+    EXPECT_EQ(run.status, 0) << arguments;
     std::vector<std::vector<std::string>> lines;
-    for (const std::string& line : Split(output, "\n")) {
+    for (const std::string& line : Split(run.out, "\n")) {
         if (!line.empty()) lines.push_back(Split(line, "\t"));
     }
     return lines;
@@ -501,7 +485,7 @@ TEST(ExportUtf8, CsvAndJsonReadBackByPythonGiveEveryValue) {
         for (char separator : {',', ';'}) {
             std::string csv = Export(images, dir + "/list.csv", {false, separator});
             std::vector<std::vector<std::string>> lines =
-                ReadBack("csv '" + csv + "' '" + std::string(1, separator) + "'");
+                ReadBack("csv " + ShellQuote(csv) + " " + ShellQuote(std::string(1, separator)));
             ASSERT_EQ(lines.size(), table.rows.size() + 2);
             EXPECT_EQ(lines[0], std::vector<std::string>{"BOM"});
             ASSERT_EQ(lines[1].size(), table.columns.size());
@@ -520,7 +504,7 @@ TEST(ExportUtf8, CsvAndJsonReadBackByPythonGiveEveryValue) {
         // JSON: one object per photo, the path as "SourceFile", a key per
         // present cell in the order of the columns.
         std::vector<std::vector<std::string>> objects =
-            ReadBack("json '" + Export(images, dir + "/list.json") + "'");
+            ReadBack("json " + ShellQuote(Export(images, dir + "/list.json")));
         ASSERT_EQ(objects.size(), table.rows.size());
         for (size_t row = 0; row < table.rows.size(); ++row) {
             std::vector<std::string> expected;
@@ -583,8 +567,7 @@ TEST(ExportUtf8, FileUrlsOfPaths) {
 // A headless browser of the system, "" without one.
 std::string Browser() {
     for (const char* browser : {"chromium", "chromium-browser"}) {
-        std::string probe = std::string("command -v ") + browser + " >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return browser;
+        if (HaveCommand(browser)) return browser;
     }
     return "";
 }
@@ -600,22 +583,21 @@ TEST(ExportUtf8, BrowserReadsTheCellsAndLetters) {
     // (chromium refuses to start then otherwise).
     std::string command = browser +
                           " --headless --disable-gpu --no-first-run --disable-background-networking"
-                          " --disable-component-update --disable-sync --user-data-dir='" +
-                          dir + "/profile'";
+                          " --disable-component-update --disable-sync --user-data-dir=" +
+                          ShellQuote(dir + "/profile");
     if (geteuid() == 0) command += " --no-sandbox";
-    command += " --dump-dom '" + FileUrlOfPath(page) + "' 2>/dev/null";
-    int status = -1;
-    std::string dom = RunAndRead(command, &status);
-    ASSERT_EQ(status, 0);
+    command += " --dump-dom " + ShellQuote(FileUrlOfPath(page));
+    ShellRun run = RunShell(command, ErrorOutput::Dropped);
+    ASSERT_EQ(run.status, 0);
     std::string dumped = dir + "/dom.htm";
-    std::ofstream(dumped, std::ios::binary) << dom;
+    std::ofstream(dumped, std::ios::binary) << run.out;
     ExpectHtmlReadsBack(python, dumped, TableOf(images, kUtf8), true);
 }
 
 TEST(ExportJson, CorpusAgreesWithExiftool) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    if (std::system("command -v exiftool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
     std::string dir = BuildScratchDir("export-json-exiftool");
     std::vector<ExiftoolFile> ours;
     ASSERT_TRUE(ParseExiftoolJson(ReadTestFile(Export(images, dir + "/list.json")), &ours));
@@ -624,9 +606,9 @@ TEST(ExportJson, CorpusAgreesWithExiftool) {
     std::string command =
         "exiftool -json -n -EXIF:Make -EXIF:Model -EXIF:DateTimeOriginal -File:ImageWidth "
         "-File:ImageHeight";
-    for (const std::string& image : images) command += " '" + image + "'";
+    for (const std::string& image : images) command += " " + ShellQuote(image);
     std::vector<ExiftoolFile> theirs;
-    ASSERT_TRUE(ParseExiftoolJson(RunAndRead(command + " 2>/dev/null"), &theirs));
+    ASSERT_TRUE(ParseExiftoolJson(RunShell(command, ErrorOutput::Dropped).out, &theirs));
     // Our column and exiftool's tag for the values both write in one form.
     const char* pairs[][2] = {{"Make", "Make"},
                               {"Model", "Model"},

@@ -3,7 +3,6 @@
 // share a name.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -12,22 +11,12 @@
 #include "base/sha256.h"
 #include "rules/download_names.h"
 #include "rules/import_record.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadCommand(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
 
 std::string DigestOf(const std::string& bytes, size_t piece) {
     Sha256 hash;
@@ -55,11 +44,11 @@ TEST(Sha256, KnownDigestsWhateverThePieces) {
 
 TEST(Sha256, CorpusFilesAgainstSha256sum) {
     std::string corpus = CorpusDir();
-    if (corpus.empty() || std::system("command -v sha256sum >/dev/null 2>&1") != 0) GTEST_SKIP();
+    if (corpus.empty() || !HaveCommand("sha256sum")) GTEST_SKIP();
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(corpus + "/cameras")) {
         std::string path = entry.path().string();
-        std::string expected = ReadCommand("sha256sum '" + path + "'").substr(0, 64);
+        std::string expected = RunShell("sha256sum " + ShellQuote(path)).out.substr(0, 64);
         EXPECT_EQ(DigestOf(ReadTestFile(path), 4096), expected) << path;
         ++compared;
     }

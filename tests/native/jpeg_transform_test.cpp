@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "codec/scan_encoder.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "transform_fixtures.h"
 #include "metadata/exif_parser.h"
 
 namespace {
 
-#define REQUIRE_PEERS()                                                          \
-    if (!HaveTool("cjpeg") || !HaveTool("djpeg") || !HaveTool("jpegtran")) {     \
-        GTEST_SKIP() << "cjpeg, djpeg or jpegtran (libjpeg-turbo-progs) missing"; \
+#define REQUIRE_PEERS()                                                               \
+    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg") || !HaveCommand("jpegtran")) { \
+        GTEST_SKIP() << "cjpeg, djpeg or jpegtran (libjpeg-turbo-progs) missing";     \
     }
 
 struct FileHolder {
@@ -385,7 +386,7 @@ TEST(TransformJpeg, RefusedFilesLeaveAnEmptyOutputWithTheirCode) {
     // holds; it is still refused by its frame, not by the marker walk.
     std::string progressive = MakeJpeg(dir, "progressive", 64, 48, "-progressive");
     std::string cmyk = dir + "/cmyk.jpg";
-    bool have_convert = HaveTool("convert");
+    bool have_convert = HaveCommand("convert");
     if (have_convert) Shell("convert '" + dir + "/progressive.ppm' -colorspace CMYK '" + cmyk + "'");
     std::string not_jpeg = dir + "/not.jpg";
     WriteBytes(not_jpeg, {'G', 'I', 'F', '8'});

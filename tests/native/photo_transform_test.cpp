@@ -15,14 +15,16 @@
 #include "metadata/mpf_index.h"
 #include "metadata/photo_transform.h"
 #include "support/exiftool_json.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "transform_fixtures.h"
 
 namespace {
 
-#define REQUIRE_ORIENT_PEERS()                                                                    \
-    if (!HaveTool("djpeg") || !HaveTool("convert") || !HaveTool("exiftool") || !HaveTool("cjpeg")) { \
-        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                             \
+#define REQUIRE_ORIENT_PEERS()                                                          \
+    if (!HaveCommand("djpeg") || !HaveCommand("convert") || !HaveCommand("exiftool") || \
+        !HaveCommand("cjpeg")) {                                                        \
+        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                    \
     }
 
 #define REQUIRE_CORPUS()                                        \
@@ -43,18 +45,20 @@ PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags o
     return result;
 }
 
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
-
 // A PPM of the picture turned by ImageMagick: -orient names the stored
 // orientation, -auto-orient turns it upright, then the operation.
 bool Reference(const std::string& source, int orientation, const char* operation, Picture* picture) {
     static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
                                          "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
-    std::string ppm = source + ".ref.ppm";
-    std::string turned = source + ".ref.jpg.ppm";
-    if (Shell("djpeg -pnm -outfile " + Quote(ppm) + " " + Quote(source)) != 0) return false;
-    std::string command = "convert " + Quote(ppm) + " -orient " + kNames[orientation] + " -auto-orient " +
-                          operation + " " + Quote(turned);
+    // In a folder of this process: the source may be a file of the shared
+    // corpus, which other test runs read at the same time.
+    static const std::string dir = ScratchDir("photo-transform-reference");
+    std::string ppm = dir + "/reference.ppm";
+    std::string turned = dir + "/turned.ppm";
+    if (Shell("djpeg -pnm -outfile " + ShellQuote(ppm) + " " + ShellQuote(source)) != 0)
+        return false;
+    std::string command = "convert " + ShellQuote(ppm) + " -orient " + kNames[orientation] +
+                          " -auto-orient " + operation + " " + ShellQuote(turned);
     if (Shell(command) != 0) return false;
     std::vector<uint8_t> bytes = ReadBytes(turned);
     std::remove(ppm.c_str());
@@ -96,7 +100,8 @@ void Difference(const Picture& ours, const Picture& reference, double* mean, int
 
 std::string ExifValue(const std::string& path, const std::string& tag) {
     std::string out = path + ".tag";
-    Shell("exiftool -s -s -s -n -" + tag + " " + Quote(path) + " > " + Quote(out) + " 2>/dev/null");
+    Shell("exiftool -s -s -s -n -" + tag + " " + ShellQuote(path) + " > " + ShellQuote(out) +
+          " 2>/dev/null");
     std::string value = ReadTestFile(out);
     std::remove(out.c_str());
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
@@ -111,7 +116,8 @@ std::map<std::string, std::map<std::string, std::string>> ExifValues(const std::
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
     std::string json = list + ".json";
-    Shell("exiftool -j -n -D -G1 " + tags + " -@ " + Quote(list) + " > " + Quote(json) + " 2>/dev/null");
+    Shell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list) + " > " + ShellQuote(json) +
+          " 2>/dev/null");
     std::vector<ExiftoolFile> files;
     std::map<std::string, std::map<std::string, std::string>> values;
     if (ParseExiftoolJson(ReadTestFile(json), &files)) {
@@ -255,8 +261,8 @@ TEST(PhotoTransform, ThumbnailAndDimensionsTurnedWithThePhoto) {
     for (int value = 1; value <= 8; ++value) {
         copies.push_back(dir + "/o" + std::to_string(value) + ".jpg");
         WriteBytes(copies.back(), ReadBytes(camera));
-        ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=" + std::to_string(value) + " " +
-                        Quote(copies.back())),
+        ASSERT_EQ(Shell("exiftool -q -overwrite_original -n -Orientation=" + std::to_string(value) +
+                        " " + ShellQuote(copies.back())),
                   0);
     }
     std::vector<std::string> outputs;
@@ -405,7 +411,8 @@ TEST(PhotoTransform, MpfSecondImageTurnedAndIndexRewritten) {
     std::string out = dir + "/mpf-up.jpg";
     ASSERT_EQ(Turn(source, out, kUprightOnly, EdgeBlocks::Trim), PhotoResult::Turned);
     std::string out_second = dir + "/second.jpg";
-    ASSERT_EQ(Shell("exiftool -b -MPImage2 " + Quote(out) + " > " + Quote(out_second)), 0);
+    ASSERT_EQ(Shell("exiftool -b -MPImage2 " + ShellQuote(out) + " > " + ShellQuote(out_second)),
+              0);
     Picture ours, reference;
     ASSERT_TRUE(Decode(out_second, &ours));
     ASSERT_TRUE(Reference(second, 6, "", &reference));
@@ -466,7 +473,7 @@ TEST(PhotoTransform, MpfGainMapXmpDimensionsFollowTheTurn) {
     std::string out = dir + "/mpf-up.jpg";
     ASSERT_EQ(Turn(source, out, kUprightOnly, EdgeBlocks::Keep), PhotoResult::Turned);
     std::string second = dir + "/second.jpg";
-    ASSERT_EQ(Shell("exiftool -b -MPImage2 " + Quote(out) + " > " + Quote(second)), 0);
+    ASSERT_EQ(Shell("exiftool -b -MPImage2 " + ShellQuote(out) + " > " + ShellQuote(second)), 0);
     auto values = ExifValues({second}, "-XMP-tiff:all -XMP-exif:all");
     EXPECT_EQ(values[second]["ImageWidth"], "112");
     EXPECT_EQ(values[second]["ImageHeight"], "152");
@@ -558,20 +565,24 @@ TEST(PhotoTransform, CommandLineFlags) {
     REQUIRE_ORIENT_PEERS();
     REQUIRE_CORPUS();
     std::string dir = Scratch("photo-cli");
-    std::string cli = Quote(VISTARIUM_CLI);
+    std::string cli = ShellQuote(VISTARIUM_CLI);
     std::string photo = dir + "/photo.jpg";
     WriteBytes(photo, ReadBytes(CorpusDir() + "/orientation/landscape_6.jpg"));
     std::string info = dir + "/info.txt";
-    EXPECT_EQ(Shell(cli + " transform upright " + Quote(photo) + " " + Quote(photo)), 0);
-    EXPECT_EQ(Shell(cli + " info --rows exif " + Quote(photo) + " > " + Quote(info)), 0);
+    EXPECT_EQ(Shell(cli + " transform upright " + ShellQuote(photo) + " " + ShellQuote(photo)), 0);
+    EXPECT_EQ(Shell(cli + " info --rows exif " + ShellQuote(photo) + " > " + ShellQuote(info)), 0);
     EXPECT_EQ(ReadTestFile(info).rfind("Orientation\t1\n", 0), 0u) << ReadTestFile(info);
     // Already upright: copied unchanged, still a success.
     std::string copy = dir + "/copy.jpg";
-    EXPECT_EQ(Shell(cli + " transform upright " + Quote(photo) + " " + Quote(copy) + " 2>/dev/null"), 0);
+    EXPECT_EQ(Shell(cli + " transform upright " + ShellQuote(photo) + " " + ShellQuote(copy) +
+                    " 2>/dev/null"),
+              0);
     EXPECT_EQ(ReadBytes(copy), ReadBytes(photo));
     // Turned right as shown and kept upright: Orientation stays 1.
     WriteBytes(photo, ReadBytes(CorpusDir() + "/orientation/landscape_6.jpg"));
-    EXPECT_EQ(Shell(cli + " transform --upright --edges trim rotate-right " + Quote(photo) + " " + Quote(copy)), 0);
+    EXPECT_EQ(Shell(cli + " transform --upright --edges trim rotate-right " + ShellQuote(photo) +
+                    " " + ShellQuote(copy)),
+              0);
     Picture picture;
     ASSERT_TRUE(Decode(copy, &picture));
     // A right turn of what is shown is a half turn of the stored 450 x 600,
@@ -581,16 +592,20 @@ TEST(PhotoTransform, CommandLineFlags) {
     EXPECT_EQ(ExifValue(copy, "Orientation"), "1");
     std::vector<uint8_t> before = ReadBytes(photo);
     std::string errors = dir + "/errors.txt";
-    EXPECT_EQ(Shell(cli + " transform --upright --edges refuse rotate-right " + Quote(photo) + " " + Quote(photo) +
-                    " 2>" + Quote(errors)) >>
+    EXPECT_EQ(Shell(cli + " transform --upright --edges refuse rotate-right " + ShellQuote(photo) +
+                    " " + ShellQuote(photo) + " 2>" + ShellQuote(errors)) >>
                   8,
               1);
     EXPECT_NE(ReadTestFile(errors).find("code 20"), std::string::npos) << ReadTestFile(errors);
     EXPECT_EQ(ReadBytes(photo), before);
-    EXPECT_EQ(Shell(cli + " transform --edges sideways upright " + Quote(photo) + " " + Quote(copy) + " 2>/dev/null") >>
+    EXPECT_EQ(Shell(cli + " transform --edges sideways upright " + ShellQuote(photo) + " " +
+                    ShellQuote(copy) + " 2>/dev/null") >>
                   8,
               2);
-    EXPECT_EQ(Shell(cli + " transform --turn upright " + Quote(photo) + " " + Quote(copy) + " 2>/dev/null") >> 8, 2);
+    EXPECT_EQ(Shell(cli + " transform --turn upright " + ShellQuote(photo) + " " +
+                    ShellQuote(copy) + " 2>/dev/null") >>
+                  8,
+              2);
 }
 
 // Damaged blocks: every truncation and a run of bytes set to 0xFF of a

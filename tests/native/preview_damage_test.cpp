@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "codec/preview_decoder.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HaveCjpeg() {
-    return std::system("command -v cjpeg >/dev/null 2>&1") == 0;
-}
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -122,7 +119,7 @@ TEST(PreviewDamage, FilesThatAreNoJpegFail) {
 }
 
 TEST(PreviewDamage, DamagedHeadersFail) {
-    if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
     std::string dir = ScratchDir("preview-headers");
     std::vector<uint8_t> good = SampleJpeg(dir, "-sample 2x2,1x1,1x1");
     ASSERT_EQ(DecodeBytes(dir + "/f.jpg", good).status, PreviewDecoded);
@@ -163,7 +160,7 @@ TEST(PreviewDamage, DamagedHeadersFail) {
 }
 
 TEST(PreviewDamage, ShortOrDamagedDataDecodesWithTheRestGrey) {
-    if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
     std::string dir = ScratchDir("preview-data");
     for (const char* options :
          {"-sample 2x2,1x1,1x1", "-sample 1x1,1x1,1x1 -restart 2B", "-grayscale"}) {
@@ -228,8 +225,7 @@ TEST(PreviewDamage, DamagedCameraFiles) {
 }
 
 TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
-    if (!HaveCjpeg() || std::system("command -v djpeg >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no cjpeg or djpeg";
+    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg")) GTEST_SKIP() << "no cjpeg or djpeg";
     std::string dir = ScratchDir("preview-resync");
     const int w = 160;
     const int h = 96;
@@ -277,7 +273,7 @@ TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
 }
 
 TEST(PreviewDamage, HugeFramesOfSmallFiles) {
-    if (!HaveCjpeg()) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
     std::string dir = ScratchDir("preview-huge");
     std::vector<uint8_t> bytes = SampleJpeg(dir, "-sample 2x2,1x1,1x1");
     int64_t sof = FindMarker(bytes, 0xC0);

@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "codec/preview_decoder.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HaveTool(const char* name) {
-    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 struct Raster {
     int width = 0;
@@ -203,7 +199,7 @@ TEST(PreviewDivisor, PowerOfTwoBelowTheLargerRatio) {
 }
 
 TEST(PreviewDecoder, HeaderBlockAndRowLayout) {
-    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
     std::string dir = ScratchDir("preview-layout");
     Raster picture = TestPicture(101, 37);
     std::string colour = MakeJpeg(dir, "colour", picture, "-quality 90");
@@ -249,7 +245,8 @@ TEST(PreviewDecoder, HeaderBlockAndRowLayout) {
 }
 
 TEST(PreviewDecoder, MatchesDjpegOnEverySampling) {
-    if (!HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "cjpeg or djpeg is not installed";
+    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg"))
+        GTEST_SKIP() << "cjpeg or djpeg is not installed";
     std::string dir = ScratchDir("preview-sampling");
     struct Case {
         const char* name;
@@ -289,7 +286,7 @@ TEST(PreviewDecoder, MatchesDjpegOnEverySampling) {
 TEST(PreviewDecoder, MatchesDjpegOnCameraFiles) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveTool("djpeg")) GTEST_SKIP() << "djpeg is not installed";
+    if (!HaveCommand("djpeg")) GTEST_SKIP() << "djpeg is not installed";
     std::string dir = ScratchDir("preview-corpus");
     int decoded = 0;
     for (const char* sub : {"cameras", "orientation", "xmp", "edge"}) {
@@ -310,7 +307,7 @@ TEST(PreviewDecoder, MatchesDjpegOnCameraFiles) {
 }
 
 TEST(PreviewDecoder, LeavesOtherKindsToTheSystemCodec) {
-    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
     std::string dir = ScratchDir("preview-kinds");
     Raster picture = TestPicture(64, 48);
     {
@@ -333,7 +330,7 @@ TEST(PreviewDecoder, LeavesOtherKindsToTheSystemCodec) {
         std::free(header);
         std::free(pixels);
     }
-    if (HaveTool("convert")) {
+    if (HaveCommand("convert")) {
         std::string cmyk = dir + "/cmyk.jpg";
         std::string command =
             "convert '" + dir + "/progressive.pnm' -colorspace CMYK '" + cmyk + "'";

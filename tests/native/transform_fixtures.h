@@ -19,6 +19,7 @@
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
+#include "support/shell_run.h"
 #include "support/test_paths.h"
 
 // A scratch folder of this process, removed when the process ends: test runs
@@ -38,10 +39,6 @@ inline std::string Scratch(const std::string& name) {
     if (ScratchFolders().empty()) std::atexit(RemoveScratchFolders);
     ScratchFolders().push_back(folder);
     return folder;
-}
-
-inline bool HaveTool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }

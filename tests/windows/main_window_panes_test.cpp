@@ -814,7 +814,7 @@ void ExpectScaledPanes(int dpi) {
     TreeLayout(tree);
     EXPECT_EQ(tree->first->label.bottom - tree->first->label.top, s(kTreeRowHeight));
     HDC dc = GetDC(tree->window);
-    HGDIOBJ old = SelectObject(dc, tree->font);
+    HGDIOBJ old = SelectObject(dc, tree->font.Get());
     SIZE text = {};
     GetTextExtentPoint32W(dc, L"Ag", 2, &text);
     SelectObject(dc, old);

@@ -17,8 +17,17 @@ trap 'rm -f "$list"' EXIT
         [ -d "$out/corpus/${target}_fuzz" ] && find "$out/corpus/${target}_fuzz" -type f
     done
     find tests/fuzz/seeds/jpeg tests/fuzz/regressions -type f
-} | sort -u >"$list"
+} | sort -u | xargs -d '\n' md5sum | sort -k1,1 -u | cut -c35- | sort >"$list"
+# Each content once: the camera files stand in every target's corpus too.
 echo "$(wc -l <"$list") files"
+# Coverage of each target over its corpus, measured alike for every target,
+# beside the replay; reported at the end.
+for binary in "$out"/*_fuzz; do
+    name=$(basename "$binary")
+    rm -f "$out/coverage-$name.log"
+    [ -d "$out/corpus/$name" ] || continue
+    "$binary" -runs=0 -rss_limit_mb=2048 -timeout=90 "$out/corpus/$name" >"$out/coverage-$name.log" 2>&1 &
+done
 failed=0
 pids=""
 for target in info transform replace preview marker; do
@@ -26,8 +35,11 @@ for target in info transform replace preview marker; do
     # targets run side by side.
     # Whole camera files through the sanitizer build: the ten transforms of a
     # 1.3 MB photo take half a minute there (their stripes coded on several
-    # threads cost the sanitizers far more than one thread did).
-    xargs -a "$list" -n 200 "$out/${target}_fuzz" -timeout=90 -rss_limit_mb=2048 \
+    # threads cost the sanitizers far more than one thread did), so the
+    # transform target's files are shared among a process per core.
+    processes=1 files=200
+    [ "$target" = transform ] && processes=$(nproc) files=8
+    xargs -a "$list" -d '\n' -P "$processes" -n "$files" "$out/${target}_fuzz" -timeout=90 -rss_limit_mb=2048 \
         >"$out/replay-$target.log" 2>&1 &
     pids="$pids $!:$target"
 done
@@ -41,11 +53,13 @@ for entry in $pids; do
         echo "$target: $(grep -c '^Executed' "$out/replay-$target.log") runs, clean"
     fi
 done
-# Coverage of each target over its corpus, measured alike for every target.
+# Every coverage measurement has ended.
+wait
 for binary in "$out"/*_fuzz; do
     name=$(basename "$binary")
-    [ -d "$out/corpus/$name" ] || continue
-    line=$("$binary" -runs=0 -rss_limit_mb=2048 -timeout=10 "$out/corpus/$name" 2>&1 | grep -E 'INITED|DONE' | tail -1)
+    [ -f "$out/coverage-$name.log" ] || continue
+    line=$(grep -E 'INITED|DONE' "$out/coverage-$name.log" | tail -1)
     echo "$name: corpus $(find "$out/corpus/$name" -type f | wc -l) files, $(echo "$line" | grep -Eo 'cov: [0-9]+ ft: [0-9]+')"
+    rm -f "$out/coverage-$name.log"
 done
 exit $failed
