@@ -211,6 +211,30 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
         }
         table->fast_ac[prefix] = packed;
     }
+    for (uint32_t prefix = 0; prefix < (1u << kSkipHuffmanBits); ++prefix) {
+        int used = 0;
+        int advanced = 0;
+        bool end = false;
+        while (used < kSkipHuffmanBits) {
+            uint32_t window = (prefix << used) & ((1u << kSkipHuffmanBits) - 1);
+            uint32_t entry = table->fast[window >> (kSkipHuffmanBits - kFastHuffmanBits)];
+            int length = static_cast<int>(entry >> 8);
+            int symbol = static_cast<int>(entry & 0xFF);
+            if (entry == 0 || length > kSkipHuffmanBits - used) break;
+            int size = symbol & 15;
+            if (symbol == 0) {
+                used += length;
+                end = true;
+                break;
+            }
+            int step = symbol == 0xF0 ? 16 : (symbol >> 4) + 1;
+            if ((size == 0 && symbol != 0xF0) || length + size > kSkipHuffmanBits - used || advanced + step > 63)
+                break;
+            used += length + size;
+            advanced += step;
+        }
+        table->skip[prefix] = static_cast<uint16_t>(used | (advanced << 4) | (end ? 1 << 11 : 0));
+    }
     return true;
 }
 
@@ -382,8 +406,9 @@ inline void TopUp(EntropyReader* r, uint64_t& acc, int& bits, const uint8_t*& ne
 namespace {
 
 // Where DecodeBlockAs stores: natural order (no map), the map's order with
-// offset[i] == i (mirrors: only signs change), or any map (transpositions).
-enum class Target { kNatural, kInOrder, kMapped };
+// offset[i] == i (mirrors: only signs change), any map (transpositions), or
+// the DC value alone with the AC coefficients read and dropped.
+enum class Target { kNatural, kInOrder, kMapped, kDcOnly };
 
 template <Target kTarget>
 bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
@@ -437,12 +462,15 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
     // AC coefficients.
     const uint16_t* fast = ac->fast;
     const int32_t* fast_ac = ac->fast_ac;
-    const uint64_t negate = kTarget == Target::kNatural ? 0 : map->negate;
+    const uint64_t negate = kTarget == Target::kNatural || kTarget == Target::kDcOnly ? 0 : map->negate;
     uint32_t sizes = 0;
     bool zrl_pending = false;
     bool noncanonical = false;
     auto store = [&](int index, int32_t coefficient) {
-        if constexpr (kTarget == Target::kNatural) {
+        if constexpr (kTarget == Target::kDcOnly) {
+            (void)index;
+            (void)coefficient;
+        } else if constexpr (kTarget == Target::kNatural) {
             block[kNaturalOrder[index]] = static_cast<int16_t>(coefficient);
         } else {
             int32_t flip = -static_cast<int32_t>((negate >> index) & 1);
@@ -458,6 +486,22 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
     while (i < 64) {
         int symbol;
         int length;
+        if constexpr (kTarget == Target::kDcOnly) {
+            // Several whole coefficients passed with one look.
+            if (bits < kSkipHuffmanBits) TopUp(r, acc, bits, next);
+            if (bits >= kSkipHuffmanBits) {
+                uint32_t entry = ac->skip[acc >> (64 - kSkipHuffmanBits)];
+                int advanced = static_cast<int>((entry >> 4) & 127);
+                if (entry != 0 && i + advanced < 64) {
+                    int used = static_cast<int>(entry & 15);
+                    acc <<= used;
+                    bits -= used;
+                    i += advanced;
+                    if (entry & (1u << 11)) break;
+                    continue;
+                }
+            }
+        }
         // A whole coefficient needs at most kFastHuffmanBits bits, any other
         // code with its value bits at most 31.
         if (bits < kFastHuffmanBits) TopUp(r, acc, bits, next);
@@ -531,6 +575,15 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
             break;
         }
         int32_t coefficient;
+        if constexpr (kTarget == Target::kDcOnly) {
+            // The value bits are passed, not read.
+            if (bits >= size) {
+                acc <<= size;
+                bits -= size;
+                ++i;
+                continue;
+            }
+        }
         if (bits >= size) {
             coefficient = Extend(static_cast<uint32_t>(acc >> (64 - size)), size);
             acc <<= size;
@@ -558,4 +611,8 @@ bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac,
     if (map == nullptr) return DecodeBlockAs<Target::kNatural>(r, dc, ac, k, block, map);
     if (map->in_order) return DecodeBlockAs<Target::kInOrder>(r, dc, ac, k, block, map);
     return DecodeBlockAs<Target::kMapped>(r, dc, ac, k, block, map);
+}
+
+bool DecodeBlockDc(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block) {
+    return DecodeBlockAs<Target::kDcOnly>(r, dc, ac, k, block, nullptr);
 }

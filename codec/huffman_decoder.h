@@ -41,6 +41,7 @@
 #include "codec/jpeg_file.h"
 
 constexpr int kFastHuffmanBits = 10;
+constexpr int kSkipHuffmanBits = 12;
 
 struct FastHuffman {
     // For every kFastHuffmanBits-bit prefix: (code length << 8) | symbol when
@@ -51,6 +52,12 @@ struct FastHuffman {
     // | (run << 5) | total length; else (symbol << 16) | code length for a
     // code that fits; 0 for a longer code.
     int32_t fast_ac[1 << kFastHuffmanBits];
+    // For AC tables, to pass coefficients without building them: for every
+    // kSkipHuffmanBits-bit prefix, the whole codes with their value bits
+    // that it holds one after the other (at most up to an end of block):
+    // bits used | positions advanced << 4 | end of block << 11; 0 when the
+    // first does not fit or is none a canonical encoder writes.
+    uint16_t skip[1 << kSkipHuffmanBits];
     // The slot's windowed table, for longer codes. Not owned.
     const int16_t* lookup;
     LookupWindow windows[16];
@@ -144,3 +151,7 @@ bool ReceiveExtend(EntropyReader* reader, int n, int32_t* value);
 // stored, so the target must be zero. False with reader->error set.
 bool DecodeBlock(EntropyReader* reader, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
                  const BlockMap* map);
+// The same reading, bit for bit and with the same failures, storing only
+// block[0] (the DC value): the AC coefficients are passed without being
+// built, for a reconstruction that needs the DC term alone.
+bool DecodeBlockDc(EntropyReader* reader, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block);

@@ -46,6 +46,19 @@ void JpegStreamSeek(JpegStream* in, int64_t offset) {
     in->pos = 0;
 }
 
+int64_t JpegStreamFileSize(JpegStream* in) {
+    // The stdio position stands at block_start + length and goes back there.
+    int64_t back = in->block_start + static_cast<int64_t>(in->length);
+    int64_t size = std::fseek(in->file, 0, SEEK_END) == 0 ? TellFile(in->file) : -1;
+    if (!SeekFile(in->file, back)) {
+        // Not where it was: the block is given up and read again from its start.
+        in->block_start = JpegStreamTell(in);
+        in->length = in->pos = 0;
+        SeekFile(in->file, in->block_start);
+    }
+    return size;
+}
+
 size_t JpegStreamRead(JpegStream* in, void* out, size_t count) {
     uint8_t* to = static_cast<uint8_t*>(out);
     size_t done = 0;

@@ -52,6 +52,10 @@ inline int32_t JpegStreamWord(JpegStream* in) {
 // reads then report the end).
 void JpegStreamSeek(JpegStream* in, int64_t offset);
 
+// The size of the file, or -1 when the stream cannot tell; the position
+// stays where it was.
+int64_t JpegStreamFileSize(JpegStream* in);
+
 // Reads up to count bytes; returns how many were read.
 size_t JpegStreamRead(JpegStream* in, void* out, size_t count);
 

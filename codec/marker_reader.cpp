@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codec/entropy_codec.h"
+#include "codec/entropy_search.h"
 #include "codec/jpeg_file.h"
 #include "codec/jpeg_stream.h"
 
@@ -36,8 +37,9 @@ bool Fail(JpegFile* file, JpegStream* in, int code) {
 // component list and the three bytes of spectral selection and successive
 // approximation (a byte 0xFF among those is no marker); after the bytes the
 // count calls for when the length field is shorter.
-int64_t ScanDataStart(JpegStream* in, int64_t after_length, int32_t length) {
+int64_t ScanDataStart(JpegStream* in, int64_t after_length, int32_t length, int* component_count) {
     int count = FieldByte(in);
+    *component_count = count;
     int64_t by_count = after_length + 1 + 2 * int64_t{count} + 3;
     int64_t by_length = after_length + length - 2;
     return by_length >= by_count ? by_length : by_count;
@@ -71,11 +73,57 @@ SegmentRead ReadSegmentHeader(JpegStream* in, Segment* segment) {
     return SegmentRead::Header;
 }
 
+// Whether the restart markers of a clean tail are those the frame calls for:
+// with a restart interval, the last RSTn of the block is the one before the
+// last interval of the frame's MCUs (a damaged scan that lost or gained
+// intervals shows here). The tail has no marker but RSTn before its EOI.
+bool RestartsFitFrame(const JpegFile* file, const uint8_t* tail, size_t end) {
+    if (file->restart_interval <= 0) return true;
+    int64_t mcus = static_cast<int64_t>(file->mcus_per_row) * file->mcu_rows;
+    int64_t markers = mcus > 0 ? (mcus - 1) / file->restart_interval : 0;
+    int last = -1;
+    for (size_t i = 0; i + 1 < end; ++i)
+        if (tail[i] == 0xFF && (tail[i + 1] & 0xF8) == 0xD0) last = tail[i + 1] & 7;
+    if (markers == 0) return last < 0;
+    return last == static_cast<int>((markers - 1) & 7);
+}
+
+// Passes entropy-coded data from data_start by the file's last block alone:
+// true, standing just after the EOI, when the scan is the one interleaved
+// scan of a baseline frame, longer than two blocks, the last block was read
+// whole, the file ends with an EOI (after any fill bytes 0xFF), no other
+// marker stands in that block before it and its restart markers fit the frame (what the walk over
+// every byte would then also stop at, unless a marker stands before the
+// block). False, with the stream somewhere, otherwise.
+bool PassScanByTail(const JpegFile* file, JpegStream* in, int64_t data_start, int scan_components) {
+    if (!file->has_frame || scan_components != file->component_count) return false;
+    int64_t size = JpegStreamFileSize(in);
+    constexpr int64_t kTail = static_cast<int64_t>(kJpegStreamBlock);
+    if (size < 0 || size - data_start <= 2 * kTail) return false;
+    JpegStreamSeek(in, size - kTail);
+    if (!JpegStreamRefill(in) || in->length != kJpegStreamBlock) return false;
+    const uint8_t* tail = in->block;
+    size_t end = FindEntropyEnd(tail, in->length);
+    // The marker that ends the data: the EOI, after any fill bytes 0xFF.
+    if (end + 2 > in->length || tail[in->length - 1] != 0xD9) return false;
+    for (size_t i = end; i + 1 < in->length; ++i)
+        if (tail[i] != 0xFF) return false;
+    if (!RestartsFitFrame(file, tail, end)) return false;
+    // Where the walk over every byte stands after the data: past the 0xFF
+    // that ends it and the byte after it.
+    in->pos = end + 2;
+    return true;
+}
+
 // SOS: past the scan header and its entropy-coded data; the next segment is
 // the marker that ended the data.
-void PassScanData(JpegStream* in, Segment* segment) {
-    JpegStreamSeek(in, ScanDataStart(in, segment->after_length, segment->length));
-    JpegStreamSkipEntropyData(in);
+void PassScanData(const JpegFile* file, JpegStream* in, Segment* segment, ScanPass scan_pass) {
+    int scan_components = 0;
+    int64_t data_start = ScanDataStart(in, segment->after_length, segment->length, &scan_components);
+    if (scan_pass != ScanPass::TailWhenClean || !PassScanByTail(file, in, data_start, scan_components)) {
+        JpegStreamSeek(in, data_start);
+        JpegStreamSkipEntropyData(in);
+    }
     segment->next = JpegStreamTell(in) - 2;
 }
 
@@ -227,7 +275,8 @@ void ReadComment(JpegFile* file, JpegStream* in, int32_t length) {
 
 }  // namespace
 
-bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, bool parse_huffman) {
+bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, bool parse_huffman,
+                 ScanPass scan_pass) {
     std::memset(file->marker_pos, 0, sizeof file->marker_pos);
     std::memset(file->marker_len, 0, sizeof file->marker_len);
     std::memset(file->quant, 0, sizeof file->quant);
@@ -241,6 +290,9 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, 
     // More DHT segments than the record holds. Only a baseline frame needs
     // every table; any other file is left for the codec to refuse by its frame.
     bool dht_overflow = false;
+    // An MPF segment says further images follow this one's EOI: the file's
+    // tail is theirs, so its scan is passed byte by byte.
+    ScanPass pass = scan_pass;
     for (;;) {
         Segment segment;
         SegmentRead read = ReadSegmentHeader(in, &segment);
@@ -279,7 +331,7 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, 
             if (failure == NoError) file->dht_count += 1;
             break;
         case 0xDA:
-            PassScanData(in, &segment);
+            PassScanData(file, in, &segment, pass);
             break;
         case 0xDB:
             ReadQuantTables(file, in, length);
@@ -295,6 +347,12 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, 
         case 0xE1:
             if (parse_exif) ReadExifSegment(file, in, length, parse_exif);
             break;
+        case 0xE2: {
+            uint8_t id[4];
+            if (length >= 6 && JpegStreamRead(in, id, 4) == 4 && std::memcmp(id, "MPF", 4) == 0)
+                pass = ScanPass::EveryByte;
+            break;
+        }
         case 0xFE:
             ReadComment(file, in, length);
             break;
@@ -334,7 +392,7 @@ bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset,
         if (segment.length < 0) break;
         int32_t segment_length = segment.length;
         if (segment.code == 0xDA) {
-            PassScanData(in, &segment);
+            PassScanData(file, in, &segment, ScanPass::EveryByte);
             segment_length = static_cast<int32_t>(segment.next + 2 - segment.after_length);
         } else if (segment_length < 2) {
             file->error = BadMarkerStart;

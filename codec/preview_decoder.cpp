@@ -220,6 +220,17 @@ void DecodeMcuRow(Decoder* d, int row) {
                 uint8_t* out =
                     band + static_cast<int64_t>(v) * size * c->band_width + col * fc->h * size;
                 for (int h = 0; h < fc->h; ++h) {
+                    if (size == 1) {
+                        // One sample a block: the DC term alone is built.
+                        if (!d->insufficient && !DecodeBlockDc(&d->reader, c->dc, c->ac, i, block)) {
+                            d->insufficient = true;
+                            d->damaged = true;
+                            block[0] = 0;
+                        }
+                        FillFlatBlock(block[0], c->quant[0], out + h, c->band_width, 1);
+                        block[0] = 0;
+                        continue;
+                    }
                     if (!d->insufficient &&
                         !DecodeBlock(&d->reader, c->dc, c->ac, i, block, nullptr)) {
                         // Damaged or short data: the rest of the interval is left flat.

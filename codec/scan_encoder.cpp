@@ -329,6 +329,18 @@ bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent compo
 
 constexpr int kMaxEncodeThreads = 8;
 constexpr int kStripesPerThread = 8;
+
+// Whether the stripes may be coded on threads of their own. The fuzz build's
+// comparison tracing records every compare in tables that all threads share,
+// so there coder threads fight over the same cache lines at each compare (a
+// camera file's transforms took eight times the processor time of one
+// thread): that build codes the same stripes, joined the same way, on the
+// calling thread.
+#if defined(VISTARIUM_CODER_ON_CALLING_THREAD)
+constexpr bool kCoderThreads = false;
+#else
+constexpr bool kCoderThreads = true;
+#endif
 constexpr size_t kRawBlockRoom = kBlockRoom / 8;  // words one block can need
 
 // Where the join stops inside a stripe's bits.
@@ -574,7 +586,7 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
     // The calling thread joins; the others code. Without threads (none could
     // be started, or one core) the calling thread codes each stripe itself.
     std::vector<std::thread> workers;
-    for (int t = 0; t < threads && threads > 1; ++t) {
+    for (int t = 0; t < threads && threads > 1 && kCoderThreads; ++t) {
         try {
             workers.emplace_back(EncodeWorker, &job);
         } catch (const std::system_error&) {
@@ -747,7 +759,7 @@ void CountSymbols(JpegFile* file, int count, const ScanComponent components[4], 
     };
     std::vector<std::thread> workers;
     std::vector<bool> started(static_cast<size_t>(threads), false);
-    for (int t = 1; t < threads; ++t) {
+    for (int t = 1; t < threads && kCoderThreads; ++t) {
         int32_t first, end;
         rows_of(t, &first, &end);
         try {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/jpeg_file.h"
+
 struct InfoRow {
     std::string parameter;  // UTF-8 text of the program
     std::string value;      // UTF-8, or an EXIF text's bytes as they stand in the file
@@ -16,5 +18,7 @@ struct InfoRow {
 // the single error row; with both groups on, an empty row separates them.
 // Empty when the path is empty or both groups are off. error_code, when
 // given, receives the read's JpegError code (0 when the rows are the image's).
+// The rows need nothing of the scan but where it ends: by default a long
+// scan is passed by the file's tail when that is clean (see ScanPass).
 std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata, int language,
-                                   int* error_code = nullptr);
+                                   int* error_code = nullptr, ScanPass scan_pass = ScanPass::TailWhenClean);

@@ -256,10 +256,38 @@ size_t AppendText(TextBuffer* buffer, const char* piece, bool with_separator) {
     return AppendPiece(buffer, piece, std::strlen(piece), with_separator);
 }
 
+namespace {
+
+// Bytes of type Undefined without unit or names, the maker notes' tens of
+// thousands of elements: "hh, hh, ..." written straight into a text of the
+// exact length, as the element loop would.
+char* UndefinedBytesText(const uint8_t* bytes, size_t elements) {
+    static const char kHex[] = "0123456789abcdef";
+    if (elements == 0) return nullptr;
+    char* text = static_cast<char*>(std::malloc(4 * elements - 1));
+    if (!text) return nullptr;
+    char* end = text;
+    for (size_t i = 0; i < elements; ++i) {
+        if (i > 0) {
+            end[0] = ',';
+            end[1] = ' ';
+            end += 2;
+        }
+        end[0] = kHex[bytes[i] >> 4];
+        end[1] = kHex[bytes[i] & 15];
+        end += 2;
+    }
+    *end = 0;
+    return text;
+}
+
+}  // namespace
+
 char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* bytes, size_t size) {
     TextBuffer buffer = {nullptr, 0, 0};
     const char* unit = TagUnit(tag_index);
     const TagEnum* enumeration = TagEnumeration(tag_index);
+    if (type == ExifUndefined && !unit && !enumeration) return UndefinedBytesText(bytes, count < size ? count : size);
     size_t element_size = static_cast<size_t>(ExifElementSize(type));
     uint64_t elements = type == ExifAscii ? 1 : count;
     char text[64];

@@ -248,7 +248,8 @@ struct Case {
     int restart_blocks;  // 0: none
 };
 
-// Decodes up to `blocks` blocks with both decoders and compares every step.
+// Decodes up to `blocks` blocks with both decoders, and with the DC-only
+// decode on a reader of its own, and compares every step.
 void Compare(const Case& c, int blocks, bool from_stream, const std::string& label) {
     FileHolder holder;
     JpegFile* file = holder.file;
@@ -261,7 +262,10 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
     // The data stands at offset 100 of its file.
     const int64_t offset = 100;
     EntropyReader reader;
+    EntropyReader dc_reader;
+    int32_t dc_only_pred[4] = {0, 0, 0, 0};
     std::FILE* stream = nullptr;
+    std::FILE* dc_stream = nullptr;
     if (from_stream) {
         std::string path = ScratchDir(std::string("entropy-stream-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid())) + "/data.bin";
         stream = std::fopen(path.c_str(), "w+b");
@@ -271,14 +275,21 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
         std::fwrite(c.data.data(), 1, c.data.size(), stream);
         std::fflush(stream);
         ASSERT_TRUE(EntropyReaderInitStream(&reader, stream, offset, file->dc_pred));
+        dc_stream = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(dc_stream, nullptr);
+        ASSERT_TRUE(EntropyReaderInitStream(&dc_reader, dc_stream, offset, dc_only_pred));
     } else {
         EntropyReaderInitMemory(&reader, c.data.data(), static_cast<int64_t>(c.data.size()), offset, file->dc_pred);
+        EntropyReaderInitMemory(&dc_reader, c.data.data(), static_cast<int64_t>(c.data.size()), offset,
+                                dc_only_pred);
     }
+    bool dc_only_going = true;
     Reference ref;
     ref.data = &c.data;
     for (int b = 0; b < blocks; ++b) {
         if (c.restart_blocks > 0 && b > 0 && b % c.restart_blocks == 0) {
             EntropyRestart(&reader);
+            if (dc_only_going) EntropyRestart(&dc_reader);
             ref.pos = std::min(ref.pos + 2, c.data.size());
             ref.left = 0;
             std::memset(ref.pred, 0, sizeof ref.pred);
@@ -289,6 +300,21 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
         bool fast_ok = DecodeBlock(&reader, &dc, &ac, k, fast_block, nullptr);
         bool ref_ok = RefBlock(ref, file->huffman[4], file->huffman[0], k, ref_block);
         ASSERT_EQ(fast_ok, ref_ok) << label << " block " << b;
+        // The DC-only decode reads the same bits, fails alike and builds the
+        // DC value alone.
+        int16_t dc_block[64] = {};
+        bool dc_ok = DecodeBlockDc(&dc_reader, &dc, &ac, k, dc_block);
+        ASSERT_EQ(dc_ok, ref_ok) << label << " block " << b << " (DC only)";
+        if (dc_ok) {
+            EXPECT_EQ(dc_block[0], ref_block[0]) << label << " block " << b << " (DC only)";
+            for (int i = 1; i < 64; ++i) ASSERT_EQ(dc_block[i], 0) << label << " block " << b << " (DC only)";
+            for (int i = 0; i < 4; ++i) ASSERT_EQ(dc_only_pred[i], ref.pred[i]) << label << " block " << b;
+            ASSERT_EQ(EntropyPosition(&dc_reader), offset + static_cast<int64_t>(ref.pos))
+                << label << " block " << b << " (DC only)";
+        } else {
+            EXPECT_EQ(dc_reader.error, ref.error) << label << " block " << b << " (DC only)";
+            dc_only_going = false;
+        }
         if (!ref_ok) {
             EXPECT_EQ(reader.error, ref.error) << label << " block " << b;
             break;
@@ -298,7 +324,9 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
         ASSERT_EQ(EntropyPosition(&reader), offset + static_cast<int64_t>(ref.pos)) << label << " block " << b;
     }
     EntropyReaderRelease(&reader);
+    EntropyReaderRelease(&dc_reader);
     if (stream) std::fclose(stream);
+    if (dc_stream) std::fclose(dc_stream);
 }
 
 TEST(FastDecoder, MatchesBitAtATimeDecoderOnRandomTablesAndStreams) {

@@ -1,6 +1,8 @@
 // The information pane's rows: order, groups, separator, error row and language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "base/texts.h"
 #include "metadata/info_rows.h"
 #include "support/jpeg_bytes.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -103,4 +106,112 @@ TEST(InfoRows, SlovenianNamesAndTheLanguageIsRestored) {
     EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Širina", "640"}));
     EXPECT_EQ(rows.back(), (std::pair<std::string, std::string>{"Čas ekspozicije", "0.008s"}));
     EXPECT_EQ(LanguageOffset(), kEnglish);
+}
+
+namespace {
+
+// Every row and the error code of one read, as one text to compare.
+std::string RowsText(const std::string& path, ScanPass pass) {
+    int error = -1;
+    std::string text;
+    for (const InfoRow& row : BuildInfoRows(path.c_str(), true, true, kEnglish, &error, pass))
+        text += row.parameter + "\t" + row.value + "\n";
+    return text + "error " + std::to_string(error);
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::error_code failure;
+    if (folder.empty() || !std::filesystem::is_directory(folder, failure)) return paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, failure))
+        if (entry.is_regular_file()) paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+Bytes Spliced(const Bytes& bytes, size_t at, const Bytes& piece) {
+    Bytes out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), piece.begin(), piece.end());
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return out;
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::string data = ReadTestFile(path);
+    return Bytes(data.begin(), data.end());
+}
+
+Bytes Cut(const Bytes& bytes, size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)); }
+
+}  // namespace
+
+// The rows read by the file's tail are those of the walk over every byte of
+// the scan, on every real and fuzz-found file.
+TEST(InfoRows, TailPassGivesTheWholeWalksRowsOnEveryFile) {
+    std::vector<std::string> paths = FilesUnder(CorpusDir());
+    if (paths.empty()) GTEST_SKIP() << "no corpus";
+    for (const char* folder : {"/tests/fuzz/seeds/jpeg", "/tests/fuzz/regressions"}) {
+        std::vector<std::string> more = FilesUnder(std::string(VISTARIUM_SOURCE_DIR) + folder);
+        paths.insert(paths.end(), more.begin(), more.end());
+    }
+    for (const std::string& path : paths)
+        EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), RowsText(path, ScanPass::EveryByte)) << path;
+}
+
+// A camera file with its tail damaged in the ways a copy or a card can:
+// each falls back to the whole walk or ends where that walk ends.
+TEST(InfoRows, TailPassOnDamagedTails) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    Bytes photo = ReadBytes(corpus + "/cameras/Reconyx_HC500_Hyperfire.jpg");
+    ASSERT_GT(photo.size(), 200000u);
+    const size_t n = photo.size();
+    // It ends with a fill byte before its EOI, as some cameras write.
+    ASSERT_TRUE(photo[n - 3] == 0xFF && photo[n - 2] == 0xFF && photo[n - 1] == 0xD9);
+    Bytes no_fill = photo;
+    no_fill.erase(no_fill.end() - 3);
+    const size_t in_tail = n - 1000;  // inside the last block the tail pass reads
+    Bytes fill_before_eoi = Spliced(photo, n - 2, {0xFF});
+    Bytes other_last_code = photo;
+    other_last_code[n - 1] = 0xC4;
+    // A second image after the EOI, announced by an MPF segment as cameras do.
+    Bytes mpf = Segment(0xE2, Join({Text("MPF"), {0x00, 'I', 'I', 0x2A, 0x00}}));
+    Bytes second_image = Spliced(photo, 2, mpf);
+    second_image.insert(second_image.end(), photo.begin(), photo.end());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"clean", photo},
+        {"cut inside the EOI", Cut(photo, n - 1)},
+        {"cut before the EOI", Cut(photo, n - 2)},
+        {"cut inside the tail", Cut(photo, n - 5000)},
+        {"cut before the tail", Cut(photo, n - 60000)},
+        {"cut in the middle", Cut(photo, n / 2)},
+        {"bytes after the EOI", Join({photo, Text("trailing")})},
+        {"a second EOI after the EOI", Join({photo, Eoi()})},
+        {"an MPF second image after the EOI", second_image},
+        {"no fill byte before the EOI", no_fill},
+        {"two fill bytes before the EOI", fill_before_eoi},
+        {"another marker code last", other_last_code},
+        {"an EOI inside the tail", Spliced(photo, in_tail, Eoi())},
+        {"a comment inside the tail", Spliced(photo, in_tail, Segment(0xFE, Text("tail")))},
+        {"an EXIF block inside the tail",
+         Spliced(photo, in_tail, ExifSegment(BuildTiff(true, {{0x010F, 2, {}, "Tail"}})))},
+        {"a frame inside the tail", Spliced(photo, in_tail, Sof0(16, 16, {{1, 0x11, 0}}))},
+        {"a restart marker inside the tail", Spliced(photo, in_tail, {0xFF, 0xD3})},
+        {"a stuffed 0xFF first in the tail", Spliced(photo, n - 32768, {0xFF, 0x00})},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteScratch("tail.jpg", c.bytes);
+        EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), RowsText(path, ScanPass::EveryByte)) << c.name;
+    }
+    // What the tail pass gives up: a marker deep inside the scan, which the
+    // whole walk meets (here it ends in an error), is not seen; nor is an
+    // image appended without an MPF segment.
+    std::string clean = RowsText(WriteScratch("tail.jpg", photo), ScanPass::EveryByte);
+    std::string path = WriteScratch("tail.jpg", Spliced(photo, n / 2, Segment(0xFE, Text("deep"))));
+    EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), clean);
+    EXPECT_NE(RowsText(path, ScanPass::EveryByte), clean);
 }

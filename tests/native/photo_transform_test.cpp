@@ -99,11 +99,8 @@ void Difference(const Picture& ours, const Picture& reference, double* mean, int
 }
 
 std::string ExifValue(const std::string& path, const std::string& tag) {
-    std::string out = path + ".tag";
-    Shell("exiftool -s -s -s -n -" + tag + " " + ShellQuote(path) + " > " + ShellQuote(out) +
-          " 2>/dev/null");
-    std::string value = ReadTestFile(out);
-    std::remove(out.c_str());
+    std::string value =
+        RunShell("exiftool -s -s -s -n -" + tag + " " + ShellQuote(path), ErrorOutput::Dropped).out;
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
     return value;
 }
@@ -115,17 +112,16 @@ std::map<std::string, std::map<std::string, std::string>> ExifValues(const std::
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    std::string json = list + ".json";
-    Shell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list) + " > " + ShellQuote(json) +
-          " 2>/dev/null");
+    std::string json =
+        RunShell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list), ErrorOutput::Dropped)
+            .out;
     std::vector<ExiftoolFile> files;
     std::map<std::string, std::map<std::string, std::string>> values;
-    if (ParseExiftoolJson(ReadTestFile(json), &files)) {
+    if (ParseExiftoolJson(json, &files)) {
         for (const ExiftoolFile& file : files)
             for (const ExiftoolTag& tag : file.tags) values[file.source][tag.name] = tag.value;
     }
     std::remove(list.c_str());
-    std::remove(json.c_str());
     return values;
 }
 

@@ -33,6 +33,10 @@ void PrepareOutput() {
 void AppendEscaped(std::string* out, const std::string& text) {
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        // Most bytes are plain: one test passes everything above '\\' and
+        // everything between '\r' and it but the backslash.
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c > '\\' || (c > '\r' && c != '\\')) continue;
         const char* escape = nullptr;
         switch (text[i]) {
         case '\t':

@@ -34,9 +34,10 @@ for target in info transform replace preview marker; do
     # Files given by name run once each, whole (no length limit); the
     # targets run side by side.
     # Whole camera files through the sanitizer build: the ten transforms of a
-    # 1.3 MB photo take half a minute there (their stripes coded on several
-    # threads cost the sanitizers far more than one thread did), so the
-    # transform target's files are shared among a process per core.
+    # camera photo take seconds there (the fuzz build codes the stripes on
+    # the calling thread, since the comparison tracing's shared tables made
+    # coder threads contend at every compare), and the transform target's
+    # files are shared among a process per core.
     processes=1 files=200
     [ "$target" = transform ] && processes=$(nproc) files=8
     xargs -a "$list" -d '\n' -P "$processes" -n "$files" "$out/${target}_fuzz" -timeout=90 -rss_limit_mb=2048 \
