@@ -867,9 +867,34 @@ TEST_F(MainWindowTest, PanesAndWindowsScaleWithTheDpi) {
     ExpectScaledPanes(next);
 }
 
+// The etched lines between the rows of the Name and Time pages are their two
+// rows of edge, dark over light, at every DPI: a taller line (three rows at
+// 144 DPI) kept a client row that the static control never paints, and the
+// screen showed a strip of whatever had been drawn there before.
+TEST_F(MainWindowTest, PageLinesAreTwoRowsOfEdgeAtEveryDpi) {
+    Start();
+    if (const char* expected = std::getenv("VISTARIUM_EXPECT_DPI")) {
+        ASSERT_EQ(g_app.dpi, std::atoi(expected));
+    }
+    for (auto [page, id] : {std::pair{0, IDC_NAME_PAGE_LINE_1}, std::pair{0, IDC_NAME_PAGE_LINE_2},
+                            std::pair{2, IDC_TIME_PAGE_LINE}}) {
+        SelectTab(page);
+        HWND line = Page(id);
+        ASSERT_TRUE(IsWindowVisible(line)) << id;
+        RECT window, client;
+        GetWindowRect(line, &window);
+        GetClientRect(line, &client);
+        EXPECT_EQ(window.bottom - window.top, 2) << id;
+        EXPECT_EQ(client.bottom, 0) << id << ": a client row is left unpainted";
+        EXPECT_GT(window.right - window.left, MulDiv(300, g_app.dpi, 96)) << id;
+    }
+}
+
 TEST(MainWindowDpi, PanesAndWindowsScaleAt144Dpi) {
     if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
-    EXPECT_EQ(RunAtDpi(144, L"MainWindowTest.PanesAndWindowsScaleWithTheDpi"), 0u);
+    EXPECT_EQ(RunAtDpi(144, L"MainWindowTest.PanesAndWindowsScaleWithTheDpi:"
+                            L"MainWindowTest.PageLinesAreTwoRowsOfEdgeAtEveryDpi"),
+              0u);
 }
 
 // The histogram window stands on the screen beside the main window, above
