@@ -16,12 +16,18 @@
 //         AbandonDurableReplace(&replace);
 //     // replace.failed and replace.error tell what failed
 //
+// Files that are not photos (the settings file, the undo journal, an
+// export, an output of the command line) are replaced whole the same way,
+// through BeginWholeFileReplace or ReplaceWholeFile: the file may be missing
+// (it is then created) or empty, and the new content keeps its own times.
+//
 // The Windows build implements Begin, Commit and Abandon in
 // platform/durable_replace_win.cpp, every other build in
-// base/durable_replace.cpp; Windows callers therefore sit above the
-// platform layer (operations, the app, the command line).
+// base/durable_replace.cpp; the Windows build therefore links the platform
+// layer beneath the base layer's users.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +54,8 @@ struct DurableReplace {
     // attributes (Win32 attribute bits, or the POSIX mode).
     int64_t times[3] = {0, 0, 0};
     uint32_t attributes = 0;
+    bool keep_times = true;   // a photo keeps its times; a whole file gets new ones
+    bool had_target = true;   // false: the file did not exist and is created
 };
 
 // Suffix of the new file's name, after the photo's name and a leading dot.
@@ -62,6 +70,13 @@ bool PhotoNameOfNewFile(const char* name, std::string* photo_name);
 // Fails with Unavailable or Create; nothing is left behind then.
 bool BeginDurableReplace(DurableReplace* replace, const char* path);
 
+// The same for a whole file that is not a photo: a missing file is no
+// failure (Commit creates it, with the attributes of a new file), an empty
+// one may be replaced, and Commit carries over the attributes but not the
+// times. Fails with Unavailable (a folder, read-only, held by another
+// program) or Create.
+bool BeginWholeFileReplace(DurableReplace* replace, const char* path);
+
 // Checks the new file (new_path, photo path, user); null skips the check.
 using VerifyNewFile = bool (*)(const char* new_path, const char* path, void* user);
 
@@ -74,3 +89,8 @@ bool CommitDurableReplace(DurableReplace* replace, VerifyNewFile verify, void* u
 // produced, or the user cancelled): closes and removes the new file. A
 // writer that had failed is reported as ReplaceStep::Write.
 void AbandonDurableReplace(DurableReplace* replace);
+
+// Writes bytes as the whole content of the file at path through a whole-file
+// replace; on failure the file is as it was and no new file is left.
+// replace (may be null) tells what failed.
+bool ReplaceWholeFile(const char* path, const void* bytes, size_t count, DurableReplace* replace = nullptr);

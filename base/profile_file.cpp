@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/checked_writer.h"
+#include "base/durable_replace.h"
 #include "base/file_io.h"
 
 namespace {
@@ -134,7 +135,9 @@ bool ProfileLoad(ProfileFile* profile, const char* path) {
 bool ProfileSave(const ProfileFile& profile, const char* path) {
     std::string text = profile.has_bom ? "\xEF\xBB\xBF" : "";
     for (const std::string& line : profile.lines) text += line + "\r\n";
-    return WriteWholeFile(path, text.data(), text.size(), false);
+    // A new file beside the old one takes its place only when all of it is
+    // on the disk: a full disk or a crash never leaves the settings cut short.
+    return ReplaceWholeFile(path, text.data(), text.size());
 }
 
 bool ProfileFind(const ProfileFile& profile, const char* section, const char* key,

@@ -18,7 +18,8 @@ struct ProfileFile {
 // Loads the file at a UTF-8 path. A missing or unreadable file gives an empty
 // profile and false.
 bool ProfileLoad(ProfileFile* profile, const char* path);
-// Writes the profile back, lines ended by CR LF. False when it cannot be written.
+// Writes the profile back, lines ended by CR LF, replacing the file whole. False
+// when it cannot be written; the file is then as it was.
 bool ProfileSave(const ProfileFile& profile, const char* path);
 
 // The value of a key with surrounding blanks removed; false when the key is absent.

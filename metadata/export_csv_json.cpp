@@ -5,11 +5,38 @@
 
 #include "metadata/export_writer.h"
 
+bool IsPlainNumber(std::string_view text) {
+    size_t i = text.size() > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (digits == 0) return false;
+    if (i == text.size()) return true;
+    if (text[i] != '.') return false;
+    size_t fraction = 0;
+    while (++i < text.size() && text[i] >= '0' && text[i] <= '9') ++fraction;
+    return fraction > 0 && i == text.size();
+}
+
+bool CsvValueNeedsFormulaGuard(std::string_view text) {
+    if (text.empty()) return false;
+    char first = text[0];
+    bool formula_start = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+    return formula_start && !IsPlainNumber(text);
+}
+
 namespace {
 
 // A CSV field (RFC 4180): quoted when it holds the separator, a double
-// quote, CR or LF, with each double quote doubled; as it is otherwise.
-void AppendCsvField(std::string* out, std::string_view text, char separator) {
+// quote, CR or LF, with each double quote doubled; as it is otherwise. A
+// value a spreadsheet would take for a formula gets a single quote first.
+void AppendCsvField(std::string* out, std::string_view value, char separator) {
+    std::string guarded;
+    std::string_view text = value;
+    if (CsvValueNeedsFormulaGuard(value)) {
+        guarded = "'";
+        guarded += value;
+        text = guarded;
+    }
     bool quoted = false;
     for (char c : text) {
         if (c == separator || c == '"' || c == '\r' || c == '\n') {

@@ -2,6 +2,7 @@
 #include "metadata/export_list.h"
 
 #include "base/checked_writer.h"
+#include "base/durable_replace.h"
 #include "base/texts.h"
 #include "metadata/export_writer.h"
 #include "codec/jpeg_file.h"
@@ -16,15 +17,17 @@ ExportOptions ExportOptionsOfFileType(int index) {
 
 bool ExportList(const char* output_path, const char* const* paths, int32_t count, bool with_exif,
                 ExportProgress progress, void* progress_user, const ExportOptions& options) {
-    // Binary mode: the writers put CR LF themselves and leave the cells' own
-    // bytes as they are.
-    CheckedWriter stream;
-    if (!OpenCheckedWriter(&stream, output_path)) return false;
+    // The export goes to a new file beside the target, which takes the
+    // target's place only when every byte of it is written: a full disk
+    // leaves no cut-short file and keeps an older export of that name. The
+    // writers put CR LF themselves and leave the cells' own bytes as they are.
+    DurableReplace replace;
+    if (!BeginWholeFileReplace(&replace, output_path)) return false;
     ExportFormat format = ExportFormatOfPath(output_path);
     CodePage code_page = options.utf8 || ExportFormatIsUtf8Only(format)
                              ? kUtf8
                              : CodePageOfLanguage(LanguageOffset());
-    ExportSink sink = {&stream, {}, false};
+    ExportSink sink = {&replace.writer, {}, false};
     WriteExportHead(&sink, format, code_page);
 
     ExportTable table;
@@ -41,7 +44,9 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
 
     WriteExportTable(&sink, format, table, options.separator);
     WriteExportTail(&sink, format);
-    bool ok = FlushExportSink(&sink);
-    if (!CloseCheckedWriter(&stream, false)) ok = false;
-    return ok;
+    if (!FlushExportSink(&sink)) {
+        AbandonDurableReplace(&replace);
+        return false;
+    }
+    return CommitDurableReplace(&replace, nullptr, nullptr);
 }

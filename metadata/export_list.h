@@ -27,8 +27,9 @@ ExportOptions ExportOptionsOfFileType(int index);
 // extension and the code page of the current language (UTF-8 for CSV, JSON
 // and when options.utf8 is set); EXIF entries are read only when with_exif
 // is set. Null paths are passed over. An image that cannot be read
-// contributes what its reading filled. False only when the output cannot be
-// created or written.
+// contributes what its reading filled. The output is replaced whole: False
+// only when it cannot be created or written, and then a file that was at
+// output_path is as it was and nothing new is left.
 bool ExportList(const char* output_path, const char* const* paths, int32_t count, bool with_exif,
                 ExportProgress progress, void* progress_user,
                 const ExportOptions& options = kExportDefaults);

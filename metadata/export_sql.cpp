@@ -5,6 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,24 +28,25 @@ const char kTransliteration[129] =
 // MariaDB and MySQL take identifiers of at most 64 characters.
 constexpr size_t kSqlNameLength = 64;
 
-bool NameTaken(const std::vector<std::string>& names, const std::string& name) {
-    for (const std::string& taken : names) {
-        if (taken == name) return true;
-    }
-    return false;
-}
-
-// The SQL name of column index, with a number appended when n > 1; a display
+// The SQL name of column index before any number is appended; a display
 // name that gives no name at all is called after its index, c0, c1, ...
-std::string NumberedSqlName(const ExportTable& table, size_t index, int n) {
-    char number[32];
-    std::snprintf(number, sizeof number, "c%zu", index);
+std::string BaseSqlName(const ExportTable& table, size_t index) {
     // A UTF-8 name is taken to windows-1250 first, so that its letters
     // transliterate as they do in the 8-bit script.
     std::string name = table.code_page == kUtf8
                            ? SqlColumnName(TextInCodePage(table.columns[index].c_str(), kWindows1250))
                            : SqlColumnName(table.columns[index]);
-    if (name.empty()) name.append(number);
+    if (name.empty()) {
+        char number[32];
+        std::snprintf(number, sizeof number, "c%zu", index);
+        name = number;
+    }
+    return name;
+}
+
+// A base name with "_n" appended when n > 1, cut so that the whole stays
+// within the length a server takes.
+std::string NumberedSqlName(std::string name, int n) {
     char suffix[16] = "";
     if (n > 1) std::snprintf(suffix, sizeof suffix, "_%d", n);
     size_t suffix_length = std::strlen(suffix);
@@ -52,17 +57,26 @@ std::string NumberedSqlName(const ExportTable& table, size_t index, int n) {
 
 // The SQL names of all columns, each distinct from the others and from the
 // table's own id column: two display names may transliterate alike, and a
-// server refuses a table with a repeated column name.
+// server refuses a table with a repeated column name. The first free number
+// is taken; a base name's search goes on from where its last one ended, since
+// the numbers below were taken then and stay taken, so that many columns of
+// one name cost no more than a few.
 std::vector<std::string> UniqueSqlNames(const ExportTable& table) {
+    std::unordered_set<std::string> taken = {"id"};
+    std::unordered_map<std::string, int> next_number;
     std::vector<std::string> names;
-    names.reserve(table.columns.size() + 1);
-    names.push_back("id");
+    names.reserve(table.columns.size());
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        std::string name = NumberedSqlName(table, i, 1);
-        for (int n = 2; NameTaken(names, name); ++n) name = NumberedSqlName(table, i, n);
-        names.push_back(name);
+        std::string base = BaseSqlName(table, i);
+        std::string name = NumberedSqlName(base, 1);
+        if (taken.count(name) != 0) {
+            int& n = next_number.try_emplace(base, 2).first->second;
+            while (taken.count(name = NumberedSqlName(base, n)) != 0) ++n;
+            ++n;
+        }
+        taken.insert(name);
+        names.push_back(std::move(name));
     }
-    names.erase(names.begin());
     return names;
 }
 

@@ -67,6 +67,13 @@ void AppendHtmlEscaped(std::string* out, std::string_view text);
 std::string FileUrlOfPath(std::string_view path);
 
 // CSV and JSON parts (export_csv_json.cpp).
+// An optional sign, digits, and optionally a decimal point with digits ("-0.7", "+3").
+bool IsPlainNumber(std::string_view text);
+// A value that starts with "=", "+", "-", "@", a tab or a CR is read by
+// spreadsheets as a formula (which a comment written by anyone who had the
+// photo could then run): CSV writes it after a single quote, unless it is a
+// plain number. The other forms write every value as it is.
+bool CsvValueNeedsFormulaGuard(std::string_view text);
 void WriteCsvTable(ExportSink* sink, const ExportTable& table, char separator);
 // One object per row: the Name column under the key "SourceFile" (the key
 // tools that read exiftool's JSON look for), every other present cell under

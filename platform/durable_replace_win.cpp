@@ -37,36 +37,42 @@ void RemoveNewFile(const std::wstring& path) {
     DeleteFileW(path.c_str());
 }
 
-}  // namespace
-
-bool BeginDurableReplace(DurableReplace* replace, const char* path) {
+// The steps of both Begins: photo is false for a whole file that is not a photo.
+bool BeginReplace(DurableReplace* replace, const char* path, bool photo) {
     replace->path = path;
     replace->new_path = NewFilePathOf(path);
     replace->failed = ReplaceStep::None;
     replace->error = 0;
+    replace->keep_times = photo;
+    replace->had_target = true;
     std::wstring wide = Utf8ToWide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(replace, ReplaceStep::Unavailable, GetLastError());
-    // Root may open a read-only file for writing under Wine, so the attribute
-    // itself is what refuses it.
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
-        return Fail(replace, ReplaceStep::Unavailable, ERROR_ACCESS_DENIED);
-    replace->attributes = attributes;
-    {
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        if (photo || error != ERROR_FILE_NOT_FOUND) return Fail(replace, ReplaceStep::Unavailable, error);
+        // A file created new: only the hidden mark of the new file goes.
+        replace->had_target = false;
+        attributes = FILE_ATTRIBUTE_NORMAL;
+    } else {
+        // Root may open a read-only file for writing under Wine, so the
+        // attribute itself is what refuses it.
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+            return Fail(replace, ReplaceStep::Unavailable, ERROR_ACCESS_DENIED);
         // Without sharing, so that a file another program holds is refused.
-        UniqueHandle photo(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!photo.Valid()) return Fail(replace, ReplaceStep::Unavailable, GetLastError());
+        UniqueHandle target(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!target.Valid()) return Fail(replace, ReplaceStep::Unavailable, GetLastError());
         FILETIME times[3];
         LARGE_INTEGER size;
-        if (!GetFileTime(photo.Get(), &times[0], &times[1], &times[2]) || !GetFileSizeEx(photo.Get(), &size))
+        if (!GetFileTime(target.Get(), &times[0], &times[1], &times[2]) || !GetFileSizeEx(target.Get(), &size))
             return Fail(replace, ReplaceStep::Unavailable, GetLastError());
         // An empty photo is no photo to rewrite (and may wait for its new
         // file to be put back).
-        if (size.QuadPart == 0) return Fail(replace, ReplaceStep::Unavailable, ERROR_HANDLE_EOF);
+        if (photo && size.QuadPart == 0) return Fail(replace, ReplaceStep::Unavailable, ERROR_HANDLE_EOF);
         for (int i = 0; i < 3; ++i) replace->times[i] = Int64OfFileTime(times[i]);
     }
-    // A new file left by an interrupted run of the same photo is stale: the
-    // photo is here and about to be read.
+    replace->attributes = attributes;
+    // A new file left by an interrupted run of the same file is stale: the
+    // file is here and about to be replaced.
     std::wstring new_wide = Utf8ToWide(replace->new_path.c_str());
     RemoveNewFile(new_wide);
     UniqueHandle created(CreateFileW(new_wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -84,6 +90,12 @@ bool BeginDurableReplace(DurableReplace* replace, const char* path) {
     return true;
 }
 
+}  // namespace
+
+bool BeginDurableReplace(DurableReplace* replace, const char* path) { return BeginReplace(replace, path, true); }
+
+bool BeginWholeFileReplace(DurableReplace* replace, const char* path) { return BeginReplace(replace, path, false); }
+
 bool CommitDurableReplace(DurableReplace* replace, VerifyNewFile verify, void* user) {
     std::wstring new_wide = Utf8ToWide(replace->new_path.c_str());
     std::wstring wide = Utf8ToWide(replace->path.c_str());
@@ -93,7 +105,7 @@ bool CommitDurableReplace(DurableReplace* replace, VerifyNewFile verify, void* u
               Fail(replace, ReplaceStep::Write, static_cast<DWORD>(replace->writer.error));
     if (ok && verify && !verify(replace->new_path.c_str(), replace->path.c_str(), user))
         ok = Fail(replace, ReplaceStep::Verify, 0);
-    if (ok) {
+    if (ok && replace->keep_times) {
         FILETIME times[3] = {FileTimeOfInt64(replace->times[0]), FileTimeOfInt64(replace->times[1]),
                              FileTimeOfInt64(replace->times[2])};
         UniqueHandle file(CreateFileW(new_wide.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));

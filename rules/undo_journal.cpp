@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/checked_writer.h"
+#include "base/durable_replace.h"
 #include "base/file_io.h"
 #include "rules/batch_names.h"
 
@@ -140,18 +141,8 @@ bool WriteUndoJournal(const std::string& path, const UndoJournal& journal) {
                         std::to_string(entry.new_time) + "\n";
     }
     text += "end\n";
-    // A new file first, every byte checked and on the disk, then in place of the old.
-    std::string fresh = path + ".new";
-    if (!WriteWholeFile(fresh.c_str(), text.data(), text.size(), true)) {
-        RemoveFileUtf8(fresh.c_str());
-        return false;
-    }
-    RemoveFileUtf8(path.c_str());
-    if (!MoveFileNoReplace(fresh, path)) {
-        RemoveFileUtf8(fresh.c_str());
-        return false;
-    }
-    return true;
+    // A new file first, every byte checked and on the disk, then in place of the old in one step.
+    return ReplaceWholeFile(path.c_str(), text.data(), text.size());
 }
 
 bool ReadUndoJournal(const std::string& path, UndoJournal* journal) {

@@ -162,3 +162,71 @@ TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
         fs::remove(work + "/.P.jpg.vistarium-new");
     }
 }
+
+// Outputs onto an existing file that is not the photo, under a file size
+// limit that stops them part-way: the command fails, the older file is
+// byte-identical and nothing stands beside it; with no older file, none is
+// left. With room enough the output is written whole.
+TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = ScratchDir("cli-outputs");
+    std::string photo = dir + "/in.jpg";
+    WriteTestFile(photo, ReadTestFile(corpus + "/cameras/Canon_40D.jpg"));
+    std::string xif = dir + "/block.xif";
+    WriteTestFile(xif, std::string(30000, 'x'));
+    // Every camera file, so that each export is far longer than the limit.
+    std::string cameras;
+    for (const auto& entry : fs::directory_iterator(corpus + "/cameras"))
+        cameras += " " + ShellQuote(entry.path().string());
+    const struct {
+        const char* output;
+        std::string arguments;  // OUT stands for the output
+    } commands[] = {
+        {"out.jpg", "transform rotate-right " + ShellQuote(photo) + " OUT"},
+        {"out.jpg", "transform --upright mirror-x " + ShellQuote(photo) + " OUT"},
+        {"out.jpg", "exif-replace " + ShellQuote(photo) + " " + ShellQuote(xif) + " OUT"},
+        {"out.ppm", "decode " + ShellQuote(photo) + " OUT"},
+        {"list.txt", "export OUT" + cameras},
+        {"list.csv", "export OUT" + cameras},
+        {"list.json", "export OUT" + cameras},
+        {"list.htm", "export --utf8 OUT" + cameras},
+    };
+    const std::string older = "an older file of this name\r\n";
+    for (const auto& command : commands) {
+        std::string out = dir + "/" + command.output;
+        std::string line = command.arguments;
+        line.replace(line.find("OUT"), 3, ShellQuote(out));
+        for (bool has_older : {true, false}) {
+            for (int blocks : {0, 8}) {  // 512-byte blocks: nothing, 4 KB
+                SCOPED_TRACE(line.substr(0, 40) + (has_older ? ", older file" : ", no file") + ", limit " +
+                             std::to_string(blocks * 512));
+                fs::remove(out);
+                if (has_older) WriteTestFile(out, older);
+                ShellRun run =
+                    RunShell("ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line,
+                             ErrorOutput::Merged);
+                EXPECT_EQ(run.status, 1) << run.out;
+                // The output's name, or the photo's when a scratch file of the
+                // photo's own work was refused first.
+                EXPECT_TRUE(run.out.find(out) != std::string::npos || run.out.find(photo) != std::string::npos)
+                    << run.out;
+                std::vector<std::string> names = {"block.xif", "in.jpg"};
+                if (has_older) {
+                    EXPECT_EQ(ReadTestFile(out), older);
+                    names.push_back(command.output);
+                    std::sort(names.begin(), names.end());
+                }
+                EXPECT_EQ(Names(dir), names);
+            }
+        }
+        SCOPED_TRACE(line.substr(0, 40) + ", room enough");
+        WriteTestFile(out, older);
+        ShellRun run = RunShell(Cli() + " " + line, ErrorOutput::Merged);
+        EXPECT_EQ(run.status, 0) << run.out;
+        std::string written = ReadTestFile(out);
+        EXPECT_GT(written.size(), 4096u);
+        EXPECT_EQ(written.find(older), std::string::npos);
+        fs::remove(out);
+    }
+}

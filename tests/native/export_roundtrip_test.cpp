@@ -495,8 +495,10 @@ TEST(ExportUtf8, CsvAndJsonReadBackByPythonGiveEveryValue) {
                 ASSERT_EQ(lines[row + 2].size(), table.columns.size()) << images[row];
                 for (size_t column = 0; column < table.columns.size(); ++column) {
                     const std::string* cell = ExportCellText(table, row, column);
-                    EXPECT_EQ(lines[row + 2][column], Hex(cell ? *cell : ""))
-                        << images[row] << " " << table.columns[column];
+                    // A value that reads as a formula comes back after its single quote.
+                    std::string value = cell ? *cell : "";
+                    if (CsvValueNeedsFormulaGuard(value)) value = "'" + value;
+                    EXPECT_EQ(lines[row + 2][column], Hex(value)) << images[row] << " " << table.columns[column];
                 }
             }
         }

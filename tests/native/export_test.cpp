@@ -297,6 +297,24 @@ TEST(ExportSql, RepeatedSqlNamesAreMadeDistinct) {
     EXPECT_NE(sql.find("(1,'a.jpg',NULL,NULL,NULL,NULL);"), std::string::npos);
 }
 
+// Many columns of one name (a damaged or crafted EXIF block can give
+// thousands) still get the first free number each, in one quick pass.
+TEST(ExportSql, ThousandsOfColumnsOfOneNameGetDistinctNumbers) {
+    ExportTable table;
+    StartExportTable(&table, kWindows1252);
+    table.columns.assign(3000, "Make");
+    table.columns[1] = "Make_3";  // a name that one of the numbers would give
+    table.rows.emplace_back();
+    StoreExportCell(&table.rows[0], 0, "a.jpg");
+    std::string sql = Written(kExportSql, table);
+    for (const char* expected : {"`make` text", "`make_3` text", "`make_2` text", "`make_4` text", "`make_3000` text"})
+        EXPECT_NE(sql.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(sql.find("`make_3001`"), std::string::npos);
+    size_t count = 0;
+    for (size_t at = sql.find("`make"); at != std::string::npos; at = sql.find("`make", at + 1)) ++count;
+    EXPECT_EQ(count, 3000u);
+}
+
 TEST(ExportSql, LongScriptsAreSplitIntoStatements) {
     ExportTable table;
     StartExportTable(&table, kWindows1252);
@@ -442,6 +460,73 @@ TEST(ExportWriters, CsvQuotingAndJsonEscapes) {
         ExportSink sink = {nullptr, {}, false};
         WriteExportTable(&sink, c.format, table, c.separator);
         EXPECT_EQ(sink.pending, c.expected);
+    }
+}
+
+// A value a spreadsheet would run as a formula gets a single quote in CSV
+// only; plain numbers and ordinary text stay as they are, and JSON, HTML,
+// SQL and the text file write every value unchanged.
+TEST(ExportWriters, CsvGuardsValuesThatReadAsFormulas) {
+    const struct {
+        const char* value;
+        const char* csv;  // the field as CSV writes it with ","
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"=1+2", "'=1+2"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\tindented", "'\tindented"},
+        {"\r=1", "\"'\r=1\""},
+        {"-", "'-"},
+        {"+", "'+"},
+        {"-.5", "'-.5"},
+        {"3.", "3."},
+        {"-1.", "'-1."},
+        {"1e5", "1e5"},
+        {"-1e5", "'-1e5"},
+        {"-0.7", "-0.7"},
+        {"+3", "+3"},
+        {"-12", "-12"},
+        {"+0.000", "+0.000"},
+        {"1/125", "1/125"},
+        {"F2.8", "F2.8"},
+        {"Canon EOS 40D", "Canon EOS 40D"},
+        {"a=b", "a=b"},
+        {" =1", " =1"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ExportTable table;
+        StartExportTable(&table, kUtf8);
+        table.columns = {"Name", "Comment"};
+        table.rows.emplace_back();
+        StoreExportCell(&table.rows.back(), 0, "a.jpg");
+        StoreExportCell(&table.rows.back(), 1, c.value);
+        ExportSink csv = {nullptr, {}, false};
+        WriteExportTable(&csv, kExportCsv, table, ',');
+        EXPECT_EQ(csv.pending, std::string("Name,Comment\r\na.jpg,") + c.csv + "\r\n");
+        ExportSink semicolon = {nullptr, {}, false};
+        WriteExportTable(&semicolon, kExportCsv, table, ';');
+        EXPECT_EQ(semicolon.pending, std::string("Name;Comment\r\na.jpg;") + c.csv + "\r\n");
+        // The other forms hold the value as it is.
+        std::string plain = c.value;
+        ExportSink tab = {nullptr, {}, false};
+        WriteExportTable(&tab, kExportTabText, table);
+        EXPECT_NE(tab.pending.find("a.jpg\t" + plain + "\t"), std::string::npos) << tab.pending;
+        // Values that none of the forms escapes stand in them as they are.
+        if (plain.empty() || plain.find_first_of("\"'\\\t\r<>&") != std::string::npos) continue;
+        ExportSink json = {nullptr, {}, false};
+        WriteExportTable(&json, kExportJson, table);
+        EXPECT_NE(json.pending.find("\"Comment\": \"" + plain + "\""), std::string::npos) << json.pending;
+        ExportSink html = {nullptr, {}, false};
+        WriteExportTable(&html, kExportHtml, table);
+        EXPECT_NE(html.pending.find("<td>" + plain + "</td>"), std::string::npos) << html.pending;
+        ExportSink sql = {nullptr, {}, false};
+        WriteExportTable(&sql, kExportSql, table);
+        EXPECT_NE(sql.pending.find(",'" + plain + "')"), std::string::npos) << sql.pending;
     }
 }
 

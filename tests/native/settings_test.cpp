@@ -1,13 +1,51 @@
-// The settings of "vistarium.ini": defaults, the language mask, the columns key, write order and
-// stability.
+// The settings of "vistarium.ini": defaults, the language mask, the columns key, write order,
+// stability, and a write cut short by a full disk or a killed process.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "support/test_paths.h"
+
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The settings a run changes: language and folder alternate with round.
+Settings ChangedSettings(const std::string& path, int round) {
+    Settings settings;
+    SettingsRead(&settings, path.c_str(), 0, "C:\\");
+    settings.language = round % 2 ? 4096 : 0;
+    std::snprintf(settings.current_dir, sizeof settings.current_dir, "D:\\Photos\\Round %d", round % 2);
+    return settings;
+}
+
+// A settings file that another program's sections make long: a write of it
+// takes many pieces and some time.
+std::string LongSettingsFile() {
+    std::string text = "[Window]\r\nLanguage=0\r\n[Dir]\r\nCurrentDir=C:\\Start\r\n[Other]\r\n";
+    for (int i = 0; i < 3000; ++i) text += "Key" + std::to_string(i) + "=" + std::string(40, 'a' + i % 26) + "\r\n";
+    return text;
+}
+
+}  // namespace
 
 TEST(Settings, MissingFileGivesDefaults) {
     Settings settings;
@@ -191,4 +229,77 @@ TEST(Settings, ColumnsFormat) {
     char small[10];
     FormatListColumns(order, width, 3, small, sizeof small);
     EXPECT_STREQ(small, "2:150,");  // whole entries only
+}
+
+// The file size limit stands in for a full disk: every write past it
+// fails. The settings file is replaced whole, so a write that fails leaves
+// the old file byte-identical and nothing beside it.
+TEST(Settings, AWriteCutShortLeavesTheOldFileWhole) {
+    std::string dir = ScratchDir("settings-short");
+    std::string path = dir + "/vistarium.ini";
+    const std::string old = LongSettingsFile();
+    for (rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{old.size() / 2}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        WriteTestFile(path, old);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit size = {limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            _exit(SettingsWrite(ChangedSettings(path, 1), path.c_str()) ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "the write is reported as failed";
+        EXPECT_EQ(ReadTestFile(path), old);
+        EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"vistarium.ini"});
+    }
+    ASSERT_TRUE(SettingsWrite(ChangedSettings(path, 1), path.c_str()));
+    Settings back;
+    SettingsRead(&back, path.c_str(), 0, "C:\\");
+    EXPECT_EQ(back.language, 4096);
+    EXPECT_STREQ(back.current_dir, "D:\\Photos\\Round 1");
+    EXPECT_NE(ReadTestFile(path).find("Key2999="), std::string::npos) << "other programs' keys are kept";
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"vistarium.ini"});
+}
+
+// A process that writes its settings again and again, killed by its id at
+// several moments: the file always holds one whole version.
+TEST(Settings, AKilledWriteLeavesOneWholeVersion) {
+    std::string dir = ScratchDir("settings-kill");
+    std::string path = dir + "/vistarium.ini";
+    const std::string old = LongSettingsFile();
+    // The two versions the rounds alternate between.
+    std::string versions[2];
+    WriteTestFile(path, old);
+    for (int round : {1, 0}) {
+        ASSERT_TRUE(SettingsWrite(ChangedSettings(path, round), path.c_str()));
+        versions[round] = ReadTestFile(path);
+    }
+    ASSERT_TRUE(SettingsWrite(ChangedSettings(path, 1), path.c_str()));
+    ASSERT_EQ(ReadTestFile(path), versions[1]);
+    for (int moment : {3, 10, 25, 60}) {
+        SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
+        WriteTestFile(path, old);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int round = 0;; ++round) SettingsWrite(ChangedSettings(path, round), path.c_str());
+        }
+        usleep(static_cast<useconds_t>(moment) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string now = ReadTestFile(path);
+        EXPECT_TRUE(now == old || now == versions[0] || now == versions[1]) << now.size() << " bytes";
+        // At most the new file of the write in hand, hidden beside it; the
+        // next write removes it.
+        std::vector<std::string> names = NamesIn(dir);
+        EXPECT_TRUE(names == std::vector<std::string>{"vistarium.ini"} ||
+                    names == (std::vector<std::string>{".vistarium.ini.vistarium-new", "vistarium.ini"}));
+        ASSERT_TRUE(SettingsWrite(ChangedSettings(path, 0), path.c_str()));
+        EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"vistarium.ini"});
+    }
 }

@@ -3,8 +3,8 @@
 // and from the clipboard of a 24 MP photo, the %TEMP% folder on a full disk,
 // a batch rotate killed by its process id at several moments, and what the
 // next start does with what the kill left. Every photo ends as it was or as
-// exactly the new result, and no stray file stays. The list export on the
-// full disk reports its failure.
+// exactly the new result, and no stray file stays. The list export and the
+// settings file on the full disk report their failure and keep the older file.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/settings.h"
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "codec/jpeg_transform.h"
@@ -333,7 +334,8 @@ TEST_F(DurableFaults, CheckedWriterFailsWhereTheDiskCutsAWriteShort) {
 }
 
 // The list export in every form on a disk that fills up during it: false,
-// never a cut-short file reported as written; true once there is room.
+// never a cut-short file reported as written, an older export of the name
+// byte-identical and no new file left beside it; true once there is room.
 TEST_F(DurableFaults, ExportOnAFullDiskIsAFailure) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
@@ -348,6 +350,7 @@ TEST_F(DurableFaults, ExportOnAFullDiskIsAFailure) {
         ExportOptions options;
     } forms[] = {{"list.txt", kExportDefaults}, {"list.htm", {true, ','}}, {"list.sql", {true, ','}},
                  {"list.csv", kExportDefaults}, {"list.json", kExportDefaults}};
+    const FileBytes older = {'o', 'l', 'd', '\r', '\n'};
     for (const auto& form : forms) {
         std::string path = disk_.folder + form.name;
         ASSERT_TRUE(SetFreeSpace(disk_, 4 << 20));
@@ -356,15 +359,65 @@ TEST_F(DurableFaults, ExportOnAFullDiskIsAFailure) {
             << form.name;
         int64_t size = FileLengthUtf8(path.c_str());
         ASSERT_GT(size, 65536) << form.name;
-        for (int64_t free : {int64_t{0}, int64_t{16384}, size / 2}) {
-            DeleteFileW(Utf8ToWide(path.c_str()).c_str());
-            ASSERT_TRUE(SetFreeSpace(disk_, free));
-            EXPECT_FALSE(ExportList(path.c_str(), paths.data(), static_cast<int32_t>(paths.size()),
-                                    true, nullptr, nullptr, form.options))
-                << form.name << " with " << free << " bytes free";
+        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u)
+            << "a new export is not hidden like the new file it was written as";
+        for (bool has_older : {true, false}) {
+            for (int64_t free : {int64_t{0}, int64_t{16384}, size / 2}) {
+                SCOPED_TRACE(std::string(form.name) + (has_older ? " over an older export" : "") + " with " +
+                             std::to_string(free) + " bytes free");
+                DeleteFileW(Utf8ToWide(path.c_str()).c_str());
+                if (has_older) WriteAll(path, older);
+                ASSERT_TRUE(SetFreeSpace(disk_, free));
+                EXPECT_FALSE(ExportList(path.c_str(), paths.data(), static_cast<int32_t>(paths.size()), true,
+                                        nullptr, nullptr, form.options));
+                if (has_older) {
+                    EXPECT_EQ(ReadAll(path), older);
+                    EXPECT_EQ(NamesOnDisk(disk_.folder), (std::vector<std::string>{"filler", form.name}));
+                } else {
+                    EXPECT_EQ(NamesOnDisk(disk_.folder), std::vector<std::string>{"filler"});
+                }
+            }
         }
         DeleteFileW(Utf8ToWide(path.c_str()).c_str());
     }
+}
+
+// The settings file on a disk too full for its new version: the write
+// fails and the old file stays byte-identical with nothing beside it; with
+// room the new version takes its place whole.
+TEST_F(DurableFaults, SettingsOnAFullDiskKeepTheOldFile) {
+    if (!MountRamDisk(&disk_, "settings", 1 << 20)) {
+        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;
+        GTEST_SKIP() << kNoRamDisk;
+    }
+    std::string path = disk_.folder + "vistarium.ini";
+    // Another program's section makes the file several pages long.
+    std::string text = "[Window]\r\nLanguage=0\r\n[Dir]\r\nCurrentDir=C:\\Start\r\n[Other]\r\n";
+    for (int i = 0; i < 600; ++i) text += "Key" + std::to_string(i) + "=" + std::string(40, 'k') + "\r\n";
+    const FileBytes old(text.begin(), text.end());
+    Settings settings;
+    SettingsSetDefaults(&settings, 0, "C:\\");
+    settings.language = 4096;
+    std::snprintf(settings.current_dir, sizeof settings.current_dir, "D:\\Photos");
+    for (int64_t free : {int64_t{0}, int64_t{8192}, int64_t{16384}}) {
+        SCOPED_TRACE(std::to_string(free) + " bytes free");
+        ASSERT_TRUE(PutBack(disk_, path, old));
+        ASSERT_TRUE(SetFreeSpace(disk_, free));
+        EXPECT_FALSE(SettingsWrite(settings, path.c_str()));
+        EXPECT_EQ(ReadAll(path), old);
+        EXPECT_EQ(NamesOnDisk(disk_.folder), (std::vector<std::string>{"filler", "vistarium.ini"}));
+    }
+    ASSERT_TRUE(SetFreeSpace(disk_, 1 << 19));
+    EXPECT_TRUE(SettingsWrite(settings, path.c_str()));
+    Settings back;
+    SettingsRead(&back, path.c_str(), 0, "C:\\");
+    EXPECT_EQ(back.language, 4096);
+    EXPECT_STREQ(back.current_dir, "D:\\Photos");
+    FileBytes now = ReadAll(path);
+    EXPECT_NE(std::string(now.begin(), now.end()).find("Key599="), std::string::npos);
+    EXPECT_EQ(NamesOnDisk(disk_.folder), (std::vector<std::string>{"filler", "vistarium.ini"}));
+    // A new file takes the old one's attributes, not the hidden mark of its own.
+    EXPECT_EQ(GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 namespace {

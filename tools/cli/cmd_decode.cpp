@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/checked_writer.h"
+#include "base/durable_replace.h"
 #include "base/file_io.h"
 #include "codec/byte_source.h"
 #include "codec/preview_frame.h"
@@ -13,12 +14,14 @@
 
 namespace {
 
-// Writes the picture as it is decoded: the file is opened at the first row,
-// each row (decoded in red-green-blue order) goes out as it arrives.
+// Writes the picture as it is decoded into a new file beside the output,
+// begun at the first row; each row (decoded in red-green-blue order) goes
+// out as it arrives. The new file takes the output's place only when the
+// picture is whole, so a failure leaves an existing output as it was.
 struct MapWriter {
     const char* path;
     uint8_t** header;
-    CheckedWriter out;
+    DurableReplace out;
     bool opened;
     bool open_failed;
     int width;
@@ -32,7 +35,7 @@ bool WriteRow(void* user, int y, const uint8_t* in) {
         std::memcpy(&dib, *w->header, sizeof dib);
         w->width = dib.width;
         w->channels = dib.bit_count / 8;
-        w->opened = OpenCheckedWriter(&w->out, w->path);
+        w->opened = BeginWholeFileReplace(&w->out, w->path);
         if (!w->opened) {
             w->open_failed = true;
             return false;
@@ -40,10 +43,10 @@ bool WriteRow(void* user, int y, const uint8_t* in) {
         char head[64];
         int head_length = std::snprintf(head, sizeof head, "P%d\n%d %d\n255\n", w->channels == 1 ? 5 : 6,
                                         dib.width, dib.height);
-        WriteChecked(&w->out, head, static_cast<size_t>(head_length));
+        WriteChecked(&w->out.writer, head, static_cast<size_t>(head_length));
     }
-    WriteChecked(&w->out, in, static_cast<size_t>(w->width) * static_cast<size_t>(w->channels));
-    return !CheckedWriterFailed(&w->out);
+    WriteChecked(&w->out.writer, in, static_cast<size_t>(w->width) * static_cast<size_t>(w->channels));
+    return !CheckedWriterFailed(&w->out.writer);
 }
 
 // The frame size the file claims, when it is out of proportion to the file.
@@ -98,11 +101,12 @@ int RunDecode(int argc, char** argv) {
     PreviewStatus status = DecodeOwnPreviewRows(file, divisor, true, &header, WriteRow, &writer, &damaged);
     std::fclose(file);
     bool write_failed = writer.open_failed;
-    if (writer.opened && status == PreviewDecoded) {
-        write_failed = !CloseCheckedWriter(&writer.out, false);
+    // A damaged picture is no result unless asked for: it is not put in place.
+    if (writer.opened && status == PreviewDecoded && (!damaged || best_effort)) {
+        write_failed = !CommitDurableReplace(&writer.out, nullptr, nullptr);
     } else if (writer.opened) {
-        write_failed = CheckedWriterFailed(&writer.out);
-        DiscardCheckedWriter(&writer.out);
+        write_failed = CheckedWriterFailed(&writer.out.writer);
+        AbandonDurableReplace(&writer.out);
     }
     int result = 0;
     int width = 0;
@@ -133,8 +137,6 @@ int RunDecode(int argc, char** argv) {
     } else if (damaged) {
         std::fprintf(stderr, "vistarium-cli: %s: damaged image data, the lost part grey\n", in);
     }
-    // A picture that was not written whole is not left behind.
-    if (result != 0 && writer.opened) RemoveFileUtf8(out);
     std::free(header);
     return result;
 }

@@ -19,11 +19,6 @@ fs::path PathOfUtf8(const char* text) {
     return fs::path(reinterpret_cast<const char8_t*>(text));
 }
 
-std::string Utf8OfPath(const fs::path& path) {
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // The message of the file's error code on standard error; returns the exit status 1.
 int ReportFailure(const JpegFile* file) {
     int number = ErrorTextNumber(file->error);
@@ -46,25 +41,13 @@ int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
     return 1;
 }
 
-// Writes the replaced copy of image to out through a temporary file beside
-// it, so that a failure leaves an existing out as it was.
+// Writes the replaced copy of image to out through a new file beside it,
+// so that a failure leaves an existing out as it was.
 int ReplaceToOther(JpegFile* file, const char* image, const char* xif, const char* out) {
-    fs::path out_path = PathOfUtf8(out);
-    fs::path partial = out_path;
-    partial += ".partial";
-    std::string partial_text = Utf8OfPath(partial);
-    std::error_code error;
-    if (!ReplaceExifFromFile(file, image, partial_text.c_str(), xif)) {
-        fs::remove(partial, error);
-        return ReportFailure(file);
-    }
-    fs::rename(partial, out_path, error);
-    if (error) {
-        fs::remove(partial, error);
-        std::fprintf(stderr, "vistarium-cli: %s: %s\n", out, error.message().c_str());
-        return 1;
-    }
-    return 0;
+    DurableReplace replace;
+    if (WriteOutputWhole(file, image, out, ReplaceFromXifInto, const_cast<char*>(xif), &replace)) return 0;
+    if (!ReportOutputStep(out, replace)) ReportFailure(file);
+    return 1;
 }
 
 bool SameFile(const char* a, const char* b) {

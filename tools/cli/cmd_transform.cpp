@@ -3,7 +3,7 @@
 // the photo as it is shown (its EXIF Orientation composed in and reset), and
 // "upright" to turn it by its own Orientation. When OUT is IN the work goes
 // through the durable replace, so that a failure leaves IN as it was;
-// another OUT is removed on failure.
+// another OUT is replaced whole, so that a failure leaves it as it was.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -118,19 +118,11 @@ int RunTransform(int argc, char** argv) {
     if (file == nullptr) return Fail(in, OutOfMemory);
     int status = 0;
     if (!SameFile(in, out)) {
-        bool done = false;
-        if (request.photo) {
-            PhotoResult result = TransformPhoto(file, in, out, request.flags, request.options);
-            Note(&request, result);
-            done = result != PhotoResult::Failed;
-        } else {
-            done = TransformJpeg(file, in, out, request.flags);
-        }
-        if (!done) {
-            status = Fail(in, file->error);
-            // The output holds an incomplete file: do not leave it behind.
-            std::error_code ec;
-            fs::remove(fs::u8path(out), ec);
+        // A new file beside OUT takes its place only when complete.
+        DurableReplace replace;
+        if (!WriteOutputWhole(file, in, out, TransformInto, &request, &replace)) {
+            status = 1;
+            if (!ReportOutputStep(out, replace)) Fail(in, file->error);
         }
     } else {
         // The durable replace: a new file beside IN takes its place only

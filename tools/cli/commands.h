@@ -2,6 +2,8 @@
 // Each returns the process exit status: 0 success, 1 failure, 2 usage error.
 #pragma once
 
+#include "rules/jpeg_rewrite.h"
+
 int RunInfo(int argc, char** argv);         // cmd_info.cpp
 int RunQtable(int argc, char** argv);       // cmd_info.cpp
 int RunExifSave(int argc, char** argv);     // cmd_exif.cpp
@@ -10,11 +12,20 @@ int RunExport(int argc, char** argv);       // cmd_export.cpp
 int RunTransform(int argc, char** argv);    // cmd_transform.cpp
 int RunDecode(int argc, char** argv);       // cmd_decode.cpp
 
-struct DurableReplace;
 // For a rewrite in place that failed at one of the durable replace's steps,
 // prints the step's message naming path and returns true; false when the
 // step is None (the command reports the file's own error code).
 bool ReportReplaceStep(const char* path, const DurableReplace& replace);  // rewrite_report.cpp
+// The same for an output other than the photo, replaced whole: a failure
+// leaves a file that was at path as it was (rewrite_report.cpp).
+bool ReportOutputStep(const char* path, const DurableReplace& replace);
+// Writes what produce makes of the photo at source as the whole new content
+// of output (another file than source), through a new file beside output.
+// False: a file that was at output is as it was and no new file is left;
+// replace->failed tells the step, or is None when produce refused the photo
+// (file->error says why) (rewrite_report.cpp).
+bool WriteOutputWhole(JpegFile* file, const char* source, const char* output, JpegProducer produce, void* user,
+                      DurableReplace* replace);
 int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
 int RunSetTime(int argc, char** argv);      // cmd_date.cpp
 int RunRename(int argc, char** argv);       // cmd_rename.cpp

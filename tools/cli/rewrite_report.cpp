@@ -1,4 +1,5 @@
-// vistarium-cli: the message of a rewrite in place that did not succeed.
+// vistarium-cli: the messages of a rewrite that did not succeed, and the
+// whole-file write of an output.
 #include <cstdio>
 #include <cstring>
 
@@ -14,4 +15,29 @@ bool ReportReplaceStep(const char* path, const DurableReplace& replace) {
     if (replace.error != 0) std::fprintf(stderr, " (system code %d)", replace.error);
     std::fprintf(stderr, "; the photo is as it was\n");
     return true;
+}
+
+bool ReportOutputStep(const char* path, const DurableReplace& replace) {
+    if (replace.failed == ReplaceStep::None) return false;
+    // The output could not be created, written or put in place: for an
+    // output that is always "Cannot write file".
+    int number = ReplaceStepTextNumber(replace.failed);
+    if (replace.failed == ReplaceStep::Unavailable || replace.failed == ReplaceStep::Create)
+        number = ReplaceStepTextNumber(ReplaceStep::Write);
+    const char* text = LoadText(number);
+    std::fprintf(stderr, "vistarium-cli: %s: %s", path, text && *text ? text : "Cannot write file");
+    if (replace.error != 0) std::fprintf(stderr, " (system code %d)", replace.error);
+    std::fprintf(stderr, replace.had_target ? "; the file is as it was\n" : "; no file was written\n");
+    return true;
+}
+
+bool WriteOutputWhole(JpegFile* file, const char* source, const char* output, JpegProducer produce, void* user,
+                      DurableReplace* replace) {
+    if (!BeginWholeFileReplace(replace, output)) return false;
+    if (!produce(file, source, &replace->writer, user)) {
+        // failed stays None when the photo was refused, Write when writing failed.
+        AbandonDurableReplace(replace);
+        return false;
+    }
+    return CommitDurableReplace(replace, nullptr, nullptr);
 }

@@ -26,7 +26,7 @@ for binary in "$out"/*_fuzz; do
     name=$(basename "$binary")
     rm -f "$out/coverage-$name.log"
     [ -d "$out/corpus/$name" ] || continue
-    "$binary" -runs=0 -rss_limit_mb=2048 -timeout=90 "$out/corpus/$name" >"$out/coverage-$name.log" 2>&1 &
+    "$binary" -runs=0 -rss_limit_mb=2048 -timeout=90 -artifact_prefix="$out/coverage-$name-" "$out/corpus/$name" >"$out/coverage-$name.log" 2>&1 &
 done
 failed=0
 pids=""
@@ -40,7 +40,7 @@ for target in info transform replace preview marker; do
     # files are shared among a process per core.
     processes=1 files=200
     [ "$target" = transform ] && processes=$(nproc) files=8
-    xargs -a "$list" -d '\n' -P "$processes" -n "$files" "$out/${target}_fuzz" -timeout=90 -rss_limit_mb=2048 \
+    xargs -a "$list" -d '\n' -P "$processes" -n "$files" "$out/${target}_fuzz" -timeout=90 -rss_limit_mb=2048 -artifact_prefix="$out/replay-$target-" \
         >"$out/replay-$target.log" 2>&1 &
     pids="$pids $!:$target"
 done
