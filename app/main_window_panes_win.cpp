@@ -26,6 +26,7 @@
 #include "controls/splitter_win.h"
 #include "controls/file_list_win.h"
 #include "platform/holders_win.h"
+#include "rules/file_list_text.h"
 #include "rules/window_place.h"
 
 namespace {
@@ -155,8 +156,9 @@ void CreateMainWindowPanes(AppState* app) {
     SetUpFileList(app->file_list, instance, app->settings.columns);
     // The default widths are for 96 DPI.
     if (!app->settings.columns[0] && app->dpi != 96)
-        for (int column = 0; column < 3; ++column)
-            ListView_SetColumnWidth(app->file_list, column, Scaled(app, 100));
+        for (int column = 0; column < kFileListColumns; ++column)
+            ListView_SetColumnWidth(app->file_list, column,
+                                    Scaled(app, ListView_GetColumnWidth(app->file_list, column)));
     app->sort_descending = false;
     app->sort_column = -1;
     // The information container and its page panel.
@@ -272,7 +274,8 @@ void KeepHistogramInView(AppState* app) {
 void FitFileListColumns(AppState* app) {
     HWND list = app->file_list;
     if (!list) return;
-    // The Time column is never narrower than its text.
+    // The Time and Date taken columns are never narrower than their texts
+    // (a Date taken column narrowed to nothing stays hidden).
     SIZE time = {};
     {
         WindowDc dc(list);
@@ -282,6 +285,9 @@ void FitFileListColumns(AppState* app) {
     }
     int time_width = time.cx + Scaled(app, 14);
     if (ListView_GetColumnWidth(list, 2) < time_width) ListView_SetColumnWidth(list, 2, time_width);
+    int date_width = ListView_GetColumnWidth(list, kDateTakenColumn);
+    if (date_width > 0 && date_width < time_width)
+        ListView_SetColumnWidth(list, kDateTakenColumn, time_width);
     // In a maximised window the last column shown fills the rest of the list.
     if (!app->main_window || !IsZoomed(app->main_window)) return;
     HWND header = ListView_GetHeader(list);
@@ -324,7 +330,7 @@ void OnDpiChanged(AppState* app, int dpi, const RECT* suggested) {
         SetSplitterBar(s, Scaled(app, kSplitterBar));
     if (app->histogram_window) SetHistogramDpi(app->histogram_window, dpi);
     if (app->folder_tree) TreeSetDpi(app->folder_tree->tree, dpi);
-    for (int column = 0; column < 3 && app->file_list; ++column)
+    for (int column = 0; column < kFileListColumns && app->file_list; ++column)
         ListView_SetColumnWidth(app->file_list, column,
                                 MulDiv(ListView_GetColumnWidth(app->file_list, column), dpi, old_dpi));
     LayOutPageControls(app);

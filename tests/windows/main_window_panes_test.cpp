@@ -809,6 +809,19 @@ void ExpectScaledPanes(int dpi) {
     RECT list = RectIn(g_app.file_list, g_app.main_window);
     RECT info = RectIn(g_app.info_container, g_app.main_window);
     EXPECT_EQ(info.top - list.bottom, s(kSplitterBar));
+    // The Time and Date taken cells show their whole texts.
+    WaitForFileListDates(g_app.file_list);
+    int dates = 0;
+    for (int row = 0; row < ListView_GetItemCount(g_app.file_list); ++row)
+        for (int column : {2, kDateTakenColumn}) {
+            std::string cell = CellText(g_app.file_list, row, column);
+            if (cell.empty()) continue;
+            dates += column == kDateTakenColumn;
+            EXPECT_LE(TextExtent(g_app.file_list, Utf8ToWide(cell.c_str())).cx + s(12),
+                      ListView_GetColumnWidth(g_app.file_list, column))
+                << cell;
+        }
+    EXPECT_GT(dates, 0);
     TreeControl* tree = g_app.folder_tree->tree;
     ASSERT_NE(tree->first, nullptr);
     TreeLayout(tree);
@@ -846,6 +859,9 @@ void ExpectScaledPanes(int dpi) {
 // The histogram window, the splitter bars, the folder tree and the data
 // display are scaled by the window's DPI, and scaled again when it changes.
 TEST_F(MainWindowTest, PanesAndWindowsScaleWithTheDpi) {
+    if (CorpusDir().empty()) GTEST_SKIP() << "no camera files";
+    // A real camera photo, for a date taken with all its digits.
+    WriteTestFile(folder_ + "Canon_40D.jpg", ReadTestFile(CorpusDir() + "/cameras/Canon_40D.jpg"));
     Start("[Window]\r\nHistogram=1\r\n");
     if (const char* expected = std::getenv("VISTARIUM_EXPECT_DPI")) {
         ASSERT_EQ(g_app.dpi, std::atoi(expected));
