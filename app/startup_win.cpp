@@ -153,6 +153,8 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // What an interrupted rewrite left in the current folder is settled
     // first; the file list then shows the folder.
     ClearLeftOvers(state->instance, state->main_window, state->current_folder);
+    // Copies that earlier versions left in the temporary folder are pointed out, never touched.
+    TellOfEarlierSafetyCopies(state->instance, state->main_window);
     ShowCurrentFolder(state);
     return true;
 }

@@ -263,6 +263,8 @@ const TextEntry kVistariumTexts[] = {
     {1073, "Device settings description"},
     {1074, "Subject distance range"},
     {1075, "Unique image ID"},
+    {1100, "Copies of photos that an earlier version of Vistarium made while changing them were found in the temporary folder. One of them may be the only good copy of a photo that was being changed when the program stopped. Vistarium has not changed or removed them: look at them before you delete them."},
+    {1101, "Files: %1"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -523,6 +525,8 @@ const TextEntry kVistariumTexts[] = {
     {5169, "Opis nastavitev naprave"},
     {5170, "Območje oddaljenosti predmeta"},
     {5171, "Unikaten ID slike"},
+    {5196, "V začasni mapi so kopije fotografij, ki jih je med spreminjanjem naredila prejšnja različica programa Vistarium. Ena od njih je morda edina dobra kopija fotografije, ki se je spreminjala, ko se je program ustavil. Vistarium jih ni spremenil ne odstranil: preglejte jih, preden jih izbrišete."},
+    {5197, "Datotek: %1"},
 };
 // clang-format on
 

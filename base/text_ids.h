@@ -79,3 +79,8 @@ constexpr int kTextIgnoreAll = 820;           // the message box's "Ignore all" 
 constexpr int kTextApplyToAllFiles = 821;     // "Apply to all %d files of this folder?"
 constexpr int kTextConfirmAllFilesBox = 823;  // the Settings page's box (its help is 822)
 constexpr int kTextNoProgramForFile = 824;
+
+// Safety copies that earlier versions left in the temporary folder: what the
+// start-up message says of them, and "Files: %1".
+constexpr int kTextEarlierSafetyCopies = 1100;
+constexpr int kTextEarlierSafetyCopyCount = 1101;

@@ -57,7 +57,6 @@ LRESULT CALLBACK HistogramProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE instance, HWND owner,
                                        int command_id, const char* caption) {
     *histogram = HistogramWindow{};
-    histogram->background.Reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
     histogram->owner = owner;
     histogram->command_id = command_id;
     WNDCLASSW wc{};
@@ -67,7 +66,9 @@ HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE ins
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, L"AppIcon");
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = histogram->background.Get();
+    // The system's own brush: the class outlives any one window, so it may
+    // not hold a brush that a window deletes when it goes.
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kHistogramClass;
     RegisterClassW(&wc);  // fails harmlessly when the class exists
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -95,7 +96,6 @@ void DestroyHistogramWindow(HistogramWindow* histogram) {
         histogram->window = nullptr;
         DestroyWindow(window);
     }
-    histogram->background.Reset();
 }
 
 void ShowHistogramWindow(HistogramWindow* histogram, bool show) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "codec/histogram.h"
-#include "platform/holders_win.h"
 
 struct HistogramWindow {
     uint8_t visible;                    // whether the window is meant to be shown
@@ -17,7 +16,6 @@ struct HistogramWindow {
     int32_t maxima[4];                  // per graph, the largest value of bins 2 to 253
     HWND owner;                         // receives the close notification
     HWND window;                        // null after destruction
-    GdiObject<HBRUSH> background;       // button-face colour
     int32_t dpi = 96;                   // the window's size and graphs are scaled by dpi / 96
 };
 

@@ -7,8 +7,11 @@
 
 #include "base/durable_replace.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
+#include "platform/holders_win.h"
 #include "platform/message_box_win.h"
+#include "rules/download_names.h"
 #include "rules/jpeg_rewrite.h"
 
 namespace {
@@ -32,6 +35,25 @@ void RemoveFile(const std::wstring& path) {
     DeleteFileW(path.c_str());
 }
 
+// One or more ASCII digits from text on; returns the first character after them, or null.
+const wchar_t* SkipDigits(const wchar_t* text) {
+    const wchar_t* start = text;
+    while (*text >= L'0' && *text <= L'9') ++text;
+    return text == start ? nullptr : text;
+}
+
+// A file that starts as a JPEG does (its SOI marker), read without keeping
+// anyone else from the file.
+bool StartsAsJpeg(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
+    unsigned char start[2] = {};
+    DWORD read = 0;
+    return ReadFile(file.Get(), start, sizeof start, &read, nullptr) && read == sizeof start && start[0] == 0xFF &&
+           start[1] == 0xD8;
+}
+
 }  // namespace
 
 bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder) {
@@ -39,14 +61,14 @@ bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder) {
     // The names first: the folder changes while they are handled.
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Utf8ToWide(JoinPath(folder, std::string("*") + kNewFileSuffix).c_str()).c_str(),
-                                   &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    FindHandle search(
+        FindFirstFileW(Utf8ToWide(JoinPath(folder, std::string("*") + kNewFileSuffix).c_str()).c_str(), &found));
+    if (!search.Valid()) return false;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         names.push_back(WideToUtf8(found.cFileName));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &found));
+    search.Reset();
     std::sort(names.begin(), names.end());
 
     bool put_back = false;
@@ -82,4 +104,45 @@ bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder) {
         }
     }
     return put_back;
+}
+
+bool IsEarlierSafetyCopyName(const wchar_t* name) {
+    const wchar_t prefix[] = L"vistarium-";
+    size_t length = sizeof prefix / sizeof prefix[0] - 1;
+    if (wcsncmp(name, prefix, length) != 0) return false;
+    const wchar_t* rest = SkipDigits(name + length);
+    if (!rest || *rest != L'-') return false;
+    rest = SkipDigits(rest + 1);
+    return rest && wcscmp(rest, L".jpg") == 0;
+}
+
+int CountEarlierSafetyCopies(const char* folder) {
+    if (!folder || !*folder) return 0;
+    int count = 0;
+    WIN32_FIND_DATAW found;
+    FindHandle search(FindFirstFileW(Utf8ToWide(JoinPath(folder, "vistarium-*-*.jpg").c_str()).c_str(), &found));
+    if (!search.Valid()) return 0;
+    do {
+        // The pattern also matches through short names and in any case: each
+        // name is checked, and only a file that is not empty and starts as a
+        // JPEG counts.
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (found.nFileSizeHigh == 0 && found.nFileSizeLow == 0) continue;
+        if (!IsEarlierSafetyCopyName(found.cFileName)) continue;
+        if (StartsAsJpeg(Utf8ToWide(JoinPath(folder, WideToUtf8(found.cFileName)).c_str()))) ++count;
+    } while (FindNextFileW(search.Get(), &found));
+    return count;
+}
+
+int TellOfEarlierSafetyCopies(HINSTANCE instance, HWND owner) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) return 0;
+    std::string folder = WideToUtf8(temp);
+    int count = CountEarlierSafetyCopies(folder.c_str());
+    if (count == 0) return 0;
+    std::string text = std::string(LoadText(kTextEarlierSafetyCopies)) + "\n\n" + folder + "\n" +
+                       FillCounts(LoadText(kTextEarlierSafetyCopyCount), count, 0);
+    AppMessageBox(instance, owner, text.c_str(), folder.c_str(), MB_OK | MB_ICONWARNING);
+    return count;
 }

@@ -11,3 +11,16 @@
 // place, and it is kept when the answer is No. Returns true when a photo
 // was put back (the file list then needs a refill).
 bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder);
+
+// Earlier versions of the program kept a safety copy of a photo during a
+// rewrite in the temporary folder, "vistarium-<digits>-<digits>.jpg"; a
+// crash could leave the only good copy of a photo there. True for exactly
+// such a name.
+bool IsEarlierSafetyCopyName(const wchar_t* name);
+// The number of such copies in folder that are not empty and start with a
+// JPEG's SOI marker.
+int CountEarlierSafetyCopies(const char* folder);
+// At start-up: when the temporary folder holds such copies, tells the user
+// in one message where they are and how many there are; opens, changes and
+// removes nothing (one of them may be someone's only copy). Returns the number.
+int TellOfEarlierSafetyCopies(HINSTANCE instance, HWND owner);

@@ -569,3 +569,76 @@ TEST(DurableLeftOvers, IntactPhotosLoseTheirNewFilesLostOnesAreOffered) {
     }
     EXPECT_EQ(questions, answers.seen.size());
 }
+
+// Safety copies that earlier versions left in %TEMP%: at start-up one
+// message, in the language of the settings, names the folder and the number
+// of files that are exactly such copies (named so, not empty, starting as a
+// JPEG); nothing there is changed or removed. Without any, no message.
+TEST(DurableLeftOvers, EarlierSafetyCopiesInTheTemporaryFolderAreToldOfAtStart) {
+    std::string temp = WindowsFolder(ScratchDir("durable-earlier-temp"));
+    std::string folder = WindowsFolder(ScratchDir("durable-earlier-photos"));
+    FileBytes photo = FixturePhoto();
+    const FileBytes not_jpeg = {'h', 'e', 'l', 'l', 'o'};
+    const struct {
+        const char* name;
+        const FileBytes* bytes;  // null: a folder of that name
+        bool counts;
+    } files[] = {
+        {"vistarium-1234-0.jpg", &photo, true},
+        {"vistarium-7-12.jpg", &photo, true},
+        {"vistarium-1234-1.jpg", nullptr, false},
+        {"vistarium-1234-2.jpg", &not_jpeg, false},
+        {"vistarium-12a-3.jpg", &photo, false},
+        {"vistarium-1234.jpg", &photo, false},
+        {"vistarium--1.jpg", &photo, false},
+        {"vistarium-1-2.jpeg", &photo, false},
+        {"vistarium-1-2.jpg.part", &photo, false},
+        {"old-vistarium-1-2.jpg", &photo, false},
+        {"vistarium-3-4.jpg.vistarium-new", &photo, false},
+    };
+    const FileBytes empty;
+    for (const auto& file : files) WriteAll(temp + file.name, file.bytes ? *file.bytes : empty);
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide((temp + "vistarium-5-5.jpg").c_str()).c_str(), nullptr));
+    wchar_t tmp_before[MAX_PATH] = {};
+    wchar_t temp_before[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TMP", tmp_before, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", temp_before, MAX_PATH);
+    auto use_temp = [](const std::string& path) {
+        std::wstring wide = Utf8ToWide(path.c_str());
+        SetEnvironmentVariableW(L"TMP", wide.c_str());
+        SetEnvironmentVariableW(L"TEMP", wide.c_str());
+    };
+    const struct {
+        int language;
+        const char* explanation;
+        const char* count;
+    } languages[] = {
+        {0, "may be the only good copy of a photo", "Files: 2"},
+        {4096, "morda edina dobra kopija fotografije", "Datotek: 2"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.count);
+        use_temp(temp);
+        PromptAnswers answers{{IDOK, IDOK}, {}};
+        ArmPrompts(&answers);
+        ASSERT_TRUE(StartMainWindow("[Window]\r\nLanguage=" + std::to_string(language.language) +
+                                    "\r\n[Dir]\r\nCurrentDir=" + folder + "\r\n"));
+        DisarmPrompts();
+        CloseMainWindow();
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_NE(answers.seen[0].text.find(language.explanation), std::string::npos) << answers.seen[0].text;
+        EXPECT_NE(answers.seen[0].text.find("\n" + temp + "\n"), std::string::npos) << answers.seen[0].text;
+        EXPECT_NE(answers.seen[0].text.find(language.count), std::string::npos) << answers.seen[0].text;
+        for (const auto& file : files) EXPECT_EQ(ReadAll(temp + file.name), file.bytes ? *file.bytes : empty);
+    }
+    // A temporary folder without such copies: no message.
+    use_temp(WindowsFolder(ScratchDir("durable-earlier-clean")));
+    PromptAnswers none{{IDOK}, {}};
+    ArmPrompts(&none);
+    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder + "\r\n"));
+    DisarmPrompts();
+    CloseMainWindow();
+    EXPECT_TRUE(none.seen.empty());
+    SetEnvironmentVariableW(L"TMP", tmp_before[0] ? tmp_before : nullptr);
+    SetEnvironmentVariableW(L"TEMP", temp_before[0] ? temp_before : nullptr);
+}

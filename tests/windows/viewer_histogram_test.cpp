@@ -292,6 +292,16 @@ TEST(HistogramWindowTest, GraphsBarsAndCloseToHide) {
     EXPECT_EQ(g_commands[0], std::make_pair(255, 1));
     DestroyHistogramWindow(&histogram);
     EXPECT_EQ(histogram.window, nullptr);
+
+    // A window made after the first is gone still erases its background in
+    // the button-face colour (the class outlives the first window).
+    HistogramWindow again;
+    CreateHistogramWindow(&again, GetModuleHandleW(nullptr), owner, 255, "Histogram");
+    ASSERT_NE(again.window, nullptr);
+    Canvas background(264, 288);
+    SendMessageW(again.window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(background.dc), 0);
+    EXPECT_EQ(background.At(10, 10), GetSysColor(COLOR_BTNFACE));
+    DestroyHistogramWindow(&again);
     DestroyWindow(owner);
 }
 
