@@ -906,6 +906,12 @@ TEST_F(MainWindowTest, PageLinesAreTwoRowsOfEdgeAtEveryDpi) {
     }
 }
 
+// The message boxes' layout at 144 DPI: the same checks of their rectangles.
+TEST(MainWindowDpi, MessageBoxesAt144Dpi) {
+    if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
+    EXPECT_EQ(RunAtDpi(144, L"MessageBoxTest.*"), 0u);
+}
+
 TEST(MainWindowDpi, PanesAndWindowsScaleAt144Dpi) {
     if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
     EXPECT_EQ(RunAtDpi(144, L"MainWindowTest.PanesAndWindowsScaleWithTheDpi:"
