@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/checked_writer.h"
+#include "base/durable_replace.h"
 #include "base/file_io.h"
 
 namespace {
@@ -176,15 +177,21 @@ bool SaveExifToFile(JpegFile* file, const char* image_path, const char* xif_path
     int32_t length = 0;
     std::FILE* image = OpenExifBlock(file, image_path, &offset, &length);
     if (!image) return false;
-    CheckedWriter xif;
-    if (!OpenCheckedWriter(&xif, xif_path)) {
+    // A new file beside the ".xif" takes its place only when all of it is
+    // written, so a failure keeps an older file of that name as it was.
+    DurableReplace xif;
+    if (!BeginWholeFileReplace(&xif, xif_path)) {
         file->error = CannotOpenExifFile;
         std::fclose(image);
         return false;
     }
-    bool ok = CopyRange(&xif, image, offset, length) >= 0;
-    if (!CloseCheckedWriter(&xif, false)) ok = false;
+    bool ok = CopyRange(&xif.writer, image, offset, length) >= 0;
     std::fclose(image);
+    if (ok) {
+        ok = CommitDurableReplace(&xif, nullptr, nullptr);
+    } else {
+        AbandonDurableReplace(&xif);
+    }
     if (!ok) file->error = CannotOpenExifFile;
     return ok;
 }

@@ -187,6 +187,7 @@ TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
         {"out.jpg", "transform --upright mirror-x " + ShellQuote(photo) + " OUT"},
         {"out.jpg", "exif-replace " + ShellQuote(photo) + " " + ShellQuote(xif) + " OUT"},
         {"out.ppm", "decode " + ShellQuote(photo) + " OUT"},
+        {"out.xif", "exif-save " + ShellQuote(corpus + "/cameras/Canon_PowerShot_S40.jpg") + " OUT"},
         {"list.txt", "export OUT" + cameras},
         {"list.csv", "export OUT" + cameras},
         {"list.json", "export OUT" + cameras},

@@ -19,6 +19,7 @@
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
+#include "support/coefficients.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -116,44 +117,6 @@ inline bool Decode(const std::string& jpg, Picture* picture, const std::string& 
     if (bytes.size() < size) return false;
     picture->pixels.assign(bytes.end() - static_cast<std::ptrdiff_t>(size), bytes.end());
     return true;
-}
-
-// The coefficients of a file as decoded without transform.
-struct Coefficients {
-    int width = 0;
-    int height = 0;
-    int count = 0;
-    std::vector<std::vector<int16_t>> planes;
-    int h[4] = {};
-    int v[4] = {};
-};
-
-inline bool ReadCoefficients(const std::string& path, Coefficients* out) {
-    JpegFile* file = CreateJpegFile();
-    std::FILE* stream = OpenJpeg(file, path.c_str());
-    bool ok = stream != nullptr && ReadMarkers(file, stream, false, true);
-    if (ok) {
-        ScanComponent components[4] = {};
-        CoefficientPlane planes[4] = {};
-        ScanFacts facts = {};
-        out->count = DecodeScan(file, stream, components, file->marker_pos[0xDA] + 4, file->marker_len[0xDA], planes,
-                                TransformFlags{}, &facts);
-        ok = out->count != 0;
-        for (int k = 0; ok && k < out->count; ++k) {
-            size_t size = static_cast<size_t>(components[k].h) * file->mcus_per_row * components[k].v *
-                          file->mcu_rows * 64;
-            out->planes.emplace_back(planes[k], planes[k] + size);
-            out->h[k] = components[k].h;
-            out->v[k] = components[k].v;
-        }
-        out->width = file->width;
-        out->height = file->height;
-        ReleasePlanes(planes);
-        ReleaseScanFacts(&facts);
-    }
-    if (stream) std::fclose(stream);
-    DestroyJpegFile(file);
-    return ok;
 }
 
 // The segments before the scan: (marker code, whole segment bytes).

@@ -79,39 +79,6 @@ void DeleteRegistryTree(HKEY hive, const std::wstring& path) {
     RegDeleteKeyW(hive, path.c_str());
 }
 
-namespace {
-
-struct WindowSearch {
-    DWORD process_id;
-    const std::function<bool(HWND)>* wanted;
-    HWND found;
-};
-
-BOOL CALLBACK VisitWindow(HWND window, LPARAM lparam) {
-    WindowSearch* search = reinterpret_cast<WindowSearch*>(lparam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if ((search->process_id == 0 || owner == search->process_id) && IsWindowVisible(window) &&
-        (*search->wanted)(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
-HWND WaitForWindow(DWORD process_id, const std::function<bool(HWND)>& wanted, DWORD timeout_ms) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        WindowSearch search = {process_id, &wanted, nullptr};
-        EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-        if (GetTickCount() - start > timeout_ms) return nullptr;
-        Sleep(20);
-    }
-}
-
 bool IsMessageBoxWithButton(HWND window, int button_id) {
     return GetDlgItem(window, 80) != nullptr && GetDlgItem(window, button_id) != nullptr;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "support/process_window_win.h"
+
 std::wstring Wide(const std::string& utf8);
 std::string Narrow(const std::wstring& wide);
 
@@ -24,9 +26,6 @@ bool RegistryValueExists(HKEY hive, const std::wstring& path, const wchar_t* val
 // Deletes hive\path with everything below it.
 void DeleteRegistryTree(HKEY hive, const std::wstring& path);
 
-// Waits until a visible top-level window of the process (0: any process)
-// satisfies the predicate; null after timeout_ms.
-HWND WaitForWindow(DWORD process_id, const std::function<bool(HWND)>& wanted, DWORD timeout_ms);
 // The program's message box offering the button id, the uninstaller's dialog.
 bool IsMessageBoxWithButton(HWND window, int button_id);
 bool IsRemoverDialogWindow(HWND window);

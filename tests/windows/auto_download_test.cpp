@@ -27,6 +27,7 @@
 #include "rules/import_record.h"
 #include "base/texts.h"
 #include "support/notify_window_win.h"
+#include "support/process_window_win.h"
 #include "support/test_paths.h"
 #include "support/wine_drive_win.h"
 
@@ -486,22 +487,6 @@ TEST_F(AutoDownloadTest, NothingHappensWhenOffOrForOtherDevices) {
 // The program killed by its process id in the middle of a download: no photo
 // name ever holds a cut-short copy, and the next download completes the card
 // and clears what the killed one left.
-struct FindMain {
-    DWORD process;
-    HWND window;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
-    FindMain* find = reinterpret_cast<FindMain*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[64];
-    if (process == find->process && GetClassNameW(window, name, 64) && std::wstring(name) == L"Vistarium") {
-        find->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunCompletesIt) {
     std::string corpus = CorpusDir();
@@ -544,17 +529,14 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         std::wstring command = L"\"" + program + L"\"";
         ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    Utf8ToWide(program_folder.c_str()).c_str(), &startup, &process));
-        FindMain find = {process.dwProcessId, nullptr};
-        for (int i = 0; i < 200 && !find.window; ++i) {
-            EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&find));
-            if (!find.window) Sleep(50);
-        }
-        ASSERT_NE(find.window, nullptr);
+        HWND main_window = WaitForWindow(
+            process.dwProcessId, [](HWND window) { return HasWindowClass(window, L"Vistarium"); }, 10000);
+        ASSERT_NE(main_window, nullptr);
         WaitForInputIdle(process.hProcess, 10000);
         // The arrival as the system sends it; the program downloads inside its handler.
         DEV_BROADCAST_VOLUME volume = {sizeof volume, DBT_DEVTYP_VOLUME, 0, kR, 0};
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(find.window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
+        SendMessageTimeoutW(main_window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
                             SMTO_NORMAL, 20, &answer);
         // Killed by its process id.
         for (int i = 0; i < 10000 && FilesIn(target).size() < kill_at; ++i) Sleep(1);

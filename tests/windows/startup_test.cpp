@@ -16,6 +16,7 @@
 #include "base/file_io.h"
 #include "base/texts.h"
 #include "support/box_probe_win.h"
+#include "support/process_window_win.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -26,23 +27,6 @@ std::wstring BuiltProgram() {
     return Utf8ToWide(path.c_str());
 }
 
-struct FindMain {
-    DWORD process;
-    HWND window;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
-    FindMain* find = reinterpret_cast<FindMain*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[64];
-    if (process == find->process && GetClassNameW(window, name, 64) &&
-        std::wstring(name) == L"Vistarium") {
-        find->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // Copies vistarium.exe into folder, starts it there, waits for its main
 // window, calls while_running with it, closes it and returns the exit code
@@ -68,18 +52,15 @@ int RunProgram(const std::string& folder, const std::function<void(HWND)>& while
         ADD_FAILURE() << "cannot start vistarium.exe: " << GetLastError();
         return -1;
     }
-    FindMain find = {process.dwProcessId, nullptr};
-    for (int i = 0; i < 200 && !find.window; ++i) {
-        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&find));
-        if (!find.window) Sleep(50);
-    }
+    HWND main_window = WaitForWindow(
+        process.dwProcessId, [](HWND window) { return HasWindowClass(window, L"Vistarium"); }, 10000);
     int code = -1;
-    if (find.window) {
+    if (main_window) {
         // Start-up has finished once the message loop waits for input and the title is set.
         WaitForInputIdle(process.hProcess, 10000);
-        for (int i = 0; i < 200 && GetWindowTextLengthW(find.window) == 0; ++i) Sleep(50);
-        if (while_running) while_running(find.window);
-        PostMessageW(find.window, WM_CLOSE, 0, 0);
+        for (int i = 0; i < 200 && GetWindowTextLengthW(main_window) == 0; ++i) Sleep(50);
+        if (while_running) while_running(main_window);
+        PostMessageW(main_window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
             DWORD exit_code = 0;
             GetExitCodeProcess(process.hProcess, &exit_code);

@@ -9,43 +9,11 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "codec/entropy_codec.h"
 #include "codec/jpeg_transform.h"
+#include "support/coefficients.h"
 #include "support/test_paths.h"
-#include "metadata/exif_parser.h"
 
 namespace {
-
-struct Planes {
-    int width = 0, height = 0, count = 0;
-    std::vector<std::vector<int16_t>> planes;
-};
-
-bool ReadPlanes(const std::string& path, Planes* out) {
-    JpegFile* file = CreateJpegFile();
-    std::FILE* stream = OpenJpeg(file, path.c_str());
-    bool ok = stream != nullptr && ReadMarkers(file, stream, false, true);
-    if (ok) {
-        ScanComponent components[4] = {};
-        CoefficientPlane planes[4] = {};
-        ScanFacts facts = {};
-        out->count = DecodeScan(file, stream, components, file->marker_pos[0xDA] + 4, file->marker_len[0xDA], planes,
-                                TransformFlags{}, &facts);
-        ok = out->count != 0;
-        for (int k = 0; ok && k < out->count; ++k) {
-            size_t size = static_cast<size_t>(components[k].h) * file->mcus_per_row * components[k].v *
-                          file->mcu_rows * 64;
-            out->planes.emplace_back(planes[k], planes[k] + size);
-        }
-        out->width = file->width;
-        out->height = file->height;
-        ReleasePlanes(planes);
-        ReleaseScanFacts(&facts);
-    }
-    if (stream) std::fclose(stream);
-    DestroyJpegFile(file);
-    return ok;
-}
 
 bool Rotate(const std::string& in, const std::string& out) {
     JpegFile* file = CreateJpegFile();
@@ -65,9 +33,9 @@ TEST(TransformWindows, FourRightRotationsOfACameraFileUnderANonAsciiName) {
     ASSERT_TRUE(Rotate(a, b));
     ASSERT_TRUE(Rotate(b, a));
     ASSERT_TRUE(Rotate(a, b));
-    Planes first, last;
-    ASSERT_TRUE(ReadPlanes(source, &first));
-    ASSERT_TRUE(ReadPlanes(b, &last));
+    Coefficients first, last;
+    ASSERT_TRUE(ReadCoefficients(source, &first));
+    ASSERT_TRUE(ReadCoefficients(b, &last));
     // 450 is not a whole number of 8-line MCUs: the height grows to 456 once.
     EXPECT_EQ(last.width, 600);
     EXPECT_EQ(last.height, 456);

@@ -19,11 +19,12 @@ fs::path PathOfUtf8(const char* text) {
     return fs::path(reinterpret_cast<const char8_t*>(text));
 }
 
-// The message of the file's error code on standard error; returns the exit status 1.
-int ReportFailure(const JpegFile* file) {
+// The message of the file's error code on standard error, naming the file
+// it is about; returns the exit status 1.
+int ReportFailure(const JpegFile* file, const char* path) {
     int number = ErrorTextNumber(file->error);
     const char* text = number ? LoadText(number) : "";
-    std::fprintf(stderr, "vistarium-cli: %s\n", text[0] ? text : "the operation failed");
+    std::fprintf(stderr, "vistarium-cli: %s: %s\n", path, text[0] ? text : "the operation failed");
     return 1;
 }
 
@@ -37,7 +38,7 @@ bool ReplaceFromXifInto(JpegFile* file, const char* source, CheckedWriter* out, 
 int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
     DurableReplace replace;
     if (RewriteJpegInPlace(file, image, ReplaceFromXifInto, const_cast<char*>(xif), &replace)) return 0;
-    if (!ReportReplaceStep(image, replace)) ReportFailure(file);
+    if (!ReportReplaceStep(image, replace)) ReportFailure(file, image);
     return 1;
 }
 
@@ -46,7 +47,7 @@ int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
 int ReplaceToOther(JpegFile* file, const char* image, const char* xif, const char* out) {
     DurableReplace replace;
     if (WriteOutputWhole(file, image, out, ReplaceFromXifInto, const_cast<char*>(xif), &replace)) return 0;
-    if (!ReportOutputStep(out, replace)) ReportFailure(file);
+    if (!ReportOutputStep(out, replace)) ReportFailure(file, image);
     return 1;
 }
 
@@ -62,7 +63,10 @@ int RunExifSave(int argc, char** argv) {
     if (argc != 2) return 2;
     JpegFile* file = CreateJpegFile();
     if (!file) return 1;
-    int status = SaveExifToFile(file, argv[0], argv[1]) ? 0 : ReportFailure(file);
+    // A ".xif" that cannot be written is named, otherwise the image.
+    int status = SaveExifToFile(file, argv[0], argv[1])
+                     ? 0
+                     : ReportFailure(file, file->error == CannotOpenExifFile ? argv[1] : argv[0]);
     DestroyJpegFile(file);
     return status;
 }
