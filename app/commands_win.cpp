@@ -90,21 +90,35 @@ FileIdentity KeepSelectionAndCurrentFile(AppState* app) {
 // After it: the current file named as the list now shows it.
 void FollowCurrentFile(AppState* app, const FileIdentity& current) {
     FileListDropKeptSelection(app->file_list);  // an operation that refreshed nothing used none
+    std::string path;
     int row = FindFileListRow(app->file_list, current);
-    if (row < 0) return;
-    std::string path = FileListRowPath(app, row);
-    if (path.size() < sizeof app->current_file)
+    if (row >= 0) {
+        path = FileListRowPath(app, row);
+    } else if (!current.Known() && app->current_file[0]) {
+        // Renamed by another program before the refresh: followed by its
+        // size and times where the list followed it.
+        const char* slash = std::strrchr(app->current_file, '\\');
+        const char* old_name = slash ? slash + 1 : app->current_file;
+        std::string name = FileListFollowedName(app->file_list, old_name);
+        if (!name.empty())
+            path =
+                std::string(app->current_file, static_cast<size_t>(old_name - app->current_file)) +
+                name;
+    }
+    if (!path.empty() && path.size() < sizeof app->current_file)
         std::memcpy(app->current_file, path.c_str(), path.size() + 1);
 }
 
 // F5: the tree rebuilt, the list read again in place, the selection kept on
-// the same files.
+// the same files. No file is opened for its identity: a file another program
+// renamed is gone from its old name by now, and the list follows it by its
+// size and times from the folder's entries instead.
 bool OnRefresh(AppState* app, const ControlEvent&, LRESULT*) {
     if (FolderTree* folders = app->folder_tree) RebuildFolderTree(folders);
-    FileIdentity current = KeepSelectionAndCurrentFile(app);
+    FileListDropKeptSelection(app->file_list);
     BatchHost host = HostOf(app);
     RefreshFileList(&host);
-    FollowCurrentFile(app, current);
+    FollowCurrentFile(app, FileIdentity());
     return false;
 }
 
@@ -606,6 +620,6 @@ void ShowQuantizationTableCommand(AppState* app, HWND panel) {
         // A table the file does not define is all zeros in its slot.
         DataDisplayDesc desc = {
             kDataDisplayMatrix, kElementUint16, file->quant[n].values, 8, 8, 48};
-        ShowDataDisplay(app->instance, app->main_window, title, &desc);
+        ShowDataDisplay(app->instance, app->main_window, title, &desc, app->dpi);
     }
 }

@@ -26,6 +26,7 @@
 #include "controls/splitter_win.h"
 #include "controls/file_list_win.h"
 #include "platform/holders_win.h"
+#include "rules/file_list_text.h"
 #include "rules/window_place.h"
 
 namespace {
@@ -125,12 +126,16 @@ void CreateMainWindowPanes(AppState* app) {
     app->right_splitter =
         CreateSplitter(main, instance, IDC_RIGHT_SPLITTER, 0, 0, 1, 1, kSplitterStacked);
     for (Splitter* s : {app->root_splitter, app->left_splitter, app->right_splitter})
-        if (s) ShowSplitter(s, true);
+        if (s) {
+            SetSplitterBar(s, Scaled(app, kSplitterBar));
+            ShowSplitter(s, true);
+        }
     // Folder tree, image viewer, histogram window.
     app->folder_tree_record = FolderTree{};
     if (CreateFolderTree(&app->folder_tree_record, instance, main, kFolderTreeControlId, nullptr,
                          app->current_folder))
         app->folder_tree = &app->folder_tree_record;
+    if (app->folder_tree) TreeSetDpi(app->folder_tree->tree, app->dpi);
     app->viewer_record = ImageViewer{};
     app->viewer = CreateImageViewer(&app->viewer_record, instance, main, IDC_VIEWER,
                                        WS_EX_CLIENTEDGE, 0, 0, 0, 0);
@@ -142,6 +147,7 @@ void CreateMainWindowPanes(AppState* app) {
     app->histogram_window =
         CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
     if (app->histogram_window) {
+        SetHistogramDpi(app->histogram_window, app->dpi);
         PlaceHistogramWindow(app);
         ShowHistogramWindow(app->histogram_window, app->histogram);
     }
@@ -150,8 +156,9 @@ void CreateMainWindowPanes(AppState* app) {
     SetUpFileList(app->file_list, instance, app->settings.columns);
     // The default widths are for 96 DPI.
     if (!app->settings.columns[0] && app->dpi != 96)
-        for (int column = 0; column < 3; ++column)
-            ListView_SetColumnWidth(app->file_list, column, Scaled(app, 100));
+        for (int column = 0; column < kFileListColumns; ++column)
+            ListView_SetColumnWidth(app->file_list, column,
+                                    Scaled(app, ListView_GetColumnWidth(app->file_list, column)));
     app->sort_descending = false;
     app->sort_column = -1;
     // The information container and its page panel.
@@ -267,7 +274,8 @@ void KeepHistogramInView(AppState* app) {
 void FitFileListColumns(AppState* app) {
     HWND list = app->file_list;
     if (!list) return;
-    // The Time column is never narrower than its text.
+    // The Time and Date taken columns are never narrower than their texts
+    // (a Date taken column narrowed to nothing stays hidden).
     SIZE time = {};
     {
         WindowDc dc(list);
@@ -277,6 +285,9 @@ void FitFileListColumns(AppState* app) {
     }
     int time_width = time.cx + Scaled(app, 14);
     if (ListView_GetColumnWidth(list, 2) < time_width) ListView_SetColumnWidth(list, 2, time_width);
+    int date_width = ListView_GetColumnWidth(list, kDateTakenColumn);
+    if (date_width > 0 && date_width < time_width)
+        ListView_SetColumnWidth(list, kDateTakenColumn, time_width);
     // In a maximised window the last column shown fills the rest of the list.
     if (!app->main_window || !IsZoomed(app->main_window)) return;
     HWND header = ListView_GetHeader(list);
@@ -315,7 +326,11 @@ void OnDpiChanged(AppState* app, int dpi, const RECT* suggested) {
         SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(app->app_font), TRUE);
     if (old_font) DeleteObject(old_font);
     ScaleBitmapButtons(app);
-    for (int column = 0; column < 3 && app->file_list; ++column)
+    for (Splitter* s : {app->root_splitter, app->left_splitter, app->right_splitter})
+        SetSplitterBar(s, Scaled(app, kSplitterBar));
+    if (app->histogram_window) SetHistogramDpi(app->histogram_window, dpi);
+    if (app->folder_tree) TreeSetDpi(app->folder_tree->tree, dpi);
+    for (int column = 0; column < kFileListColumns && app->file_list; ++column)
         ListView_SetColumnWidth(app->file_list, column,
                                 MulDiv(ListView_GetColumnWidth(app->file_list, column), dpi, old_dpi));
     LayOutPageControls(app);

@@ -301,6 +301,8 @@ void DrawLink(const DRAWITEMSTRUCT* item, HBRUSH face_brush) {
 // of its right edge moves by the growth, and controls reaching the page's
 // right edge (x + width = 330) stretch to the widest page.
 
+constexpr int kLineHeight = 2;  // of an etched line, in pixels at every DPI
+
 int Scaled(int value, int dpi) {
     return MulDiv(value, dpi, 96);
 }
@@ -455,8 +457,14 @@ void LayOutPageControls(AppState* state) {
             right >= kPagePanelWidth ? panel_width : Scaled(right, dpi) + shift(c, page, right);
         // Both edges scaled, so that rounding opens no gap and makes no overlap.
         int y = Scaled(c.y, dpi);
-        SetWindowPos(control, nullptr, x, y, x_end - x, Scaled(c.y + c.height, dpi) - y,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        int height = Scaled(c.y + c.height, dpi) - y;
+        if (c.kind == Kind::Line) {
+            // An etched line is its two rows of edge, dark over light, at any
+            // DPI: a row more would be client area the static never paints.
+            y += (height - kLineHeight) / 2;
+            height = kLineHeight;
+        }
+        SetWindowPos(control, nullptr, x, y, x_end - x, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     g_panel_width = panel_width;
 }

@@ -47,6 +47,12 @@ void JpegStreamSeek(JpegStream* in, int64_t offset) {
 }
 
 int64_t JpegStreamFileSize(JpegStream* in) {
+#if defined(VISTARIUM_MAPPED_SEARCH)
+    // A regular file tells its size without moving the stream.
+    struct stat info;
+    int descriptor = fileno(in->file);
+    if (descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
+#endif
     // The stdio position stands at block_start + length and goes back there.
     int64_t back = in->block_start + static_cast<int64_t>(in->length);
     int64_t size = std::fseek(in->file, 0, SEEK_END) == 0 ? TellFile(in->file) : -1;

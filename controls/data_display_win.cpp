@@ -124,15 +124,20 @@ bool RegisterDataDisplayClass(HINSTANCE instance) {
 }
 
 bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char* title,
-                     const DataDisplayDesc* desc) {
+                     const DataDisplayDesc* desc, int dpi) {
     if (!desc) return false;
-    const int32_t columns = desc->columns, rows = desc->rows, cell_width = desc->cell_width;
-    if (columns < 0 || rows < 0 || cell_width < 0 || cell_width > 1000) return false;
+    const int32_t columns = desc->columns, rows = desc->rows;
+    if (columns < 0 || rows < 0 || desc->cell_width < 0 || desc->cell_width > 1000) return false;
     if (columns > 0 && rows > kMaxCells / columns) return false;
     if (columns * rows > 0 && !desc->data) return false;
 
-    const int client_width = (cell_width + kCellGap) * columns + 2 * kMargin;
-    const int client_height = rows * kRowPitch + 2 * kMargin;
+    if (dpi <= 0) dpi = 96;
+    auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
+    const int cell_width = scaled(desc->cell_width), cell_gap = scaled(kCellGap);
+    const int row_pitch = scaled(kRowPitch), cell_height = scaled(kCellHeight);
+    const int margin = scaled(kMargin);
+    const int client_width = (cell_width + cell_gap) * columns + 2 * margin;
+    const int client_height = rows * row_pitch + 2 * margin;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     const DWORD ex_style =
         WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
@@ -150,7 +155,7 @@ bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char
                         frame.top + dy, width, height, nullptr, nullptr, instance, nullptr);
     if (!window) return false;
     auto* resources = new DataDisplayResources;
-    resources->font.Reset(CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    resources->font.Reset(CreateFontW(scaled(14), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                       EASTEUROPE_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                                       PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
     resources->white_brush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
@@ -163,8 +168,8 @@ bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char
             HWND cell =
                 CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Utf8ToWide(text).c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_CENTER,
-                                (cell_width + kCellGap) * k + kMargin, j * kRowPitch + kMargin,
-                                cell_width, kCellHeight, window, nullptr, instance, nullptr);
+                                (cell_width + cell_gap) * k + margin, j * row_pitch + margin,
+                                cell_width, cell_height, window, nullptr, instance, nullptr);
             if (cell && resources->font)
                 SendMessageW(cell, WM_SETFONT, reinterpret_cast<WPARAM>(resources->font.Get()),
                              FALSE);

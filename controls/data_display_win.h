@@ -41,8 +41,9 @@ void FormatDataElement(const DataDisplayDesc& desc, int32_t index, char* out, si
 bool RegisterDataDisplayClass(HINSTANCE instance);
 // Opens a new window titled title (UTF-8), centred on the screen, with one
 // read-only cell per element; the elements are copied into the cells, so the
-// caller may release them at once. owner is not used: the window stands alone.
+// caller may release them at once. owner is not used: the window stands
+// alone. The grid, given for 96 DPI, is scaled to dpi.
 // False without a descriptor, with a shape that cannot be shown or when the
 // window cannot be created.
 bool ShowDataDisplay(HINSTANCE instance, HWND owner, const char* title,
-                     const DataDisplayDesc* desc);
+                     const DataDisplayDesc* desc, int dpi = 96);

@@ -30,12 +30,23 @@
 
 namespace {
 
-// What is known of the file of one row, by item value: the byte count and
-// the last-write time that its Size and Time columns sort by, and, for a
+// What the folder enumeration tells of a file without opening it: its byte
+// count and its creation and last-write times. A rename keeps all three.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t creation_time = 0;
+    uint64_t write_time = 0;
+    bool operator==(const FileStamp& other) const {
+        return size == other.size && creation_time == other.creation_time &&
+               write_time == other.write_time;
+    }
+};
+
+// What is known of the file of one row, by item value: the stamp, whose byte
+// count and last-write time the Size and Time columns sort by, and, for a
 // file that a refresh found under a new name, its identity.
 struct RowFacts {
-    uint64_t size = 0;
-    uint64_t write_time = 0;
+    FileStamp stamp;
     FileIdentity identity;
 };
 
@@ -43,14 +54,23 @@ struct RowFacts {
 struct KeptRow {
     std::string name;
     FileIdentity identity;
+    FileStamp stamp;
+    bool has_stamp = false;
     bool selected;
     bool focused;
+};
+
+// A kept row that the last refresh found under a new name by its stamp.
+struct FollowedName {
+    std::string from;
+    std::string to;
 };
 
 struct ListFacts {
     std::vector<RowFacts> rows;
     std::vector<KeptRow> kept;  // remembered before an operation, used by the next refresh
     bool has_kept = false;
+    std::vector<FollowedName> followed;  // by the last refresh
 };
 
 std::unordered_map<HWND, ListFacts>& FactsTable() {
@@ -281,6 +301,10 @@ std::vector<KeptRow> SelectionNow(HWND list, const std::wstring& base, bool with
         if (!selected && row != focused) continue;
         KeptRow keep;
         keep.name = NameOfRow(list, row);
+        if (const RowFacts* facts = FactsOf(list, ItemValue(list, row))) {
+            keep.stamp = facts->stamp;
+            keep.has_stamp = true;
+        }
         if (with_identity) keep.identity = IdentityOfPath(base + Utf8ToWide(keep.name.c_str()));
         keep.selected = selected;
         keep.focused = row == focused;
@@ -289,32 +313,124 @@ std::vector<KeptRow> SelectionNow(HWND list, const std::wstring& base, bool with
     return kept;
 }
 
+// The row of each kept file whose name is gone, where exactly one entry of a
+// new name has its stamp and no other such kept file has that stamp too (a
+// copy with the same times and size is not told apart from the file: then the
+// selection is dropped rather than moved onto the wrong photo). -1 elsewhere.
+std::vector<int> RowsByStamp(HWND list, const std::vector<KeptRow>& kept,
+                             const std::vector<bool>& name_gone,
+                             const std::vector<LPARAM>& new_values,
+                             const std::vector<LPARAM>& claimed) {
+    auto before = [](const FileStamp& x, const FileStamp& y) {
+        if (x.size != y.size) return x.size < y.size;
+        if (x.creation_time != y.creation_time) return x.creation_time < y.creation_time;
+        return x.write_time < y.write_time;
+    };
+    // The rows of new names, sorted by stamp, less those (sorted) where
+    // another kept file was found by its identity.
+    std::vector<std::pair<FileStamp, LPARAM>> fresh;
+    for (LPARAM value : new_values) {
+        const RowFacts* facts = FactsOf(list, value);
+        if (facts && !std::binary_search(claimed.begin(), claimed.end(), value))
+            fresh.push_back({facts->stamp, value});
+    }
+    auto by_stamp = [&](const auto& x, const auto& y) { return before(x.first, y.first); };
+    std::sort(fresh.begin(), fresh.end(), by_stamp);
+    // The stamps of the gone kept files, sorted, to find those shared.
+    std::vector<FileStamp> gone;
+    auto followable = [&](size_t k) {
+        return name_gone[k] && kept[k].has_stamp && !kept[k].identity.Known();
+    };
+    for (size_t k = 0; k < kept.size(); ++k)
+        if (followable(k)) gone.push_back(kept[k].stamp);
+    std::sort(gone.begin(), gone.end(), before);
+    std::vector<int> rows(kept.size(), -1);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (!followable(k)) continue;
+        auto [gone_first, gone_last] =
+            std::equal_range(gone.begin(), gone.end(), kept[k].stamp, before);
+        if (gone_last - gone_first != 1) continue;
+        auto [first, last] = std::equal_range(
+            fresh.begin(), fresh.end(), std::pair<FileStamp, LPARAM>{kept[k].stamp, 0}, by_stamp);
+        if (last - first == 1) rows[k] = FindRowByValue(list, first->second);
+    }
+    return rows;
+}
+
 // Selects and focuses the rows of the kept files: by identity among the rows
-// of new names (a rename keeps a file's identity), otherwise by name.
-void RestoreSelection(HWND list, const std::vector<KeptRow>& kept) {
+// of new names (a rename keeps a file's identity), otherwise by name, and a
+// file whose name is gone (renamed by another program) by its stamp among the
+// rows of new names. Returns the names followed by stamp.
+std::vector<FollowedName> RestoreSelection(HWND list, const std::vector<KeptRow>& kept,
+                                           const std::vector<LPARAM>& new_values) {
     int count = ListView_GetItemCount(list);
     int focus = -1;
-    for (const KeptRow& keep : kept) {
-        int found = -1;
-        if (keep.identity.Known())
-            for (int row = 0; row < count && found < 0; ++row) {
-                const RowFacts* facts = FactsOf(list, ItemValue(list, row));
-                if (facts && facts->identity == keep.identity) found = row;
-            }
-        for (int row = 0; row < count && found < 0; ++row) {
-            const RowFacts* facts = FactsOf(list, ItemValue(list, row));
-            if (facts && facts->identity.Known()) continue;  // a new name: another file
-            if (CompareNoCase(NameOfRow(list, row).c_str(), keep.name.c_str()) == 0) found = row;
+    // Every row looked up once: the rows of new names read for an identity
+    // by it, the others by name (ASCII case-insensitively), so that keeping
+    // a whole folder's selection costs n log n, not a search per kept row.
+    using Keyed = std::pair<FileIdentity, int>;
+    std::vector<Keyed> by_identity;
+    std::vector<std::pair<std::string, int>> by_name;
+    for (int row = 0; row < count; ++row) {
+        const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+        if (facts && facts->identity.Known())
+            by_identity.push_back({facts->identity, row});  // a new name: another file
+        else
+            by_name.push_back({NameOfRow(list, row), row});
+    }
+    auto identity_before = [](const Keyed& a, const Keyed& b) {
+        return a.first.volume != b.first.volume ? a.first.volume < b.first.volume
+                                                : a.first.index < b.first.index;
+    };
+    auto name_before = [](const std::pair<std::string, int>& a,
+                          const std::pair<std::string, int>& b) {
+        return CompareNoCase(a.first.c_str(), b.first.c_str()) < 0;
+    };
+    // Stable: of names alike but for case, the first row is found.
+    std::stable_sort(by_identity.begin(), by_identity.end(), identity_before);
+    std::stable_sort(by_name.begin(), by_name.end(), name_before);
+    std::vector<int> found(kept.size(), -1);
+    std::vector<bool> name_gone(kept.size(), false);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const KeptRow& keep = kept[k];
+        if (keep.identity.Known()) {
+            auto at = std::lower_bound(by_identity.begin(), by_identity.end(),
+                                       Keyed{keep.identity, 0}, identity_before);
+            if (at != by_identity.end() && at->first == keep.identity) found[k] = at->second;
         }
-        if (found < 0) continue;
-        if (keep.selected) ListView_SetItemState(list, found, LVIS_SELECTED, LVIS_SELECTED);
-        if (keep.focused) focus = found;
+        if (found[k] < 0) {
+            auto at = std::lower_bound(by_name.begin(), by_name.end(),
+                                       std::pair<std::string, int>{keep.name, 0}, name_before);
+            if (at != by_name.end() && CompareNoCase(at->first.c_str(), keep.name.c_str()) == 0)
+                found[k] = at->second;
+        }
+        name_gone[k] = found[k] < 0;
+    }
+    std::vector<FollowedName> followed;
+    if (!new_values.empty()) {
+        std::vector<LPARAM> claimed;
+        for (size_t k = 0; k < kept.size(); ++k)
+            if (found[k] >= 0 && kept[k].identity.Known())
+                claimed.push_back(ItemValue(list, found[k]));
+        std::sort(claimed.begin(), claimed.end());
+        std::vector<int> by_stamp = RowsByStamp(list, kept, name_gone, new_values, claimed);
+        for (size_t k = 0; k < kept.size(); ++k)
+            if (found[k] < 0 && by_stamp[k] >= 0) {
+                found[k] = by_stamp[k];
+                followed.push_back({kept[k].name, NameOfRow(list, found[k])});
+            }
+    }
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (found[k] < 0) continue;
+        if (kept[k].selected) ListView_SetItemState(list, found[k], LVIS_SELECTED, LVIS_SELECTED);
+        if (kept[k].focused) focus = found[k];
     }
     if (focus >= 0) {
         ListView_SetItemState(list, focus, LVIS_FOCUSED, LVIS_FOCUSED);
         ListView_SetSelectionMark(list, focus);
         ListView_EnsureVisible(list, focus, FALSE);
     }
+    return followed;
 }
 
 constexpr int kSizeColumn = 1;
@@ -323,8 +439,8 @@ constexpr int kTimeColumn = 2;
 // Size by the byte count, Time by the time value.
 int CompareFacts(const RowFacts* a, const RowFacts* b, int column) {
     if (!a || !b) return static_cast<int>(a != nullptr) - static_cast<int>(b != nullptr);
-    uint64_t x = column == kSizeColumn ? a->size : a->write_time;
-    uint64_t y = column == kSizeColumn ? b->size : b->write_time;
+    uint64_t x = column == kSizeColumn ? a->stamp.size : a->stamp.write_time;
+    uint64_t y = column == kSizeColumn ? b->stamp.size : b->stamp.write_time;
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
@@ -423,11 +539,16 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     }
     facts.kept.clear();
     facts.has_kept = false;
+    facts.followed.clear();
     g_restoring = true;
     ListView_DeleteAllItems(list);
     facts.rows.clear();
     bool look_for_identities = std::any_of(kept.begin(), kept.end(),
                                            [](const KeptRow& k) { return k.identity.Known(); });
+    // The item values of names the list did not show before: where a kept
+    // file may have gone under a new name. Found from the enumeration alone.
+    std::vector<LPARAM> new_values;
+    bool look_for_new_names = refresh && !kept.empty();
     int n = 0;
     // A date-taken column the user narrowed to nothing is not read; sorted
     // by it, the dates are read before the sort.
@@ -451,14 +572,26 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             if (!InsertFileRow(list, n, found.cFileName, n)) continue;
             FillFileCells(list, n, found);
             RowFacts row_facts;
-            row_facts.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            row_facts.write_time =
+            row_facts.stamp.size =
+                (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            row_facts.stamp.creation_time =
+                (static_cast<uint64_t>(found.ftCreationTime.dwHighDateTime) << 32) |
+                found.ftCreationTime.dwLowDateTime;
+            row_facts.stamp.write_time =
                 (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
                 found.ftLastWriteTime.dwLowDateTime;
             // Only a name the list did not show before can be a kept file
             // renamed: only those files are opened for their identity.
-            if (look_for_identities && !std::binary_search(old_names.begin(), old_names.end(), name))
-                row_facts.identity = IdentityOfPath(base + found.cFileName);
+            if (look_for_new_names &&
+                !std::binary_search(old_names.begin(), old_names.end(), name)) {
+                if (look_for_identities) row_facts.identity = IdentityOfPath(base + found.cFileName);
+                try {
+                    new_values.push_back(n);
+                } catch (const std::bad_alloc&) {
+                    look_for_new_names = false;  // the renamed files are not followed
+                    new_values.clear();
+                }
+            }
             facts.rows.push_back(row_facts);
             char date[32] = "";
             if (dates_now) {
@@ -479,7 +612,7 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
         } while (FindNextFileW(find.Get(), &found));
     }
     SortFileList(list, sort_column, sort_descending);
-    if (refresh) RestoreSelection(list, kept);
+    if (refresh) facts.followed = RestoreSelection(list, kept, new_values);
     g_restoring = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
@@ -519,6 +652,14 @@ bool FileIdentityOf(const char* path, FileIdentity* identity) {
     if (!path || !path[0]) return false;
     *identity = IdentityOfPath(Utf8ToWide(path));
     return identity->Known();
+}
+
+std::string FileListFollowedName(HWND list, const char* old_name) {
+    auto found = FactsTable().find(list);
+    if (found == FactsTable().end() || !old_name) return "";
+    for (const FollowedName& followed : found->second.followed)
+        if (CompareNoCase(followed.from.c_str(), old_name) == 0) return followed.to;
+    return "";
 }
 
 int FindFileListRow(HWND list, const FileIdentity& identity) {

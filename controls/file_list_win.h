@@ -27,7 +27,9 @@ std::string FileListColumnLayout(HWND list);
 // Lists the *.jpg and then the *.jpeg files of folder (UTF-8) and sorts them.
 // Every row is replaced; with refresh the rows that were selected and focused
 // are selected and focused again where they show the same files, also under
-// new names. False only without a list.
+// new names: by identity after FileListKeepSelection, otherwise a row whose
+// name has gone follows the one entry of a new name with its size and times.
+// False only without a list.
 // The date-taken cells (unless that column is narrowed to nothing) are read
 // by a worker thread after the fill returns and set by a timer of the list
 // while the thread's messages are served; sorted by that column, they are
@@ -56,6 +58,11 @@ void FileListDropKeptSelection(HWND list);
 // The row of a file that the last refresh found under a new name with that
 // identity, or -1.
 int FindFileListRow(HWND list, const FileIdentity& identity);
+// The new name under which the last refresh found a selected or focused file
+// whose old name (UTF-8, no folder) had gone, by the same byte count and
+// creation and last-write times where exactly one new entry had them; "" when
+// it followed no such file.
+std::string FileListFollowedName(HWND list, const char* old_name);
 
 int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending);
 // Sorts the rows in the order CompareListItems gives (stable), in n log n.

@@ -109,6 +109,18 @@ void SetHistogramTitle(HistogramWindow* histogram, const char* text) {
     SetWindowTextW(histogram->window, title.c_str());
 }
 
+void SetHistogramDpi(HistogramWindow* histogram, int dpi) {
+    if (dpi <= 0) dpi = 96;
+    histogram->dpi = dpi;
+    if (histogram->window == nullptr) return;
+    RECT rect{0, 0, MulDiv(kHistogramClientWidth, dpi, 96), MulDiv(kHistogramClientHeight, dpi, 96)};
+    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongW(histogram->window, GWL_STYLE)),
+                       FALSE, static_cast<DWORD>(GetWindowLongW(histogram->window, GWL_EXSTYLE)));
+    SetWindowPos(histogram->window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(histogram->window, nullptr, TRUE);
+}
+
 void SetHistogramData(HistogramWindow* histogram, const int32_t* red, const int32_t* green,
                       const int32_t* blue, const int32_t* luminance) {
     const int32_t* arrays[4] = {red, green, blue, luminance};
@@ -118,24 +130,26 @@ void SetHistogramData(HistogramWindow* histogram, const int32_t* red, const int3
 }
 
 void HistogramPaintInto(const HistogramWindow* histogram, HDC dc) {
+    // Laid out at 96 DPI: graphs 72 apart, each framed from (3, 3) to (261, 70)
+    // with bin i a bar one pixel wide at x = i + 4, standing on row 68.
+    const int dpi = histogram->dpi > 0 ? histogram->dpi : 96;
+    auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
     for (int k = 0; k < 4; ++k) {
         const int top = 72 * k;
         {
             GdiObject<HPEN> frame(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
             SelectedObject selected(dc, frame.Get());
-        Rectangle(dc, 3, top + 3, 261, top + 70);  // filled with the default white brush
+            // Filled with the default white brush.
+            Rectangle(dc, scaled(3), scaled(top + 3), scaled(261), scaled(top + 70));
         }
-        GdiObject<HPEN> bars(CreatePen(PS_SOLID, 1, kGraphColours[k]));
-        SelectedObject selected(dc, bars.Get());
         const int32_t maximum = histogram->maxima[k];
-        if (maximum > 0) {
-            const int base = top + 68;
-            for (int i = 0; i < kHistogramBins; ++i) {
-                int y = HistogramBarHeight(histogram->graphs[k][i], maximum);
-                MoveToEx(dc, i + 4, base, nullptr);
-                LineTo(dc, i + 4,
-                       base - 1 - y);  // the end point is not drawn: rows base - y to base
-            }
+        if (maximum <= 0) continue;
+        GdiObject<HBRUSH> bars(CreateSolidBrush(kGraphColours[k]));
+        const int bottom = scaled(top + 69);
+        for (int i = 0; i < kHistogramBins; ++i) {
+            int y = HistogramBarHeight(histogram->graphs[k][i], maximum);
+            RECT bar = {scaled(i + 4), scaled(top + 68 - y), scaled(i + 5), bottom};
+            FillRect(dc, &bar, bars.Get());
         }
     }
 }

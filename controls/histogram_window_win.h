@@ -16,8 +16,10 @@ struct HistogramWindow {
     int32_t maxima[4];                  // per graph, the largest value of bins 2 to 253
     HWND owner;                         // receives the close notification
     HWND window;                        // null after destruction
+    int32_t dpi = 96;                   // the window's size and graphs are scaled by dpi / 96
 };
 
+// The client size at 96 DPI.
 constexpr int kHistogramClientWidth = 264;
 constexpr int kHistogramClientHeight = 288;
 // Notification code of WM_COMMAND posted to the owner when the user closes it.
@@ -30,8 +32,12 @@ HistogramWindow* CreateHistogramWindow(HistogramWindow* histogram, HINSTANCE ins
 void DestroyHistogramWindow(HistogramWindow* histogram);
 void ShowHistogramWindow(HistogramWindow* histogram, bool show);
 void SetHistogramTitle(HistogramWindow* histogram, const char* text);
+// Scales the client size and the graphs for dpi (96 when created); the
+// window keeps its top-left corner.
+void SetHistogramDpi(HistogramWindow* histogram, int dpi);
 // Copies, smooths and scales the four arrays (red, green, blue, luminance) and repaints.
 void SetHistogramData(HistogramWindow* histogram, const int32_t* red, const int32_t* green,
                       const int32_t* blue, const int32_t* luminance);
-// Paints the four graphs into a device context of the client's size.
+// Paints the four graphs, scaled by the window's DPI, into a device context
+// of the client's size.
 void HistogramPaintInto(const HistogramWindow* histogram, HDC dc);

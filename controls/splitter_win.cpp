@@ -88,8 +88,8 @@ void DragBar(Splitter* s, int b, int p) {
     SplitterPane& after = s->panes[b];
     int extent = Extent(s);
     int d = p - s->last_position;
-    if (d < 0 && before.size + d < before.minimum + kSplitterBar) {
-        int corrected = before.minimum + kSplitterBar - before.size;
+    if (d < 0 && before.size + d < before.minimum + s->bar) {
+        int corrected = before.minimum + s->bar - before.size;
         p += corrected - d;
         d = corrected;
     }
@@ -98,11 +98,11 @@ void DragBar(Splitter* s, int b, int p) {
     // bring down to its minimum.
     int offset = 0;
     for (int i = 0; i < b; ++i)
-        if (s->panes[i].shown) offset += s->panes[i].size + kSplitterBar;
+        if (s->panes[i].shown) offset += s->panes[i].size + s->bar;
     int after_visible = after.size;
     if (after_visible > extent - offset) after_visible = extent - offset;
-    if (d >= 0 && after_visible - d < after.minimum + kSplitterBar) {
-        int corrected = after_visible - after.minimum - kSplitterBar;
+    if (d >= 0 && after_visible - d < after.minimum + s->bar) {
+        int corrected = after_visible - after.minimum - s->bar;
         p += corrected - d;
         d = corrected;
     }
@@ -111,8 +111,8 @@ void DragBar(Splitter* s, int b, int p) {
         SplitterPane& pane = s->panes[i];
         if (i == b - 1) {
             pane.size += d;
-            if (pane.size > extent - kSplitterBar - offset)
-                pane.size = extent - kSplitterBar - offset;
+            if (pane.size > extent - s->bar - offset)
+                pane.size = extent - s->bar - offset;
             MovePane(s, pane, offset, pane.size);
             Notify(s, pane, false);
         } else if (i == b) {
@@ -122,7 +122,7 @@ void DragBar(Splitter* s, int b, int p) {
             MovePane(s, pane, offset, shown_size);
             Notify(s, pane, false);
         }
-        if (pane.shown) offset += pane.size + kSplitterBar;
+        if (pane.shown) offset += pane.size + s->bar;
     }
     s->last_position = p;
     WindowDc dc(s->window);
@@ -226,6 +226,7 @@ Splitter* CreateSplitter(HWND parent, HINSTANCE instance, int control_id, int x,
     s->width = width;
     s->height = height;
     s->orientation = orientation;
+    s->bar = kSplitterBar;
     s->arrow_cursor = LoadCursorW(nullptr, IDC_ARROW);
     s->resize_cursor =
         LoadCursorW(nullptr, orientation == kSplitterSideBySide ? IDC_SIZEWE : IDC_SIZENS);
@@ -251,6 +252,13 @@ void DestroySplitter(Splitter* s) {
     s->panes = nullptr;
     s->pane_count = 0;
     delete s;
+}
+
+void SetSplitterBar(Splitter* s, int bar) {
+    if (!s || bar < 1 || bar == s->bar) return;
+    s->bar = bar;
+    LayoutPanes(s);
+    if (s->window) InvalidateRect(s->window, nullptr, TRUE);
 }
 
 HWND SplitterWindow(const Splitter* s) {
@@ -279,7 +287,7 @@ bool AddPane(Splitter* s, HWND window, int pane_id, int size, int minimum, bool 
     s->panes = grown;
     int offset = 0;
     for (int i = 0; i < s->pane_count; ++i)
-        if (s->panes[i].shown) offset += s->panes[i].size + kSplitterBar;
+        if (s->panes[i].shown) offset += s->panes[i].size + s->bar;
     SplitterPane& pane = s->panes[s->pane_count];
     pane.window = window;
     pane.initial_size = size;
@@ -290,7 +298,7 @@ bool AddPane(Splitter* s, HWND window, int pane_id, int size, int minimum, bool 
     pane.repaint = repaint;
     {
         WindowDc dc(s->window);
-        RECT band = BandRect(s, offset - kSplitterBar, kSplitterFill);
+        RECT band = BandRect(s, offset - s->bar, kSplitterFill);
         if (dc.Get()) FillRect(dc.Get(), &band, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
     }
     int remaining = Extent(s) - offset;
@@ -325,12 +333,12 @@ void LayoutPanes(Splitter* s) {
         const SplitterPane& pane = s->panes[i];
         if (!pane.shown) continue;
         int size = pane.size;
-        if (i != last && offset + size > extent - kSplitterBar)
-            size = extent - offset - kSplitterBar;
+        if (i != last && offset + size > extent - s->bar)
+            size = extent - offset - s->bar;
         if (i == last || offset + size > extent) size = extent - offset;
         MovePane(s, pane, offset, size);
         Notify(s, pane, true);
-        offset += pane.size + kSplitterBar;
+        offset += pane.size + s->bar;
     }
 }
 
@@ -346,10 +354,10 @@ void PaintBars(const Splitter* s, HDC dc) {
         const SplitterPane& pane = s->panes[i];
         if (!pane.shown) continue;
         int size = pane.size;
-        if (size > extent - kSplitterBar - offset) size = extent - kSplitterBar - offset;
-        RECT bar = BandRect(s, offset + size, offset + size + kSplitterBar);
+        if (size > extent - s->bar - offset) size = extent - s->bar - offset;
+        RECT bar = BandRect(s, offset + size, offset + size + s->bar);
         FillRect(dc, &bar, brush);
-        offset += pane.size + kSplitterBar;
+        offset += pane.size + s->bar;
         painted = true;
     }
     if (!painted) {
@@ -367,11 +375,11 @@ int SplitterBarAt(const Splitter* s, int p) {
         const SplitterPane& pane = s->panes[i];
         if (!pane.shown) continue;
         int size = pane.size;
-        if (size > extent - kSplitterBar - offset) size = extent - kSplitterBar - offset;
+        if (size > extent - s->bar - offset) size = extent - s->bar - offset;
         if (i + 1 < s->pane_count && s->panes[i + 1].shown && offset + size <= p &&
-            p < offset + size + kSplitterBar)
+            p < offset + size + s->bar)
             return i + 1;
-        offset += pane.size + kSplitterBar;
+        offset += pane.size + s->bar;
     }
     return 0;
 }

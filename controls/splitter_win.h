@@ -1,5 +1,6 @@
 // The splitter container "CustomRebar": a row or column of sibling pane
-// windows with a 4-pixel draggable bar after each pane (Win32 user interface).
+// windows with a draggable bar after each pane, 4 pixels wide unless set
+// (Win32 user interface).
 #pragma once
 
 #include <windows.h>
@@ -39,6 +40,7 @@ struct Splitter {
     HCURSOR resize_cursor;
     int32_t orientation;
     HBRUSH bar_brush;  // null: a button-face brush made for each painting
+    int32_t bar;       // the bars' width, kSplitterBar unless SetSplitterBar changed it
 };
 
 // Allocates the record, registers "CustomRebar" and creates the (hidden) window.
@@ -48,6 +50,8 @@ Splitter* CreateSplitter(HWND parent, HINSTANCE instance, int control_id, int x,
 // Destroys the window, releases the panes and frees the record.
 void DestroySplitter(Splitter* splitter);
 HWND SplitterWindow(const Splitter* splitter);
+// The bars' width (at least 1), for the window's DPI; lays the panes out again.
+void SetSplitterBar(Splitter* splitter, int bar);
 
 void PlaceSplitter(Splitter* splitter, int x, int y, int width, int height);
 void ShowSplitter(Splitter* splitter, bool show);

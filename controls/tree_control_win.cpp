@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "controls/tree_control_internal_win.h"
 
@@ -129,8 +130,8 @@ bool RegisterTreeClass(HINSTANCE instance) {
     return RegisterClassExW(&wc) != 0;
 }
 
-HFONT CreateTreeFont(bool bold, unsigned code_page) {
-    return CreateFontW(12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+HFONT CreateTreeFont(bool bold, unsigned code_page, int dpi) {
+    return CreateFontW(MulDiv(12, dpi, 96), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                        code_page == 1250 ? EASTEUROPE_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Helv");
 }
@@ -188,8 +189,11 @@ TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, i
     tree->text_color = RGB(0, 0, 0);
     tree->background_brush.Reset(CreateSolidBrush(tree->background_color));
     tree->selection_brush.Reset(CreateSolidBrush(RGB(0, 0, 192)));
-    tree->font.Reset(CreateTreeFont(false, code_page));
-    tree->bold_font.Reset(CreateTreeFont(true, code_page));
+    tree->row_height = kTreeRowHeight;
+    tree->dpi = 96;
+    tree->code_page = code_page;
+    tree->font.Reset(CreateTreeFont(false, code_page, 96));
+    tree->bold_font.Reset(CreateTreeFont(true, code_page, 96));
     tree->window = CreateWindowExW(ex_style, kTreeClassName, L"",
                                    WS_CHILD | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
                                    x, y, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -202,6 +206,20 @@ TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, i
     GetClientRect(tree->window, &tree->client);
     SetTimer(tree->window, kTreeTimerId, kTreeTimerMs, nullptr);
     return tree;
+}
+
+void TreeSetDpi(TreeControl* tree, int dpi) {
+    if (tree == nullptr || dpi <= 0 || dpi == tree->dpi) return;
+    GdiObject<HFONT> font(CreateTreeFont(false, tree->code_page, dpi));
+    GdiObject<HFONT> bold_font(CreateTreeFont(true, tree->code_page, dpi));
+    if (!font.Get() || !bold_font.Get()) return;
+    tree->font = std::move(font);
+    tree->bold_font = std::move(bold_font);
+    tree->dpi = dpi;
+    tree->row_height = MulDiv(kTreeRowHeight, dpi, 96);
+    for (TreeEntry* entry = tree->first; entry != nullptr; entry = TreeNextPreorder(entry))
+        entry->label.left = kTreeNotLaidOut;
+    TreeRepaint(tree);
 }
 
 void TreeDestroy(TreeControl* tree) {

@@ -15,7 +15,7 @@ constexpr int kTreeNotifySelected = 100;
 constexpr int kTreeNotifyExpanded = 101;
 constexpr int kTreeNotifyCollapsed = 102;
 
-constexpr int kTreeRowHeight = 16;
+constexpr int kTreeRowHeight = 16;  // at 96 DPI; TreeSetDpi scales it
 constexpr int kTreeIndent = 20;
 constexpr int kTreeTimerMs = 50;
 constexpr int kTreeKeyNotifyTicks = 4;     // quiet ticks before a keyboard selection is reported
@@ -80,6 +80,9 @@ struct TreeControl {
     int scroll_y;
     int page_x;
     int page_y;  // in rows
+    int row_height;      // kTreeRowHeight scaled by the DPI (0 until created)
+    int dpi;             // of the fonts and the row height
+    unsigned code_page;  // of the fonts
 };
 
 // Registers "TreeViewer" and creates the control as a child of parent with both
@@ -89,6 +92,9 @@ TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, i
                         DWORD ex_style, unsigned code_page);
 // Destroys the window, its fonts, brushes, image list and all entries, and frees the record.
 void TreeDestroy(TreeControl* tree);
+// Scales the row height and the fonts from 96 DPI to dpi, measures every
+// label again and repaints; the glyphs keep their size, centred in the row.
+void TreeSetDpi(TreeControl* tree, int dpi);
 // The control record of a "TreeViewer" window, or null.
 TreeControl* TreeFromWindow(HWND window);
 

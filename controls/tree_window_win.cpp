@@ -15,6 +15,8 @@ namespace {
 
 int ClientWidth(const TreeControl* tree) { return tree->client.right - tree->client.left; }
 int ClientHeight(const TreeControl* tree) { return tree->client.bottom - tree->client.top; }
+// The glyphs (16 pixels high) stand in the middle of a taller row.
+int GlyphTop(const TreeControl* tree) { return (tree->row_height - kTreeRowHeight) / 2; }
 
 void MeasureLabel(TreeControl* tree, HDC dc, TreeEntry* entry) {
     SIZE size = {0, 0};
@@ -23,16 +25,16 @@ void MeasureLabel(TreeControl* tree, HDC dc, TreeEntry* entry) {
         SelectedObject font(dc, (entry->bold ? tree->bold_font : tree->font).Get());
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     }
-    entry->label = {0, 0, size.cx + 8, kTreeRowHeight};
+    entry->label = {0, 0, size.cx + 8, tree->row_height};
 }
 
 // Sets both scroll bars from the content size and reads the (clamped) positions back.
 // Returns true when a position changed.
 bool UpdateScrollBars(TreeControl* tree) {
-    int rows = tree->content_height / kTreeRowHeight;
+    int rows = tree->content_height / tree->row_height;
     // Showing or hiding one bar changes the client size, and so the pages.
     for (int pass = 0; pass < 3; ++pass) {
-        int page_rows = (ClientHeight(tree) + kTreeRowHeight - 1) / kTreeRowHeight;
+        int page_rows = (ClientHeight(tree) + tree->row_height - 1) / tree->row_height;
         SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE, 0, tree->content_width,
                            static_cast<UINT>(ClientWidth(tree))};
         SetScrollInfo(tree->window, SB_HORZ, &info, TRUE);
@@ -45,7 +47,7 @@ bool UpdateScrollBars(TreeControl* tree) {
         if (EqualRect(&before, &tree->client)) break;
     }
     int x = GetScrollPos(tree->window, SB_HORZ);
-    int y = GetScrollPos(tree->window, SB_VERT) * kTreeRowHeight;
+    int y = GetScrollPos(tree->window, SB_VERT) * tree->row_height;
     bool changed = x != tree->scroll_x || y != tree->scroll_y;
     tree->scroll_x = x;
     tree->scroll_y = y;
@@ -56,7 +58,7 @@ void SetScrollPosition(TreeControl* tree, int bar, int position) {
     SCROLLINFO info = {sizeof info, SIF_POS, 0, 0, 0, position};
     SetScrollInfo(tree->window, bar, &info, TRUE);
     int x = GetScrollPos(tree->window, SB_HORZ);
-    int y = GetScrollPos(tree->window, SB_VERT) * kTreeRowHeight;
+    int y = GetScrollPos(tree->window, SB_VERT) * tree->row_height;
     if (x != tree->scroll_x || y != tree->scroll_y) {
         tree->scroll_x = x;
         tree->scroll_y = y;
@@ -90,24 +92,25 @@ void Stroke(HDC dc, int x1, int y1, int x2, int y2) {
 }
 
 void PaintEntry(TreeControl* tree, HDC dc, TreeEntry* entry) {
-    int y = entry->row * kTreeRowHeight - tree->scroll_y;
+    int row_top = entry->row * tree->row_height - tree->scroll_y;
+    int y = row_top + GlyphTop(tree);
     int x0 = entry->level * kTreeIndent - tree->scroll_x;
     int height = ClientHeight(tree);
     // The vertical connector runs up to the previous sibling, so it may cross
     // the window although this row itself lies below it.
     int line_top = y;
     if (entry->prev != nullptr && entry->prev->row != kTreeNotLaidOut)
-        line_top = entry->prev->row * kTreeRowHeight - tree->scroll_y + 8 + (entry->prev->expandable ? 4 : 0);
+        line_top = entry->prev->row * tree->row_height - tree->scroll_y + GlyphTop(tree) + 8 + (entry->prev->expandable ? 4 : 0);
     DottedVertical(dc, tree, x0 - 12, line_top, y + 8);
-    if (y >= height || y + kTreeRowHeight <= 0) return;
+    if (row_top >= height || row_top + tree->row_height <= 0) return;
     DottedHorizontal(dc, tree, x0 - 12, x0, y + 8);
 
     bool selected = entry == tree->selected;
     if (tree->images != nullptr)
         ImageList_Draw(tree->images, selected ? entry->selected_image : entry->image, dc, x0, y, ILD_TRANSPARENT);
 
-    RECT box = {x0 + 18 + entry->label.left, y + entry->label.top, x0 + 18 + entry->label.right,
-                y + entry->label.bottom};
+    RECT box = {x0 + 18 + entry->label.left, row_top + entry->label.top,
+                x0 + 18 + entry->label.right, row_top + entry->label.bottom};
     FillRect(dc, &box, selected ? tree->selection_brush.Get() : tree->background_brush.Get());
     if (entry->text != nullptr) {
         std::wstring text = Utf8ToWide(entry->text);
@@ -158,11 +161,11 @@ TreeEntry* EntryAtRow(TreeControl* tree, int row) {
     return nullptr;
 }
 
-bool OnExpandBox(const TreeEntry* entry, int x, int y) {
+bool OnExpandBox(const TreeControl* tree, const TreeEntry* entry, int x, int y) {
     int left = entry->level * kTreeIndent - 19;
     int right = entry->level * kTreeIndent - 4;
-    int top = entry->row * kTreeRowHeight + 1;
-    return entry->expandable && x >= left && x < right && y >= top && y < entry->row * kTreeRowHeight + 16;
+    int top = entry->row * tree->row_height + GlyphTop(tree);
+    return entry->expandable && x >= left && x < right && y >= top + 1 && y < top + 16;
 }
 
 bool OnImageOrLabel(const TreeEntry* entry, int x) {
@@ -175,10 +178,10 @@ void OnLeftButton(TreeControl* tree, LPARAM lparam, bool double_click) {
     if (!double_click) SetFocus(tree->window);
     int x = GET_X_LPARAM(lparam) + tree->scroll_x;
     int y = GET_Y_LPARAM(lparam) + tree->scroll_y;
-    TreeEntry* entry = EntryAtRow(tree, y >= 0 ? y / kTreeRowHeight : -1);
+    TreeEntry* entry = EntryAtRow(tree, y >= 0 ? y / tree->row_height : -1);
     if (entry == nullptr) return;
     TreeRunProbe(tree, entry);
-    if (OnExpandBox(entry, x, y)) {
+    if (OnExpandBox(tree, entry, x, y)) {
         TreeSetExpanded(tree, entry, !entry->expanded);
     } else if (double_click) {
         if (OnImageOrLabel(entry, x)) TreeSetExpanded(tree, entry, !entry->expanded);
@@ -303,9 +306,9 @@ void OnWheel(TreeControl* tree, WPARAM wparam) {
 
 }  // namespace
 
-int TreeFirstVisibleRow(const TreeControl* tree) { return tree->scroll_y / kTreeRowHeight; }
+int TreeFirstVisibleRow(const TreeControl* tree) { return tree->scroll_y / tree->row_height; }
 
-int TreeRowsPerPage(const TreeControl* tree) { return (ClientHeight(tree) - 15) / kTreeRowHeight; }
+int TreeRowsPerPage(const TreeControl* tree) { return (ClientHeight(tree) - 15) / tree->row_height; }
 
 void TreeLayout(TreeControl* tree) {
     if (tree->window == nullptr || tree->in_layout) return;
@@ -321,7 +324,7 @@ void TreeLayout(TreeControl* tree) {
         if (right > width) width = right;
     }
     tree->content_width = width;
-    tree->content_height = row * kTreeRowHeight;
+    tree->content_height = row * tree->row_height;
     if (UpdateScrollBars(tree)) InvalidateRect(tree->window, nullptr, FALSE);
     // Entries in view learn now whether they have children (their expand box).
     int first = TreeFirstVisibleRow(tree);
@@ -348,8 +351,8 @@ void TreeInvalidateEntry(TreeControl* tree, const TreeEntry* entry) {
         InvalidateRect(tree->window, nullptr, FALSE);
         return;
     }
-    int y = entry->row * kTreeRowHeight - tree->scroll_y;
-    RECT row = {0, y, ClientWidth(tree), y + kTreeRowHeight};
+    int y = entry->row * tree->row_height - tree->scroll_y;
+    RECT row = {0, y, ClientWidth(tree), y + tree->row_height};
     InvalidateRect(tree->window, &row, FALSE);
 }
 

@@ -93,10 +93,16 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         buttons.ids[buttons.count++] = kIgnoreAllButton;
 
     // Measure the text as an edit control would show it, lines broken only at line ends.
+    // The layout is for 96 DPI; the dialog's font (given in points) grows with
+    // the system's DPI, and every distance with it.
     RECT measure = {0, 0, 32767, 32767};
-    int button_width = kButtonWidth;
+    int dpi = 96;
+    int button_width = 0;
     {
         WindowDc dc(dialog);
+        if (dc.Get()) dpi = GetDeviceCaps(dc.Get(), LOGPIXELSY);
+        if (dpi <= 0) dpi = 96;
+        button_width = MulDiv(kButtonWidth, dpi, 96);
         SelectedObject selected(dc.Get(), font);
         DrawTextW(dc.Get(), request.text, -1, &measure,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
@@ -105,22 +111,23 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
             std::wstring caption = Utf8ToWide(LoadText(buttons.ids[i]));
             RECT extent = {0, 0, 0, 0};
             DrawTextW(dc.Get(), caption.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
-            if (extent.right + 2 * kButtonPadding > button_width)
-                button_width = extent.right + 2 * kButtonPadding;
+            int needed = extent.right + 2 * MulDiv(kButtonPadding, dpi, 96);
+            if (needed > button_width) button_width = needed;
         }
     }
+    auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
     int text_width = measure.right - measure.left;
     int text_height = measure.bottom - measure.top;
 
     // 2, 3. Client size.
-    int text_left = icon ? kTextLeftWithIcon : kTextLeft;
-    int text_top = kTextTop;
-    int width = text_left + text_width + kMargin;
-    int row =
-        buttons.count > 0 ? buttons.count * button_width + (buttons.count - 1) * kButtonGap : 0;
-    if (width < row + 2 * kMargin) width = row + 2 * kMargin;
-    int height = text_height + 63;
-    int min_height = icon ? kMinHeightWithIcon : kMinHeight;
+    int text_left = scaled(icon ? kTextLeftWithIcon : kTextLeft);
+    int text_top = scaled(kTextTop);
+    int margin = scaled(kMargin), gap = scaled(kButtonGap);
+    int width = text_left + text_width + margin;
+    int row = buttons.count > 0 ? buttons.count * button_width + (buttons.count - 1) * gap : 0;
+    if (width < row + 2 * margin) width = row + 2 * margin;
+    int height = text_height + scaled(kTextTop + kButtonsFromBottom + 20);
+    int min_height = scaled(icon ? kMinHeightWithIcon : kMinHeight);
     if (height < min_height) {
         text_top += (min_height - height) / 2;
         height = min_height;
@@ -145,14 +152,14 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     // The icon, at its real size; a missing resource leaves the control empty.
     if (icon) {
         CreateWindowExW(0, L"STATIC", icon, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE,
-                        kIconPosition, kIconPosition, kIconSize, kIconSize, dialog,
+                        scaled(kIconPosition), scaled(kIconPosition), kIconSize, kIconSize, dialog,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)),
                         request.instance, nullptr);
     }
 
     // The buttons, centred; the first is the default and has the focus.
     int x = (width - row) / 2;
-    int y = height - kButtonsFromBottom;
+    int y = height - scaled(kButtonsFromBottom);
     HWND first = nullptr;
     for (int i = 0; i < buttons.count; ++i) {
         int id = buttons.ids[i];
@@ -160,11 +167,11 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         DWORD style =
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         HWND button = CreateWindowExW(
-            0, L"BUTTON", caption.c_str(), style, x, y, button_width, kButtonHeight, dialog,
+            0, L"BUTTON", caption.c_str(), style, x, y, button_width, scaled(kButtonHeight), dialog,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), request.instance, nullptr);
         if (button && font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (i == 0) first = button;
-        x += button_width + kButtonGap;
+        x += button_width + gap;
     }
     if (first) {
         SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(buttons.ids[0]), 0);

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingListProc)));
     std::string utf8_folder = WideToUtf8(folder.c_str());
 
-    double enumerate = 1e9, floor = 1e9, fill = 1e9, resort = 1e9;
+    double enumerate = 1e9, floor = 1e9, fill = 1e9, resort = 1e9, refresh = 1e9;
+    bool followed = true;
     int files = 0;
     int paints = 0;
     for (int round = 0; round < 3; ++round) {
@@ -112,6 +113,18 @@ int main(int argc, char** argv) {
         paints = g_list_paints;
         SortFileList(list, 0, true);
         double t3 = Seconds();
+        // F5 with every row selected after another program renamed one
+        // file: the refresh follows it by its size and times.
+        ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+        std::wstring from = folder + L"IMG_00000.jpeg", to = folder + L"renamed.jpeg";
+        MoveFileW(from.c_str(), to.c_str());
+        double r0 = Seconds();
+        FillFileList(list, utf8_folder.c_str(), true, 1, false);
+        double r1 = Seconds();
+        followed = followed && ListView_GetSelectedCount(list) == static_cast<UINT>(files);
+        MoveFileW(to.c_str(), from.c_str());
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        refresh = std::min(refresh, r1 - r0);
         floor = std::min(floor, t1 - t0);
         fill = std::min(fill, t2 - t1);
         resort = std::min(resort, t3 - t2);
@@ -129,6 +142,8 @@ int main(int argc, char** argv) {
                 paints > 0 ? fill * 1000 / paints : 0.0);
     std::printf("re-sort by name, desc     %8.1f ms  (%.2fx the fill)\n", resort * 1000,
                 resort / fill);
+    std::printf("F5, all selected, 1 renamed %6.1f ms  (%.2fx the fill; the renamed row %s)\n",
+                refresh * 1000, refresh / fill, followed ? "followed" : "NOT followed");
     DestroyWindow(top);
-    return rows == files ? 0 : 1;
+    return rows == files && followed ? 0 : 1;
 }

@@ -37,6 +37,29 @@ TEST(CliInfo, RowsWithEscapesAndSeparator) {
     EXPECT_EQ(run.out.find('\t' + std::string("\n")), std::string::npos);
 }
 
+// Long texts are searched for the characters to escape 16 bytes at a time:
+// each lands before, on and after the joins of those steps.
+TEST(CliInfo, EscapesInLongTexts) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    const std::string filler(40, 'x');
+    const Case cases[] = {
+        {filler, filler},
+        {filler.substr(0, 15) + "\t" + filler, filler.substr(0, 15) + "\\t" + filler},
+        {filler.substr(0, 16) + "\n" + filler, filler.substr(0, 16) + "\\n" + filler},
+        {filler.substr(0, 31) + "\\\r" + filler.substr(0, 1), filler.substr(0, 31) + "\\\\\\r" + "x"},
+        {filler + "\t\n\r\\", filler + "\\t\\n\\r\\\\"},
+        {"\\" + filler + "\\", "\\\\" + filler + "\\\\"},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteScratch("cli-long.jpg", Join({Soi(), Segment(0xFE, Text(c.text)), Eoi()}));
+        ShellRun run = RunCli("info --rows image " + ShellQuote(path));
+        EXPECT_EQ(run.out, "Comment\t" + c.escaped + "\n") << c.text;
+    }
+}
+
 TEST(CliInfo, SeveralFilesAndExitStatus) {
     std::string good = WriteScratch("cli-good.jpg", Join({Soi(), Jfif(1, 1), Eoi()}));
     std::string bad = WriteScratch("cli-bad.jpg", {0x47, 0x49, 0x46});

@@ -98,9 +98,14 @@ TEST_F(DateColumnTest, LayoutKeepsTheColumnsPlaceAndWidth) {
     std::string time = std::to_string(ListView_GetColumnWidth(list, 2));
     EXPECT_EQ(FileListColumnLayout(list), "3:100,0:100,1:" + time + ",2:140,");
     CloseMainWindow();
-    // A layout saved before the column existed puts it last, 100 pixels wide.
+    // A layout saved before the column existed puts it last, as wide as its
+    // text like the Time column.
     ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n[List]\r\nColumns=2:150,0:200,1:80,\r\n"));
-    EXPECT_EQ(FileListColumnLayout(g_app.file_list), "2:150,0:200,1:" + time + ",3:100,");
+    EXPECT_EQ(FileListColumnLayout(g_app.file_list), "2:150,0:200,1:" + time + ",3:" + time + ",");
+    // One narrowed to nothing stays hidden.
+    CloseMainWindow();
+    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n[List]\r\nColumns=0:100,1:100,2:150,3:0,\r\n"));
+    EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, kDateTakenColumn), 0);
 }
 
 TEST_F(DateColumnTest, DatesArriveWhileMessagesAreServed) {

@@ -202,3 +202,99 @@ TEST_F(SelectionFollowsFilesTest, RotateTimesAndF5KeepTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Creation and last-write times of a file.
+void SetTimes(const std::string& path, uint64_t time) {
+    FILETIME value = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    SetFileTime(file, &value, nullptr, &value);
+    CloseHandle(file);
+}
+
+void RenameOutside(const std::string& folder, const char* from, const char* to) {
+    ASSERT_TRUE(MoveFileW(Utf8ToWide((folder + from).c_str()).c_str(),
+                          Utf8ToWide((folder + to).c_str()).c_str()))
+        << from;
+}
+
+constexpr uint64_t kFirstTime = 130000000000000000ull;  // 2012, whole seconds apart below
+
+}  // namespace
+
+// Another program renames photos while the list shows them; F5 keeps the
+// selection, the focus and the current file on the same photos, found by
+// the same size and times under their new names, and drops them where that
+// is not certain (two new entries alike, or a new entry that differs).
+TEST_F(SelectionFollowsFilesTest, F5FollowsFilesRenamedByAnotherProgram) {
+    struct Case {
+        const char* what;
+        void (*outside)(const std::string& folder);
+        Names selected;
+        std::string focused;
+        std::string current;  // "" when it keeps its old name
+    };
+    const Case cases[] = {
+        {"one selected file renamed",
+         [](const std::string& f) { RenameOutside(f, "b.jpg", "zz.jpg"); },
+         {"d.jpg", "zz.jpg"}, "d.jpg", "zz.jpg"},
+        {"the current and the focused file renamed",
+         [](const std::string& f) {
+             RenameOutside(f, "b.jpg", "y.jpg");
+             RenameOutside(f, "d.jpg", "0.jpg");
+         },
+         {"0.jpg", "y.jpg"}, "0.jpg", "y.jpg"},
+        {"a copy with the same size and times beside the new name",
+         [](const std::string& f) {
+             RenameOutside(f, "b.jpg", "y.jpg");
+             ASSERT_TRUE(CopyFileW(Utf8ToWide((f + "y.jpg").c_str()).c_str(),
+                                   Utf8ToWide((f + "x.jpg").c_str()).c_str(), TRUE));
+             SetTimes(f + "x.jpg", kFirstTime + 10000000ull);
+         },
+         {"d.jpg"}, "d.jpg", ""},
+        {"written again after the rename",
+         [](const std::string& f) {
+             RenameOutside(f, "b.jpg", "y.jpg");
+             SetTimes(f + "y.jpg", kFirstTime + 990000000ull);
+         },
+         {"d.jpg"}, "d.jpg", ""},
+        {"two renamed selected files of the same size and times",
+         [](const std::string& f) {
+             SetTimes(f + "d.jpg", kFirstTime + 10000000ull);
+             RenameOutside(f, "b.jpg", "y.jpg");
+             RenameOutside(f, "d.jpg", "z.jpg");
+         },
+         {}, "", ""},
+        {"a new file of another size under a new name",
+         [](const std::string& f) {
+             DeleteFileW(Utf8ToWide((f + "b.jpg").c_str()).c_str());
+             FileBytes other = FixturePhoto();
+             other.push_back(0);
+             WriteAll(f + "y.jpg", other);
+             SetTimes(f + "y.jpg", kFirstTime + 10000000ull);
+         },
+         {"d.jpg"}, "d.jpg", ""},
+    };
+    const Names files = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : NamesOnDisk(folder_))
+            DeleteFileW(Utf8ToWide((folder_ + name).c_str()).c_str());
+        for (size_t i = 0; i < files.size(); ++i) {
+            WriteAll(folder_ + files[i], FixturePhoto());
+            SetTimes(folder_ + files[i], kFirstTime + i * 10000000ull);
+        }
+        ShowCurrentFolder();
+        ChooseFiles({"b.jpg", "d.jpg"});
+        ASSERT_EQ(std::string(g_app.current_file), folder_ + "b.jpg");
+        c.outside(folder_);
+        SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_REFRESH, 1), 0);
+        PumpPostedMessages();
+        EXPECT_EQ(SelectedNames(), c.selected);
+        EXPECT_EQ(FocusedName(), c.focused);
+        EXPECT_EQ(std::string(g_app.current_file), folder_ + (c.current.empty() ? "b.jpg" : c.current));
+    }
+}

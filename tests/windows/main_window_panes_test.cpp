@@ -16,6 +16,8 @@
 #include "app/pages_win.h"
 #include "app/control_ids.h"
 #include "base/file_io.h"
+#include "controls/data_display_win.h"
+#include "controls/folder_tree_win.h"
 #include "controls/histogram_window_win.h"
 #include "controls/image_viewer_win.h"
 #include "controls/splitter_win.h"
@@ -788,6 +790,133 @@ DWORD RunAtDpi(DWORD dpi, const wchar_t* filter) {
 TEST(MainWindowDpi, EveryControlShowsItsWholeTextAt144Dpi) {
     if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
     EXPECT_EQ(RunAtDpi(144, L"MainWindowTest.EveryControlShowsItsWholeTextInBothLanguages"), 0u);
+}
+
+namespace {
+
+// The panes and windows laid out for 96 DPI, measured at dpi: the histogram
+// window's client, the splitter bars between the panes, the folder tree's
+// rows and font, and the cells of a data display.
+void ExpectScaledPanes(int dpi) {
+    auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
+    RECT histogram;
+    GetClientRect(HistogramPane(&g_app), &histogram);
+    EXPECT_EQ(histogram.right, s(kHistogramClientWidth));
+    EXPECT_EQ(histogram.bottom, s(kHistogramClientHeight));
+    RECT left = RectIn(SplitterWindow(g_app.left_splitter), g_app.main_window);
+    RECT right = RectIn(SplitterWindow(g_app.right_splitter), g_app.main_window);
+    EXPECT_EQ(right.left - left.right, s(kSplitterBar));
+    RECT list = RectIn(g_app.file_list, g_app.main_window);
+    RECT info = RectIn(g_app.info_container, g_app.main_window);
+    EXPECT_EQ(info.top - list.bottom, s(kSplitterBar));
+    // The Time and Date taken cells show their whole texts.
+    WaitForFileListDates(g_app.file_list);
+    int dates = 0;
+    for (int row = 0; row < ListView_GetItemCount(g_app.file_list); ++row)
+        for (int column : {2, kDateTakenColumn}) {
+            std::string cell = CellText(g_app.file_list, row, column);
+            if (cell.empty()) continue;
+            dates += column == kDateTakenColumn;
+            EXPECT_LE(TextExtent(g_app.file_list, Utf8ToWide(cell.c_str())).cx + s(12),
+                      ListView_GetColumnWidth(g_app.file_list, column))
+                << cell;
+        }
+    EXPECT_GT(dates, 0);
+    TreeControl* tree = g_app.folder_tree->tree;
+    ASSERT_NE(tree->first, nullptr);
+    TreeLayout(tree);
+    EXPECT_EQ(tree->first->label.bottom - tree->first->label.top, s(kTreeRowHeight));
+    HDC dc = GetDC(tree->window);
+    HGDIOBJ old = SelectObject(dc, tree->font.Get());
+    SIZE text = {};
+    GetTextExtentPoint32W(dc, L"Ag", 2, &text);
+    SelectObject(dc, old);
+    ReleaseDC(tree->window, dc);
+    EXPECT_GE(text.cy, s(12) * 9 / 10);  // the font grows with the rows and fits them
+    EXPECT_LE(text.cy, s(kTreeRowHeight));
+    const uint8_t values[4] = {1, 2, 3, 4};
+    DataDisplayDesc desc = {kDataDisplayMatrix, kElementUint8, values, 2, 2, 40};
+    ASSERT_TRUE(ShowDataDisplay(g_app.instance, g_app.main_window, "cells", &desc, g_app.dpi));
+    HWND display = FindWindowW(L"DataDisplayClass", L"cells");
+    ASSERT_NE(display, nullptr);
+    std::vector<RECT> cells;
+    for (HWND cell = GetWindow(display, GW_CHILD); cell; cell = GetWindow(cell, GW_HWNDNEXT))
+        cells.push_back(RectIn(cell, display));
+    ASSERT_EQ(cells.size(), 4u);
+    for (const RECT& cell : cells) {
+        EXPECT_EQ(cell.right - cell.left, s(40));
+        EXPECT_EQ(cell.bottom - cell.top, s(24));
+    }
+    EXPECT_EQ(cells[2].top - cells[0].top, s(26));
+    RECT client;
+    GetClientRect(display, &client);
+    EXPECT_EQ(client.right, 2 * (s(40) + s(2)) + 2 * s(4));
+    DestroyWindow(display);
+}
+
+}  // namespace
+
+// The histogram window, the splitter bars, the folder tree and the data
+// display are scaled by the window's DPI, and scaled again when it changes.
+TEST_F(MainWindowTest, PanesAndWindowsScaleWithTheDpi) {
+    if (CorpusDir().empty()) GTEST_SKIP() << "no camera files";
+    // A real camera photo, for a date taken with all its digits.
+    WriteTestFile(folder_ + "Canon_40D.jpg", ReadTestFile(CorpusDir() + "/cameras/Canon_40D.jpg"));
+    Start("[Window]\r\nHistogram=1\r\n");
+    if (const char* expected = std::getenv("VISTARIUM_EXPECT_DPI")) {
+        ASSERT_EQ(g_app.dpi, std::atoi(expected));
+    }
+    {
+        SCOPED_TRACE("started");
+        ExpectScaledPanes(g_app.dpi);
+    }
+    int next = g_app.dpi == 96 ? 144 : 96;
+    RECT window;
+    GetWindowRect(g_app.main_window, &window);
+    window.right = window.left + MulDiv(window.right - window.left, next, g_app.dpi);
+    window.bottom = window.top + MulDiv(window.bottom - window.top, next, g_app.dpi);
+    SendMessageW(g_app.main_window, WM_DPICHANGED, MAKEWPARAM(next, next),
+                 reinterpret_cast<LPARAM>(&window));
+    PumpPostedMessages();
+    ASSERT_EQ(g_app.dpi, next);
+    SCOPED_TRACE("moved to another DPI");
+    ExpectScaledPanes(next);
+}
+
+// The etched lines between the rows of the Name and Time pages are their two
+// rows of edge, dark over light, at every DPI: a taller line (three rows at
+// 144 DPI) kept a client row that the static control never paints, and the
+// screen showed a strip of whatever had been drawn there before.
+TEST_F(MainWindowTest, PageLinesAreTwoRowsOfEdgeAtEveryDpi) {
+    Start();
+    if (const char* expected = std::getenv("VISTARIUM_EXPECT_DPI")) {
+        ASSERT_EQ(g_app.dpi, std::atoi(expected));
+    }
+    for (auto [page, id] : {std::pair{0, IDC_NAME_PAGE_LINE_1}, std::pair{0, IDC_NAME_PAGE_LINE_2},
+                            std::pair{2, IDC_TIME_PAGE_LINE}}) {
+        SelectTab(page);
+        HWND line = Page(id);
+        ASSERT_TRUE(IsWindowVisible(line)) << id;
+        RECT window, client;
+        GetWindowRect(line, &window);
+        GetClientRect(line, &client);
+        EXPECT_EQ(window.bottom - window.top, 2) << id;
+        EXPECT_EQ(client.bottom, 0) << id << ": a client row is left unpainted";
+        EXPECT_GT(window.right - window.left, MulDiv(300, g_app.dpi, 96)) << id;
+    }
+}
+
+// The message boxes' layout at 144 DPI: the same checks of their rectangles.
+TEST(MainWindowDpi, MessageBoxesAt144Dpi) {
+    if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
+    EXPECT_EQ(RunAtDpi(144, L"MessageBoxTest.*"), 0u);
+}
+
+TEST(MainWindowDpi, PanesAndWindowsScaleAt144Dpi) {
+    if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
+    EXPECT_EQ(RunAtDpi(144, L"MainWindowTest.PanesAndWindowsScaleWithTheDpi:"
+                            L"MainWindowTest.PageLinesAreTwoRowsOfEdgeAtEveryDpi"),
+              0u);
 }
 
 // The histogram window stands on the screen beside the main window, above

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,15 @@ int RunBox(BoxProbe* probe, const char* text, const char* caption, UINT flags,
     return result;
 }
 
+// The layout below is for 96 DPI; the box scales it by the system's DPI, the
+// one its font in points grows with.
+int Scaled(int value) {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(value, dpi > 0 ? dpi : 96, 96);
+}
+
 class MessageBoxTest : public ::testing::Test {
    protected:
     void SetUp() override { SetLanguageOffset(kEnglish); }
@@ -31,6 +42,9 @@ class MessageBoxTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MessageBoxTest, ErrorBoxLayout) {
+    if (const char* expected = std::getenv("VISTARIUM_EXPECT_DPI")) {
+        ASSERT_EQ(Scaled(96), std::atoi(expected));
+    }
     BoxProbe probe;
     probe.inspect = [](HWND box) {
         RECT client;
@@ -39,25 +53,25 @@ TEST_F(MessageBoxTest, ErrorBoxLayout) {
         int tw = text.right - text.left;
         int th = text.bottom - text.top;
         EXPECT_GT(tw, 0);
-        EXPECT_EQ(text.left, 65);
+        EXPECT_EQ(text.left, Scaled(65));
         EXPECT_EQ(WindowTextOf(GetDlgItem(box, kMessageBoxTextId)), L"Cannot write file");
         EXPECT_EQ(WindowTextOf(box), L"Error");
         // One line of text is moved down to the middle of the minimum height.
-        EXPECT_EQ(client.bottom, 103);
-        EXPECT_EQ(text.top, 10 + (103 - (th + 63)) / 2);
-        int width = 65 + tw + 10 < 95 ? 95 : 65 + tw + 10;
+        EXPECT_EQ(client.bottom, Scaled(103));
+        EXPECT_EQ(text.top, Scaled(10) + (Scaled(103) - (th + Scaled(63))) / 2);
+        int width = std::max(Scaled(65) + tw + Scaled(10), Scaled(75) + 2 * Scaled(10));
         EXPECT_EQ(client.right, width);
         // The icon at its place, loaded from the resources.
         RECT icon = ChildRect(box, kMessageBoxIconId);
-        EXPECT_EQ(icon.left, 10);
-        EXPECT_EQ(icon.top, 10);
+        EXPECT_EQ(icon.left, Scaled(10));
+        EXPECT_EQ(icon.top, Scaled(10));
         EXPECT_NE(SendMessageW(GetDlgItem(box, kMessageBoxIconId), STM_GETICON, 0, 0), 0);
         // One button, centred, 33 above the bottom.
         RECT ok = ChildRect(box, IDOK);
-        EXPECT_EQ(ok.left, (width - 75) / 2);
-        EXPECT_EQ(ok.top, 103 - 33);
-        EXPECT_EQ(ok.right - ok.left, 75);
-        EXPECT_EQ(ok.bottom - ok.top, 23);
+        EXPECT_EQ(ok.left, (width - Scaled(75)) / 2);
+        EXPECT_EQ(ok.top, Scaled(103) - Scaled(33));
+        EXPECT_EQ(ok.right - ok.left, Scaled(75));
+        EXPECT_EQ(ok.bottom - ok.top, Scaled(23));
         EXPECT_EQ(WindowTextOf(GetDlgItem(box, IDOK)), L"&Ok");
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
         EXPECT_EQ(GetFocus(), GetDlgItem(box, IDOK));
@@ -92,16 +106,16 @@ TEST_F(MessageBoxTest, SizeFollowsTheText) {
             bool icon = (c.flags & 0x70) != 0;
             int buttons[] = {1, 2, 3, 3, 2, 2, 0, 0};
             int n = buttons[c.flags & 7];
-            int row = n * 75 + (n - 1) * 10;
+            int row = n * Scaled(75) + (n - 1) * Scaled(10);
             RECT client;
             GetClientRect(box, &client);
             RECT text = ChildRect(box, kMessageBoxTextId);
             int tw = text.right - text.left;
             int th = text.bottom - text.top;
-            int left = icon ? 65 : 15;
-            int width = left + tw + 10 < row + 20 ? row + 20 : left + tw + 10;
-            int min_height = icon ? 103 : 53;
-            int height = th + 63 < min_height ? min_height : th + 63;
+            int left = Scaled(icon ? 65 : 15);
+            int width = std::max(left + tw + Scaled(10), row + 2 * Scaled(10));
+            int min_height = Scaled(icon ? 103 : 53);
+            int height = std::max(th + Scaled(63), min_height);
             EXPECT_EQ(text.left, left) << c.text;
             EXPECT_EQ(client.right, width) << c.text;
             EXPECT_EQ(client.bottom, height) << c.text;
@@ -122,7 +136,7 @@ TEST_F(MessageBoxTest, SizeFollowsTheText) {
                 EXPECT_GT(client.right, 600) << "a long line makes a wide box";
             }
             if (std::string(c.text).find('\n') != std::string::npos) {
-                EXPECT_GT(client.bottom, 103) << "five lines make a taller box";
+                EXPECT_GT(client.bottom, Scaled(103)) << "five lines make a taller box";
             }
         };
         probe.press = kPressEscape;
@@ -166,7 +180,7 @@ TEST_F(MessageBoxTest, ButtonCaptionsInBothLanguages) {
                 RECT rect = ChildRect(box, id);
                 EXPECT_GT(rect.left, previous_left);
                 if (previous_left >= 0) {
-                    EXPECT_EQ(rect.left - previous_left, 85);
+                    EXPECT_EQ(rect.left - previous_left, Scaled(75) + Scaled(10));
                 }
                 previous_left = rect.left;
             }

@@ -304,3 +304,41 @@ TEST(HistogramWindowTest, GraphsBarsAndCloseToHide) {
     DestroyHistogramWindow(&again);
     DestroyWindow(owner);
 }
+
+// At any DPI the window and its graphs are the 96-DPI layout scaled: the
+// client size, the frames and each bin's bar as wide and as high as scaled.
+TEST(HistogramWindowTest, ScalesWithTheDpi) {
+    HWND owner = MakeParent();
+    HistogramWindow histogram;
+    CreateHistogramWindow(&histogram, GetModuleHandleW(nullptr), owner, 255, "Histogram");
+    ASSERT_NE(histogram.window, nullptr);
+    int32_t h[4][kHistogramBins] = {};
+    h[HistogramRed][128] = 1000;  // 63 rows high at 96 DPI, bin 129 32 rows
+    h[HistogramLuminance][0] = 5000;
+    SetHistogramData(&histogram, h[0], h[1], h[2], h[3]);
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), red = RGB(255, 0, 0);
+    for (int dpi : {144, 120, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        auto s = [dpi](int value) { return MulDiv(value, dpi, 96); };
+        SetHistogramDpi(&histogram, dpi);
+        RECT client;
+        GetClientRect(histogram.window, &client);
+        EXPECT_EQ(client.right, s(264));
+        EXPECT_EQ(client.bottom, s(288));
+        Canvas canvas(s(264), s(288));
+        HistogramPaintInto(&histogram, canvas.dc);
+        EXPECT_EQ(canvas.At(s(3), s(3)), black);  // the red graph's frame, both corners
+        EXPECT_EQ(canvas.At(s(261) - 1, s(70) - 1), black);
+        EXPECT_EQ(canvas.At(s(3), s(216 + 3)), black);  // the luminance graph's
+        for (int x = s(132); x < s(133); ++x) {  // bin 128: every column of its bar
+            EXPECT_EQ(canvas.At(x, s(5)), red) << x;
+            EXPECT_EQ(canvas.At(x, s(69) - 1), red) << x;
+            EXPECT_EQ(canvas.At(x, s(5) - 1), white) << x;
+        }
+        EXPECT_EQ(canvas.At(s(133), s(36)), red);  // bin 129
+        EXPECT_EQ(canvas.At(s(133), s(36) - 1), white);
+        EXPECT_EQ(canvas.At(s(6), s(216 + 5)), RGB(128, 128, 128));
+    }
+    DestroyHistogramWindow(&histogram);
+    DestroyWindow(owner);
+}

@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/texts.h"
 #include "metadata/info_rows.h"
@@ -29,14 +32,37 @@ void PrepareOutput() {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
+// The index of the first tab, line feed, carriage return or backslash of
+// text at or after from, or text.size(); 16 bytes a step where SSE2 is there
+// (a maker note's text runs to hundreds of kilobytes).
+size_t NextToEscape(const std::string& text, size_t from) {
+    const char* data = text.data();
+    size_t size = text.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i line = _mm_set1_epi8('\n');
+    const __m128i carriage = _mm_set1_epi8('\r');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= size; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, line)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage), _mm_cmpeq_epi8(bytes, backslash)));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < size; ++i) {
+        char c = data[i];
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\\') return i;
+    }
+    return size;
+}
+
 // A row's text with tab, line feed, carriage return and backslash escaped.
 void AppendEscaped(std::string* out, const std::string& text) {
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        // Most bytes are plain: one test passes everything above '\\' and
-        // everything between '\r' and it but the backslash.
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c > '\\' || (c > '\r' && c != '\\')) continue;
+    for (size_t i = NextToEscape(text, 0); i < text.size(); i = NextToEscape(text, i + 1)) {
         const char* escape = nullptr;
         switch (text[i]) {
         case '\t':
