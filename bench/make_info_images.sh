@@ -15,7 +15,7 @@ for photo in "$corpus"/cameras/*.jpg; do
     case $((i % 3)) in 0) size=3464x2309 ;; 1) size=3873x2582 ;; *) size=4243x2828 ;; esac
     i=$((i + 1))
     [ -s "$out/distinct/$name.jpg" ] && continue
-    convert "$photo" -auto-orient -resize "$size!" -attenuate 0.4 +noise Gaussian -quality 88 \
+    convert "$photo" -auto-orient -resize "$size!" -seed 7 -attenuate 0.4 +noise Gaussian -quality 88 \
         -sampling-factor 2x2 "$out/distinct/$name.jpg" 2>/dev/null &
     [ $((i % 6)) -eq 0 ] && wait
 done

@@ -13,7 +13,7 @@ photo=${2:-$corpus/edge/30-type_error.jpg}
 mkdir -p "$out"
 make() { # name geometry sampling [extra]
     [ -s "$out/$1.jpg" ] && return 0
-    convert "$photo" -resize "$2!" -attenuate 0.5 +noise Gaussian $4 -quality 92 -sampling-factor "$3" "$out/$1.jpg"
+    convert "$photo" -resize "$2!" -seed 7 -attenuate 0.5 +noise Gaussian $4 -quality 92 -sampling-factor "$3" "$out/$1.jpg"
 }
 make 24mp-420 6000x4000 2x2
 make 24mp-444 6000x4000 1x1

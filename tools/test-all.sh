@@ -32,11 +32,32 @@ tools/install-deps.sh
 stage "dependencies"
 tools/check-layers.py
 jobs=$(nproc)
-for preset in native native-asan windows; do
+# The presets build side by side (each one's linking and last files leave
+# cores idle), each into a log of its own that is shown when it fails; the
+# fuzz preset too when the fuzz stage is to run.
+presets="native native-asan windows"
+[ -x tools/fuzz/run-all.sh ] && [ -z "${VISTARIUM_SKIP_FUZZ:-}" ] && presets="$presets fuzz"
+mkdir -p build
+for preset in $presets; do
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
-    stage "build $preset"
 done
+pids=""
+for preset in $presets; do
+    cmake --build --preset "$preset" -j "$jobs" >"build/$preset.build.log" 2>&1 &
+    pids="$pids $!:$preset"
+done
+built=true
+for entry in $pids; do
+    preset=${entry#*:}
+    if wait "${entry%%:*}"; then
+        stage "build $preset"
+    else
+        cat "build/$preset.build.log" >&2
+        echo "The $preset build failed." >&2
+        built=false
+    fi
+done
+$built
 ctest --preset native -j "$jobs"
 ctest --preset native-asan -j "$jobs"
 stage "native tests"
