@@ -17,6 +17,15 @@ constexpr uint16_t kPixelXTag = 0xA002;
 constexpr uint16_t kPixelYTag = 0xA003;
 constexpr uint16_t kThumbOffsetTag = 0x0201;
 constexpr uint16_t kThumbLengthTag = 0x0202;
+constexpr uint16_t kCompressionTag = 0x0103;
+constexpr uint16_t kBitsPerSampleTag = 0x0102;
+constexpr uint16_t kPhotometricTag = 0x0106;
+constexpr uint16_t kStripOffsetsTag = 0x0111;
+constexpr uint16_t kSamplesPerPixelTag = 0x0115;
+constexpr uint16_t kRowsPerStripTag = 0x0116;
+constexpr uint16_t kStripByteCountsTag = 0x0117;
+constexpr uint16_t kPlanarConfigurationTag = 0x011C;
+constexpr uint16_t kPhotometricYCbCr = 6;
 constexpr int kMaxEntries = 1000;
 
 // The value field of a single SHORT or LONG entry, or {0, 0}.
@@ -26,6 +35,26 @@ ExifValueField ValueField(const ByteReader* reader, uint64_t entry) {
     if (!Read16At(reader, entry + 2, &type) || !Read32At(reader, entry + 4, &count) || count != 1) return {0, 0};
     if ((type != 3 && type != 4) || !ByteRangeInside(reader, entry + 8, 4)) return {0, 0};
     return {static_cast<uint32_t>(entry + 8), type};
+}
+
+// True when every one of the SHORT values of the entry is `value` (each
+// sample of 8 bits); the values lie in the entry or where it points.
+bool AllShortsAre(const ByteReader* reader, uint64_t entry, uint32_t count, uint16_t value) {
+    uint16_t type = 0;
+    uint32_t stored = 0;
+    if (!Read16At(reader, entry + 2, &type) || type != 3 || !Read32At(reader, entry + 4, &stored) || stored != count)
+        return false;
+    uint64_t at = entry + 8;
+    if (count > 2) {
+        uint32_t pointer = 0;
+        if (!Read32At(reader, entry + 8, &pointer)) return false;
+        at = pointer;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t sample = 0;
+        if (!Read16At(reader, at + 2 * i, &sample) || sample != value) return false;
+    }
+    return true;
 }
 
 uint32_t FieldValue(const ByteReader* reader, const ExifValueField& field) {
@@ -98,11 +127,48 @@ bool ReadExifLayout(const uint8_t* tiff, size_t size, ExifLayout* layout) {
     if (ifd1 != 0 && ifd1 != ifd0 && ifd1 != exif_ifd) {
         ExifValueField offset_field = {0, 0};
         ExifValueField length_field = {0, 0};
+        ExifValueField compression = {0, 0}, photometric = {0, 0}, samples = {0, 0}, planar = {0, 0};
+        ExifValueField strip_offsets = {0, 0}, strip_counts = {0, 0};
+        uint64_t bits_entry = 0;
         WalkDirectory(&reader, ifd1, [&](uint16_t tag, uint64_t entry) {
             if (tag == kOrientationTag) layout->thumb_orientation_field = ValueField(&reader, entry);
             if (tag == kThumbOffsetTag) offset_field = ValueField(&reader, entry);
             if (tag == kThumbLengthTag) length_field = ValueField(&reader, entry);
+            if (tag == kImageWidthTag) layout->thumb_width_field = ValueField(&reader, entry);
+            if (tag == kImageLengthTag) layout->thumb_height_field = ValueField(&reader, entry);
+            if (tag == kCompressionTag) compression = ValueField(&reader, entry);
+            if (tag == kPhotometricTag) photometric = ValueField(&reader, entry);
+            if (tag == kSamplesPerPixelTag) samples = ValueField(&reader, entry);
+            if (tag == kPlanarConfigurationTag) planar = ValueField(&reader, entry);
+            if (tag == kRowsPerStripTag) layout->rows_per_strip_field = ValueField(&reader, entry);
+            if (tag == kStripOffsetsTag) strip_offsets = ValueField(&reader, entry);
+            if (tag == kStripByteCountsTag) strip_counts = ValueField(&reader, entry);
+            if (tag == kBitsPerSampleTag) bits_entry = entry;
         });
+        // An uncompressed thumbnail is turned only in the simple form: one
+        // strip of 8-bit chunky grey or RGB samples, exactly width x height.
+        uint32_t sample_count = samples.offset != 0 ? FieldValue(&reader, samples) : 1;
+        uint32_t strip_width = FieldValue(&reader, layout->thumb_width_field);
+        uint32_t strip_height = FieldValue(&reader, layout->thumb_height_field);
+        uint32_t strip = FieldValue(&reader, strip_offsets);
+        uint32_t strip_length = FieldValue(&reader, strip_counts);
+        uint32_t rows_per_strip = FieldValue(&reader, layout->rows_per_strip_field);
+        bool simple = compression.offset != 0 && FieldValue(&reader, compression) == 1 &&
+                      (layout->rows_per_strip_field.offset == 0 || rows_per_strip >= strip_height) &&
+                      (sample_count == 1 || sample_count == 3) &&
+                      (planar.offset == 0 || FieldValue(&reader, planar) == 1) &&
+                      (photometric.offset == 0 || FieldValue(&reader, photometric) != kPhotometricYCbCr) &&
+                      (bits_entry == 0 || AllShortsAre(&reader, bits_entry, sample_count, 8)) && strip_width > 0 &&
+                      strip_height > 0 && strip_width <= 0xFFFF && strip_height <= 0xFFFF &&
+                      uint64_t{strip_width} * strip_height * sample_count == strip_length && strip >= 8 &&
+                      ByteRangeInside(&reader, strip, strip_length);
+        if (simple) {
+            layout->strip_offset = strip;
+            layout->strip_length = strip_length;
+            layout->strip_width = strip_width;
+            layout->strip_height = strip_height;
+            layout->strip_samples = sample_count;
+        }
         uint32_t offset = FieldValue(&reader, offset_field);
         uint32_t length = FieldValue(&reader, length_field);
         if (offset_field.type == 4 && length_field.type == 4 && offset >= 8 && length > 0 &&
@@ -146,6 +212,37 @@ std::vector<uint8_t> RewriteExifBlock(const uint8_t* tiff, size_t size, const Ex
     Put32(block.data() + layout.thumb_offset_field, offset, le);
     Put32(block.data() + layout.thumb_length_field, static_cast<uint32_t>(thumbnail_size), le);
     return block;
+}
+
+void SetThumbnailSize(std::vector<uint8_t>* block, const ExifLayout& layout, uint32_t width, uint32_t height) {
+    PutField(block, layout.thumb_width_field, width, layout.little_endian);
+    PutField(block, layout.thumb_height_field, height, layout.little_endian);
+}
+
+bool TurnStripThumbnail(std::vector<uint8_t>* block, const ExifLayout& layout, TransformFlags flags) {
+    if (layout.strip_length == 0 || size_t{layout.strip_offset} + layout.strip_length > block->size()) return false;
+    uint32_t width = layout.strip_width;
+    uint32_t height = layout.strip_height;
+    size_t samples = layout.strip_samples;
+    uint8_t* pixels = block->data() + layout.strip_offset;
+    std::vector<uint8_t> source(pixels, pixels + layout.strip_length);
+    uint32_t new_width = flags.transpose ? height : width;
+    // TIFF rows are not padded: pixel (x, y) lies at (y * width + x) * samples.
+    for (uint32_t y = 0; y < height; ++y) {
+        uint32_t my = flags.mirror_y ? height - 1 - y : y;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t mx = flags.mirror_x ? width - 1 - x : x;
+            uint32_t tx = flags.transpose ? my : mx;
+            uint32_t ty = flags.transpose ? mx : my;
+            std::memcpy(pixels + (size_t{ty} * new_width + tx) * samples, &source[(size_t{y} * width + x) * samples],
+                        samples);
+        }
+    }
+    uint32_t new_height = flags.transpose ? width : height;
+    SetThumbnailSize(block, layout, new_width, new_height);
+    // The one strip holds every row of the turned thumbnail as it did before.
+    PutField(block, layout.rows_per_strip_field, new_height, layout.little_endian);
+    return true;
 }
 
 int ReadPhotoOrientation(const char* path) {

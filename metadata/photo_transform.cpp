@@ -18,6 +18,7 @@
 #include "base/file_io.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/mpf_index.h"
+#include "metadata/xmp_container.h"
 
 namespace {
 
@@ -28,11 +29,17 @@ struct Segment {
     std::vector<uint8_t> data;  // after the length field
 };
 
-// The first EXIF APP1 and the first MPF APP2 segment before the scan.
+// The first EXIF APP1, XMP APP1 and MPF APP2 segment before the scan.
 struct HeadSegments {
     Segment exif;
+    Segment xmp;
     Segment mpf;
 };
+
+bool IsXmpData(const std::vector<uint8_t>& data) {
+    return data.size() >= kXmpSegmentHeaderSize &&
+           std::memcmp(data.data(), kXmpSegmentHeader, kXmpSegmentHeaderSize) == 0;
+}
 
 bool ReadHead(std::FILE* source, HeadSegments* head) {
     if (!SeekFile(source, 2)) return false;
@@ -45,13 +52,15 @@ bool ReadHead(std::FILE* source, HeadSegments* head) {
         if (std::fread(marker + 2, 1, 2, source) != 2) return true;
         size_t length = static_cast<size_t>(marker[2] << 8 | marker[3]);
         if (length < 2) return true;
-        bool exif = marker[1] == 0xE1 && head->exif.offset < 0;
+        bool app1 = marker[1] == 0xE1 && (head->exif.offset < 0 || head->xmp.offset < 0);
         bool mpf = marker[1] == 0xE2 && head->mpf.offset < 0;
-        if (exif || mpf) {
+        if (app1 || mpf) {
             std::vector<uint8_t> data(length - 2);
             if (std::fread(data.data(), 1, data.size(), source) != data.size()) return true;
-            if (exif && data.size() > 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
+            if (app1 && head->exif.offset < 0 && data.size() > 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
                 head->exif = {offset, std::move(data)};
+            } else if (app1 && head->xmp.offset < 0 && IsXmpData(data)) {
+                head->xmp = {offset, std::move(data)};
             } else if (mpf && data.size() > 4 && std::memcmp(data.data(), "MPF\0", 4) == 0) {
                 head->mpf = {offset, std::move(data)};
             }
@@ -213,8 +222,68 @@ void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
     }
 }
 
-bool TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header, const MpfIndex& index,
-                      TransformFlags flags, EdgeBlocks edges, SecondImages* images) {
+// The EXIF block (the TIFF data) of an image turned by flags into width x
+// height pixels: Orientation 1, the dimensions, and the thumbnail turned the
+// same way with its own dimensions. NoError, or the code that refuses the file.
+int32_t TurnExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout, TransformFlags flags,
+                      EdgeBlocks edges, uint32_t width, uint32_t height, std::vector<uint8_t>* block) {
+    std::vector<uint8_t> thumbnail;
+    if (layout.thumb_length > 0 &&
+        !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, edges, &thumbnail))
+        return EmbeddedImageRefused;
+    *block = RewriteExifBlock(tiff, size, layout, width, height,
+                              layout.thumb_length > 0 ? thumbnail.data() : nullptr, thumbnail.size());
+    uint32_t thumb_width = 0;
+    uint32_t thumb_height = 0;
+    if (layout.thumb_length > 0 && FrameSizeOf(thumbnail, &thumb_width, &thumb_height))
+        SetThumbnailSize(block, layout, thumb_width, thumb_height);
+    // An uncompressed thumbnail in a form other than one simple strip stays as it is.
+    if (layout.strip_length > 0) TurnStripThumbnail(block, layout, flags);
+    return block->size() + 6 > kMaxSegmentData ? ExifBlockTooLarge : NoError;
+}
+
+// The APP1 segment that holds an EXIF block.
+std::vector<uint8_t> ExifSegment(const std::vector<uint8_t>& block) {
+    size_t length = block.size() + 8;
+    std::vector<uint8_t> segment(block.size() + 10);
+    const uint8_t head[] = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
+                            'E', 'x', 'i', 'f', 0, 0};
+    std::memcpy(segment.data(), head, sizeof head);
+    if (!block.empty()) std::memcpy(segment.data() + sizeof head, block.data(), block.size());
+    return segment;
+}
+
+// A turned second image with an EXIF block of its own: the block made true
+// for the turned frame as the photo's own is.
+int32_t FixSecondImageExif(std::vector<uint8_t>* jpeg, TransformFlags flags, EdgeBlocks edges) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!FrameSizeOf(*jpeg, &width, &height)) return NoError;
+    size_t at = 2;
+    while (at + 4 <= jpeg->size() && (*jpeg)[at] == 0xFF) {
+        int marker = (*jpeg)[at + 1];
+        size_t length = static_cast<size_t>((*jpeg)[at + 2] << 8 | (*jpeg)[at + 3]);
+        if (marker == 0xDA || length < 2 || at + 2 + length > jpeg->size()) return NoError;
+        const uint8_t* data = jpeg->data() + at + 4;
+        ExifLayout layout;
+        if (marker == 0xE1 && length - 2 > 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
+            if (!ReadExifLayout(data + 6, length - 8, &layout)) return NoError;
+            std::vector<uint8_t> block;
+            int32_t code = TurnExifBlock(data + 6, length - 8, layout, flags, edges, width, height, &block);
+            if (code != NoError) return code;
+            std::vector<uint8_t> segment = ExifSegment(block);
+            jpeg->erase(jpeg->begin() + static_cast<std::ptrdiff_t>(at),
+                        jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+            jpeg->insert(jpeg->begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
+            return NoError;
+        }
+        at += 2 + length;
+    }
+    return NoError;
+}
+
+int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header, const MpfIndex& index,
+                         TransformFlags flags, EdgeBlocks edges, EdgeBlocks embedded_edges, SecondImages* images) {
     for (size_t i = 1; i < index.images.size(); ++i) {
         if (index.images[i].size > 0) images->order.push_back(&index.images[i]);
     }
@@ -223,18 +292,95 @@ bool TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header,
     int64_t end = 0;
     for (const MpfImage* image : images->order) {
         int64_t position = mp_header + image->offset;
-        if (image->offset == 0 || position < end || position + image->size > source_size) return false;
+        if (image->offset == 0 || position < end || position + image->size > source_size)
+            return EmbeddedImageRefused;
         end = position + image->size;
         std::vector<uint8_t> bytes;
         std::vector<uint8_t> turned;
         if (!ReadRange(source, position, image->size, &bytes) ||
             !TransformEmbedded(bytes.data(), bytes.size(), flags, edges, &turned))
-            return false;
+            return EmbeddedImageRefused;
         FixXmpDimensions(&turned);
+        int32_t code = FixSecondImageExif(&turned, flags, embedded_edges);
+        if (code != NoError) return code;
         images->turned.push_back(std::move(turned));
     }
     if (!images->order.empty()) images->first_position = mp_header + images->order.front()->offset;
-    return true;
+    return NoError;
+}
+
+// Where a byte of the source from the first second image on lands in the
+// tail: -1 inside a turned image, whose bytes have no counterpart.
+int64_t TailPosition(const SecondImages& images, const std::vector<size_t>& tail_positions, int64_t mp_header,
+                     int64_t source_size, int64_t position) {
+    for (size_t i = images.order.size(); i-- > 0;) {
+        int64_t start = mp_header + images.order[i]->offset;
+        int64_t end = start + images.order[i]->size;
+        if (position == start) return static_cast<int64_t>(tail_positions[i]);
+        if (position < start) continue;
+        if (position < end) return -1;
+        if (position > source_size) return -1;
+        return static_cast<int64_t>(tail_positions[i] + images.turned[i].size()) + (position - end);
+    }
+    return -1;
+}
+
+// The edits that make the photo's XMP container directory true for the
+// turned second images: each item that is one of them gets its new length,
+// and a video located from the end of the file its new distance.
+std::vector<XmpEdit> ContainerEdits(const XmpContainer& container, const MpfIndex& index, const SecondImages& images,
+                                    const std::vector<size_t>& tail_positions, size_t tail_size, int64_t mp_header,
+                                    int64_t source_size) {
+    std::vector<XmpEdit> edits;
+    std::vector<bool> matched(images.order.size(), false);
+    std::vector<bool> edited(container.items.size(), false);
+    // Items follow one another from the end of the primary image, the one
+    // the MP index's first entry covers.
+    int64_t position = index.images[0].size;
+    for (size_t k = 0; k < container.items.size(); ++k) {
+        const XmpContainerItem& item = container.items[k];
+        if (k > 0 && !item.length.present) position = -1;
+        if (k > 0 && position >= 0) {
+            for (size_t i = 0; i < images.order.size(); ++i) {
+                if (!matched[i] && mp_header + images.order[i]->offset == position &&
+                    images.order[i]->size == item.length.value) {
+                    matched[i] = edited[k] = true;
+                    edits.push_back({item.length, images.turned[i].size()});
+                    break;
+                }
+            }
+        }
+        if (position >= 0 && k > 0) position += static_cast<int64_t>(item.length.value);
+        if (position >= 0 && item.padding.present) position += static_cast<int64_t>(item.padding.value);
+    }
+    // Items whose place the lengths do not give: the next second image of
+    // the same length, in order.
+    size_t next = 0;
+    for (size_t k = 1; k < container.items.size(); ++k) {
+        const XmpContainerItem& item = container.items[k];
+        if (edited[k] || !item.length.present) continue;
+        for (size_t i = next; i < images.order.size(); ++i) {
+            if (!matched[i] && images.order[i]->size == item.length.value) {
+                matched[i] = true;
+                next = i + 1;
+                edits.push_back({item.length, images.turned[i].size()});
+                break;
+            }
+        }
+    }
+    const XmpNumber& video = container.micro_video_offset;
+    if (video.present && video.value > 0 && static_cast<int64_t>(video.value) <= source_size) {
+        int64_t start = source_size - static_cast<int64_t>(video.value);
+        int64_t distance = -1;
+        if (start < images.first_position && start >= static_cast<int64_t>(index.images[0].size)) {
+            distance = (images.first_position - start) + static_cast<int64_t>(tail_size);
+        } else {
+            int64_t landed = TailPosition(images, tail_positions, mp_header, source_size, start);
+            if (landed >= 0) distance = static_cast<int64_t>(tail_size) - landed;
+        }
+        if (distance > 0) edits.push_back({video, static_cast<uint64_t>(distance)});
+    }
+    return edits;
 }
 
 }  // namespace
@@ -317,19 +463,11 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
         TransformedSize(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags, trim, &width, &height);
         const uint8_t* tiff = head.exif.data.data() + 6;
         size_t tiff_size = head.exif.data.size() - 6;
-        std::vector<uint8_t> thumbnail;
-        if (layout.thumb_length > 0 &&
-            !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, embedded_edges, &thumbnail))
-            return fail(EmbeddedImageRefused);
-        std::vector<uint8_t> block = RewriteExifBlock(tiff, tiff_size, layout, static_cast<uint32_t>(width),
-                                                      static_cast<uint32_t>(height),
-                                                      layout.thumb_length > 0 ? thumbnail.data() : nullptr,
-                                                      thumbnail.size());
-        if (block.size() + 6 > kMaxSegmentData) return fail(ExifBlockTooLarge);
-        size_t length = block.size() + 8;
-        exif_segment = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 'E', 'x', 'i',
-                        'f', 0, 0};
-        exif_segment.insert(exif_segment.end(), block.begin(), block.end());
+        std::vector<uint8_t> block;
+        int32_t code = TurnExifBlock(tiff, tiff_size, layout, flags, embedded_edges, static_cast<uint32_t>(width),
+                                     static_cast<uint32_t>(height), &block);
+        if (code != NoError) return fail(code);
+        exif_segment = ExifSegment(block);
         replacements.push_back({head.exif.offset, static_cast<int64_t>(head.exif.data.size()) + 4,
                                 exif_segment.data(), static_cast<int64_t>(exif_segment.size()), 0});
     }
@@ -338,12 +476,14 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
     SecondImages seconds;
     std::vector<uint8_t> tail;
     std::vector<size_t> tail_positions;
+    std::vector<uint8_t> xmp_segment;
     bool has_mpf = options.upright && head.mpf.offset >= 0 &&
                    ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index) && index.images.size() > 1;
     int64_t mp_header = head.mpf.offset + 4 + static_cast<int64_t>(kMpfHeaderStart);
     if (has_mpf) {
-        if (!TurnSecondImages(source, source_size, mp_header, index, flags, options.edges, &seconds))
-            return fail(EmbeddedImageRefused);
+        int32_t code = TurnSecondImages(source, source_size, mp_header, index, flags, options.edges, embedded_edges,
+                                        &seconds);
+        if (code != NoError) return fail(code);
         // The turned images in their order, with the bytes between them kept.
         for (size_t i = 0; i < seconds.order.size(); ++i) {
             tail_positions.push_back(tail.size());
@@ -353,6 +493,27 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
             std::vector<uint8_t> between;
             if (!ReadRange(source, end, static_cast<size_t>(next - end), &between)) return fail(FileReadError);
             tail.insert(tail.end(), between.begin(), between.end());
+        }
+        // The XMP container directory states the second images' lengths.
+        XmpContainer container;
+        std::string packet;
+        if (head.xmp.offset >= 0) {
+            packet.assign(head.xmp.data.begin() + static_cast<std::ptrdiff_t>(kXmpSegmentHeaderSize),
+                          head.xmp.data.end());
+        }
+        if (!packet.empty() && ReadXmpContainer(packet, &container)) {
+            std::vector<XmpEdit> edits = ContainerEdits(container, index, seconds, tail_positions, tail.size(),
+                                                        mp_header, source_size);
+            if (!edits.empty()) {
+                std::string edited = EditXmpNumbers(packet, edits);
+                size_t length = 2 + kXmpSegmentHeaderSize + edited.size();
+                if (length > 0xFFFF) return fail(ExifBlockTooLarge);
+                xmp_segment = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+                xmp_segment.insert(xmp_segment.end(), kXmpSegmentHeader, kXmpSegmentHeader + kXmpSegmentHeaderSize);
+                xmp_segment.insert(xmp_segment.end(), edited.begin(), edited.end());
+                replacements.push_back({head.xmp.offset, static_cast<int64_t>(head.xmp.data.size()) + 4,
+                                        xmp_segment.data(), static_cast<int64_t>(xmp_segment.size()), 0});
+            }
         }
         // The segment goes through as it is, to learn where it lands; its
         // index is rewritten once the sizes are known.

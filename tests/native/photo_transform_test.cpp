@@ -45,8 +45,9 @@ PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags o
     return result;
 }
 
-// A PPM of the picture turned by ImageMagick: -orient names the stored
-// orientation, -auto-orient turns it upright, then the operation.
+// The pixels of the picture turned by ImageMagick: -orient names the stored
+// orientation, -auto-orient turns it upright, then the operation (grey
+// pictures stay grey).
 bool Reference(const std::string& source, int orientation, const char* operation, Picture* picture) {
     static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
                                          "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
@@ -54,7 +55,7 @@ bool Reference(const std::string& source, int orientation, const char* operation
     // corpus, which other test runs read at the same time.
     static const std::string dir = ScratchDir("photo-transform-reference");
     std::string ppm = dir + "/reference.ppm";
-    std::string turned = dir + "/turned.ppm";
+    std::string turned = dir + "/turned.pnm";
     if (Shell("djpeg -pnm -outfile " + ShellQuote(ppm) + " " + ShellQuote(source)) != 0)
         return false;
     std::string command = "convert " + ShellQuote(ppm) + " -orient " + kNames[orientation] +
@@ -651,6 +652,328 @@ TEST(PhotoTransform, DamagedExifAndMpfBlocksStayInside) {
         MpfIndex part_index;
         if (!ReadMpfIndex(data.data(), cut, &part_index)) continue;
         for (const MpfImage& image : part_index.images) EXPECT_LE(size_t{image.offset_field} + 4, cut) << cut;
+    }
+}
+
+// Tag values of many files in one exiftool run, keyed by group and name
+// ("MPImage2:MPImageLength"); list values are joined by spaces.
+std::map<std::string, std::map<std::string, std::string>> GroupValues(const std::vector<std::string>& paths,
+                                                                      const std::string& tags) {
+    std::string list = paths.front() + ".groups";
+    std::string text;
+    for (const std::string& path : paths) text += path + "\n";
+    WriteTestFile(list, text);
+    std::string json =
+        RunShell("exiftool -a -j -n -G1 " + tags + " -@ " + ShellQuote(list), ErrorOutput::Dropped).out;
+    std::vector<ExiftoolFile> files;
+    std::map<std::string, std::map<std::string, std::string>> values;
+    if (ParseExiftoolJson(json, &files)) {
+        for (const ExiftoolFile& file : files)
+            for (const ExiftoolTag& tag : file.tags) values[file.source][tag.group + ":" + tag.name] = tag.value;
+    }
+    std::remove(list.c_str());
+    return values;
+}
+
+// The lengths of each file's XMP container directory items in file order,
+// from exiftool's plain listing (its JSON keeps one value of a repeated tag).
+std::map<std::string, std::vector<std::string>> DirectoryLengths(const std::vector<std::string>& paths) {
+    std::string list = paths.front() + ".lengths";
+    std::string text;
+    for (const std::string& path : paths) text += path + "\n";
+    WriteTestFile(list, text);
+    std::map<std::string, std::vector<std::string>> lengths;
+    std::istringstream in(RunShell("exiftool -a -s -s -n -XMP-Container:DirectoryItemLength -@ " + ShellQuote(list),
+                                   ErrorOutput::Dropped)
+                              .out);
+    std::string file;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("======== ", 0) == 0) file = line.substr(9);
+        if (line.rfind("DirectoryItemLength: ", 0) == 0) lengths[file].push_back(line.substr(21));
+    }
+    if (paths.size() == 1) lengths[paths.front()] = lengths[file];
+    std::remove(list.c_str());
+    return lengths;
+}
+
+// Runs the committed sample generator; false when it fails.
+bool MakeSample(const std::string& arguments) {
+    return Shell("python3 " + ShellQuote(std::string(VISTARIUM_SOURCE_DIR) + "/tools/make_transform_samples.py") + " " +
+                 arguments) == 0;
+}
+
+// The eight transforms with ImageMagick's operation for each.
+const Operation kEightTransforms[] = {
+    {"identity", {false, false, false}, ""},     {"mirror-x", kMirrorX, "-flop"},
+    {"mirror-y", kMirrorY, "-flip"},             {"rotate-180", kRotateHalf, "-rotate 180"},
+    {"transpose", {false, false, true}, "-transpose"}, {"rotate-left", kRotateLeft, "-rotate 270"},
+    {"rotate-right", kRotateRight, "-rotate 90"}, {"transverse", {true, true, true}, "-transverse"},
+};
+
+// The end of a JPEG image that starts at `from`: just after the first EOI
+// after its scan header (entropy-coded data holds no FF D9).
+size_t EndOfImage(const std::vector<uint8_t>& bytes, size_t from) {
+    std::vector<uint8_t> image(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+    size_t at = from + 2;
+    for (const Segment& segment : HeaderSegments(image)) at += segment.bytes.size();
+    for (; at + 1 < bytes.size(); ++at) {
+        if (bytes[at] == 0xFF && bytes[at + 1] == 0xD9) return at + 2;
+    }
+    return 0;
+}
+
+std::string XmpPacketOf(const std::vector<uint8_t>& bytes) {
+    static const std::string header = std::string("http://ns.adobe.com/xap/1.0/") + '\0';
+    for (const Segment& segment : HeaderSegments(bytes)) {
+        std::string data(segment.bytes.begin() + 4, segment.bytes.end());
+        if (segment.code == 0xE1 && data.rfind(header, 0) == 0) return data.substr(header.size());
+    }
+    return "";
+}
+
+// Ultra HDR-style photos (the XMP container directory, the MPF index and a
+// gain map after the photo) through each of the eight transforms: the XMP
+// lengths, the MP index and the motion-photo offset read back by exiftool
+// all locate the turned gain map and the video, the XMP segment keeps its
+// size where it has padding, and the gain map's own EXIF is made true.
+TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
+    REQUIRE_ORIENT_PEERS();
+    REQUIRE_CORPUS();
+    if (!HaveCommand("python3")) GTEST_SKIP() << "python3 missing";
+    std::string dir = Scratch("photo-ultrahdr");
+    struct Variant {
+        const char* name;
+        const char* photo;  // of the orientation folder
+        int orientation;
+        const char* options;
+        EdgeBlocks edges;
+        bool padded, gain_map_exif;
+        size_t video;
+    };
+    const Variant variants[] = {
+        {"plain", "landscape_1.jpg", 1, "", EdgeBlocks::Keep, false, false, 0},
+        {"motion", "landscape_6.jpg", 6, "--padding 2048 --gainmap-exif 6 --video 5000", EdgeBlocks::Trim, true, true,
+         5000},
+        {"narrow", "portrait_8.jpg", 8, "--padding 3 --gainmap-exif 8", EdgeBlocks::Keep, true, true, 0},
+    };
+    struct Output {
+        const Variant* variant;
+        const Operation* op;
+        std::string source, gain_map, path;
+    };
+    std::vector<Output> outputs;
+    for (const Variant& variant : variants) {
+        std::string source = dir + "/" + variant.name + ".jpg";
+        ASSERT_TRUE(MakeSample("ultrahdr " + ShellQuote(CorpusDir() + "/orientation/" + variant.photo) + " " +
+                               ShellQuote(source) + " " + variant.options))
+            << variant.name;
+        // The source's gain map, as the MP index has it.
+        std::vector<uint8_t> bytes = ReadBytes(source);
+        size_t primary_end = EndOfImage(bytes, 0);
+        ASSERT_GT(primary_end, 0u);
+        size_t gain_end = EndOfImage(bytes, primary_end);
+        ASSERT_EQ(gain_end + variant.video, bytes.size()) << variant.name;
+        std::string gain_map = dir + "/" + variant.name + "-gainmap.jpg";
+        WriteBytes(gain_map, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(primary_end),
+                                                  bytes.begin() + static_cast<std::ptrdiff_t>(gain_end)));
+        for (const Operation& op : kEightTransforms) {
+            std::string out = dir + "/" + variant.name + "-" + op.name + ".jpg";
+            PhotoResult expected = variant.orientation == 1 && IsIdentity(op.flags) ? PhotoResult::Upright
+                                                                                     : PhotoResult::Turned;
+            ASSERT_EQ(Turn(source, out, op.flags, variant.edges), expected) << out;
+            outputs.push_back({&variant, &op, source, gain_map, out});
+        }
+    }
+    std::vector<std::string> paths;
+    for (const Output& output : outputs) paths.push_back(output.path);
+    auto values = GroupValues(paths, "-XMP-GCamera:MicroVideoOffset -MPF:all -IFD0:Orientation");
+    auto directory = DirectoryLengths(paths);
+    std::vector<std::string> gain_maps;
+    for (const Output& output : outputs) {
+        const Variant& variant = *output.variant;
+        std::string label = output.path;
+        std::map<std::string, std::string>& tags = values[output.path];
+        std::vector<uint8_t> bytes = ReadBytes(output.path);
+        EXPECT_EQ(tags["IFD0:Orientation"], "1") << label;
+        std::vector<std::string>& lengths = directory[output.path];
+        ASSERT_EQ(lengths.size(), variant.video > 0 ? 2u : 1u) << label;
+        size_t gain_length = std::stoul(lengths[0]);
+        // The gain map where each reader looks for it: after the photo's EOI,
+        // back from the end of the file, and where the MP index says.
+        size_t primary_end = EndOfImage(bytes, 0);
+        size_t from_end = bytes.size() - variant.video - gain_length;
+        EXPECT_EQ(primary_end, from_end) << label;
+        EXPECT_EQ(tags["MPImage2:MPImageStart"], std::to_string(primary_end)) << label;
+        EXPECT_EQ(tags["MPImage2:MPImageLength"], lengths[0]) << label;
+        EXPECT_EQ(tags["MPImage1:MPImageLength"], std::to_string(primary_end)) << label;
+        ASSERT_EQ(EndOfImage(bytes, primary_end), primary_end + gain_length) << label;
+        std::string gain_map = output.path + ".gainmap.jpg";
+        WriteBytes(gain_map, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(primary_end),
+                                                  bytes.begin() + static_cast<std::ptrdiff_t>(primary_end + gain_length)));
+        gain_maps.push_back(gain_map);
+        if (variant.video > 0) {
+            EXPECT_EQ(lengths[1], std::to_string(variant.video)) << label;
+            EXPECT_EQ(tags["XMP-GCamera:MicroVideoOffset"], std::to_string(variant.video)) << label;
+            std::vector<uint8_t> source = ReadBytes(output.source);
+            EXPECT_TRUE(std::equal(source.end() - static_cast<std::ptrdiff_t>(variant.video), source.end(),
+                                   bytes.end() - static_cast<std::ptrdiff_t>(variant.video)))
+                << label;
+        }
+        // The gain map turned as the photo: its pixels against ImageMagick's.
+        Picture ours, reference;
+        ASSERT_TRUE(Decode(gain_map, &ours)) << label;
+        ASSERT_TRUE(Reference(output.gain_map, variant.orientation, output.op->magick, &reference)) << label;
+        EXPECT_LT(std::abs(ours.width - reference.width), 16) << label;
+        EXPECT_LT(std::abs(ours.height - reference.height), 16) << label;
+        double mean = 0;
+        int largest = 0;
+        Difference(ours, reference, &mean, &largest);
+        EXPECT_LT(mean, 1.0) << label;
+        // The XMP differs from the source's in the length's digits alone (and,
+        // with padding, in the padding, so that the segment keeps its size).
+        std::string before = XmpPacketOf(ReadBytes(output.source));
+        std::string after = XmpPacketOf(bytes);
+        std::string old_length = "Item:Length=\"" + std::to_string(ReadBytes(output.gain_map).size()) + "\"";
+        size_t at = before.find(old_length);
+        ASSERT_NE(at, std::string::npos) << label;
+        std::string expected = before;
+        expected.replace(at, old_length.size(), "Item:Length=\"" + lengths[0] + "\"");
+        if (variant.padded) {
+            EXPECT_EQ(after.size(), before.size()) << label;
+            auto trim_padding = [](std::string text) {
+                size_t close = text.rfind("<?xpacket end");
+                size_t start = text.find_last_not_of(" \n", close - 1) + 1;
+                return text.erase(start, close - start);
+            };
+            EXPECT_EQ(trim_padding(after), trim_padding(expected)) << label;
+        } else {
+            EXPECT_EQ(after, expected) << label;
+        }
+    }
+    // The gain maps' own EXIF: upright, and its dimensions those of the turned frame.
+    auto gain_values = GroupValues(gain_maps, "-IFD0:all -ExifIFD:all -File:ImageWidth -File:ImageHeight");
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (!outputs[i].variant->gain_map_exif) continue;
+        std::map<std::string, std::string>& tags = gain_values[gain_maps[i]];
+        EXPECT_EQ(tags["IFD0:Orientation"], "1") << gain_maps[i];
+        EXPECT_EQ(tags["IFD0:ImageWidth"], tags["File:ImageWidth"]) << gain_maps[i];
+        EXPECT_EQ(tags["IFD0:ImageHeight"], tags["File:ImageHeight"]) << gain_maps[i];
+        EXPECT_EQ(tags["ExifIFD:ExifImageWidth"], tags["File:ImageWidth"]) << gain_maps[i];
+        EXPECT_EQ(tags["ExifIFD:ExifImageHeight"], tags["File:ImageHeight"]) << gain_maps[i];
+    }
+}
+
+// Thumbnails that state their own size in IFD1, uncompressed RGB in one
+// strip and baseline JPEG, through each orientation: the stated size follows
+// the turn, and the RGB pixels are exactly the source thumbnail's turned.
+TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
+    REQUIRE_ORIENT_PEERS();
+    REQUIRE_CORPUS();
+    if (!HaveCommand("python3")) GTEST_SKIP() << "python3 missing";
+    std::string dir = Scratch("photo-strip-thumbnail");
+    std::string photo = ShellQuote(CorpusDir() + "/orientation/landscape_1.jpg");
+    struct Output {
+        std::string kind, source, path;
+        int orientation;
+        const Operation* op;
+    };
+    std::vector<Output> outputs;
+    for (const char* kind : {"rgb", "jpeg"}) {
+        for (int value = 1; value <= 8; ++value) {
+            std::string source = dir + "/" + kind + std::to_string(value) + ".jpg";
+            ASSERT_TRUE(MakeSample("thumbnail " + photo + " " + ShellQuote(source) + " --kind " + kind +
+                                   " --orientation " + std::to_string(value)));
+            for (const Operation& op : kOperations) {
+                // Upright for every value, and two more turns of the upright photo.
+                if (!IsIdentity(op.flags) && (value != 1 || (std::strcmp(op.name, "rotate-right") != 0 &&
+                                                            std::strcmp(op.name, "mirror-y") != 0)))
+                    continue;
+                if (value == 1 && IsIdentity(op.flags)) continue;
+                std::string out = dir + "/" + kind + std::to_string(value) + "-" + op.name + ".jpg";
+                ASSERT_EQ(Turn(source, out, op.flags, EdgeBlocks::Keep), PhotoResult::Turned) << out;
+                outputs.push_back({kind, source, out, value, &op});
+            }
+        }
+    }
+    // The block of an uncompressed thumbnail, cut and damaged: the strip
+    // found always lies inside, and turning it stays inside.
+    std::vector<uint8_t> tiff;
+    for (const Segment& segment : HeaderSegments(ReadBytes(outputs.front().source))) {
+        if (segment.code == 0xE1 && segment.bytes.size() > 10 && std::memcmp(&segment.bytes[4], "Exif", 4) == 0)
+            tiff.assign(segment.bytes.begin() + 10, segment.bytes.end());
+    }
+    ExifLayout whole;
+    ASSERT_TRUE(ReadExifLayout(tiff.data(), tiff.size(), &whole));
+    ASSERT_GT(whole.strip_length, 0u);
+    for (size_t cut = 0; cut <= tiff.size(); cut += 7) {
+        for (size_t damage : {size_t{0}, size_t{1}}) {
+            std::vector<uint8_t> part(tiff.begin(), tiff.begin() + static_cast<std::ptrdiff_t>(cut));
+            if (damage && cut >= 16) std::fill(part.begin() + static_cast<std::ptrdiff_t>(cut / 2),
+                                               part.begin() + static_cast<std::ptrdiff_t>(cut / 2 + 8), 0xFF);
+            ExifLayout layout;
+            if (!ReadExifLayout(part.data(), part.size(), &layout)) continue;
+            EXPECT_LE(size_t{layout.strip_offset} + layout.strip_length, part.size()) << cut;
+            if (layout.strip_length > 0) {
+                EXPECT_TRUE(TurnStripThumbnail(&part, layout, kRotateRight)) << cut;
+            }
+        }
+    }
+    std::vector<std::string> paths;
+    for (const Output& output : outputs) paths.push_back(output.source), paths.push_back(output.path);
+    auto values = GroupValues(paths, "-IFD1:all -IFD0:Orientation");
+    for (const Output& output : outputs) {
+        std::string label = output.path;
+        std::map<std::string, std::string>& before = values[output.source];
+        std::map<std::string, std::string>& tags = values[output.path];
+        EXPECT_EQ(tags["IFD0:Orientation"], "1") << label;
+        bool transposed = ComposeFlags(UprightFlags(output.orientation), output.op->flags).transpose;
+        std::string width = before[transposed ? "IFD1:ImageHeight" : "IFD1:ImageWidth"];
+        std::string height = before[transposed ? "IFD1:ImageWidth" : "IFD1:ImageHeight"];
+        if (output.kind == "jpeg") {
+            // The JPEG thumbnail keeps its edge blocks as the photo does: the
+            // stated size is its frame's, the former padding included.
+            std::string thumb = output.path + ".thumb.jpg";
+            WriteBytes(thumb, ThumbnailOf(output.path));
+            Picture picture;
+            ASSERT_TRUE(Decode(thumb, &picture)) << label;
+            EXPECT_EQ(tags["IFD1:ImageWidth"], std::to_string(picture.width)) << label;
+            EXPECT_EQ(tags["IFD1:ImageHeight"], std::to_string(picture.height)) << label;
+            EXPECT_LT(std::abs(picture.width - std::stoi(width)), 8) << label;
+            EXPECT_LT(std::abs(picture.height - std::stoi(height)), 8) << label;
+            continue;
+        }
+        EXPECT_EQ(tags["IFD1:ImageWidth"], width) << label;
+        EXPECT_EQ(tags["IFD1:ImageHeight"], height) << label;
+        EXPECT_EQ(tags["IFD1:RowsPerStrip"], height) << label;
+        EXPECT_EQ(tags["IFD1:StripByteCounts"], before["IFD1:StripByteCounts"]) << label;
+        EXPECT_EQ(tags["IFD1:Orientation"], "1") << label;
+        // The strips as exiftool locates them (offsets from the file's start).
+        auto strip = [](const std::string& path, std::map<std::string, std::string>& found) {
+            std::vector<uint8_t> bytes = ReadBytes(path);
+            size_t offset = std::stoul(found["IFD1:StripOffsets"]);
+            size_t size = std::stoul(found["IFD1:StripByteCounts"]);
+            if (offset + size > bytes.size()) return std::vector<uint8_t>();
+            return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+        };
+        std::vector<uint8_t> source_pixels = strip(output.source, before);
+        std::vector<uint8_t> turned = strip(output.path, tags);
+        ASSERT_FALSE(turned.empty()) << label;
+        std::string ppm = output.path + ".src.ppm";
+        std::string header = "P6\n" + before["IFD1:ImageWidth"] + " " + before["IFD1:ImageHeight"] + "\n255\n";
+        std::vector<uint8_t> file(header.begin(), header.end());
+        file.insert(file.end(), source_pixels.begin(), source_pixels.end());
+        WriteBytes(ppm, file);
+        std::string reference = output.path + ".ref.ppm";
+        static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
+                                             "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+        ASSERT_EQ(Shell("convert " + ShellQuote(ppm) + " -orient " + kNames[output.orientation] + " -auto-orient " +
+                        output.op->magick + " " + ShellQuote(reference)),
+                  0);
+        std::vector<uint8_t> expected = ReadBytes(reference);
+        ASSERT_GE(expected.size(), turned.size());
+        EXPECT_TRUE(std::equal(turned.begin(), turned.end(), expected.end() - static_cast<std::ptrdiff_t>(turned.size())))
+            << label;
     }
 }
 
