@@ -352,7 +352,9 @@ int NeededWidth(HDC dc, const PageControl& c, HWND control, int dpi) {
             return TextWidth(dc, TextOf(control), true) + Scaled(20, dpi);
         case Kind::Label:
         case Kind::CentredLabel:
-            return TextWidth(dc, TextOf(control), true) + Scaled(2, dpi);
+            // A gap after the text, so that it does not run into the text of
+            // the label or field beside it.
+            return TextWidth(dc, TextOf(control), true) + Scaled(6, dpi);
         case Kind::Frame:
             return TextWidth(dc, TextOf(control), false) + Scaled(20, dpi);
         case Kind::Link:

@@ -691,6 +691,8 @@ TEST_F(MainWindowTest, EveryControlShowsItsWholeTextInBothLanguages) {
                     room -= scaled(6);
                 else if (cls == DATETIMEPICK_CLASSW)
                     room -= GetSystemMetrics(SM_CXVSCROLL);
+                else if (cls == L"Static")
+                    room -= scaled(4);  // a gap before the label or field beside it
                 if (cls == DATETIMEPICK_CLASSW) {
                     SYSTEMTIME sample = {2026, 12, 0, 28, 22, 58, 58, 0};
                     wchar_t shown[64] = L"";
