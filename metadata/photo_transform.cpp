@@ -170,25 +170,6 @@ bool FrameSizeOf(const std::vector<uint8_t>& jpeg, uint32_t* width, uint32_t* he
     return false;
 }
 
-// Sets the number that follows `name` as an attribute (name="N") or as an
-// element (<name>N</name>) in an XMP packet; other text stays as it is.
-void SetXmpNumber(std::string* xmp, const std::string& name, uint32_t value) {
-    for (size_t at = xmp->find(name); at != std::string::npos; at = xmp->find(name, at + name.size())) {
-        size_t digits = at + name.size();
-        if (digits < xmp->size() && (*xmp)[digits] == '=') {
-            digits += 1;
-            if (digits < xmp->size() && ((*xmp)[digits] == '"' || (*xmp)[digits] == '\'')) digits += 1;
-        } else if (digits < xmp->size() && (*xmp)[digits] == '>') {
-            digits += 1;
-        } else {
-            continue;
-        }
-        size_t end = digits;
-        while (end < xmp->size() && (*xmp)[end] >= '0' && (*xmp)[end] <= '9') ++end;
-        if (end > digits) xmp->replace(digits, end - digits, std::to_string(value));
-    }
-}
-
 // A turned second image (a gain map, a depth map) whose own XMP states its
 // size: the dimension properties set to the turned frame.
 void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
@@ -205,8 +186,15 @@ void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
         if (marker == 0xE1 && length - 2 > header && std::memcmp(jpeg->data() + at + 4, kXmpHeader, header) == 0) {
             std::string xmp(jpeg->begin() + static_cast<std::ptrdiff_t>(at + 4 + header),
                             jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
-            for (const char* name : {"exif:PixelXDimension", "tiff:ImageWidth"}) SetXmpNumber(&xmp, name, width);
-            for (const char* name : {"exif:PixelYDimension", "tiff:ImageLength"}) SetXmpNumber(&xmp, name, height);
+            // New digits are taken from or given to the packet's padding where it has room.
+            std::vector<XmpEdit> edits;
+            for (const char* name : {"exif:PixelXDimension", "tiff:ImageWidth"}) {
+                for (const XmpNumber& number : FindXmpNumbers(xmp, name)) edits.push_back({number, width});
+            }
+            for (const char* name : {"exif:PixelYDimension", "tiff:ImageLength"}) {
+                for (const XmpNumber& number : FindXmpNumbers(xmp, name)) edits.push_back({number, height});
+            }
+            xmp = EditXmpNumbers(xmp, edits);
             size_t new_length = 2 + header + xmp.size();
             if (new_length > 0xFFFF) return;
             std::vector<uint8_t> segment = {0xFF, 0xE1, static_cast<uint8_t>(new_length >> 8),

@@ -121,6 +121,24 @@ bool ReadXmpContainer(const std::string& packet, XmpContainer* container) {
     return !container->items.empty() || container->micro_video_offset.present;
 }
 
+std::vector<XmpNumber> FindXmpNumbers(const std::string& packet, const std::string& name) {
+    std::vector<XmpNumber> numbers;
+    size_t from = 0;
+    while (from < packet.size() && numbers.size() < kMaxItems) {
+        size_t at = packet.find(name, from);
+        if (at == std::string::npos) break;
+        // The property whose name starts here, or the next one after it.
+        XmpNumber number = FindNumber(packet, at > 0 ? at - 1 : 0, packet.size(), name);
+        if (!number.present) {
+            from = at + name.size();
+            continue;
+        }
+        numbers.push_back(number);
+        from = number.offset + number.size;
+    }
+    return numbers;
+}
+
 std::string EditXmpNumbers(const std::string& packet, std::vector<XmpEdit> edits) {
     std::sort(edits.begin(), edits.end(),
               [](const XmpEdit& a, const XmpEdit& b) { return a.number.offset < b.number.offset; });

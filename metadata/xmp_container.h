@@ -39,6 +39,10 @@ constexpr size_t kXmpSegmentHeaderSize = sizeof kXmpSegmentHeader;
 // after the segment header). False when it states neither.
 bool ReadXmpContainer(const std::string& packet, XmpContainer* container);
 
+// Every number stated for the property `name` (prefix and local name as the
+// packet writes them), as an attribute or as an element, in packet order.
+std::vector<XmpNumber> FindXmpNumbers(const std::string& packet, const std::string& name);
+
 struct XmpEdit {
     XmpNumber number;
     uint64_t value;

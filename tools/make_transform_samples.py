@@ -58,10 +58,10 @@ def scaled_jpeg(source, scale, grey):
 
 def frame_size(jpeg):
     for marker, data in segments(jpeg)[0]:
-        if marker == 0xC0:
+        if marker in (0xC0, 0xC1, 0xC2):
             height, width = struct.unpack(">HH", data[5:9])
             return width, height
-    raise ValueError("no baseline frame")
+    raise ValueError("no frame header")
 
 
 def is_xmp(marker, data):

@@ -1,10 +1,12 @@
 // vistarium-cli on bad input and short disks: decode refuses damaged data
 // and frames out of proportion to their file unless asked for its best
 // effort; the in-place transform and EXIF replace under a file size limit
-// leave the photo as it was and nothing beside it.
+// leave the photo as it was and nothing beside it; outputs onto another
+// file, cut short or killed, leave the older file as it was.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,5 +231,56 @@ TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
         EXPECT_GT(written.size(), 4096u);
         EXPECT_EQ(written.find(older), std::string::npos);
         fs::remove(out);
+    }
+}
+
+// vistarium-cli export over an older export, killed by its process id at
+// several moments: the output is the older file or the whole new export,
+// never a part, and at most the new file stands hidden beside it.
+TEST(CliDurable, KilledExportLeavesTheOlderFileOrTheWholeExport) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = ScratchDir("cli-kill-export");
+    std::string out = dir + "/list.csv";
+    // Enough files that the export takes a while: every camera file, many times.
+    std::vector<std::string> arguments = {VISTARIUM_CLI, "export", out};
+    std::vector<std::string> cameras;
+    for (const auto& entry : fs::directory_iterator(corpus + "/cameras")) cameras.push_back(entry.path().string());
+    std::sort(cameras.begin(), cameras.end());
+    for (int i = 0; i < 150; ++i) arguments.insert(arguments.end(), cameras.begin(), cameras.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t whole = fork();
+    ASSERT_GE(whole, 0);
+    if (whole == 0) {
+        execv(VISTARIUM_CLI, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(whole, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string complete = ReadTestFile(out);
+    const std::string older = "an older export\r\n";
+    for (int moment : {5, 20, 50, 100, 200}) {
+        SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
+        WriteTestFile(out, older);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execv(VISTARIUM_CLI, argv.data());
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(moment) * 1000);
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        std::string now = ReadTestFile(out);
+        EXPECT_TRUE(now == older || now == complete) << now.size() << " bytes";
+        std::vector<std::string> names = Names(dir);
+        EXPECT_TRUE(names == std::vector<std::string>{"list.csv"} ||
+                    names == (std::vector<std::string>{".list.csv.vistarium-new", "list.csv"}));
+        std::printf("killed after %d ms: %s, %zu file(s)\n", moment, now == complete ? "complete" : "older",
+                    names.size());
+        fs::remove(dir + "/.list.csv.vistarium-new");
     }
 }

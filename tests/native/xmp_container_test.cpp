@@ -144,6 +144,30 @@ TEST(XmpContainer, EditsTakeFromAndGiveToThePadding) {
     EXPECT_EQ(after.micro_video_offset.value, 42u);
 }
 
+TEST(XmpContainer, FindsEveryNumberOfAProperty) {
+    const std::string packet =
+        "<rdf:Description tiff:ImageWidth=\"152\" exif:PixelXDimensions=\"1\" x:exif:PixelXDimension=\"2\">"
+        "<exif:PixelXDimension>152</exif:PixelXDimension><exif:PixelXDimension>n/a</exif:PixelXDimension>"
+        "<rdf:li exif:PixelXDimension = '7'/></rdf:Description>";
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> values;
+    };
+    const Case cases[] = {
+        {"tiff:ImageWidth", {152}},
+        {"exif:PixelXDimension", {152, 7}},
+        {"exif:PixelYDimension", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<XmpNumber> numbers = FindXmpNumbers(packet, c.name);
+        ASSERT_EQ(numbers.size(), c.values.size()) << c.name;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            EXPECT_EQ(numbers[i].value, c.values[i]) << c.name;
+            EXPECT_EQ(packet.substr(numbers[i].offset, numbers[i].size), std::to_string(c.values[i])) << c.name;
+        }
+    }
+}
+
 // Every cut of a packet reads without going outside it.
 TEST(XmpContainer, CutPacketsStayInside) {
     std::string packet = Padded(kDirectory, 20);
@@ -161,6 +185,9 @@ TEST(XmpContainer, CutPacketsStayInside) {
         std::vector<XmpEdit> edits;
         for (const XmpContainerItem& item : container.items) edits.push_back({item.length, 123456789});
         EditXmpNumbers(part, edits);
+        for (const XmpNumber& number : FindXmpNumbers(part, "Item:Length")) {
+            EXPECT_LE(number.offset + number.size, part.size()) << cut;
+        }
     }
 }
 

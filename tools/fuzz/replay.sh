@@ -51,7 +51,7 @@ for entry in $pids; do
         grep -E 'ERROR|invariant|SUMMARY|Running:' "$out/replay-$target.log" | tail -n 5 >&2
         failed=1
     else
-        echo "$target: $(grep -c '^Executed' "$out/replay-$target.log") runs, clean"
+        echo "$target: $(grep -o 'Executed ' "$out/replay-$target.log" | wc -l) runs, clean"
     fi
 done
 # Every coverage measurement has ended.

@@ -35,7 +35,14 @@ corpus_dir=${VISTARIUM_CORPUS:-$root/../shared/corpus}
 generated=$out/seeds
 if command -v cjpeg >/dev/null 2>&1 && [ ! -f "$generated/.done" ]; then
     rm -rf "$generated"
-    python3 tools/fuzz/make_seeds.py "$generated" && touch "$generated/.done"
+    # With a gain-map photo and an uncompressed thumbnail made from the first picture.
+    python3 tools/fuzz/make_seeds.py "$generated" &&
+        first=$(find "$generated" -maxdepth 1 -name '*.jpg' | sort | head -n 1) &&
+        python3 tools/make_transform_samples.py ultrahdr "$first" "$generated/ultrahdr.jpg" \
+            --padding 40 --gainmap-exif 6 --video 64 &&
+        python3 tools/make_transform_samples.py thumbnail "$first" "$generated/rgb-thumbnail.jpg" \
+            --kind rgb --orientation 6 &&
+        touch "$generated/.done"
 fi
 
 seed_jpeg() {
