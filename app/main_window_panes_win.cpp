@@ -146,11 +146,7 @@ void CreateMainWindowPanes(AppState* app) {
     app->histogram_record = HistogramWindow{};
     app->histogram_window =
         CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
-    if (app->histogram_window) {
-        SetHistogramDpi(app->histogram_window, app->dpi);
-        PlaceHistogramWindow(app);
-        ShowHistogramWindow(app->histogram_window, app->histogram);
-    }
+    if (app->histogram_window) SetHistogramDpi(app->histogram_window, app->dpi);
     // The file list.
     app->file_list = CreateListView(main, instance, IDC_FILE_LIST, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
@@ -203,9 +199,14 @@ void CreateMainWindowPanes(AppState* app) {
     // Tab control at the bottom, page 0 shown.
     SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     ShowPageControls(tab, app->page_panel);
-    // First layout.
+    // First layout; the histogram window is placed once the panes it must
+    // leave free have their places.
     LayoutMainWindow(app, main);
     LayoutMainWindow(app, app->page_panel);
+    if (app->histogram_window) {
+        PlaceHistogramWindow(app);
+        ShowHistogramWindow(app->histogram_window, app->histogram);
+    }
     SetFocus(main);
 }
 
@@ -227,12 +228,28 @@ void PlaceHistogramWindow(AppState* app) {
         return;
     const RECT& w = monitor.rcWork;
     int x = 0, y = 0;
+    int width = own.right - own.left;
     bool stored = app->settings.histogram_x.present && app->settings.histogram_y.present;
+    int stored_x = app->settings.histogram_x.value, stored_y = app->settings.histogram_y.value;
+    // Without a place of its own yet, where there is no room beside the main
+    // window: over the right end of the file list below its column titles,
+    // which the columns seldom reach, rather than over the preview and the
+    // information pane. Not kept, so that it follows the list.
+    RECT list;
+    bool over_list = !stored && app->file_list && GetWindowRect(app->file_list, &list) &&
+                     list.right - list.left > 0;
+    if (over_list) {
+        RECT titles;
+        HWND header = ListView_GetHeader(app->file_list);
+        int top = header && GetWindowRect(header, &titles) ? titles.bottom : list.top;
+        stored_x = list.right - GetSystemMetrics(SM_CXVSCROLL) - GetSystemMetrics(SM_CXEDGE) - width;
+        stored_y = top;
+    }
     PlaceBesideMain({main.left, main.top, main.right, main.bottom}, {w.left, w.top, w.right, w.bottom},
-                    own.right - own.left, own.bottom - own.top, stored,
-                    app->settings.histogram_x.value, app->settings.histogram_y.value, &x, &y);
+                    width, own.bottom - own.top, stored || over_list, stored_x, stored_y, &x, &y);
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    KeepHistogramPlace(app);
+    bool beside = x >= main.right || x + width <= main.left;
+    if (!over_list || beside) KeepHistogramPlace(app);
 }
 
 void KeepHistogramPlace(AppState* app) {

@@ -924,6 +924,37 @@ TEST(MainWindowDpi, PanesAndWindowsScaleAt144Dpi) {
 // The histogram window stands on the screen beside the main window, above
 // it, and covers neither the file list nor the information pane; after the
 // main window moved over its place it goes beside it again.
+// With no room beside the main window and no place of its own, the histogram
+// window stands over the right end of the file list, below its titles, and
+// covers neither the preview nor the information pane; it follows the list
+// when the window changes size.
+TEST_F(MainWindowTest, HistogramWindowWithoutRoomBesideStandsOverTheListsEnd) {
+    int screen_width = GetSystemMetrics(SM_CXSCREEN);
+    Start("[Window]\r\nX=0\r\nY=0\r\nW=" + std::to_string(screen_width) +
+          "\r\nH=700\r\nHistogram=1\r\nPreview=1\r\nImageData=1\r\n");
+    HWND histogram = HistogramPane(&g_app);
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_TRUE(IsWindowVisible(histogram));
+    auto check = [&](const char* what) {
+        RECT own, list, header, both;
+        GetWindowRect(histogram, &own);
+        GetWindowRect(g_app.file_list, &list);
+        GetWindowRect(ListView_GetHeader(g_app.file_list), &header);
+        EXPECT_LE(own.right, list.right) << what;
+        EXPECT_GE(own.right, list.right - MulDiv(40, g_app.dpi, 96)) << what;
+        EXPECT_EQ(own.top, header.bottom) << what;
+        for (HWND pane : {g_app.info_pane, ViewerPane(&g_app)}) {
+            RECT r;
+            GetWindowRect(pane, &r);
+            EXPECT_FALSE(IntersectRect(&both, &own, &r)) << what;
+        }
+    };
+    check("at start");
+    SetWindowPos(g_app.main_window, nullptr, 0, 0, screen_width - 100, 760, SWP_NOZORDER);
+    PumpPostedMessages();
+    check("after the window grew shorter and taller");
+}
+
 TEST_F(MainWindowTest, HistogramWindowStandsBesideTheMainWindow) {
     Start("[Window]\r\nX=0\r\nY=0\r\nW=640\r\nH=600\r\nHistogram=1\r\nImageData=1\r\n");
     HWND histogram = HistogramPane(&g_app);
