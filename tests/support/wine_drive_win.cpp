@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/file_io.h"
@@ -26,11 +27,13 @@ std::string WinePrefix() {
 }  // namespace
 
 std::string UnixProcessTag() {
-    std::string prefix = WinePrefix();
-    std::string slot = prefix.substr(prefix.find_last_of('/') + 1);
-    for (char& c : slot)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return (slot.empty() ? std::string() : slot + "-") + std::to_string(GetCurrentProcessId());
+    // The prefix's whole path, hashed (FNV-1a): two build folders have slot
+    // prefixes of the same name.
+    uint32_t hash = 2166136261u;
+    for (char c : WinePrefix()) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "%08x-%lu", hash, static_cast<unsigned long>(GetCurrentProcessId()));
+    return tag;
 }
 
 int RunUnixShell(const std::string& command) {
