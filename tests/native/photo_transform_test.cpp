@@ -788,6 +788,14 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
     for (const Output& output : outputs) paths.push_back(output.path);
     auto values = GroupValues(paths, "-XMP-GCamera:MicroVideoOffset -MPF:all -IFD0:Orientation");
     auto directory = DirectoryLengths(paths);
+    // exiftool's own extraction of the second image, beside each output.
+    std::string list = dir + "/outputs.txt";
+    std::string text;
+    for (const std::string& path : paths) text += path + "\n";
+    WriteTestFile(list, text);
+    ASSERT_EQ(RunShell("exiftool -q -b -MPImage2 -w! %d%f.mpimage2.jpg -@ " + ShellQuote(list), ErrorOutput::Dropped)
+                  .status,
+              0);
     std::vector<std::string> gain_maps;
     for (const Output& output : outputs) {
         const Variant& variant = *output.variant;
@@ -811,6 +819,8 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
         WriteBytes(gain_map, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(primary_end),
                                                   bytes.begin() + static_cast<std::ptrdiff_t>(primary_end + gain_length)));
         gain_maps.push_back(gain_map);
+        std::string extracted = output.path.substr(0, output.path.size() - 4) + ".mpimage2.jpg";
+        EXPECT_EQ(ReadBytes(extracted), ReadBytes(gain_map)) << label;
         if (variant.video > 0) {
             EXPECT_EQ(lengths[1], std::to_string(variant.video)) << label;
             EXPECT_EQ(tags["XMP-GCamera:MicroVideoOffset"], std::to_string(variant.video)) << label;
