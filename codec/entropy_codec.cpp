@@ -4,9 +4,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "base/file_io.h"
 #include "codec/huffman_decoder.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 bool BuildHuffmanLookup(JpegFile* file, int slot, const uint8_t counts[16], const uint8_t* symbols) {
     if (slot < 0 || slot > 7) return false;
@@ -75,6 +81,63 @@ void ReleasePlanes(CoefficientPlane planes[4]) {
 }
 
 namespace {
+
+// The planes are zero-filled blocks of tens of megabytes that the decode
+// writes page after page; on Linux a helper thread has the kernel map their
+// pages ahead of the decode (MADV_POPULATE_WRITE maps them as a write would
+// without changing a byte), so the page faults leave the decoding thread.
+// Elsewhere, or when the call fails, the decode's own writes fault the pages.
+class PlanePrefault {
+public:
+    void Start(CoefficientPlane planes[4], const size_t bytes[4], int count) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(VISTARIUM_CODER_ON_CALLING_THREAD)
+        size_t total = 0;
+        for (int k = 0; k < count; ++k) total += bytes[k];
+        if (total < (size_t{16} << 20)) return;
+        std::vector<Range> ranges;
+        for (int k = 0; k < count; ++k) {
+            if (planes[k] != nullptr) ranges.push_back({reinterpret_cast<uintptr_t>(planes[k]), bytes[k]});
+        }
+        try {
+            worker_ = std::thread(Populate, std::move(ranges));
+        } catch (...) {
+            // No thread: the decode faults the pages itself.
+        }
+#else
+        (void)planes;
+        (void)bytes;
+        (void)count;
+#endif
+    }
+    ~PlanePrefault() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    struct Range {
+        uintptr_t start;
+        size_t bytes;
+    };
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // The planes in steps of the same share of each, in the order the decode
+    // of the interleaved scan reaches them.
+    static void Populate(std::vector<Range> ranges) {
+        constexpr uintptr_t kPage = 4096;
+        constexpr int kSteps = 64;
+        for (int step = 0; step < kSteps; ++step) {
+            for (const Range& range : ranges) {
+                uintptr_t end = range.start + range.bytes;
+                uintptr_t from = range.start + range.bytes / kSteps * step;
+                uintptr_t to = step + 1 == kSteps ? end : range.start + range.bytes / kSteps * (step + 1);
+                from = (from + kPage - 1) & ~(kPage - 1);
+                to &= ~(kPage - 1);
+                if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) return;
+            }
+        }
+    }
+#endif
+    std::thread worker_;
+};
 
 // Geometry of one plane in the source orientation and where its blocks go.
 struct Placement {
@@ -178,6 +241,7 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
     int64_t data_bytes = source_size > data_start ? source_size - data_start : 0;
     int64_t scan_blocks = 0;
     Placement placement[3];
+    size_t plane_bytes[4] = {0, 0, 0, 0};
     for (int k = 0; k < count; ++k) {
         int id = std::fgetc(source);
         int selectors = std::fgetc(source);
@@ -214,12 +278,16 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         }
         size_t coefficients = static_cast<size_t>(placement[k].blocks_x) * static_cast<size_t>(placement[k].blocks_y) * 64;
         planes[k] = static_cast<int16_t*>(std::calloc(coefficients, sizeof(int16_t)));
+        plane_bytes[k] = coefficients * sizeof(int16_t);
         if (planes[k] == nullptr) {
             file->error = OutOfMemory;
             return 0;
         }
         facts->dc[k] = static_cast<int16_t*>(std::malloc(coefficients / 64 * sizeof(int16_t)));
     }
+
+    PlanePrefault prefault;
+    prefault.Start(planes, plane_bytes, count);
 
     // Tables: a selector above 3 or a slot without lookup fails without a code.
     FastHuffman* tables = static_cast<FastHuffman*>(std::malloc(sizeof(FastHuffman) * 2 * count));
