@@ -235,6 +235,52 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
         }
         table->skip[prefix] = static_cast<uint16_t>(used | (advanced << 4) | (end ? 1 << 11 : 0));
     }
+    constexpr uint32_t kPairMask = (1u << kPairHuffmanBits) - 1;
+    for (uint32_t prefix = 0; prefix < (1u << kPairHuffmanBits); ++prefix) {
+        int used = 0;
+        int count = 0;
+        int position = 0;  // offset of the next position from the current one
+        bool end = false;
+        int offset[2] = {0, 0};
+        int size_of[2] = {0, 0};
+        int32_t value[2] = {0, 0};
+        while (count < 2 && used < kPairHuffmanBits) {
+            uint32_t rest = (prefix << used) & kPairMask;  // unread bits at the top, zeros below
+            uint32_t entry = table->fast[rest >> (kPairHuffmanBits - kFastHuffmanBits)];
+            int length = static_cast<int>(entry >> 8);
+            int symbol = static_cast<int>(entry & 0xFF);
+            int size = symbol & 15;
+            if (entry == 0 || length > kPairHuffmanBits - used) break;
+            if (symbol == 0) {
+                used += length;
+                end = true;
+                break;
+            }
+            if (size == 0 || length + size > kPairHuffmanBits - used) break;
+            uint32_t raw = (rest >> (kPairHuffmanBits - length - size)) & ((1u << size) - 1);
+            offset[count] = position + (symbol >> 4);
+            size_of[count] = size;
+            value[count] = Extend(raw, size);
+            position = offset[count] + 1;
+            used += length + size;
+            ++count;
+        }
+        if (count == 0 && !end) {
+            table->pair[prefix] = 0;
+            continue;
+        }
+        if (count == 1) {
+            offset[1] = offset[0];
+            size_of[1] = size_of[0];
+            value[1] = value[0];
+        }
+        table->pair[prefix] = static_cast<uint64_t>(used) | static_cast<uint64_t>(count) << 4 |
+                              static_cast<uint64_t>(end ? 1 : 0) << 6 | static_cast<uint64_t>(position) << 8 |
+                              static_cast<uint64_t>(offset[0]) << 14 | static_cast<uint64_t>(offset[1]) << 18 |
+                              static_cast<uint64_t>(size_of[0]) << 24 | static_cast<uint64_t>(size_of[1]) << 28 |
+                              static_cast<uint64_t>(static_cast<uint16_t>(value[0])) << 32 |
+                              static_cast<uint64_t>(static_cast<uint16_t>(value[1])) << 48;
+    }
     return true;
 }
 
@@ -486,6 +532,32 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
     while (i < 64) {
         int symbol;
         int length;
+        if constexpr (kTarget != Target::kDcOnly) {
+            // Up to two whole coefficients, and the end of the block after
+            // them, with one look.
+            if (bits < kPairHuffmanBits) TopUp(r, acc, bits, next);
+            if (bits >= kPairHuffmanBits) {
+                uint64_t entry = ac->pair[acc >> (64 - kPairHuffmanBits)];
+                int advanced = static_cast<int>((entry >> 8) & 63);
+                // An end of block is a code only where positions are left:
+                // after position 63 the next bits are the next block's.
+                if (entry != 0 && i + advanced + static_cast<int>((entry >> 6) & 1) <= 64) {
+                    int used = static_cast<int>(entry & 15);
+                    acc <<= used;
+                    bits -= used;
+                    store(i + static_cast<int>((entry >> 14) & 15), static_cast<int16_t>(entry >> 32));
+                    store(i + static_cast<int>((entry >> 18) & 31), static_cast<int16_t>(entry >> 48));
+                    if constexpr (kTarget == Target::kMapped)
+                        sizes |= ((1u << ((entry >> 24) & 15)) | (1u << ((entry >> 28) & 15))) & ~1u;
+                    if constexpr (kTarget == Target::kInOrder) {
+                        if (entry & (3u << 4)) zrl_pending = false;
+                    }
+                    i += advanced;
+                    if (entry & (1u << 6)) break;
+                    continue;
+                }
+            }
+        }
         if constexpr (kTarget == Target::kDcOnly) {
             // Several whole coefficients passed with one look.
             if (bits < kSkipHuffmanBits) TopUp(r, acc, bits, next);

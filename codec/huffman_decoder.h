@@ -42,6 +42,7 @@
 
 constexpr int kFastHuffmanBits = 10;
 constexpr int kSkipHuffmanBits = 12;
+constexpr int kPairHuffmanBits = 11;
 
 struct FastHuffman {
     // For every kFastHuffmanBits-bit prefix: (code length << 8) | symbol when
@@ -58,6 +59,18 @@ struct FastHuffman {
     // bits used | positions advanced << 4 | end of block << 11; 0 when the
     // first does not fit or is none a canonical encoder writes.
     uint16_t skip[1 << kSkipHuffmanBits];
+    // For AC tables, to build up to two coefficients with one look: for every
+    // kPairHuffmanBits-bit prefix, the whole codes of value symbols with their
+    // value bits that it holds one after the other, at most two, and an end
+    // of block right after them when it fits too:
+    //   bits 0-3 bits used, 4-5 number of coefficients (0 to 2), 6 end of
+    //   block, 8-13 positions advanced, 14-17 offset of the first from the
+    //   current position, 18-22 offset of the second, 24-27 size of the first,
+    //   28-31 size of the second, 32-47 value of the first, 48-63 of the second.
+    // With one coefficient the second repeats the first; with none (an end of
+    // block alone) both are 0 at offset 0, a zero where nothing is stored yet.
+    // 0 when the prefix starts with neither.
+    uint64_t pair[1 << kPairHuffmanBits];
     // The slot's windowed table, for longer codes. Not owned.
     const int16_t* lookup;
     LookupWindow windows[16];
