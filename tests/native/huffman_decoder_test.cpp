@@ -382,6 +382,9 @@ TEST(FastDecoder, HandBuiltRules) {
         {"ZRL runs to the end of the block", {0x2A, 0xAA, 0xA8, 0x00}, 2, 0},
         // DC 0, then 16 bits that match no AC code (consumed), then EOB.
         {"bits that match no code", {0x3F, 0xFF, 0x00, 0xC0}, 2, 0},
+        // DC 0, three ZRL, six 0x11 and three 0x01 fill the block to position
+        // 63; the 00 after the last value is the next block's DC, not an EOB.
+        {"a value at position 63 ends the block", {0x2A, 0xDD, 0xDD, 0xDD, 0x6D, 0x80, 0x7F}, 3, 0},
     };
     for (const HandCase& hand : cases) {
         Case c;
