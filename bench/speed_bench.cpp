@@ -4,7 +4,9 @@
 // the ratio is taken pair by pair, and its median and spread (minimum to
 // maximum) are printed with the medians of both and the peak memory of each.
 //
-// Usage: speed_bench [IMAGE_DIR] [PAIRS]
+// Usage: speed_bench [IMAGE_DIR] [PAIRS] [ROW...]
+// With ROW arguments only the rows whose name holds one of them run (and
+// the file list row only when one of them is "FillFileList").
 // The pictures are made by make_transform_images.sh and make_info_images.sh
 // beside this file. The file list row runs the Windows benchmark under Wine
 // when the Windows build stands beside this one (build/windows).
@@ -182,8 +184,18 @@ int main(int argc, char** argv) {
     std::printf("%-44s %9s %9s  %-17s  %7s %7s  %5s  %-10s %s\n", "what", "ours ms", "peer ms", "ratio (spread)", "ours MB",
                 "peer MB", "mem", "target", "peer");
     bool all_ok = true;
-    for (const Row& row : rows) all_ok = Compare(row, pairs) && all_ok;
+    std::vector<std::string> wanted(argv + std::min(argc, 3), argv + argc);
+    auto chosen = [&](const std::string& name) {
+        if (wanted.empty()) return true;
+        for (const std::string& part : wanted) {
+            if (name.find(part) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (const Row& row : rows) {
+        if (chosen(row.what)) all_ok = Compare(row, pairs) && all_ok;
+    }
     std::printf("\n");
-    FileListRow(here);
+    if (chosen("FillFileList")) FileListRow(here);
     return all_ok ? 0 : 1;
 }
