@@ -5,7 +5,8 @@
 // codes are exactly those of a decoder that takes one bit at a time and looks
 // each code up once per bit of its length in the slot's windowed table; this
 // one keeps 64 bits in a register, finds codes of up to 10 bits with one
-// table look and reads its input from a memory block.
+// table look, builds up to two short AC coefficients (and the end of block
+// after them) with one look, and reads its input from a memory block.
 //
 // Use:
 //   FastHuffman dc, ac;                       // one per DC / AC slot in use
