@@ -39,7 +39,7 @@ enum JpegError : int32_t {
     // Refusals of the photo-level transform, with messages of their own.
     EdgeBlocksRefused = 20,     // partial edge blocks would show and the setting says refuse
     EmbeddedImageRefused = 21,  // a thumbnail or second image cannot be turned
-    ExifBlockTooLarge = 22,     // the EXIF block with the turned thumbnail exceeds a segment
+    ExifBlockTooLarge = 22,     // the turned photo's EXIF block or XMP packet exceeds a segment
 };
 
 // Called by the lossless transform with a pass number (0 decoding,

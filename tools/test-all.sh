@@ -58,16 +58,15 @@ for entry in $pids; do
     fi
 done
 $built
-ctest --preset native -j "$jobs"
-ctest --preset native-asan -j "$jobs"
-stage "native tests"
 # Keep one wineserver and Wine's services alive for the whole Windows run
 # instead of starting them for every test. They are started with their output
 # detached, so that no test's output pipe stays open behind them.
 # The tests run side by side, one per slot of build/windows/wine-slots.json,
 # each slot with a Wine prefix of its own (made by wine-run.sh on first use).
 export WINEPREFIX="$PWD/build/windows/wineprefix"
+native_pid=""
 stop_wine() {
+    [ -n "$native_pid" ] && kill "$native_pid" 2>/dev/null || true
     for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-*; do
         [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
     done
@@ -76,11 +75,29 @@ trap stop_wine EXIT
 wineserver -p 60 >/dev/null 2>&1 </dev/null || true
 build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1 </dev/null || true
 slots=$(grep -o '"id"' build/windows/wine-slots.json | wc -l)
+# The native tests run beside the Windows tests, on the cores that the Wine
+# slots leave, into a log of their own that is shown when they fail.
+native_log=build/native-tests.log
+native_jobs=$((jobs > slots ? jobs - slots : 1))
+(ctest --preset native -j "$native_jobs" && ctest --preset native-asan -j "$native_jobs") >"$native_log" 2>&1 &
+native_pid=$!
 log=build/windows/ctest.log
-# ctest's own exit status fails the run (set -e); the log is for the check below.
-ctest --preset windows -j "$slots" --timeout 300 --output-log "$log"
-grep -Eq "tests passed, 0 tests failed out of [1-9]" "$log" || { echo "The Windows tests did not all run." >&2; exit 1; }
+# ctest's own exit status fails the run; the log is for the check below.
+windows_passed=true
+ctest --preset windows -j "$slots" --timeout 300 --output-log "$log" || windows_passed=false
 stage "Windows tests"
+native_passed=true
+wait "$native_pid" || native_passed=false
+native_pid=""
+if $native_passed; then
+    grep -E "tests passed|Total Test time" "$native_log"
+else
+    cat "$native_log" >&2
+    echo "The native tests failed." >&2
+fi
+stage "native tests"
+if ! $native_passed || ! $windows_passed; then exit 1; fi
+grep -Eq "tests passed, 0 tests failed out of [1-9]" "$log" || { echo "The Windows tests did not all run." >&2; exit 1; }
 if [ -x tools/fuzz/run-all.sh ] && [ -z "${VISTARIUM_SKIP_FUZZ:-}" ]; then
     tools/fuzz/run-all.sh 60
     stage "fuzz"

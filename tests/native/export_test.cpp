@@ -2,6 +2,7 @@
 // the code page and SQL names by language, and the export loop over files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include "base/texts.h"
 #include "base/codepage.h"
+#include "codec/jpeg_file.h"
+#include "metadata/exif_parser.h"
 #include "metadata/export_list.h"
 #include "metadata/export_table.h"
 #include "metadata/export_writer.h"
@@ -313,6 +316,35 @@ TEST(ExportSql, ThousandsOfColumnsOfOneNameGetDistinctNumbers) {
     size_t count = 0;
     for (size_t at = sql.find("`make"); at != std::string::npos; at = sql.find("`make", at + 1)) ++count;
     EXPECT_EQ(count, 3000u);
+}
+
+// The export reads each file's long scan by its tail when that is clean: the
+// cells are those of the walk over every byte, on every real and fuzz-found
+// file, in the export that holds every cell.
+TEST(ExportList, TailPassGivesTheWholeWalksCells) {
+    std::vector<std::string> paths;
+    for (const std::string& folder : {CorpusDir(), std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/seeds/jpeg",
+                                      std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions"}) {
+        std::error_code failure;
+        if (folder.empty() || !std::filesystem::is_directory(folder, failure)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, failure))
+            if (entry.is_regular_file()) paths.push_back(entry.path().string());
+    }
+    if (CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+        std::string cells[2];
+        for (ScanPass pass : {ScanPass::EveryByte, ScanPass::TailWhenClean}) {
+            ExportTable table;
+            StartExportTable(&table, kUtf8);
+            JpegFile* file = CreateJpegFile();
+            ReadJpegInfo(file, path.c_str(), true, pass);
+            AddExportImage(&table, path.c_str(), file);
+            DestroyJpegFile(file);
+            cells[pass == ScanPass::TailWhenClean] = Written(kExportJson, table);
+        }
+        EXPECT_EQ(cells[1], cells[0]) << path;
+    }
 }
 
 TEST(ExportSql, LongScriptsAreSplitIntoStatements) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "remover_test_util.h"
@@ -55,8 +56,13 @@ TEST(Cleanup, DeletesGivenPathsAndTheirEmptiedFolders) {
         Encoded(spaced + L"\\remover.exe") /* twice: the second finds nothing */ + L" " +
         Encoded(root + L"\\kept\\listed.txt") + L" relative.txt " +
         Encoded(root + L"\\absent folder\\absent.txt");
-    DWORD baseline = 0;  // the start and end of the program alone
+    // The start and end of the program alone, the shorter of two runs: a busy
+    // machine can hold one start back for a while.
+    DWORD baseline = 0;
+    DWORD again = 0;
     EXPECT_EQ(RunCleanup(L"", root, &baseline), 0u);
+    EXPECT_EQ(RunCleanup(L"", root, &again), 0u);
+    baseline = std::min(baseline, again);
     DWORD elapsed = 0;
     EXPECT_EQ(RunCleanup(arguments, root, &elapsed), 0u);
     EXPECT_FALSE(PathExists(spaced + L"\\remover.exe"));
@@ -66,7 +72,9 @@ TEST(Cleanup, DeletesGivenPathsAndTheirEmptiedFolders) {
     EXPECT_TRUE(PathExists(root + L"\\kept\\other.txt"));
     EXPECT_TRUE(PathExists(root + L"\\bystander.txt"));
     EXPECT_TRUE(PathExists(root + L"\\relative.txt"));
-    EXPECT_LT(elapsed, baseline + 600u);  // nothing in use, so no waiting
+    // Nothing in use, so no waiting: a file in use costs ten attempts 100 ms
+    // apart, 900 ms more.
+    EXPECT_LT(elapsed, baseline + 850u);
 }
 
 TEST(Cleanup, WaitsForAFileInUseAndGivesUpAfterTenAttempts) {
