@@ -205,3 +205,16 @@ void PressButton(int id) {
     HWND panel = GetAppState()->page_panel;
     SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
 }
+
+bool RenameSelectedRowByF2(const wchar_t* name) {
+    HWND list = GetAppState()->file_list;
+    SetFocus(list);
+    SendMessageW(list, WM_KEYDOWN, VK_F2, 0);
+    PumpPostedMessages();
+    HWND editor = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0));
+    if (editor == nullptr) return false;
+    SetWindowTextW(editor, name);
+    SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
+    PumpPostedMessages();
+    return true;
+}

@@ -17,6 +17,9 @@ using FileBytes = std::vector<uint8_t>;
 const BatchHost* TestHost();
 // A click on the page control id, sent as the button sends it.
 void PressButton(int id);
+// Renames the one selected row of the file list as a user does: F2 in the
+// list, the name typed into its label editor, Enter. False when no editor opened.
+bool RenameSelectedRowByF2(const wchar_t* name);
 
 FileBytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const FileBytes& bytes);

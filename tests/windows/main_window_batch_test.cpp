@@ -102,16 +102,8 @@ TEST_F(MainWindowBatchTest, ExifPageClipboardCommands) {
 
 TEST_F(MainWindowBatchTest, LabelEditOfTheListRenamesTheRow) {
     SelectNames({"a.jpg"});
-    HWND list = g_app.file_list;
-    SetFocus(list);
     // F2 with one selected row opens the editor on it.
-    SendMessageW(list, WM_KEYDOWN, VK_F2, 0);
-    PumpPostedMessages();
-    HWND editor = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0));
-    ASSERT_NE(editor, nullptr);
-    SetWindowTextW(editor, L"holiday");
-    SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
-    PumpPostedMessages();
+    ASSERT_TRUE(RenameSelectedRowByF2(L"holiday"));
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"b.jpg", "c.jpg", "holiday.jpg"}));
     EXPECT_EQ(ListNames()[0], "holiday.jpg");
     EXPECT_EQ(std::string(g_app.current_file), folder_ + "holiday.jpg");

@@ -279,17 +279,9 @@ TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheLi
 
     // F2: Photo.JPG -> photo.jpg while photo.jpg exists.
     SelectNames({"Photo.JPG"});
-    HWND list = g_app.file_list;
-    SetFocus(list);
-    SendMessageW(list, WM_KEYDOWN, VK_F2, 0);
-    PumpPostedMessages();
-    HWND editor = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0));
-    ASSERT_NE(editor, nullptr);
-    SetWindowTextW(editor, L"photo.jpg");
     PromptAnswers edit;
     ArmPrompts(&edit);
-    SendMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
-    PumpPostedMessages();
+    ASSERT_TRUE(RenameSelectedRowByF2(L"photo.jpg"));
     DisarmPrompts();
     ASSERT_EQ(edit.seen.size(), 1u);
     EXPECT_EQ(edit.seen[0].text, "Cannot rename file");
