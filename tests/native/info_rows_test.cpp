@@ -9,6 +9,7 @@
 
 #include "base/texts.h"
 #include "metadata/info_rows.h"
+#include "support/info_rows_text.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
 
@@ -110,15 +111,6 @@ TEST(InfoRows, SlovenianNamesAndTheLanguageIsRestored) {
 
 namespace {
 
-// Every row and the error code of one read, as one text to compare.
-std::string RowsText(const std::string& path, ScanPass pass) {
-    int error = -1;
-    std::string text;
-    for (const InfoRow& row : BuildInfoRows(path.c_str(), true, true, kEnglish, &error, pass))
-        text += row.parameter + "\t" + row.value + "\n";
-    return text + "error " + std::to_string(error);
-}
-
 std::vector<std::string> FilesUnder(const std::string& folder) {
     std::vector<std::string> paths;
     std::error_code failure;
@@ -155,7 +147,7 @@ TEST(InfoRows, TailPassGivesTheWholeWalksRowsOnEveryFile) {
         paths.insert(paths.end(), more.begin(), more.end());
     }
     for (const std::string& path : paths)
-        EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), RowsText(path, ScanPass::EveryByte)) << path;
+        EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte)) << path;
 }
 
 // A camera file with its tail damaged in the ways a copy or a card can:
@@ -205,13 +197,13 @@ TEST(InfoRows, TailPassOnDamagedTails) {
     };
     for (const Case& c : cases) {
         std::string path = WriteScratch("tail.jpg", c.bytes);
-        EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), RowsText(path, ScanPass::EveryByte)) << c.name;
+        EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte)) << c.name;
     }
     // What the tail pass gives up: a marker deep inside the scan, which the
     // whole walk meets (here it ends in an error), is not seen; nor is an
     // image appended without an MPF segment.
-    std::string clean = RowsText(WriteScratch("tail.jpg", photo), ScanPass::EveryByte);
+    std::string clean = InfoRowsText(WriteScratch("tail.jpg", photo), ScanPass::EveryByte);
     std::string path = WriteScratch("tail.jpg", Spliced(photo, n / 2, Segment(0xFE, Text("deep"))));
-    EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), clean);
-    EXPECT_NE(RowsText(path, ScanPass::EveryByte), clean);
+    EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), clean);
+    EXPECT_NE(InfoRowsText(path, ScanPass::EveryByte), clean);
 }

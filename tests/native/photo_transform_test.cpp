@@ -64,16 +64,7 @@ bool Reference(const std::string& source, int orientation, const char* operation
     std::vector<uint8_t> bytes = ReadBytes(turned);
     std::remove(ppm.c_str());
     std::remove(turned.c_str());
-    std::string header(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 32));
-    std::istringstream in(header);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> picture->width >> picture->height >> maxval;
-    picture->channels = magic == "P6" ? 3 : 1;
-    size_t size = static_cast<size_t>(picture->width) * picture->height * picture->channels;
-    if (bytes.size() < size) return false;
-    picture->pixels.assign(bytes.end() - static_cast<std::ptrdiff_t>(size), bytes.end());
-    return true;
+    return ParsePnm(bytes, picture);
 }
 
 // Mean and largest difference between the output and the reference area that
@@ -106,24 +97,35 @@ std::string ExifValue(const std::string& path, const std::string& tag) {
     return value;
 }
 
-// Tag values of many files in one exiftool run: file path -> tag name -> value.
-std::map<std::string, std::map<std::string, std::string>> ExifValues(const std::vector<std::string>& paths,
-                                                                     const std::string& tags) {
+// What exiftool prints for the options over many files in one run (their
+// paths listed in a file beside the first).
+std::string ExiftoolOver(const std::vector<std::string>& paths, const std::string& options) {
     std::string list = paths.front() + ".list";
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    std::string json =
-        RunShell("exiftool -j -n -D -G1 " + tags + " -@ " + ShellQuote(list), ErrorOutput::Dropped)
-            .out;
+    std::string out = RunShell("exiftool " + options + " -@ " + ShellQuote(list), ErrorOutput::Dropped).out;
+    std::remove(list.c_str());
+    return out;
+}
+
+// Tag values of exiftool's JSON: file path -> tag name (with its group
+// before it when asked, "MPImage2:MPImageLength") -> value.
+std::map<std::string, std::map<std::string, std::string>> JsonValues(const std::string& json, bool with_group) {
     std::vector<ExiftoolFile> files;
     std::map<std::string, std::map<std::string, std::string>> values;
     if (ParseExiftoolJson(json, &files)) {
         for (const ExiftoolFile& file : files)
-            for (const ExiftoolTag& tag : file.tags) values[file.source][tag.name] = tag.value;
+            for (const ExiftoolTag& tag : file.tags)
+                values[file.source][with_group ? tag.group + ":" + tag.name : tag.name] = tag.value;
     }
-    std::remove(list.c_str());
     return values;
+}
+
+// Tag values of many files in one exiftool run: file path -> tag name -> value.
+std::map<std::string, std::map<std::string, std::string>> ExifValues(const std::vector<std::string>& paths,
+                                                                     const std::string& tags) {
+    return JsonValues(ExiftoolOver(paths, "-j -n -D -G1 " + tags), false);
 }
 
 struct Operation {
@@ -659,40 +661,20 @@ TEST(PhotoTransform, DamagedExifAndMpfBlocksStayInside) {
 // ("MPImage2:MPImageLength"); list values are joined by spaces.
 std::map<std::string, std::map<std::string, std::string>> GroupValues(const std::vector<std::string>& paths,
                                                                       const std::string& tags) {
-    std::string list = paths.front() + ".groups";
-    std::string text;
-    for (const std::string& path : paths) text += path + "\n";
-    WriteTestFile(list, text);
-    std::string json =
-        RunShell("exiftool -a -j -n -G1 " + tags + " -@ " + ShellQuote(list), ErrorOutput::Dropped).out;
-    std::vector<ExiftoolFile> files;
-    std::map<std::string, std::map<std::string, std::string>> values;
-    if (ParseExiftoolJson(json, &files)) {
-        for (const ExiftoolFile& file : files)
-            for (const ExiftoolTag& tag : file.tags) values[file.source][tag.group + ":" + tag.name] = tag.value;
-    }
-    std::remove(list.c_str());
-    return values;
+    return JsonValues(ExiftoolOver(paths, "-a -j -n -G1 " + tags), true);
 }
 
 // The lengths of each file's XMP container directory items in file order,
 // from exiftool's plain listing (its JSON keeps one value of a repeated tag).
 std::map<std::string, std::vector<std::string>> DirectoryLengths(const std::vector<std::string>& paths) {
-    std::string list = paths.front() + ".lengths";
-    std::string text;
-    for (const std::string& path : paths) text += path + "\n";
-    WriteTestFile(list, text);
     std::map<std::string, std::vector<std::string>> lengths;
-    std::istringstream in(RunShell("exiftool -a -s -s -n -XMP-Container:DirectoryItemLength -@ " + ShellQuote(list),
-                                   ErrorOutput::Dropped)
-                              .out);
+    std::istringstream in(ExiftoolOver(paths, "-a -s -s -n -XMP-Container:DirectoryItemLength"));
     std::string file;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("======== ", 0) == 0) file = line.substr(9);
         if (line.rfind("DirectoryItemLength: ", 0) == 0) lengths[file].push_back(line.substr(21));
     }
     if (paths.size() == 1) lengths[paths.front()] = lengths[file];
-    std::remove(list.c_str());
     return lengths;
 }
 

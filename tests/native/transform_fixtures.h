@@ -97,6 +97,20 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
+// The picture of a binary PGM or PPM file's bytes; false when they are short.
+inline bool ParsePnm(const std::vector<uint8_t>& bytes, Picture* picture) {
+    std::string header(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 32));
+    std::istringstream in(header);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> picture->width >> picture->height >> maxval;
+    picture->channels = magic == "P6" ? 3 : 1;
+    size_t size = static_cast<size_t>(picture->width) * picture->height * picture->channels;
+    if (bytes.size() < size) return false;
+    picture->pixels.assign(bytes.end() - static_cast<std::ptrdiff_t>(size), bytes.end());
+    return true;
+}
+
 // Decodes with djpeg (extra options such as -dct float -nosmooth) to PNM. The
 // PNM goes to a scratch folder, never beside the JPEG: the camera corpus is
 // shared and other tests read every file in it.
@@ -107,16 +121,7 @@ inline bool Decode(const std::string& jpg, Picture* picture, const std::string& 
     if (Shell("djpeg " + options + " -pnm -outfile '" + pnm + "' '" + jpg + "' 2>/dev/null") != 0) return false;
     std::vector<uint8_t> bytes = ReadBytes(pnm);
     std::remove(pnm.c_str());
-    std::string header(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 32));
-    std::istringstream in(header);
-    std::string magic;
-    int maxval;
-    in >> magic >> picture->width >> picture->height >> maxval;
-    picture->channels = magic == "P6" ? 3 : 1;
-    size_t size = static_cast<size_t>(picture->width) * picture->height * picture->channels;
-    if (bytes.size() < size) return false;
-    picture->pixels.assign(bytes.end() - static_cast<std::ptrdiff_t>(size), bytes.end());
-    return true;
+    return ParsePnm(bytes, picture);
 }
 
 // The segments before the scan: (marker code, whole segment bytes).

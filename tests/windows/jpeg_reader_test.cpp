@@ -11,6 +11,7 @@
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 #include "metadata/value_text.h"
+#include "support/info_rows_text.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
 
@@ -58,18 +59,6 @@ TEST(JpegReaderWindows, CorpusFilesRead) {
     DestroyJpegFile(file);
 }
 
-namespace {
-
-std::string RowsText(const std::string& path, ScanPass pass) {
-    int error = -1;
-    std::string text;
-    for (const InfoRow& row : BuildInfoRows(path.c_str(), true, true, kEnglish, &error, pass))
-        text += row.parameter + "\t" + row.value + "\n";
-    return text + "error " + std::to_string(error);
-}
-
-}  // namespace
-
 // The pass by the file's tail through the Windows C library, which finds the
 // file's size by seeking: the rows of the walk over every byte on the camera
 // files and on a tail with a marker in it; a marker deep in the scan shows
@@ -79,7 +68,7 @@ TEST(JpegReaderWindows, TailPassGivesTheWholeWalksRows) {
     if (dir.empty()) GTEST_SKIP() << "no corpus";
     for (const char* name : {"Canon_40D.jpg", "Reconyx_HC500_Hyperfire.jpg", "corrupted.jpg"}) {
         std::string path = dir + "/cameras/" + name;
-        EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), RowsText(path, ScanPass::EveryByte)) << name;
+        EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte)) << name;
     }
     std::string data = ReadTestFile(dir + "/cameras/Reconyx_HC500_Hyperfire.jpg");
     ASSERT_GT(data.size(), 200000u);
@@ -88,11 +77,11 @@ TEST(JpegReaderWindows, TailPassGivesTheWholeWalksRows) {
     Bytes in_tail = photo;
     in_tail.insert(in_tail.end() - 1000, comment.begin(), comment.end());
     std::string path = WriteScratch("tail-windows.jpg", in_tail);
-    EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), RowsText(path, ScanPass::EveryByte));
+    EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte));
     Bytes deep = photo;
     deep.insert(deep.begin() + static_cast<std::ptrdiff_t>(photo.size() / 2), comment.begin(), comment.end());
     path = WriteScratch("tail-windows.jpg", deep);
-    EXPECT_EQ(RowsText(path, ScanPass::TailWhenClean), RowsText(dir + "/cameras/Reconyx_HC500_Hyperfire.jpg",
+    EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(dir + "/cameras/Reconyx_HC500_Hyperfire.jpg",
                                                               ScanPass::EveryByte));
-    EXPECT_NE(RowsText(path, ScanPass::EveryByte), RowsText(path, ScanPass::TailWhenClean));
+    EXPECT_NE(InfoRowsText(path, ScanPass::EveryByte), InfoRowsText(path, ScanPass::TailWhenClean));
 }

@@ -1,0 +1,12 @@
+#include "support/info_rows_text.h"
+
+#include "base/texts.h"
+#include "metadata/info_rows.h"
+
+std::string InfoRowsText(const std::string& path, ScanPass pass) {
+    int error = -1;
+    std::string text;
+    for (const InfoRow& row : BuildInfoRows(path.c_str(), true, true, kEnglish, &error, pass))
+        text += row.parameter + "\t" + row.value + "\n";
+    return text + "error " + std::to_string(error);
+}
