@@ -11,6 +11,7 @@
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
+#include "metadata/ifd_walk.h"
 #include "metadata/mpf_index.h"
 #include "metadata/xmp_container.h"
 
@@ -400,31 +401,24 @@ std::string PacketOf(const uint8_t* bytes, const Head& head) {
 // length field included) has, in place; the segment keeps its length.
 void SetWindowsRating(uint8_t* segment, size_t size, int rating) {
     constexpr size_t kTiffStart = 4 + 6;
-    if (size < kTiffStart + 8) return;
+    if (size < kTiffStart) return;
     uint8_t* tiff = segment + kTiffStart;
-    bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return;
-    ByteReader reader = {tiff, size - kTiffStart, little};
-    uint32_t ifd = 0;
-    uint16_t count = 0;
-    if (!Read32At(&reader, 4, &ifd) || !Read16At(&reader, ifd, &count)) return;
-    for (uint32_t k = 0; k < count; ++k) {
-        uint64_t entry = uint64_t{ifd} + 2 + 12 * uint64_t{k};
-        uint16_t tag = 0, type = 0;
-        uint32_t values = 0;
-        if (!Read16At(&reader, entry, &tag) || !Read16At(&reader, entry + 2, &type) ||
-            !Read32At(&reader, entry + 4, &values) || !ByteRangeInside(&reader, entry + 8, 4))
+    ByteReader reader;
+    uint32_t first_ifd = 0;
+    if (ReadTiffHeader(tiff, size - kTiffStart, &reader, &first_ifd) != TiffHeader::Valid) return;
+    WalkIfds(&reader, first_ifd, IfdBit(Ifd::Zeroth), [&](const IfdEntry& entry) {
+        if ((entry.tag != kWindowsRatingTag && entry.tag != kWindowsRatingPercentTag) ||
+            entry.count != 1 || (entry.type != 3 && entry.type != 4) ||
+            !ByteRangeInside(&reader, entry.at + 8, 4))
             return;
-        if ((tag != kWindowsRatingTag && tag != kWindowsRatingPercentTag) || values != 1 ||
-            (type != 3 && type != 4))
-            continue;
-        uint32_t value = static_cast<uint32_t>(tag == kWindowsRatingTag ? (rating > 0 ? rating : 0)
-                                                                        : MicrosoftPercent(rating));
-        uint8_t* field = tiff + entry + 8;
-        size_t width = type == 3 ? 2 : 4;
+        uint32_t value = static_cast<uint32_t>(
+            entry.tag == kWindowsRatingTag ? (rating > 0 ? rating : 0) : MicrosoftPercent(rating));
+        uint8_t* field = tiff + entry.at + 8;
+        size_t width = entry.type == 3 ? 2 : 4;
         for (size_t b = 0; b < width; ++b)
-            field[b] = static_cast<uint8_t>(value >> (8 * (little ? b : width - 1 - b)));
-    }
+            field[b] =
+                static_cast<uint8_t>(value >> (8 * (reader.little_endian ? b : width - 1 - b)));
+    });
 }
 
 std::vector<uint8_t> XmpSegment(const std::string& packet) {

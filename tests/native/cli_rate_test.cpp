@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "build_scratch.h"
+#include "support/build_scratch.h"
 #include "metadata/xmp_container.h"
 #include "support/exiftool_json.h"
 #include "support/shell_run.h"
