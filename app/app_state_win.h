@@ -27,6 +27,7 @@ struct AppState {
         nullptr;  // "Arial" 14, East European character set; given by CreateChildControl
     HBRUSH face_brush = nullptr;    // button face: class background and control colour answer
     HACCEL accelerators = nullptr;  // "MainAccelerators"
+    HACCEL list_accelerators = nullptr;  // "ListAccelerators": keys of the file list
 
     HWND file_list = nullptr;  // list view IDC_FILE_LIST
     HWND info_pane = nullptr;  // list view IDC_INFO_PANE

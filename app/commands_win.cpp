@@ -13,6 +13,7 @@
 
 #include "app/app_state_win.h"
 #include "app/control_ids.h"
+#include "app/culling_commands_win.h"
 #include "platform/choosers_win.h"
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
@@ -572,6 +573,13 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_EDGE_BLOCKS_LIST, CBN_SELCHANGE, OnEdgeBlocksList},
     {kCommand, IDC_ROTATE_UPRIGHT, kAnyCode, OnRotateUpright},
     {kCommand, IDC_CONFIRM_ALL_FILES_BOX, kAnyCode, OnConfirmAllFilesBox},
+    {kCommand, IDC_RATE_0, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_1, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_2, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_3, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_4, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_5, kAnyCode, OnRateCommand},
+    {kCommand, IDC_REJECT, kAnyCode, OnRateCommand},
 };
 
 }  // namespace

@@ -122,6 +122,15 @@
 // Settings page: ask before a batch without a selection works on every file.
 #define IDC_CONFIRM_ALL_FILES_BOX 822
 
+// Keys of the file list (ListAccelerators): ratings 0 to 5 and the reject mark.
+#define IDC_RATE_0 1710
+#define IDC_RATE_1 1711
+#define IDC_RATE_2 1712
+#define IDC_RATE_3 1713
+#define IDC_RATE_4 1714
+#define IDC_RATE_5 1715
+#define IDC_REJECT 1716
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

@@ -102,6 +102,7 @@ void ApplyLanguage(AppState* app, int offset) {
         SetColumnTitle(app->file_list, 1, LoadText(kTextSizeColumn));
         SetColumnTitle(app->file_list, 2, LoadText(kTextTimeColumn));
         SetColumnTitle(app->file_list, kDateTakenColumn, LoadText(kTextDateTakenColumn));
+        SetColumnTitle(app->file_list, kRatingColumn, LoadText(kTextRating));
     }
     if (app->info_pane) {
         SetColumnTitle(app->info_pane, 0, LoadText(kTextParameterColumn));

@@ -24,6 +24,7 @@ constexpr size_t kMaxSegmentData = 65533;  // a segment's bytes after its length
 constexpr size_t kMaxDepth = 256;
 constexpr size_t kNewPacketPadding = 2048;
 constexpr int kMaxHeadSegments = 1024;
+constexpr size_t kMaxHeadBytes = size_t{kMaxHeadSegments} * 65537;
 constexpr uint16_t kWindowsRatingTag = 0x4746;
 constexpr uint16_t kWindowsRatingPercentTag = 0x4749;
 
@@ -554,24 +555,26 @@ int PhotoRatingOfBytes(const uint8_t* bytes, size_t size) {
     return XmpPacketRating(PacketOf(bytes, head));
 }
 
-int ReadPhotoRating(const char* path) {
-    std::FILE* stream = OpenFileUtf8(path, "rb");
-    if (!stream) return kNoRating;
-    // The head segments: up to the first scan, at most what 1024 full segments hold.
+int ReadPhotoRatingStream(std::FILE* stream) {
+    // The head segments: read in pieces up to the packet or the first scan.
     std::vector<uint8_t> head;
     uint8_t buffer[1 << 14];
     size_t got = 0;
-    int rating = kNoRating;
-    while (head.size() < (64u << 20) && (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+    while (head.size() < kMaxHeadBytes &&
+           (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
         head.insert(head.end(), buffer, buffer + got);
         Head found;
-        if (!ReadHead(head.data(), head.size(), &found)) break;
-        if (found.xmp != SIZE_MAX) {
-            rating = XmpPacketRating(PacketOf(head.data(), found));
-            break;
-        }
-        if (found.complete) break;
+        if (!ReadHead(head.data(), head.size(), &found)) return kNoRating;
+        if (found.xmp != SIZE_MAX) return XmpPacketRating(PacketOf(head.data(), found));
+        if (found.complete) return kNoRating;
     }
+    return kNoRating;
+}
+
+int ReadPhotoRating(const char* path) {
+    std::FILE* stream = OpenFileUtf8(path, "rb");
+    if (!stream) return kNoRating;
+    int rating = ReadPhotoRatingStream(stream);
     std::fclose(stream);
     return rating;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ std::string NewRatingPacket(int rating, bool for_sidecar);
 int PhotoRatingOfBytes(const uint8_t* bytes, size_t size);
 // The rating of the photo at path (UTF-8); kNoRating also when it cannot be read.
 int ReadPhotoRating(const char* path);
+// The same from a stream standing at the photo's first byte.
+int ReadPhotoRatingStream(std::FILE* stream);
 
 // The whole photo with the rating written, every other byte kept. False:
 // refused (refusal says why), rated untouched.

@@ -2,8 +2,11 @@
 // listed, the row comparison and the time text (portable engine).
 #pragma once
 
-constexpr int kFileListColumns = 4;  // 0 Name, 1 Size, 2 Time, 3 Date taken
+#include <string>
+
+constexpr int kFileListColumns = 5;  // 0 Name, 1 Size, 2 Time, 3 Date taken, 4 Rating
 constexpr int kDateTakenColumn = 3;
+constexpr int kRatingColumn = 4;
 
 // True when the name's extension (after its last dot) is ext, ASCII
 // case-insensitively ("a.JPG" with ".jpg"). Pattern matching through short
@@ -21,3 +24,11 @@ void FormatListTime(int year, int month, int day, int hour, int minute, int seco
 // negated when descending; in the date-taken column an empty cell (a photo
 // without a date) comes after every date in both directions.
 int CompareFileListCells(int column, const char* a, const char* b, bool descending);
+
+// The Rating cell: one star per point ("\u2605"), the "Rejected" text, or
+// empty for no rating and 0.
+std::string RatingCellText(int rating);
+// The order of two ratings for the list's sort: no rating and 0 before 1 and
+// 1 to 5 upwards, negated when descending; rejected photos after all others
+// in both directions.
+int CompareRatings(int a, int b, bool descending);

@@ -1,0 +1,150 @@
+// Rating from the file list: the keys 0 to 5 and X as the message loop
+// receives them, the photos rewritten and the Rating column following, the
+// column's title and its sort (rejected last both ways), and a photo that
+// cannot be rated left as it was with its reason shown.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state_win.h"
+#include "app/culling_commands_win.h"
+#include "app/language_win.h"
+#include "controls/file_list_win.h"
+#include "metadata/photo_rating.h"
+#include "rules/file_list_text.h"
+#include "batch_test_support.h"
+#include "main_window_harness.h"
+
+namespace {
+
+AppState& g_app = *GetAppState();
+
+const std::string kStar = "\xE2\x98\x85";
+
+// The fixture photo with a rating already written in.
+FileBytes RatedPhoto(int rating) {
+    std::vector<uint8_t> rated;
+    RatingRefusal refusal = RatingRefusal::None;
+    EXPECT_TRUE(RatePhotoBytes(FixturePhoto(), rating, &rated, &refusal));
+    return rated;
+}
+
+std::vector<std::string> Column(int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < ListView_GetItemCount(g_app.file_list); ++row)
+        texts.push_back(CellText(g_app.file_list, row, column));
+    return texts;
+}
+
+// A key pressed in the file list, as the message loop gets it from the
+// queue: true when the list's keys took it.
+bool PressListKey(WPARAM key) {
+    MSG message = {g_app.file_list, WM_KEYDOWN, key, 1, 0, {}};
+    bool taken = TranslateListKey(&g_app, &message);
+    PumpPostedMessages();
+    return taken;
+}
+
+void ClickColumn(int column) {
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = g_app.file_list;
+    click.hdr.idFrom = 201;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(g_app.main_window, WM_NOTIFY, 201, reinterpret_cast<LPARAM>(&click));
+}
+
+class RatingKeysTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        folder_ =
+            StartOnFolder("rating-keys", {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, FixturePhoto());
+        WriteAll(folder_ + "b.jpg", RatedPhoto(2));
+        WriteAll(folder_ + "d.jpg", RatedPhoto(kRatingRejected));
+        ShowCurrentFolder();
+        WaitForFileListDates(g_app.file_list);
+    }
+    void TearDown() override { CloseMainWindow(); }
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(RatingKeysTest, TitleAndCells) {
+    EXPECT_EQ(ColumnTitle(g_app.file_list, kRatingColumn), "Rating");
+    EXPECT_EQ(Column(kRatingColumn), (std::vector<std::string>{"", kStar + kStar, "", "Rejected"}));
+    ApplyLanguage(&g_app, 4096);
+    EXPECT_EQ(ColumnTitle(g_app.file_list, kRatingColumn), "Ocena");
+    ApplyLanguage(&g_app, 0);
+}
+
+TEST_F(RatingKeysTest, KeysRateTheSelectedPhotos) {
+    SelectNames({"a.jpg", "c.jpg"});
+    ASSERT_TRUE(PressListKey('4'));
+    EXPECT_EQ(ReadPhotoRating((folder_ + "a.jpg").c_str()), 4);
+    EXPECT_EQ(ReadPhotoRating((folder_ + "c.jpg").c_str()), 4);
+    EXPECT_EQ(ReadPhotoRating((folder_ + "b.jpg").c_str()), 2) << "not selected";
+    EXPECT_EQ(Column(kRatingColumn)[0], kStar + kStar + kStar + kStar);
+    EXPECT_EQ(Column(kRatingColumn)[2], kStar + kStar + kStar + kStar);
+    // The selection stays for the next key.
+    EXPECT_EQ(ListView_GetSelectedCount(g_app.file_list), 2u);
+    ASSERT_TRUE(PressListKey('X'));
+    EXPECT_EQ(ReadPhotoRating((folder_ + "a.jpg").c_str()), kRatingRejected);
+    EXPECT_EQ(Column(kRatingColumn)[0], "Rejected");
+    ASSERT_TRUE(PressListKey(VK_NUMPAD5));
+    EXPECT_EQ(ReadPhotoRating((folder_ + "c.jpg").c_str()), 5);
+    ASSERT_TRUE(PressListKey('0'));
+    EXPECT_EQ(ReadPhotoRating((folder_ + "c.jpg").c_str()), 0);
+    EXPECT_EQ(Column(kRatingColumn)[2], "");
+    // Other keys go on to the list; without a selection a key changes nothing.
+    EXPECT_FALSE(PressListKey('A'));
+    EXPECT_FALSE(PressListKey('6'));
+    FileBytes before = ReadAll(folder_ + "b.jpg");
+    SelectNames({});
+    EXPECT_TRUE(PressListKey('3'));
+    EXPECT_EQ(ReadAll(folder_ + "b.jpg"), before);
+    // A key meant for another window is not the list's.
+    MSG elsewhere = {g_app.main_window, WM_KEYDOWN, '3', 1, 0, {}};
+    EXPECT_FALSE(TranslateListKey(&g_app, &elsewhere));
+}
+
+TEST_F(RatingKeysTest, SortsRejectedLastBothWays) {
+    WriteAll(folder_ + "a.jpg", RatedPhoto(5));
+    WriteAll(folder_ + "e.jpg", RatedPhoto(1));
+    ShowCurrentFolder();
+    ClickColumn(kRatingColumn);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"c.jpg", "e.jpg", "b.jpg", "a.jpg", "d.jpg"}));
+    ClickColumn(kRatingColumn);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a.jpg", "b.jpg", "e.jpg", "c.jpg", "d.jpg"}));
+    // A refill sorted by the column reads the ratings before it sorts.
+    WriteAll(folder_ + "f.jpg", RatedPhoto(3));
+    FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column,
+                 g_app.sort_descending);
+    EXPECT_EQ(ListNames(),
+              (std::vector<std::string>{"a.jpg", "f.jpg", "b.jpg", "e.jpg", "c.jpg", "d.jpg"}));
+}
+
+TEST_F(RatingKeysTest, DamagedPacketIsNamedAndThePhotoKept) {
+    FileBytes damaged = RatedPhoto(1);
+    std::string text(damaged.begin(), damaged.end());
+    size_t at = text.find("<rdf:RDF");
+    ASSERT_NE(at, std::string::npos);
+    damaged[at + 1] = 'Q';  // "<Qdf:RDF" no longer matches its end tag
+    WriteAll(folder_ + "a.jpg", damaged);
+    SelectNames({"a.jpg"});
+    PromptAnswers answers;
+    answers.presses = {IDOK};
+    ArmPrompts(&answers);
+    PressListKey('3');
+    DisarmPrompts();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_NE(answers.seen[0].text.find("XMP data is damaged"), std::string::npos)
+        << answers.seen[0].text;
+    EXPECT_NE(answers.seen[0].caption.find("a.jpg"), std::string::npos);
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), damaged);
+    EXPECT_EQ(NamesOnDisk(folder_), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+}
