@@ -9,6 +9,7 @@
 
 #include "base/byte_reader.h"
 #include "base/checked_writer.h"
+#include "base/durable_replace.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "metadata/ifd_walk.h"
@@ -655,6 +656,26 @@ bool RatePhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out, 
         return false;
     }
     return WriteChecked(out, rated.data(), rated.size());
+}
+
+bool RateSidecarFile(const char* path, int rating, RatingRefusal* refusal) {
+    *refusal = RatingRefusal::None;
+    std::vector<uint8_t> bytes;
+    bool opened = false;
+    std::string text;
+    if (ReadWholeFile(path, &bytes, &opened)) {
+        std::string old_text(bytes.begin(), bytes.end());
+        if (!RateXmpPacket(old_text, rating, &text, refusal)) return false;
+        if (text == old_text) return true;
+    } else if (opened) {
+        *refusal = RatingRefusal::NotJpeg;
+        return false;
+    } else if (rating == kNoRating) {
+        return true;  // no sidecar, no rating to take away
+    } else {
+        text = NewRatingPacket(rating, true);
+    }
+    return ReplaceWholeFile(path, text.data(), text.size());
 }
 
 int RatingRefusalTextNumber(RatingRefusal refusal) {

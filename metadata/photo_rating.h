@@ -74,6 +74,12 @@ struct RatingWrite {
 // or FileReadError when the photo cannot be read) and write->refusal.
 bool RatePhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out, void* user);
 
+// Writes the rating into the XMP sidecar at path (UTF-8) that RAW editors
+// read beside a RAW file, creating it (x:xmpmeta with xmp:Rating) when it is
+// missing; through a whole-file replace, so that a failure leaves it as it
+// was. A sidecar that is not well-formed is refused and left alone.
+bool RateSidecarFile(const char* path, int rating, RatingRefusal* refusal);
+
 // The number of the message for a refusal; 0 for None.
 int RatingRefusalTextNumber(RatingRefusal refusal);
 

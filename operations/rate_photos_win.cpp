@@ -8,6 +8,9 @@
 #include "controls/file_list_win.h"
 #include "metadata/photo_rating.h"
 #include "operations/photo_rewrite_win.h"
+#include "rules/batch_names.h"
+#include "rules/pair_files.h"
+#include "rules/rename_plan.h"
 
 namespace {
 
@@ -26,6 +29,23 @@ int FailureTextNumber(const RatingWrite& write, const JpegFile* file,
     return number ? number : ErrorTextNumber(file->error);
 }
 
+// A RAW pair's editor reads the rating from the sidecar beside the RAW file:
+// it gets the same rating, and is made when missing.
+void RateRawSidecar(BatchRun* run, const char* path, int rating) {
+    std::string folder(path, static_cast<size_t>(FileNameOf(path) - path));
+    std::vector<std::string> names;
+    if (!ListFolderNames(folder, &names)) return;
+    PhotoPairs pairs = PairsOf(FileNameOf(path), names);
+    if (pairs.raw.empty()) return;
+    std::string sidecar = folder + pairs.sidecar;
+    RatingRefusal refusal = RatingRefusal::None;
+    if (!RateSidecarFile(sidecar.c_str(), rating, &refusal)) {
+        int number = RatingRefusalTextNumber(refusal);
+        BatchErrorMessage(run, number ? number : ReplaceStepTextNumber(ReplaceStep::Write),
+                          sidecar.c_str());
+    }
+}
+
 void RateStep(BatchRun* run, const char* path, int32_t, void* user) {
     auto* batch = static_cast<RatingBatch*>(user);
     int old_rating = ReadPhotoRating(path);
@@ -41,6 +61,7 @@ void RateStep(BatchRun* run, const char* path, int32_t, void* user) {
     }
     batch->rated->push_back({path, old_rating, batch->rating});
     RefreshFileListRow(run->host->list, path);  // the new size, time and rating
+    if (run->host->pair_files) RateRawSidecar(run, path, batch->rating);
 }
 
 }  // namespace

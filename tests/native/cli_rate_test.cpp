@@ -238,3 +238,36 @@ TEST(CliRate, DamagedPacketIsRefusedAndThePhotoUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliRate, RawPairGetsTheRatingInItsSidecar) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveExiftool()) GTEST_SKIP() << "no exiftool";
+    std::string dir = BuildScratchDir("cli-rate-sidecar");
+    std::string photo = ReadTestFile(corpus + "/cameras/Canon_40D.jpg");
+    WriteTestFile(dir + "/IMG_1.JPG", photo);
+    WriteTestFile(dir + "/IMG_1.CR2", "raw bytes");
+    WriteTestFile(dir + "/IMG_2.jpg", photo);  // no RAW: no sidecar
+    ASSERT_EQ(RunShell(Cli() + " rate --apply 4 " + ShellQuote(dir + "/IMG_1.JPG") + " " +
+                       ShellQuote(dir + "/IMG_2.jpg"))
+                  .status,
+              0);
+    EXPECT_EQ(RunShell("exiftool -s3 -XMP-xmp:Rating " + ShellQuote(dir + "/IMG_1.xmp")).out,
+              "4\n");
+    EXPECT_FALSE(fs::exists(dir + "/IMG_2.xmp"));
+    EXPECT_EQ(ReadTestFile(dir + "/IMG_1.CR2"), "raw bytes");
+    // A sidecar a RAW editor wrote keeps what else it says.
+    ASSERT_EQ(RunShell("exiftool -q -overwrite_original -XMP-dc:Title=Harbour -XMP-xmp:Label=Red " +
+                       ShellQuote(dir + "/IMG_1.xmp"))
+                  .status,
+              0);
+    ASSERT_EQ(RunShell(Cli() + " rate --apply reject " + ShellQuote(dir + "/IMG_1.JPG")).status, 0);
+    EXPECT_EQ(RunShell("exiftool -s3 -XMP-xmp:Rating -XMP-dc:Title -XMP-xmp:Label " +
+                       ShellQuote(dir + "/IMG_1.xmp"))
+                  .out,
+              "-1\nHarbour\nRed\n");
+}
+
+}  // namespace

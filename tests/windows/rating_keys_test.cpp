@@ -148,3 +148,20 @@ TEST_F(RatingKeysTest, DamagedPacketIsNamedAndThePhotoKept) {
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), damaged);
     EXPECT_EQ(NamesOnDisk(folder_), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
 }
+
+TEST_F(RatingKeysTest, RawPairGetsTheRatingInItsSidecar) {
+    WriteAll(folder_ + "c.NEF", {'r', 'a', 'w'});
+    SelectNames({"c.jpg"});
+    ASSERT_TRUE(PressListKey('5'));
+    FileBytes sidecar = ReadAll(folder_ + "c.xmp");
+    EXPECT_EQ(XmpPacketRating(std::string(sidecar.begin(), sidecar.end())), 5);
+    ASSERT_TRUE(PressListKey('X'));
+    sidecar = ReadAll(folder_ + "c.xmp");
+    EXPECT_EQ(XmpPacketRating(std::string(sidecar.begin(), sidecar.end())), kRatingRejected);
+    EXPECT_EQ(ReadAll(folder_ + "c.NEF"), (FileBytes{'r', 'a', 'w'}));
+    // A photo without a RAW pair gets no sidecar.
+    SelectNames({"a.jpg"});
+    ASSERT_TRUE(PressListKey('1'));
+    EXPECT_EQ(NamesOnDisk(folder_),
+              (std::vector<std::string>{"a.jpg", "b.jpg", "c.NEF", "c.jpg", "c.xmp", "d.jpg"}));
+}

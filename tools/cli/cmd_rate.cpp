@@ -1,7 +1,7 @@
 // vistarium-cli rate [--apply] 0-5|reject|none FILE...: each photo's rating
 // before and after, path TAB old TAB new; with --apply the rating is written
 // into the photo's XMP packet (and its Windows rating tags) through the
-// durable rewrite.
+// durable rewrite, and into the XMP sidecar of a RAW pair beside it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,7 +9,10 @@
 
 #include "base/texts.h"
 #include "metadata/photo_rating.h"
+#include "rules/batch_names.h"
 #include "rules/jpeg_rewrite.h"
+#include "rules/pair_files.h"
+#include "rules/rename_plan.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -48,7 +51,24 @@ int RunRate(int argc, char** argv) {
         std::printf("%s\t%s\t%s\n", argv[i], RatingName(old_rating), RatingName(rating));
         if (!apply || old_rating == rating) continue;
         std::fflush(stdout);
-        if (!RateInPlace(argv[i], rating)) status = 1;
+        if (!RateInPlace(argv[i], rating)) {
+            status = 1;
+            continue;
+        }
+        // A RAW pair's editor reads the rating from the sidecar beside it.
+        std::string folder(argv[i], static_cast<size_t>(FileNameOf(argv[i]) - argv[i]));
+        std::vector<std::string> names;
+        PhotoPairs pairs;
+        if (ListFolderNames(folder.empty() ? "." : folder, &names))
+            pairs = PairsOf(FileNameOf(argv[i]), names);
+        RatingRefusal refusal = RatingRefusal::None;
+        if (!pairs.raw.empty() &&
+            !RateSidecarFile((folder + pairs.sidecar).c_str(), rating, &refusal)) {
+            int number = RatingRefusalTextNumber(refusal);
+            std::fprintf(stderr, "vistarium-cli: %s%s: %s\n", folder.c_str(), pairs.sidecar.c_str(),
+                         number ? LoadText(number) : "the sidecar cannot be written");
+            status = 1;
+        }
     }
     return status;
 }
