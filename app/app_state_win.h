@@ -69,6 +69,10 @@ struct AppState {
     char exif_file_name[kPathTextSize] = {};
     char exif_file_photo[kPathTextSize] = {};  // the photo exif_file_name was chosen for
     bool confirm_all_files = true;             // "ConfirmAllFiles": ask before a batch on every file
+    bool confirm_delete = true;  // "ConfirmDelete": ask before photos go to the Recycle Bin
+    bool pair_files = true;      // "Pairs": RAW and sidecar files go with their photos
+    int list_filter = 0;         // "Filter": a ListFilter of the file list
+    char copy_targets[kCopyTargets][kPathTextSize] = {};  // "Target1" to "Target9"
     int export_file_type = 1;  // the export dialog's file type, offered again the next time
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command

@@ -47,6 +47,7 @@
 #include "operations/jpeg_error_report_win.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
+#include "metadata/photo_rating.h"
 
 namespace {
 
@@ -517,6 +518,24 @@ bool OnFileListLabelEdit(AppState* app, const ControlEvent& event, LRESULT* resu
     return true;
 }
 
+// --- going through a folder ----------------------------------------------------
+
+bool OnRateCommand(AppState* app, const ControlEvent& event, LRESULT*) {
+    RateSelection(app, HostOf(app),
+                  event.id == IDC_REJECT ? kRatingRejected : event.id - IDC_RATE_0);
+    return false;
+}
+
+bool OnDeleteCommand(AppState* app, const ControlEvent&, LRESULT*) {
+    DeleteSelectedPhotos(app);
+    return false;
+}
+
+bool OnDeleteRejectedCommand(AppState* app, const ControlEvent&, LRESULT*) {
+    DeleteRejectedPhotos(app);
+    return false;
+}
+
 constexpr ControlMessage kCommand = ControlMessage::Command;
 constexpr ControlMessage kNotify = ControlMessage::Notify;
 
@@ -580,6 +599,8 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_RATE_4, kAnyCode, OnRateCommand},
     {kCommand, IDC_RATE_5, kAnyCode, OnRateCommand},
     {kCommand, IDC_REJECT, kAnyCode, OnRateCommand},
+    {kCommand, IDC_DELETE, kAnyCode, OnDeleteCommand},
+    {kCommand, IDC_DELETE_REJECTED, kAnyCode, OnDeleteRejectedCommand},
 };
 
 }  // namespace
@@ -604,8 +625,9 @@ bool DispatchControlEvent(AppState* app, const ControlEvent& event, LRESULT* res
 BatchHost HostOf(const AppState* app) {
     // A batch never meets a file that the list's date reader holds open.
     WaitForFileListDates(app->file_list);
-    return {app->instance,    app->main_window,     app->file_list,    app->current_folder,
-            app->sort_column, app->sort_descending, app->settings_path, app->confirm_all_files};
+    return {app->instance,       app->main_window,       app->file_list,
+            app->current_folder, app->sort_column,       app->sort_descending,
+            app->settings_path,  app->confirm_all_files, app->pair_files};
 }
 
 void RefreshCurrentFilePanes(AppState* app) {

@@ -131,6 +131,12 @@
 #define IDC_RATE_5 1715
 #define IDC_REJECT 1716
 
+// Image page: delete to the Recycle Bin, copy and move to a folder.
+#define IDC_DELETE 1720
+#define IDC_DELETE_REJECTED 1721
+#define IDC_COPY_TO 1722
+#define IDC_MOVE_TO 1723
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

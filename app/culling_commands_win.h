@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/commands_win.h"
+#include "operations/batch_loop_win.h"
 
 struct AppState;
 
@@ -14,5 +14,14 @@ struct AppState;
 // False for every other message.
 bool TranslateListKey(AppState* app, MSG* message);
 
-// IDC_RATE_0 to IDC_RATE_5 and IDC_REJECT: the selected photos rated.
-bool OnRateCommand(AppState* app, const ControlEvent& event, LRESULT* result);
+// The keys 0 to 5 and X (IDC_RATE_0 to IDC_RATE_5, IDC_REJECT): the
+// selected photos of host's list rated.
+void RateSelection(AppState* app, const BatchHost& host, int rating);
+
+// IDC_DELETE (Del in the list, the Image page's button): the selected photos
+// and their pair files to the Recycle Bin after one question naming the
+// count (unless "ConfirmDelete" is off); then the photo after them is
+// selected and shown. IDC_DELETE_REJECTED: every rejected photo of the
+// folder, after one question listing them.
+void DeleteSelectedPhotos(AppState* app);
+void DeleteRejectedPhotos(AppState* app);

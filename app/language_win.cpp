@@ -80,6 +80,10 @@ const Label kPageLabels[] = {
     {IDC_UPRIGHT_BOX, IDC_UPRIGHT_BOX},  // the box's caption is its help text
     {IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LABEL},
     {IDC_CONFIRM_ALL_FILES_BOX, kTextConfirmAllFilesBox},
+    {IDC_DELETE, kTextDeleteButton},
+    {IDC_DELETE_REJECTED, kTextDeleteRejectedButton},
+    {IDC_COPY_TO, kTextCopyToButton},
+    {IDC_MOVE_TO, kTextMoveToButton},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};

@@ -93,3 +93,18 @@ constexpr int kTextRatingNotJpeg = 1702;
 constexpr int kTextRatingDamagedXmp = 1703;
 constexpr int kTextRatingTooLarge = 1704;
 constexpr int kTextRatingMovesImages = 1705;
+
+// Delete to the Recycle Bin, Copy to and Move to: button captions (their
+// help texts have the buttons' control numbers), confirmations and reports.
+constexpr int kTextDeleteButton = 1706;
+constexpr int kTextDeleteRejectedButton = 1707;
+constexpr int kTextCopyToButton = 1708;
+constexpr int kTextMoveToButton = 1709;
+constexpr int kTextConfirmDelete = 1730;       // "Move %d photos to the Recycle Bin?"
+constexpr int kTextConfirmDeletePairs = 1731;  // "... and their %d pair files ..."
+constexpr int kTextConfirmDeleteRejected =
+    1732;  // "... these %d rejected photos ...", then the names
+constexpr int kTextNoRejected = 1733;
+constexpr int kTextNotRecycled = 1734;  // then the names
+constexpr int kTextMoreNames = 1735;    // "... and %d more"
+constexpr int kTextDeleteCaption = 1736;

@@ -115,8 +115,11 @@ foreach(group ${VISTARIUM_WIN_TEST_GROUPS})
     list(APPEND grouped "${filter}")
 endforeach()
 list(JOIN grouped ":" grouped)
+# Files the tests send to the Recycle Bin go to a trash of the build's own
+# (Wine's Recycle Bin is the desktop's trash under $XDG_DATA_HOME).
 gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${grouped}"
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1)
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1
+                     ENVIRONMENT XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-trash)
 
 file(GLOB REMOVER_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/remover/*.cpp)
 add_executable(remover_tests ${REMOVER_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${REMOVER_RC})

@@ -48,6 +48,13 @@ std::string RatingCellText(int rating) {
     return stars;
 }
 
+bool RatingPassesFilter(int rating, int filter) {
+    if (filter == kFilterRejected) return rating == kRatingRejected;
+    if (filter == kFilterUnrated) return rating == kNoRating || rating == 0;
+    if (filter >= kFilterAtLeast1 && filter <= kFilterFive) return rating >= filter;
+    return true;
+}
+
 int CompareRatings(int a, int b, bool descending) {
     if ((a == kRatingRejected) != (b == kRatingRejected)) return a == kRatingRejected ? 1 : -1;
     int x = a < 0 ? 0 : a;

@@ -28,6 +28,19 @@ int CompareFileListCells(int column, const char* a, const char* b, bool descendi
 // The Rating cell: one star per point ("\u2605"), the "Rejected" text, or
 // empty for no rating and 0.
 std::string RatingCellText(int rating);
+// The filter box above the list, in its order: all photos, rated at least 1
+// to 4 stars, rated 5, rejected, unrated (no rating or 0).
+enum ListFilter : int {
+    kFilterAll = 0,
+    kFilterAtLeast1 = 1,  // 1 to 4: at least that many stars
+    kFilterFive = 5,
+    kFilterRejected = 6,
+    kFilterUnrated = 7,
+};
+constexpr int kListFilterCount = 8;
+// True when a photo with the rating is shown under the filter.
+bool RatingPassesFilter(int rating, int filter);
+
 // The order of two ratings for the list's sort: no rating and 0 before 1 and
 // 1 to 5 upwards, negated when descending; rejected photos after all others
 // in both directions.
