@@ -20,6 +20,7 @@
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
+#include "operations/batch_journal_win.h"
 #include "operations/left_overs_win.h"
 
 namespace {
@@ -153,6 +154,8 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // What an interrupted rewrite left in the current folder is settled
     // first; the file list then shows the folder.
     ClearLeftOvers(state->instance, state->main_window, state->current_folder);
+    // A batch the program did not end is finished or undone before anything else.
+    SettleInterruptedBatch(state->instance, state->main_window, state->settings_path);
     // Copies that earlier versions left in the temporary folder are pointed out, never touched.
     TellOfEarlierSafetyCopies(state->instance, state->main_window);
     ShowCurrentFolder(state);

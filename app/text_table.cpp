@@ -265,6 +265,14 @@ const TextEntry kVistariumTexts[] = {
     {1075, "Unique image ID"},
     {1100, "Copies of photos that an earlier version of Vistarium made while changing them were found in the temporary folder. One of them may be the only good copy of a photo that was being changed when the program stopped. Vistarium has not changed or removed them: look at them before you delete them."},
     {1101, "Files: %1"},
+    {1300, "A batch of renames was interrupted before it ended: %1 of its %2 files have their new names."},
+    {1301, "A batch of file times was interrupted before it ended: %1 of its %2 files have their new times."},
+    {1302, "An undo of the last batch was interrupted before it ended: %1 of its %2 files are restored."},
+    {1303, "Yes finishes the batch; No puts every file back as it was before the batch."},
+    {1304, "The batch cannot start: its journal cannot be written, and without it an interruption could leave files under temporary names."},
+    {1305, "The interrupted batch could not be settled; these files are still under temporary names:"},
+    {1306, "Files of the interrupted batch found under none of their names (moved or removed since):"},
+    {1307, "Interrupted batch"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -527,6 +535,14 @@ const TextEntry kVistariumTexts[] = {
     {5171, "Unikaten ID slike"},
     {5196, "V začasni mapi so kopije fotografij, ki jih je med spreminjanjem naredila prejšnja različica programa Vistarium. Ena od njih je morda edina dobra kopija fotografije, ki se je spreminjala, ko se je program ustavil. Vistarium jih ni spremenil ne odstranil: preglejte jih, preden jih izbrišete."},
     {5197, "Datotek: %1"},
+    {5396, "Paket preimenovanj je bil prekinjen, preden se je končal: %1 od njegovih %2 datotek ima nova imena."},
+    {5397, "Paket časov datotek je bil prekinjen, preden se je končal: %1 od njegovih %2 datotek ima nove čase."},
+    {5398, "Razveljavitev zadnjega paketa je bila prekinjena, preden se je končala: obnovljenih je %1 od %2 datotek."},
+    {5399, "Da paket dokonča; Ne vrne vse datoteke v stanje pred paketom."},
+    {5400, "Paketa ni mogoče začeti: njegovega dnevnika ni mogoče zapisati, brez njega pa bi prekinitev lahko pustila datoteke pod začasnimi imeni."},
+    {5401, "Prekinjenega paketa ni bilo mogoče urediti; te datoteke so še vedno pod začasnimi imeni:"},
+    {5402, "Datoteke prekinjenega paketa, ki niso pod nobenim od svojih imen (premaknjene ali odstranjene):"},
+    {5403, "Prekinjen paket"},
 };
 // clang-format on
 
