@@ -273,6 +273,12 @@ const TextEntry kVistariumTexts[] = {
     {1305, "The interrupted batch could not be settled; these files are still under temporary names:"},
     {1306, "Files of the interrupted batch found under none of their names (moved or removed since):"},
     {1307, "Interrupted batch"},
+    {1700, "Rating"},
+    {1701, "Rejected"},
+    {1702, "The file cannot be read as a JPEG image; its rating was not changed"},
+    {1703, "The photo's XMP data is damaged; its rating was not changed"},
+    {1704, "The rating does not fit in the photo's XMP segment; the photo was not changed"},
+    {1705, "The photo's XMP data stands after the index of its further images; its rating was not changed"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -543,6 +549,12 @@ const TextEntry kVistariumTexts[] = {
     {5401, "Prekinjenega paketa ni bilo mogoče urediti; te datoteke so še vedno pod začasnimi imeni:"},
     {5402, "Datoteke prekinjenega paketa, ki niso pod nobenim od svojih imen (premaknjene ali odstranjene):"},
     {5403, "Prekinjen paket"},
+    {5796, "Ocena"},
+    {5797, "Zavrnjeno"},
+    {5798, "Datoteke ni mogoče prebrati kot sliko JPEG; njena ocena ni bila spremenjena"},
+    {5799, "Podatki XMP fotografije so poškodovani; njena ocena ni bila spremenjena"},
+    {5800, "Ocena ne gre v segment XMP fotografije; fotografija ni bila spremenjena"},
+    {5801, "Podatki XMP fotografije stojijo za kazalom njenih nadaljnjih slik; njena ocena ni bila spremenjena"},
 };
 // clang-format on
 

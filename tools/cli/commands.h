@@ -39,6 +39,7 @@ int RunRecover(int argc, char** argv);      // cmd_rename.cpp
 std::string CliUndoJournalPath();
 std::string CliBatchJournalPath();
 bool RefuseWhileInterrupted();
+int RunRate(int argc, char** argv);         // cmd_rate.cpp
 
 // The path of the running program (UTF-8); the undo journal lies beside it.
 const char* CliProgramPath();
