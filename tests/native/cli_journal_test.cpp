@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "build_scratch.h"
+#include "support/build_scratch.h"
 #include "rules/undo_journal.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
