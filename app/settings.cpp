@@ -1,11 +1,13 @@
 // The keys of "vistarium.ini": their forms, defaults and write order (portable engine).
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/profile_file.h"
+#include "base/texts.h"
 
 namespace {
 
@@ -36,12 +38,27 @@ void WriteFlag(ProfileFile* profile, const char* section, const char* key, bool 
     ProfileWriteString(profile, section, key, on ? "1" : "0");
 }
 
+// The languages the program has texts for; any other offset is English.
+int KnownLanguage(int offset) {
+    offset &= kLanguageMask;
+    return offset == kSlovenian ? kSlovenian : 0;
+}
+
+// The show states the program writes: normal (1) and maximised (3). A hidden,
+// minimised or unknown one would start the program out of sight: normal.
+int UsableShowState(int show_cmd) {
+    return show_cmd == 3 ? 3 : 1;
+}
+
+int Clamp(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+}
 
 }  // namespace
 
 void SettingsSetDefaults(Settings* settings, int default_language, const char* current_dir) {
     *settings = Settings();
-    settings->language = default_language & kLanguageMask;
+    settings->language = KnownLanguage(default_language);
     CopyText(settings->current_dir, kSettingsDirSize, current_dir);
     CopyText(settings->download_dir, kSettingsDirSize, current_dir);
     CopyText(settings->date_format, kSettingsDateFormatSize, "%4y-%2m-%2d");
@@ -57,11 +74,11 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->y = ReadOptional(profile, "Window", "Y");
     settings->width = ReadOptional(profile, "Window", "W");
     settings->height = ReadOptional(profile, "Window", "H");
-    settings->show_cmd = ProfileReadInt(profile, "Window", "ShowCmd", 1);
+    settings->show_cmd = UsableShowState(ProfileReadInt(profile, "Window", "ShowCmd", 1));
     ProfileReadString(profile, "Dir", "CurrentDir", current_dir, settings->current_dir,
                       kSettingsDirSize);
     settings->language =
-        ProfileReadInt(profile, "Window", "Language", default_language) & kLanguageMask;
+        KnownLanguage(ProfileReadInt(profile, "Window", "Language", default_language));
     settings->preview = ReadFlag(profile, "Window", "Preview");
     settings->image_data = ReadFlag(profile, "Window", "ImageData");
     settings->metadata = ReadFlag(profile, "Window", "MetaData");
@@ -82,6 +99,33 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->confirm_all_files = ProfileReadInt(profile, "Window", "ConfirmAllFiles", 1) != 0;
     settings->histogram_x = ReadOptional(profile, "Window", "HistogramX");
     settings->histogram_y = ReadOptional(profile, "Window", "HistogramY");
+}
+
+void SettingsFitWindow(Settings* settings, const SettingsArea& work) {
+    int work_width = work.right - work.left;
+    int work_height = work.bottom - work.top;
+    if (work_width <= 0 || work_height <= 0) return;
+    // Never smaller than usable, never larger than the work area.
+    if (settings->width.present && settings->height.present) {
+        settings->width.value =
+            Clamp(settings->width.value, std::min(kSettingsMinWindowWidth, work_width), work_width);
+        settings->height.value = Clamp(
+            settings->height.value, std::min(kSettingsMinWindowHeight, work_height), work_height);
+    } else {
+        settings->width.present = settings->height.present = false;
+    }
+    if (!settings->x.present || !settings->y.present) {
+        settings->x.present = settings->y.present = false;
+        return;
+    }
+    // The whole window on the work area (a window of the system's size is
+    // kept at least a usable size inside it).
+    int width = settings->width.present ? settings->width.value : kSettingsMinWindowWidth;
+    int height = settings->height.present ? settings->height.value : kSettingsMinWindowHeight;
+    settings->x.value =
+        Clamp(settings->x.value, work.left, std::max(work.left, work.right - width));
+    settings->y.value =
+        Clamp(settings->y.value, work.top, std::max(work.top, work.bottom - height));
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {
