@@ -30,9 +30,13 @@ OptionalInt ReadOptional(const ProfileFile& profile, const char* section, const 
     return result;
 }
 
-bool ReadFlag(const ProfileFile& profile, const char* section, const char* key) {
-    return ProfileReadInt(profile, section, key, 0) != 0;
+bool ReadFlag(const ProfileFile& profile, const char* section, const char* key,
+              bool fallback = false) {
+    return ProfileReadInt(profile, section, key, fallback ? 1 : 0) != 0;
 }
+
+constexpr int kLeastDpi = 48;
+constexpr int kMostDpi = 960;
 
 void WriteFlag(ProfileFile* profile, const char* section, const char* key, bool on) {
     ProfileWriteString(profile, section, key, on ? "1" : "0");
@@ -79,9 +83,9 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
                       kSettingsDirSize);
     settings->language =
         KnownLanguage(ProfileReadInt(profile, "Window", "Language", default_language));
-    settings->preview = ReadFlag(profile, "Window", "Preview");
-    settings->image_data = ReadFlag(profile, "Window", "ImageData");
-    settings->metadata = ReadFlag(profile, "Window", "MetaData");
+    settings->preview = ReadFlag(profile, "Window", "Preview", settings->preview);
+    settings->image_data = ReadFlag(profile, "Window", "ImageData", settings->image_data);
+    settings->metadata = ReadFlag(profile, "Window", "MetaData", settings->metadata);
     settings->histogram = ReadFlag(profile, "Window", "Histogram");
     settings->upright = ProfileReadInt(profile, "Window", "Upright", 1) != 0;
     int edges = ProfileReadInt(profile, "Window", "EdgeBlocks", 0);
@@ -99,18 +103,30 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->confirm_all_files = ProfileReadInt(profile, "Window", "ConfirmAllFiles", 1) != 0;
     settings->histogram_x = ReadOptional(profile, "Window", "HistogramX");
     settings->histogram_y = ReadOptional(profile, "Window", "HistogramY");
+    int dpi = ProfileReadInt(profile, "Window", "Dpi", 96);
+    settings->dpi = dpi >= kLeastDpi && dpi <= kMostDpi ? dpi : 96;
 }
 
-void SettingsFitWindow(Settings* settings, const SettingsArea& work) {
+int ScaleStoredSize(int value, int settings_dpi, int dpi) {
+    if (settings_dpi < kLeastDpi || settings_dpi > kMostDpi || dpi <= 0 || settings_dpi == dpi)
+        return value;
+    return static_cast<int>(static_cast<long long>(value) * dpi / settings_dpi);
+}
+
+void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi) {
     int work_width = work.right - work.left;
     int work_height = work.bottom - work.top;
     if (work_width <= 0 || work_height <= 0) return;
+    // The sizes are kept at the settings' DPI, the place and the area are pixels.
+    int least_width = std::min(ScaleStoredSize(kSettingsMinWindowWidth, 96, dpi), work_width);
+    int least_height = std::min(ScaleStoredSize(kSettingsMinWindowHeight, 96, dpi), work_height);
+    int width = least_width, height = least_height;
     // Never smaller than usable, never larger than the work area.
     if (settings->width.present && settings->height.present) {
-        settings->width.value =
-            Clamp(settings->width.value, std::min(kSettingsMinWindowWidth, work_width), work_width);
-        settings->height.value = Clamp(
-            settings->height.value, std::min(kSettingsMinWindowHeight, work_height), work_height);
+        width = Clamp(ScaleStoredSize(settings->width.value, settings->dpi, dpi), least_width, work_width);
+        height = Clamp(ScaleStoredSize(settings->height.value, settings->dpi, dpi), least_height, work_height);
+        settings->width.value = ScaleStoredSize(width, dpi, settings->dpi);
+        settings->height.value = ScaleStoredSize(height, dpi, settings->dpi);
     } else {
         settings->width.present = settings->height.present = false;
     }
@@ -118,14 +134,10 @@ void SettingsFitWindow(Settings* settings, const SettingsArea& work) {
         settings->x.present = settings->y.present = false;
         return;
     }
-    // The whole window on the work area (a window of the system's size is
-    // kept at least a usable size inside it).
-    int width = settings->width.present ? settings->width.value : kSettingsMinWindowWidth;
-    int height = settings->height.present ? settings->height.value : kSettingsMinWindowHeight;
-    settings->x.value =
-        Clamp(settings->x.value, work.left, std::max(work.left, work.right - width));
-    settings->y.value =
-        Clamp(settings->y.value, work.top, std::max(work.top, work.bottom - height));
+    // The whole window on the work area (one of the system's size is kept
+    // on it at least at the usable size).
+    settings->x.value = Clamp(settings->x.value, work.left, std::max(work.left, work.right - width));
+    settings->y.value = Clamp(settings->y.value, work.top, std::max(work.top, work.bottom - height));
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {
@@ -163,5 +175,6 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "HistogramX", settings.histogram_x.value);
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
     }
+    ProfileWriteInt(&profile, "Window", "Dpi", settings.dpi);
     return ProfileSave(profile, path);
 }
