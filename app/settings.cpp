@@ -123,8 +123,10 @@ void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi) {
     int width = least_width, height = least_height;
     // Never smaller than usable, never larger than the work area.
     if (settings->width.present && settings->height.present) {
-        width = Clamp(ScaleStoredSize(settings->width.value, settings->dpi, dpi), least_width, work_width);
-        height = Clamp(ScaleStoredSize(settings->height.value, settings->dpi, dpi), least_height, work_height);
+        width = Clamp(ScaleStoredSize(settings->width.value, settings->dpi, dpi), least_width,
+                      work_width);
+        height = Clamp(ScaleStoredSize(settings->height.value, settings->dpi, dpi), least_height,
+                       work_height);
         settings->width.value = ScaleStoredSize(width, dpi, settings->dpi);
         settings->height.value = ScaleStoredSize(height, dpi, settings->dpi);
     } else {
@@ -136,8 +138,10 @@ void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi) {
     }
     // The whole window on the work area (one of the system's size is kept
     // on it at least at the usable size).
-    settings->x.value = Clamp(settings->x.value, work.left, std::max(work.left, work.right - width));
-    settings->y.value = Clamp(settings->y.value, work.top, std::max(work.top, work.bottom - height));
+    settings->x.value =
+        Clamp(settings->x.value, work.left, std::max(work.left, work.right - width));
+    settings->y.value =
+        Clamp(settings->y.value, work.top, std::max(work.top, work.bottom - height));
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {
