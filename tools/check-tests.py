@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
-"""Checks the ctest entries of built presets: every entry has a time limit.
+"""Checks the tests' conventions: every ctest entry of the built presets has
+a time limit, and no test skips for a missing tool.
 
-A test without one that hangs holds the whole run until CI gives up, and
-then nothing names it; with one it fails within minutes under its own name.
-Presets without tests (fuzz) are passed over. Prints each fault and exits 1
-when there is one.
+A test without a time limit that hangs holds the whole run until CI gives
+up, and then nothing names it; with one it fails within minutes under its
+own name. Presets without tests (fuzz) are passed over. A test that skips
+when a program it compares with is missing leaves CI green while testing
+nothing: it ends through MISSING_TOOL (tests/support/missing_tool.h), which
+fails under CI=true. Prints each fault and exits 1 when there is one.
 
 Usage: tools/check-tests.py PRESET...
 """
 import json
 import os
+import re
 import subprocess
 import sys
+
+# Programs the tests compare with or drive; a GTEST_SKIP line naming one is a
+# skip for a missing tool.
+TOOLS = re.compile(r"\b(exiftool|djpeg|cjpeg|jpegtran|convert|imagemagick|python3?|chromium|mariadb|"
+                   r"sha256sum|exiv2|html5lib)\b", re.I)
 
 
 def test_presets(root):
@@ -23,6 +32,16 @@ def main():
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
     known = test_presets(root)
     faults = []
+    for folder, _, names in os.walk(os.path.join(root, "tests")):
+        for name in sorted(names):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as source:
+                for number, line in enumerate(source, 1):
+                    if "GTEST_SKIP" in line and TOOLS.search(line):
+                        faults.append(f"{os.path.relpath(path, root)}:{number}: skips for a missing tool "
+                                      "(use MISSING_TOOL)")
     checked = 0
     for preset in sys.argv[1:]:
         if preset not in known:
