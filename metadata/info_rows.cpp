@@ -46,8 +46,8 @@ void AddImageRows(std::vector<InfoRow>* rows, const JpegFile* file) {
 
 }  // namespace
 
-std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata, int language,
-                                   int* error_code, ScanPass scan_pass) {
+std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
+                                   int language, int* error_code) {
     std::vector<InfoRow> rows;
     if (error_code) *error_code = NoError;
     if (!path || !path[0] || (!show_image_data && !show_metadata)) return rows;
@@ -55,7 +55,7 @@ std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool 
     if (!file) return rows;
     int saved_language = LanguageOffset();
     SetLanguageOffset(language);
-    ReadJpegInfo(file, path, show_metadata, scan_pass);
+    ReadJpegInfo(file, path, show_metadata);
     if (error_code) *error_code = file->error;
     if (file->error != NoError) {
         int number = ErrorTextNumber(file->error);
