@@ -23,3 +23,9 @@ struct InfoRow {
 // reads as damaged here as everywhere else.
 std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
                                    int language, int* error_code = nullptr);
+
+// The same rows of a file already read with ReadJpegInfo (its EXIF parsed
+// when show_metadata is set): a caller that reads many files can read them
+// on several threads and make the rows on one.
+std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, bool show_metadata,
+                                    int language);
