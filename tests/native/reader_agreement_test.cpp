@@ -16,18 +16,17 @@
 #include "metadata/photo_transform.h"
 #include "support/info_rows_text.h"
 #include "support/jpeg_bytes.h"
+#include "support/missing_tool.h"
 #include "support/reader_agreement.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
 // A peer the comparison needs: missing, the test skips, and fails under CI.
-#define REQUIRE_TOOL(name)                                                              \
-    do {                                                                                \
-        if (!HaveCommand(name)) {                                                       \
-            const char* ci = std::getenv("CI");                                         \
-            if (ci && std::string(ci) == "true") FAIL() << name << " missing under CI"; \
-            GTEST_SKIP() << name << " missing";                                         \
-        }                                                                               \
+#define REQUIRE_TOOL(name)        \
+    do {                          \
+        if (!HaveCommand(name)) { \
+            MISSING_TOOL(name);   \
+        }                         \
     } while (0)
 
 namespace {
