@@ -1,6 +1,7 @@
 // The keys of "vistarium.ini": their forms, defaults and write order (portable engine).
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "base/profile_file.h"
 #include "rules/file_list_text.h"
+#include "base/texts.h"
 
 namespace {
 
@@ -31,19 +33,39 @@ OptionalInt ReadOptional(const ProfileFile& profile, const char* section, const 
     return result;
 }
 
-bool ReadFlag(const ProfileFile& profile, const char* section, const char* key) {
-    return ProfileReadInt(profile, section, key, 0) != 0;
+bool ReadFlag(const ProfileFile& profile, const char* section, const char* key,
+              bool fallback = false) {
+    return ProfileReadInt(profile, section, key, fallback ? 1 : 0) != 0;
 }
+
+constexpr int kLeastDpi = 48;
+constexpr int kMostDpi = 960;
 
 void WriteFlag(ProfileFile* profile, const char* section, const char* key, bool on) {
     ProfileWriteString(profile, section, key, on ? "1" : "0");
+}
+
+// The languages the program has texts for; any other offset is English.
+int KnownLanguage(int offset) {
+    offset &= kLanguageMask;
+    return offset == kSlovenian ? kSlovenian : 0;
+}
+
+// The show states the program writes: normal (1) and maximised (3). A hidden,
+// minimised or unknown one would start the program out of sight: normal.
+int UsableShowState(int show_cmd) {
+    return show_cmd == 3 ? 3 : 1;
+}
+
+int Clamp(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
 }
 
 }  // namespace
 
 void SettingsSetDefaults(Settings* settings, int default_language, const char* current_dir) {
     *settings = Settings();
-    settings->language = default_language & kLanguageMask;
+    settings->language = KnownLanguage(default_language);
     CopyText(settings->current_dir, kSettingsDirSize, current_dir);
     CopyText(settings->download_dir, kSettingsDirSize, current_dir);
     CopyText(settings->date_format, kSettingsDateFormatSize, "%4y-%2m-%2d");
@@ -59,14 +81,14 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->y = ReadOptional(profile, "Window", "Y");
     settings->width = ReadOptional(profile, "Window", "W");
     settings->height = ReadOptional(profile, "Window", "H");
-    settings->show_cmd = ProfileReadInt(profile, "Window", "ShowCmd", 1);
+    settings->show_cmd = UsableShowState(ProfileReadInt(profile, "Window", "ShowCmd", 1));
     ProfileReadString(profile, "Dir", "CurrentDir", current_dir, settings->current_dir,
                       kSettingsDirSize);
     settings->language =
-        ProfileReadInt(profile, "Window", "Language", default_language) & kLanguageMask;
-    settings->preview = ReadFlag(profile, "Window", "Preview");
-    settings->image_data = ReadFlag(profile, "Window", "ImageData");
-    settings->metadata = ReadFlag(profile, "Window", "MetaData");
+        KnownLanguage(ProfileReadInt(profile, "Window", "Language", default_language));
+    settings->preview = ReadFlag(profile, "Window", "Preview", settings->preview);
+    settings->image_data = ReadFlag(profile, "Window", "ImageData", settings->image_data);
+    settings->metadata = ReadFlag(profile, "Window", "MetaData", settings->metadata);
     settings->histogram = ReadFlag(profile, "Window", "Histogram");
     settings->upright = ProfileReadInt(profile, "Window", "Upright", 1) != 0;
     int edges = ProfileReadInt(profile, "Window", "EdgeBlocks", 0);
@@ -93,6 +115,45 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
         ProfileReadString(profile, "Culling", key.c_str(), "", settings->targets[k],
                           kSettingsDirSize);
     }
+    int dpi = ProfileReadInt(profile, "Window", "Dpi", 96);
+    settings->dpi = dpi >= kLeastDpi && dpi <= kMostDpi ? dpi : 96;
+}
+
+int ScaleStoredSize(int value, int settings_dpi, int dpi) {
+    if (settings_dpi < kLeastDpi || settings_dpi > kMostDpi || dpi <= 0 || settings_dpi == dpi)
+        return value;
+    return static_cast<int>(static_cast<long long>(value) * dpi / settings_dpi);
+}
+
+void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi) {
+    int work_width = work.right - work.left;
+    int work_height = work.bottom - work.top;
+    if (work_width <= 0 || work_height <= 0) return;
+    // The sizes are kept at the settings' DPI, the place and the area are pixels.
+    int least_width = std::min(ScaleStoredSize(kSettingsMinWindowWidth, 96, dpi), work_width);
+    int least_height = std::min(ScaleStoredSize(kSettingsMinWindowHeight, 96, dpi), work_height);
+    int width = least_width, height = least_height;
+    // Never smaller than usable, never larger than the work area.
+    if (settings->width.present && settings->height.present) {
+        width = Clamp(ScaleStoredSize(settings->width.value, settings->dpi, dpi), least_width,
+                      work_width);
+        height = Clamp(ScaleStoredSize(settings->height.value, settings->dpi, dpi), least_height,
+                       work_height);
+        settings->width.value = ScaleStoredSize(width, dpi, settings->dpi);
+        settings->height.value = ScaleStoredSize(height, dpi, settings->dpi);
+    } else {
+        settings->width.present = settings->height.present = false;
+    }
+    if (!settings->x.present || !settings->y.present) {
+        settings->x.present = settings->y.present = false;
+        return;
+    }
+    // The whole window on the work area (one of the system's size is kept
+    // on it at least at the usable size).
+    settings->x.value =
+        Clamp(settings->x.value, work.left, std::max(work.left, work.right - width));
+    settings->y.value =
+        Clamp(settings->y.value, work.top, std::max(work.top, work.bottom - height));
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {
@@ -130,6 +191,7 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "HistogramX", settings.histogram_x.value);
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
     }
+    ProfileWriteInt(&profile, "Window", "Dpi", settings.dpi);
     WriteFlag(&profile, "Culling", "ConfirmDelete", settings.confirm_delete);
     WriteFlag(&profile, "Culling", "Pairs", settings.pair_files);
     ProfileWriteInt(&profile, "Culling", "Filter", settings.list_filter);

@@ -28,9 +28,11 @@ struct Settings {
 
     char current_dir[kSettingsDirSize + 1] = {};  // "Dir"/"CurrentDir"
     int language = 0;                             // 0 English, 4096 Slovenian
-    bool preview = false;
-    bool image_data = false;
-    bool metadata = false;
+    // A first start shows the preview, the image data and the EXIF rows of
+    // a clicked photo; a key absent from the file takes these values too.
+    bool preview = true;
+    bool image_data = true;
+    bool metadata = true;
     bool histogram = false;
     // "Window"/"Upright": the preview shows photos as their EXIF Orientation
     // says, and the rotations turn what is shown. "Window"/"EdgeBlocks": 0
@@ -57,6 +59,10 @@ struct Settings {
     // "Window"/"HistogramX", "HistogramY": the histogram window's last place,
     // absent until it has one.
     OptionalInt histogram_x, histogram_y;
+    // "Window"/"Dpi": the DPI the sizes above were taken at (W, H, the pane
+    // sizes, the column widths; not the positions), 96 when absent. The
+    // window scales them to its own DPI.
+    int dpi = 96;
 
     // "Culling": ask before photos go to the Recycle Bin ("ConfirmDelete",
     // 1), pair files go with their photos ("Pairs", 1), the file list's
@@ -68,14 +74,36 @@ struct Settings {
     char targets[kCopyTargets][kSettingsDirSize + 1] = {};
 };
 
+// A size stored at settings_dpi, at dpi.
+int ScaleStoredSize(int value, int settings_dpi, int dpi);
+
 // The defaults of a missing file: default_language from the user's language,
 // both folders the process's current directory.
 void SettingsSetDefaults(Settings* settings, int default_language, const char* current_dir);
 
 // Reads every key from the file at a UTF-8 path; a missing or unreadable file
-// leaves the defaults. The placement, columns and pane sizes are read as stored.
+// leaves the defaults. A language the program has no texts for reads as
+// English and a show state other than normal or maximised as normal; the
+// placement is fitted to a screen by SettingsFitWindow, the columns and pane
+// sizes are read as stored.
 void SettingsRead(Settings* settings, const char* path, int default_language,
                   const char* current_dir);
+
+// A monitor's work area in pixels.
+struct SettingsArea {
+    int left, top, right, bottom;
+};
+// The smallest main window that is still usable, at 96 DPI.
+constexpr int kSettingsMinWindowWidth = 480;
+constexpr int kSettingsMinWindowHeight = 360;
+
+// Keeps the stored window usable on work, the work area of the monitor
+// nearest to it at dpi: its size between the usable minimum and the work
+// area, the whole window on the work area. Absent values stay absent (the system's
+// default); a position without a size is kept on the area at the minimum.
+// The reader has already made an unknown language English and a hidden or
+// unknown show state normal.
+void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi);
 
 // Writes the keys in their order: the placement only with has_placement, the
 // columns only with has_columns, each pane size only when present. X and Y
