@@ -26,10 +26,7 @@ std::string Cli() {
 }
 
 bool HaveExiftool() {
-    if (HaveCommand("exiftool")) return true;
-    // Under CI a missing oracle fails the run rather than testing nothing.
-    EXPECT_EQ(std::getenv("CI"), nullptr) << "CI=true but exiftool is missing";
-    return false;
+    return HaveCommand("exiftool");
 }
 
 struct XmpPlace {
@@ -245,7 +242,7 @@ namespace {
 TEST(CliRate, RawPairGetsTheRatingInItsSidecar) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveExiftool()) MISSING_TOOL("exiftool");
     std::string dir = BuildScratchDir("cli-rate-sidecar");
     std::string photo = ReadTestFile(corpus + "/cameras/Canon_40D.jpg");
     WriteTestFile(dir + "/IMG_1.JPG", photo);
