@@ -48,6 +48,7 @@
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 #include "metadata/photo_rating.h"
+#include "rules/file_list_text.h"
 
 namespace {
 
@@ -531,6 +532,16 @@ bool OnDeleteCommand(AppState* app, const ControlEvent&, LRESULT*) {
     return false;
 }
 
+// The filter list: the folder listed again with the photos the filter shows.
+bool OnFilterList(AppState* app, const ControlEvent& event, LRESULT*) {
+    LRESULT index = SendDlgItemMessageW(event.window, IDC_FILTER_LIST, CB_GETCURSEL, 0, 0);
+    if (index < 0 || index >= kListFilterCount) return false;
+    app->list_filter = static_cast<int>(index);
+    SetFileListFilter(app->file_list, app->list_filter);
+    FillFileList(app->file_list, app->current_folder, true, app->sort_column, app->sort_descending);
+    return false;
+}
+
 bool OnDeleteRejectedCommand(AppState* app, const ControlEvent&, LRESULT*) {
     DeleteRejectedPhotos(app);
     return false;
@@ -601,6 +612,7 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_REJECT, kAnyCode, OnRateCommand},
     {kCommand, IDC_DELETE, kAnyCode, OnDeleteCommand},
     {kCommand, IDC_DELETE_REJECTED, kAnyCode, OnDeleteRejectedCommand},
+    {kCommand, IDC_FILTER_LIST, CBN_SELCHANGE, OnFilterList},
 };
 
 }  // namespace

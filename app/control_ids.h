@@ -136,6 +136,9 @@
 #define IDC_DELETE_REJECTED 1721
 #define IDC_COPY_TO 1722
 #define IDC_MOVE_TO 1723
+// Image page: the file list's filter by rating.
+#define IDC_FILTER_LIST 1724
+#define IDC_FILTER_LABEL 1725
 
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290

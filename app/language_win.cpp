@@ -84,6 +84,7 @@ const Label kPageLabels[] = {
     {IDC_DELETE_REJECTED, kTextDeleteRejectedButton},
     {IDC_COPY_TO, kTextCopyToButton},
     {IDC_MOVE_TO, kTextMoveToButton},
+    {IDC_FILTER_LABEL, IDC_FILTER_LABEL},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};
@@ -119,6 +120,7 @@ void ApplyLanguage(AppState* app, int offset) {
             if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
         FillEdgeBlocksList(app->page_panel, app->edge_blocks);
+        FillFilterList(app->page_panel, app->list_filter);
     }
     RelayOutForTexts(app);
 }

@@ -287,6 +287,8 @@ const TextEntry kVistariumTexts[] = {
     {1721, "Moves every rejected photo of the folder and its pair files to the Recycle Bin"},
     {1722, "Copies the selected photos and their pair files to a folder (Ctrl+1 to Ctrl+9: the folders of the Settings page)"},
     {1723, "Moves the selected photos and their pair files to a folder (Ctrl+Shift+1 to Ctrl+Shift+9)"},
+    {1724, "Shows only the photos of the folder with this rating; batch commands without a selection work on the photos shown"},
+    {1725, "Show:"},
     {1730, "Move %d photos to the Recycle Bin?"},
     {1731, "Move %d photos and their %d pair files to the Recycle Bin?"},
     {1732, "Move these %d rejected photos and their pair files to the Recycle Bin?"},
@@ -294,6 +296,14 @@ const TextEntry kVistariumTexts[] = {
     {1734, "These photos were not moved to the Recycle Bin and are still there:"},
     {1735, "... and %d more"},
     {1736, "Delete"},
+    {1740, "All photos"},
+    {1741, "★ ≥ 1"},
+    {1742, "★ ≥ 2"},
+    {1743, "★ ≥ 3"},
+    {1744, "★ ≥ 4"},
+    {1745, "★ = 5"},
+    {1746, "Rejected"},
+    {1747, "Unrated"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -578,6 +588,8 @@ const TextEntry kVistariumTexts[] = {
     {5817, "Premakne vse zavrnjene fotografije mape in njihove pare v Koš"},
     {5818, "Kopira izbrane fotografije in njihove pare v mapo (Ctrl+1 do Ctrl+9: mape strani Nastavitve)"},
     {5819, "Premakne izbrane fotografije in njihove pare v mapo (Ctrl+Shift+1 do Ctrl+Shift+9)"},
+    {5820, "Prikaže le fotografije mape s to oceno; paketni ukazi brez izbire delujejo na prikazanih fotografijah"},
+    {5821, "Prikaži:"},
     {5826, "Premaknem %d fotografij v Koš?"},
     {5827, "Premaknem %d fotografij in njihovih %d parov v Koš?"},
     {5828, "Premaknem teh %d zavrnjenih fotografij in njihove pare v Koš?"},
@@ -585,6 +597,14 @@ const TextEntry kVistariumTexts[] = {
     {5830, "Te fotografije niso bile premaknjene v Koš in so še vedno tam:"},
     {5831, "... in še %d"},
     {5832, "Brisanje"},
+    {5836, "Vse fotografije"},
+    {5837, "★ ≥ 1"},
+    {5838, "★ ≥ 2"},
+    {5839, "★ ≥ 3"},
+    {5840, "★ ≥ 4"},
+    {5841, "★ = 5"},
+    {5842, "Zavrnjene"},
+    {5843, "Brez ocene"},
 };
 // clang-format on
 

@@ -118,3 +118,5 @@ constexpr int kTextNoRejected = 1733;
 constexpr int kTextNotRecycled = 1734;  // then the names
 constexpr int kTextMoreNames = 1735;    // "... and %d more"
 constexpr int kTextDeleteCaption = 1736;
+// The filter list's entries, in ListFilter order (rules/file_list_text.h).
+constexpr int kTextFilterAll = 1740;

@@ -70,6 +70,7 @@ struct FollowedName {
 
 struct ListFacts {
     std::vector<RowFacts> rows;
+    int filter = kFilterAll;    // a ListFilter: the photos a fill lists
     std::vector<KeptRow> kept;  // remembered before an operation, used by the next refresh
     bool has_kept = false;
     std::vector<FollowedName> followed;  // by the last refresh
@@ -238,7 +239,8 @@ void SetRatingCell(HWND list, int row, LPARAM value, int rating) {
 
 // The head cells are read while the Date taken or the Rating column shows.
 bool HeadCellsShown(HWND list) {
-    return ListView_GetColumnWidth(list, kDateTakenColumn) > 0 || ListView_GetColumnWidth(list, kRatingColumn) > 0;
+    return ListView_GetColumnWidth(list, kDateTakenColumn) > 0 ||
+           ListView_GetColumnWidth(list, kRatingColumn) > 0;
 }
 
 int RowOfValue(HWND list, DateReader* reader, LPARAM value) {
@@ -579,9 +581,11 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     int n = 0;
     // Date-taken and Rating columns the user narrowed to nothing are not
     // read; sorted by one of them, the cells are read before the sort.
-    bool read_dates = HeadCellsShown(list);
-    bool dates_now =
-        read_dates && (sort_column == kDateTakenColumn || sort_column == kRatingColumn || !reader);
+    // A filter by rating reads every photo's head before its row is listed.
+    bool filtered = facts.filter != kFilterAll;
+    bool read_dates = HeadCellsShown(list) || filtered;
+    bool dates_now = read_dates && (sort_column == kDateTakenColumn ||
+                                    sort_column == kRatingColumn || !reader || filtered);
     std::vector<DateJob> jobs;
     ULONGLONG next_repaint = GetTickCount64() + kRepaintEveryMs;
     struct Pattern {
@@ -597,6 +601,10 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             // "*.jpg" also matches "x.jpgx" through its short name.
             std::string name = WideToUtf8(found.cFileName);
             if (!FileNameHasExtension(name.c_str(), pattern.ext)) continue;
+            char date[32] = "";
+            int rating = kNoRating;
+            if (dates_now) ReadHeadCells(base + found.cFileName, date, &rating);
+            if (filtered && !RatingPassesFilter(rating, facts.filter)) continue;
             if (!InsertFileRow(list, n, found.cFileName, n)) continue;
             FillFileCells(list, n, found);
             RowFacts row_facts;
@@ -621,12 +629,10 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                 }
             }
             facts.rows.push_back(row_facts);
-            char date[32] = "";
-            int rating = kNoRating;
             if (dates_now) {
-                ReadHeadCells(base + found.cFileName, date, &rating);
                 facts.rows.back().rating = rating;
-                if (rating != kNoRating) SetCell(list, n, kRatingColumn, RatingCellText(rating).c_str());
+                if (rating != kNoRating)
+                    SetCell(list, n, kRatingColumn, RatingCellText(rating).c_str());
             } else if (read_dates) {
                 try {
                     jobs.push_back({ItemValue(list, n), base + found.cFileName});
@@ -759,7 +765,8 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
     int column = sort_column < 0 ? 0 : sort_column;
     if (column == kRatingColumn)
         return CompareRatings(FactsOf(list, a) ? FactsOf(list, a)->rating : kNoRating,
-                              FactsOf(list, b) ? FactsOf(list, b)->rating : kNoRating, sort_descending);
+                              FactsOf(list, b) ? FactsOf(list, b)->rating : kNoRating,
+                              sort_descending);
     if (column == kSizeColumn || column == kTimeColumn) {
         int result = CompareFacts(FactsOf(list, a), FactsOf(list, b), column);
         return sort_descending ? -result : result;
@@ -791,7 +798,8 @@ void SortFileList(HWND list, int sort_column, bool sort_descending) {
         if (column == kRatingColumn) {
             const RowFacts* a = FactsOf(list, x.value);
             const RowFacts* b = FactsOf(list, y.value);
-            return CompareRatings(a ? a->rating : kNoRating, b ? b->rating : kNoRating, sort_descending) < 0;
+            return CompareRatings(a ? a->rating : kNoRating, b ? b->rating : kNoRating,
+                                  sort_descending) < 0;
         }
         if (by_value) {
             int result = CompareFacts(FactsOf(list, x.value), FactsOf(list, y.value), column);
@@ -935,4 +943,8 @@ void SetFileListRowRating(HWND list, int row, int rating) {
     WaitForFileListDates(list);
     LPARAM value = ItemValue(list, row);
     if (value >= 0) SetRatingCell(list, row, value, rating);
+}
+
+void SetFileListFilter(HWND list, int filter) {
+    FactsTable()[list].filter = filter >= 0 && filter < kListFilterCount ? filter : kFilterAll;
 }

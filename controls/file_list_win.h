@@ -73,6 +73,10 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
 // the rating a command just wrote into it, shown in its cell; both wait for
 // the head reader first.
 int FileListRowRating(HWND list, int row);
+// The ListFilter of the fills from now on: a filtered fill lists only the
+// photos whose rating passes it (rules/file_list_text.h), reading each
+// photo's rating before its row is listed; kFilterAll lists every photo.
+void SetFileListFilter(HWND list, int filter);
 void SetFileListRowRating(HWND list, int row, int rating);
 // Sorts the rows in the order CompareListItems gives (stable), in n log n.
 void SortFileList(HWND list, int sort_column, bool sort_descending);

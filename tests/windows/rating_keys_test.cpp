@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
+#include "app/control_ids.h"
 #include "app/culling_commands_win.h"
 #include "app/language_win.h"
 #include "controls/file_list_win.h"
@@ -164,4 +165,53 @@ TEST_F(RatingKeysTest, RawPairGetsTheRatingInItsSidecar) {
     ASSERT_TRUE(PressListKey('1'));
     EXPECT_EQ(NamesOnDisk(folder_),
               (std::vector<std::string>{"a.jpg", "b.jpg", "c.NEF", "c.jpg", "c.xmp", "d.jpg"}));
+}
+
+// The filter list of the Image page as the user picks an entry.
+void PickFilter(int filter) {
+    HWND box = GetDlgItem(g_app.page_panel, IDC_FILTER_LIST);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(filter), 0);
+    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_FILTER_LIST, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(box));
+}
+
+TEST_F(RatingKeysTest, FilterShowsTheMatchingPhotosAndBatchesWorkOnThem) {
+    WriteAll(folder_ + "a.jpg", RatedPhoto(5));
+    WriteAll(folder_ + "e.jpg", RatedPhoto(0));
+    const struct {
+        int filter;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {kFilterAll, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}},
+        {kFilterAtLeast1 + 1, {"a.jpg", "b.jpg"}},  // at least two stars
+        {kFilterFive, {"a.jpg"}},
+        {kFilterRejected, {"d.jpg"}},
+        {kFilterUnrated, {"c.jpg", "e.jpg"}},
+    };
+    for (const auto& c : cases) {
+        PickFilter(c.filter);
+        EXPECT_EQ(ListNames(), c.shown) << c.filter;
+    }
+    // A batch without a selection asks for and works on the photos shown.
+    PickFilter(kFilterUnrated);
+    SelectNames({});
+    g_app.confirm_all_files = true;
+    PromptAnswers answers;
+    answers.presses = {IDYES};
+    ArmPrompts(&answers);
+    PressButton(IDC_UPPER_CASE_EXTENSION);
+    DisarmPrompts();
+    ASSERT_FALSE(answers.seen.empty());
+    EXPECT_NE(answers.seen[0].text.find(" 2 "), std::string::npos) << answers.seen[0].text;
+    EXPECT_EQ(NamesOnDisk(folder_),
+              (std::vector<std::string>{"a.jpg", "b.jpg", "c.JPG", "d.jpg", "e.JPG"}));
+    // The filter is kept for the next start.
+    CloseMainWindow();
+    EXPECT_NE(ReadSettingsText().find("Filter=7\r\n"), std::string::npos) << ReadSettingsText();
+    ASSERT_TRUE(StartMainWindow(ReadSettingsText()));
+    snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder_.c_str());
+    ShowCurrentFolder();
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"c.JPG", "e.JPG"}));
+    EXPECT_EQ(SendDlgItemMessageW(g_app.page_panel, IDC_FILTER_LIST, CB_GETCURSEL, 0, 0),
+              kFilterUnrated);
 }
