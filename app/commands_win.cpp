@@ -532,6 +532,18 @@ bool OnDeleteCommand(AppState* app, const ControlEvent&, LRESULT*) {
     return false;
 }
 
+bool OnCopyCommand(AppState* app, const ControlEvent& event, LRESULT*) {
+    bool move =
+        event.id == IDC_MOVE_TO || (event.id >= IDC_MOVE_TARGET_1 && event.id <= IDC_MOVE_TARGET_9);
+    int target = -1;
+    if (event.id >= IDC_COPY_TARGET_1 && event.id <= IDC_COPY_TARGET_9)
+        target = event.id - IDC_COPY_TARGET_1;
+    if (event.id >= IDC_MOVE_TARGET_1 && event.id <= IDC_MOVE_TARGET_9)
+        target = event.id - IDC_MOVE_TARGET_1;
+    CopySelectionTo(app, HostOf(app), target, move);
+    return false;
+}
+
 // The filter list: the folder listed again with the photos the filter shows.
 bool OnFilterList(AppState* app, const ControlEvent& event, LRESULT*) {
     LRESULT index = SendDlgItemMessageW(event.window, IDC_FILTER_LIST, CB_GETCURSEL, 0, 0);
@@ -613,6 +625,26 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_DELETE, kAnyCode, OnDeleteCommand},
     {kCommand, IDC_DELETE_REJECTED, kAnyCode, OnDeleteRejectedCommand},
     {kCommand, IDC_FILTER_LIST, CBN_SELCHANGE, OnFilterList},
+    {kCommand, IDC_COPY_TO, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TO, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_1, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_2, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_3, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_4, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_5, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_6, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_7, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_8, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_9, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_1, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_2, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_3, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_4, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_5, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_6, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_7, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_8, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_9, kAnyCode, OnCopyCommand},
 };
 
 }  // namespace

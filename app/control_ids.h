@@ -136,6 +136,26 @@
 #define IDC_DELETE_REJECTED 1721
 #define IDC_COPY_TO 1722
 #define IDC_MOVE_TO 1723
+// Keys of the file list: Ctrl+1 to Ctrl+9 copy the selected photos to the
+// folders Target1 to Target9, Ctrl+Shift+1 to Ctrl+Shift+9 move them there.
+#define IDC_COPY_TARGET_1 1750
+#define IDC_COPY_TARGET_2 1751
+#define IDC_COPY_TARGET_3 1752
+#define IDC_COPY_TARGET_4 1753
+#define IDC_COPY_TARGET_5 1754
+#define IDC_COPY_TARGET_6 1755
+#define IDC_COPY_TARGET_7 1756
+#define IDC_COPY_TARGET_8 1757
+#define IDC_COPY_TARGET_9 1758
+#define IDC_MOVE_TARGET_1 1760
+#define IDC_MOVE_TARGET_2 1761
+#define IDC_MOVE_TARGET_3 1762
+#define IDC_MOVE_TARGET_4 1763
+#define IDC_MOVE_TARGET_5 1764
+#define IDC_MOVE_TARGET_6 1765
+#define IDC_MOVE_TARGET_7 1766
+#define IDC_MOVE_TARGET_8 1767
+#define IDC_MOVE_TARGET_9 1768
 // Image page: the file list's filter by rating.
 #define IDC_FILTER_LIST 1724
 #define IDC_FILTER_LABEL 1725

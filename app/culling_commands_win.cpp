@@ -15,8 +15,10 @@
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
+#include "operations/copy_photos_win.h"
 #include "operations/rate_photos_win.h"
 #include "operations/recycle_photos_win.h"
+#include "platform/choosers_win.h"
 #include "platform/message_box_win.h"
 #include "rules/batch_names.h"
 
@@ -131,4 +133,30 @@ void DeleteRejectedPhotos(AppState* app) {
                       NameLines(photos)))
         return;
     RecycleAndSelectNext(app, photos, first_row);
+}
+
+void CopySelectionTo(AppState* app, const BatchHost& host, int target, bool move) {
+    std::vector<int> rows = SelectedRows(app->file_list);
+    if (rows.empty()) return;
+    char chosen[kPathTextSize] = "";
+    char* folder = target >= 0 && target < kCopyTargets ? app->copy_targets[target] : chosen;
+    size_t folder_size =
+        target >= 0 && target < kCopyTargets ? sizeof app->copy_targets[target] : sizeof chosen;
+    if (!folder[0] && !BrowseForFolder(app->main_window, folder, folder_size)) return;
+    CopyOutcome outcome = CopySelectedPhotos(&host, folder, move ? CopyMode::Move : CopyMode::Copy);
+    if (move && !outcome.done.empty()) {
+        int count = ListView_GetItemCount(app->file_list);
+        if (count > 0) {
+            int row = rows.front() < count ? rows.front() : count - 1;
+            ListView_SetItemState(app->file_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetItemState(app->file_list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_EnsureVisible(app->file_list, row, FALSE);
+        }
+    }
+    if (!outcome.same.empty()) {
+        std::string text = LoadText(kTextCopySameSkipped) + NameLines(outcome.same);
+        AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(kTextCopyCaption),
+                      MB_OK | MB_ICONINFORMATION);
+    }
 }

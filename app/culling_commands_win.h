@@ -25,3 +25,10 @@ void RateSelection(AppState* app, const BatchHost& host, int rating);
 // folder, after one question listing them.
 void DeleteSelectedPhotos(AppState* app);
 void DeleteRejectedPhotos(AppState* app);
+
+// Ctrl+1 to Ctrl+9 (target 0 to 8) and Ctrl+Shift+1 to Ctrl+Shift+9: the
+// selected photos and their pair files copied or moved to the target's
+// folder, which is asked for (and kept) when it has none yet; target -1 (the
+// "Copy to..." and "Move to..." buttons) asks for a folder each time. After
+// a move the photo after the moved ones is selected.
+void CopySelectionTo(AppState* app, const BatchHost& host, int target, bool move);

@@ -296,6 +296,9 @@ const TextEntry kVistariumTexts[] = {
     {1734, "These photos were not moved to the Recycle Bin and are still there:"},
     {1735, "... and %d more"},
     {1736, "Delete"},
+    {1737, "This photo could not be copied; it is as it was, and nothing of it was left in the target folder"},
+    {1738, "The copy is made and read back, but this file could not be removed from its folder"},
+    {1739, "These photos are in the folder already with the same bytes and were skipped:"},
     {1740, "All photos"},
     {1741, "★ ≥ 1"},
     {1742, "★ ≥ 2"},
@@ -304,6 +307,7 @@ const TextEntry kVistariumTexts[] = {
     {1745, "★ = 5"},
     {1746, "Rejected"},
     {1747, "Unrated"},
+    {1748, "Copy and move"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -597,6 +601,9 @@ const TextEntry kVistariumTexts[] = {
     {5830, "Te fotografije niso bile premaknjene v Koš in so še vedno tam:"},
     {5831, "... in še %d"},
     {5832, "Brisanje"},
+    {5833, "Te fotografije ni bilo mogoče kopirati; ostala je nespremenjena in v ciljni mapi ni ostalo nič od nje"},
+    {5834, "Kopija je narejena in preverjena, te datoteke pa ni bilo mogoče odstraniti iz njene mape"},
+    {5835, "Te fotografije so v mapi že z enakimi bajti in so bile preskočene:"},
     {5836, "Vse fotografije"},
     {5837, "★ ≥ 1"},
     {5838, "★ ≥ 2"},
@@ -605,6 +612,7 @@ const TextEntry kVistariumTexts[] = {
     {5841, "★ = 5"},
     {5842, "Zavrnjene"},
     {5843, "Brez ocene"},
+    {5844, "Kopiranje in premikanje"},
 };
 // clang-format on
 

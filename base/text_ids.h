@@ -118,5 +118,9 @@ constexpr int kTextNoRejected = 1733;
 constexpr int kTextNotRecycled = 1734;  // then the names
 constexpr int kTextMoreNames = 1735;    // "... and %d more"
 constexpr int kTextDeleteCaption = 1736;
+constexpr int kTextCopyFailed = 1737;
+constexpr int kTextSourceNotRemoved = 1738;
+constexpr int kTextCopySameSkipped = 1739;  // then the names
+constexpr int kTextCopyCaption = 1748;
 // The filter list's entries, in ListFilter order (rules/file_list_text.h).
 constexpr int kTextFilterAll = 1740;
