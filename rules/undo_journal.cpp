@@ -7,17 +7,9 @@
 #include <set>
 
 #include "base/checked_writer.h"
-#include "base/durable_replace.h"
+#include "base/safe_write.h"
 #include "base/file_io.h"
 #include "rules/batch_names.h"
-
-#ifdef _WIN32
-#include <sys/stat.h>
-#include <sys/utime.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -225,39 +217,19 @@ UndoOutcome UndoLastBatch(const UndoJournal& journal, const JournalFileSystem& f
 }
 
 bool StatFile(const std::string& path, uint64_t* size, uint64_t* write_time) {
-#ifdef _WIN32
-    struct _stat64 info;
-    if (_wstat64(Utf8ToWide(path.c_str()).c_str(), &info) != 0) return false;
-    if (!(info.st_mode & _S_IFREG)) return false;
-    *size = static_cast<uint64_t>(info.st_size);
-    *write_time = (static_cast<uint64_t>(info.st_mtime) + kUnixEpochSeconds) * kTicksPerSecond;
-#else
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    *size = static_cast<uint64_t>(info.st_size);
-    *write_time = (static_cast<uint64_t>(info.st_mtim.tv_sec) + kUnixEpochSeconds) * kTicksPerSecond +
-                  static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100;
-#endif
+    int64_t seconds = 0;
+    int32_t nanoseconds = 0;
+    if (!RegularFileState(path.c_str(), size, &seconds, &nanoseconds)) return false;
+    *write_time = (static_cast<uint64_t>(seconds) + kUnixEpochSeconds) * kTicksPerSecond +
+                  static_cast<uint64_t>(nanoseconds) / 100;
     return true;
 }
 
 bool SetFileWriteTime(const std::string& path, uint64_t time) {
     if (time < kUnixEpochSeconds * kTicksPerSecond) return false;
     uint64_t since_1970 = time - kUnixEpochSeconds * kTicksPerSecond;
-#ifdef _WIN32
-    struct _stat64 info;
-    std::wstring wide = Utf8ToWide(path.c_str());
-    if (_wstat64(wide.c_str(), &info) != 0) return false;
-    struct __utimbuf64 times = {info.st_atime, static_cast<__time64_t>(since_1970 / kTicksPerSecond)};
-    return _wutime64(wide.c_str(), &times) == 0;
-#else
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(since_1970 / kTicksPerSecond);
-    times[1].tv_nsec = static_cast<long>(since_1970 % kTicksPerSecond) * 100;
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-#endif
+    return SetFileWriteTimeUtf8(path.c_str(), static_cast<int64_t>(since_1970 / kTicksPerSecond),
+                                static_cast<int32_t>(since_1970 % kTicksPerSecond) * 100);
 }
 
 JournalFileSystem DiskJournalFileSystem() {
