@@ -31,6 +31,10 @@ int OpenDescriptorForWriting(const char* path) {
     return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+int OpenDescriptorForAppending(const char* path) {
+    return open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
 long WriteDescriptor(int descriptor, const uint8_t* bytes, size_t count) {
     ssize_t done;
     do {
@@ -73,13 +77,14 @@ bool RenameNoReplace(const char* from, const char* to) {
     return unlink(from) == 0;
 }
 
-bool RegularFileState(const char* path, uint64_t* size, int64_t* write_seconds,
-                      int32_t* write_nanoseconds) {
+bool RegularFileState(const char* path, RegularFile* file) {
     struct stat info;
     if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    *size = static_cast<uint64_t>(info.st_size);
-    *write_seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-    *write_nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+    file->size = static_cast<uint64_t>(info.st_size);
+    file->write_seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+    file->write_nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+    file->id = static_cast<uint64_t>(info.st_ino);
+    file->read_only = !(info.st_mode & S_IWUSR);
     return true;
 }
 
@@ -90,4 +95,9 @@ bool SetFileWriteTimeUtf8(const char* path, int64_t seconds, int32_t nanoseconds
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = nanoseconds;
     return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+bool MakeFileReadOnly(const char* path) {
+    struct stat info;
+    return ::stat(path, &info) == 0 && chmod(path, info.st_mode & ~0222u) == 0;
 }

@@ -56,6 +56,10 @@ int OpenDescriptorForWriting(const char* path) {
                   _S_IREAD | _S_IWRITE);
 }
 
+int OpenDescriptorForAppending(const char* path) {
+    return _wopen(Utf8ToWide(path).c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
+}
+
 long WriteDescriptor(int descriptor, const uint8_t* bytes, size_t count) {
     // The C library's count is an int: pieces stay well below it.
     unsigned piece = count > (1u << 30) ? (1u << 30) : static_cast<unsigned>(count);
@@ -94,14 +98,15 @@ bool RenameNoReplace(const char* from, const char* to) {
     return _wrename(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str()) == 0;
 }
 
-bool RegularFileState(const char* path, uint64_t* size, int64_t* write_seconds,
-                      int32_t* write_nanoseconds) {
+bool RegularFileState(const char* path, RegularFile* file) {
     struct _stat64 info;
     if (_wstat64(Utf8ToWide(path).c_str(), &info) != 0) return false;
     if (!(info.st_mode & _S_IFREG)) return false;
-    *size = static_cast<uint64_t>(info.st_size);
-    *write_seconds = static_cast<int64_t>(info.st_mtime);
-    *write_nanoseconds = 0;  // the C library keeps whole seconds
+    file->size = static_cast<uint64_t>(info.st_size);
+    file->write_seconds = static_cast<int64_t>(info.st_mtime);
+    file->write_nanoseconds = 0;  // the C library keeps whole seconds
+    file->id = 0;                 // and has no file numbers
+    file->read_only = !(info.st_mode & _S_IWRITE);
     return true;
 }
 
@@ -109,6 +114,15 @@ bool SetFileWriteTimeUtf8(const char* path, int64_t seconds, int32_t) {
     struct _stat64 info;
     std::wstring wide = Utf8ToWide(path);
     if (_wstat64(wide.c_str(), &info) != 0) return false;
+    // A read-only file takes no time: it is made writable for the moment.
+    bool read_only = !(info.st_mode & _S_IWRITE);
+    if (read_only) _wchmod(wide.c_str(), _S_IREAD | _S_IWRITE);
     struct __utimbuf64 times = {info.st_atime, static_cast<__time64_t>(seconds)};
-    return _wutime64(wide.c_str(), &times) == 0;
+    bool set = _wutime64(wide.c_str(), &times) == 0;
+    if (read_only) _wchmod(wide.c_str(), _S_IREAD);
+    return set;
+}
+
+bool MakeFileReadOnly(const char* path) {
+    return _wchmod(Utf8ToWide(path).c_str(), _S_IREAD) == 0;
 }
