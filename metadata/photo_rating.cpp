@@ -10,7 +10,7 @@
 
 #include "base/byte_reader.h"
 #include "base/checked_writer.h"
-#include "base/durable_replace.h"
+#include "base/safe_write.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "codec/segment_walk.h"

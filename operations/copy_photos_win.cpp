@@ -8,7 +8,7 @@
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/recycle_photos_win.h"
-#include "operations/verified_copy_win.h"
+#include "base/safe_write.h"
 #include "rules/batch_names.h"
 #include "rules/download_names.h"
 
