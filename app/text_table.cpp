@@ -308,6 +308,7 @@ const TextEntry kVistariumTexts[] = {
     {1746, "Rejected"},
     {1747, "Unrated"},
     {1748, "Copy and move"},
+    {1749, "Another file holds the name a pair file (RAW or sidecar) of a photo would take; the pair would be split"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -613,6 +614,7 @@ const TextEntry kVistariumTexts[] = {
     {5842, "Zavrnjene"},
     {5843, "Brez ocene"},
     {5844, "Kopiranje in premikanje"},
+    {5845, "Drugo datoteko ima ime, ki bi ga dobila datoteka para (RAW ali spremljevalna) fotografije; par bi se razdelil"},
 };
 // clang-format on
 

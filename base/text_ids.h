@@ -122,5 +122,6 @@ constexpr int kTextCopyFailed = 1737;
 constexpr int kTextSourceNotRemoved = 1738;
 constexpr int kTextCopySameSkipped = 1739;  // then the names
 constexpr int kTextCopyCaption = 1748;
+constexpr int kTextPairNameHeld = 1749;
 // The filter list's entries, in ListFilter order (rules/file_list_text.h).
 constexpr int kTextFilterAll = 1740;

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_ids.h"
+#include "base/texts.h"
 #include "rules/batch_names.h"
+#include "rules/pair_files.h"
 #include "rules/batch_recovery.h"
 #include "rules/pattern_dates.h"
 #include "rules/rename_plan.h"
@@ -98,6 +101,13 @@ int RunRename(int argc, char** argv) {
     std::string bad;
     if (!PlanPatternRename(folder, targets, pattern, offset, others, &plan, &bad)) {
         std::fprintf(stderr, "vistarium-cli: the pattern gives a name that cannot be used: \"%s\"\n", bad.c_str());
+        return 1;
+    }
+    // The RAW and sidecar files of each photo take its new name with it.
+    std::string clash;
+    if (!AddPairFilesToPlan(&plan, on_disk, &clash)) {
+        std::fprintf(stderr, "vistarium-cli: %s%s: %s\n", folder.c_str(), clash.c_str(),
+                     LoadText(kTextPairNameHeld));
         return 1;
     }
     for (const PlanEntry& entry : plan.entries)
