@@ -79,6 +79,7 @@ constexpr int kTextBatchJournalNotWritten = 1304;
 constexpr int kTextStillUnderTemporaryNames = 1305;
 constexpr int kTextLostSinceTheBatch = 1306;
 constexpr int kTextInterruptedBatch = 1307;
+constexpr int kTextImportRecordNotWritten = 1308;
 
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
