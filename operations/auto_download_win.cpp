@@ -135,13 +135,52 @@ bool TryImage(const std::string& source, const std::string& folder, const Import
     return false;
 }
 
+// What failed when an image could not be brought in: reading the photo on
+// the card (pulled, held open by another program, a read error), or writing
+// its copy; the file, the step and the system's reason. *caption receives
+// the file's path.
+std::string CopyFailureText(const std::string& source, const std::string& folder, DWORD copy_error,
+                            std::string* caption) {
+    UniqueHandle file(CreateFileW(Utf8ToWide(source.c_str()).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+    DWORD error = GetLastError();
+    char byte = 0;
+    DWORD read = 0;
+    if (file && GetFileType(file.Get()) != FILE_TYPE_DISK)
+        error =
+            ERROR_INVALID_NAME;  // a name the system keeps for a device (CON.JPG): never read from
+    else if (file && !ReadFile(file.Get(), &byte, 1, &read, nullptr))
+        error = GetLastError();
+    else if (file)
+        error = 0;
+    std::string text = LoadText(error != 0 ? kTextCannotReadCardPhoto : kTextCannotWriteCopy);
+    text += '\n';
+    if (error != 0) {
+        *caption = source;
+        text += source;
+        copy_error = error;
+    } else {
+        *caption = folder;
+        text += JoinFolderPath(folder, NameOf(source));
+    }
+    if (copy_error != 0) {
+        text += '\n';
+        text += SystemErrorText(copy_error);
+    }
+    return text;
+}
+
 // Brings one image in, asking Abort, Retry or Ignore when it cannot be copied.
 ImageOutcome DownloadImage(const DownloadTarget& download, const DownloadUi* ui, const std::string& source,
                            const std::string& folder, const ImportRecord& record, FileDigest* digest) {
     for (;;) {
         ImageOutcome outcome = ImageOutcome::Skipped;
+        SetLastError(0);
         if (TryImage(source, folder, record, digest, &outcome)) return outcome;
-        int answer = ui->prompt(ui->user, download.owner, LoadText(kTextCannotWriteFile), source.c_str(),
+        std::string caption;
+        std::string text = CopyFailureText(source, folder, GetLastError(), &caption);
+        int answer = ui->prompt(ui->user, download.owner, text.c_str(), caption.c_str(),
                                 MB_ABORTRETRYIGNORE | MB_ICONERROR);
         if (answer == IDABORT) return ImageOutcome::Abort;
         if (answer != IDRETRY) return ImageOutcome::Skipped;
@@ -185,7 +224,7 @@ bool AppendRecordLine(const std::string& path, const std::string& line, DWORD* e
         DWORD read = 0;
         if (SetFilePointerEx(file, last, nullptr, FILE_BEGIN) && ReadFile(file, &c, 1, &read, nullptr) &&
             read == 1 && c != '\n')
-            text = "\r\n" + text;
+            text = std::string("\r\n") + line;
     }
     LARGE_INTEGER end = {};
     DWORD written = 0;
@@ -297,8 +336,10 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
             long long copied = 0, known = 0;
             size_t count = images.size();
             // Without a record that takes new lines, the same photos would come
-            // again at the card's next arrival: nothing is copied then.
+            // again at the card's next arrival: nothing is copied then. A line
+            // that fails later is said once.
             DWORD record_error = 0;
+            bool record_failed = false;
             if (!AppendRecordLine(record_path, "", &record_error)) {
                 TellRecordNotWritten(download, ui, record_path, record_error);
                 count = 0;
@@ -321,10 +362,12 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
                         if (ReadDateTaken(images[i].c_str(), &taken)) FormatDateTaken(&taken, text, sizeof text);
                         photo.date_taken = text;
                         AddToImportRecord(&record, digest.hash, digest.size);
+                        // Said once (a full disk fails the copies after it too).
                         if (!AppendRecordLine(record_path, FormatImportLine(photo),
-                                              &record_error)) {
+                                              &record_error) &&
+                            !record_failed) {
+                            record_failed = true;
                             TellRecordNotWritten(download, ui, record_path, record_error);
-                            break;
                         }
                     }
                 }

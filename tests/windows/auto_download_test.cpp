@@ -361,8 +361,19 @@ TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesI
                 << name << " differs with " << free_space << " free";
         }
         // Every photo that did not arrive was reported, and only those.
-        for (const std::string& prompt : fake.prompts) EXPECT_EQ(prompt.substr(0, 18), "Cannot write file|") << prompt;
-        EXPECT_EQ(fake.prompts.size(), names.size() - photos_present) << free_space;
+        // (and the import record, once at most, when its line did not fit either).
+        size_t photo_prompts = 0, record_prompts = 0;
+        for (const std::string& prompt : fake.prompts) {
+            bool photo =
+                prompt.rfind("Cannot write the photo's copy in the download folder:\n" + target,
+                             0) == 0;
+            bool record = prompt.rfind("The import record cannot be written", 0) == 0;
+            EXPECT_TRUE(photo || record) << prompt;
+            photo_prompts += photo;
+            record_prompts += record;
+        }
+        EXPECT_LE(record_prompts, 1u);
+        EXPECT_EQ(photo_prompts, names.size() - photos_present) << free_space;
         if (free_space == 0) {
             EXPECT_EQ(photos_present, 0u);
         }
@@ -385,7 +396,16 @@ TEST_F(AutoDownloadTest, APhotoHeldOpenIsCopiedOnRetryAndAbortEndsTheCopy) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     fake.answer = IDABORT;
     Arrive(kR);
-    EXPECT_EQ(fake.prompts, std::vector<std::string>{"Cannot write file|R:\\DCIM\\100CAMERA\\IMG_0001.JPG"});
+    // The step that failed and the file, with the system's reason.
+    ASSERT_EQ(fake.prompts.size(), 1u);
+    EXPECT_EQ(fake.prompts[0].rfind(
+                  "Cannot read the photo on the card (nothing is written to the card):\n"
+                  "R:\\DCIM\\100CAMERA\\IMG_0001.JPG\n",
+                  0),
+              0u)
+        << fake.prompts[0];
+    EXPECT_EQ(fake.prompts[0].substr(fake.prompts[0].rfind('|')),
+              "|R:\\DCIM\\100CAMERA\\IMG_0001.JPG");
     std::vector<std::string> before = FilesIn("S:\\Photos\\2004-12-01");
     EXPECT_EQ(std::count(before.begin(), before.end(), "IMG_0001.JPG"), 0);
     EXPECT_LT(before.size(), expected.size());
@@ -407,7 +427,9 @@ TEST_F(AutoDownloadTest, AnUnreadableFirstPhotoIsAskedAboutAndTheRestArrive) {
     fake.answer = IDIGNORE;
     Arrive(kR);
     CloseHandle(held);
-    EXPECT_EQ(fake.prompts, std::vector<std::string>{"Cannot write file|R:\\FIRST.JPG"});
+    ASSERT_EQ(fake.prompts.size(), 1u);
+    EXPECT_EQ(fake.prompts[0].rfind("Cannot read the photo on the card", 0), 0u) << fake.prompts[0];
+    EXPECT_EQ(fake.prompts[0].substr(fake.prompts[0].rfind('|')), "|R:\\FIRST.JPG");
     std::vector<std::string> rest = expected;
     rest.erase(std::find(rest.begin(), rest.end(), "FIRST.JPG"));
     EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), rest);  // named after its date all the same
