@@ -10,10 +10,10 @@
 #include <new>
 
 #include "base/file_io.h"
+#include "base/safe_write.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/date_taken.h"
-#include "operations/verified_copy_win.h"
 #include "platform/local_time_win.h"
 #include "rules/download_names.h"
 #include "rules/import_record.h"
@@ -199,49 +199,23 @@ std::string ReadRecordText(const std::string& path) {
     return text;
 }
 
-// Appends one line to the record. A line cut short by a full disk is taken
-// back, and a record not ending in a line break gets one first, so that a
-// damaged line never swallows the next. False, with the system's error, when
-// the line is not in the record: the photo would be imported again at the
-// card's next arrival into another dated folder. An empty line only checks
-// that the record can be written.
-bool AppendRecordLine(const std::string& path, const std::string& line, DWORD* error) {
+// Whether the record takes new lines (created when missing); the system's
+// error when not.
+bool RecordWritable(const std::string& path, DWORD* error) {
     UniqueHandle record(CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
-    if (!record) {
-        *error = GetLastError();
-        return false;
-    }
-    if (line.empty()) return true;
-    HANDLE file = record.Get();
-    LARGE_INTEGER size;
-    std::string text = line;
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-        LARGE_INTEGER last = {};
-        last.QuadPart = size.QuadPart - 1;
-        char c = 0;
-        DWORD read = 0;
-        if (SetFilePointerEx(file, last, nullptr, FILE_BEGIN) && ReadFile(file, &c, 1, &read, nullptr) &&
-            read == 1 && c != '\n')
-            text = std::string("\r\n") + line;
-    }
-    LARGE_INTEGER end = {};
-    DWORD written = 0;
-    bool ok = GetFileSizeEx(file, &size) && SetFilePointerEx(file, end, nullptr, FILE_END) &&
-              WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    // A short count is a full disk, which Wine reports as success.
-    *error = ok && written != text.size() ? ERROR_DISK_FULL : GetLastError();
-    ok = ok && written == text.size() && FlushFileBuffers(file);
-    if (!ok && SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-    return ok;
+                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    *error = record ? 0 : GetLastError();
+    return static_cast<bool>(record);
 }
 
 // The record cannot be written: said once, with its path and the system's reason.
-void TellRecordNotWritten(const DownloadTarget& download, const DownloadUi* ui,
-                          const std::string& path, DWORD error) {
-    std::string text = std::string(LoadText(kTextImportRecordNotWritten)) + "\n\n" + path + "\n" +
-                       SystemErrorText(error);
+void TellRecordNotWritten(const DownloadTarget& download, const DownloadUi* ui, const std::string& path,
+                          DWORD error) {
+    std::string text = std::string(LoadText(kTextImportRecordNotWritten)) + "\n\n" + path;
+    if (error != 0) {
+        text += '\n';
+        text += SystemErrorText(error);
+    }
     ui->prompt(ui->user, download.owner, text.c_str(), path.c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -340,7 +314,7 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
             // that fails later is said once.
             DWORD record_error = 0;
             bool record_failed = false;
-            if (!AppendRecordLine(record_path, "", &record_error)) {
+            if (!RecordWritable(record_path, &record_error)) {
                 TellRecordNotWritten(download, ui, record_path, record_error);
                 count = 0;
             }
@@ -362,12 +336,12 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
                         if (ReadDateTaken(images[i].c_str(), &taken)) FormatDateTaken(&taken, text, sizeof text);
                         photo.date_taken = text;
                         AddToImportRecord(&record, digest.hash, digest.size);
-                        // Said once (a full disk fails the copies after it too).
-                        if (!AppendRecordLine(record_path, FormatImportLine(photo),
-                                              &record_error) &&
-                            !record_failed) {
+                        // A line the disk cut short is taken back and said
+                        // once (a full disk fails the copies after it too).
+                        SetLastError(0);
+                        if (!AppendLineChecked(record_path, FormatImportLine(photo)) && !record_failed) {
                             record_failed = true;
-                            TellRecordNotWritten(download, ui, record_path, record_error);
+                            TellRecordNotWritten(download, ui, record_path, GetLastError());
                         }
                     }
                 }
