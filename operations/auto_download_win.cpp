@@ -100,9 +100,6 @@ struct SourceDigest {
     bool Get() { return known || (known = DigestFile(source, &digest)); }
 };
 
-// One attempt at one image: its bytes looked up in the record, then the first
-// name of "NAME", "NAME (2)", ... that is free or already holds these bytes.
-// False when the image could not be read or copied.
 // The pair files (RAW, sidecar) of source on the card, and the paths they
 // take beside the photo's copy named name in folder.
 std::vector<std::pair<std::string, std::string>> PairTargets(const std::string& source,
@@ -128,6 +125,9 @@ bool CopyPairs(const std::vector<std::pair<std::string, std::string>>& pairs,
     return true;
 }
 
+// One attempt at one image: its bytes looked up in the record, then the first
+// name of "NAME", "NAME (2)", ... that is free or already holds these bytes.
+// False when the image could not be read or copied.
 bool TryImage(const std::string& source, const std::string& folder, const ImportRecord& record,
               bool pair_files, FileDigest* digest, ImageOutcome* outcome) {
     uint64_t size = 0;
