@@ -7,6 +7,7 @@
 #include "codec/jpeg_file.h"
 #include "controls/file_list_win.h"
 #include "metadata/photo_rating.h"
+#include "operations/batch_journal_win.h"
 #include "operations/photo_rewrite_win.h"
 #include "rules/batch_names.h"
 #include "rules/pair_files.h"
@@ -14,9 +15,12 @@
 
 namespace {
 
+// A rating batch, journaled whole before the first photo is rewritten.
 struct RatingBatch {
     int rating;
     std::vector<RatedPhoto>* rated;
+    HostBatch batch;
+    std::vector<int> entry_of;  // target index -> journal entry, -1: already rated so
 };
 
 // The reason a photo was not rated: the refusal, the file's own error, or
@@ -46,19 +50,23 @@ void RateRawSidecar(BatchRun* run, const char* path, int rating) {
     }
 }
 
-void RateStep(BatchRun* run, const char* path, int32_t, void* user) {
+void RateStep(BatchRun* run, const char* path, int32_t index, void* user) {
     auto* batch = static_cast<RatingBatch*>(user);
-    int old_rating = ReadPhotoRating(path);
-    if (old_rating == batch->rating) return;
+    int entry = batch->entry_of[static_cast<size_t>(index)];
+    if (entry < 0) return;
+    int old_rating = batch->batch.journal.ratings[static_cast<size_t>(entry)].old_rating;
     JpegFilePtr file = MakeJpegFile();
-    if (!file) return;
     RatingWrite write = {batch->rating};
     DurableReplace replace;
-    if (!RewritePhoto(file.get(), path, RatePhotoInto, &write, &replace)) {
-        int number = FailureTextNumber(write, file.get(), replace);
+    // Still the photo of the plan: one rated by another program since is left alone.
+    if (!file || ReadPhotoRating(path) != old_rating ||
+        !RewritePhoto(file.get(), path, RatePhotoInto, &write, &replace)) {
+        NoteHostStep(&batch->batch, static_cast<size_t>(entry), false);
+        int number = file ? FailureTextNumber(write, file.get(), replace) : 0;
         if (number != 0) BatchErrorMessage(run, number, path);
         return;
     }
+    NoteHostStep(&batch->batch, static_cast<size_t>(entry), true);
     batch->rated->push_back({path, old_rating, batch->rating});
     RefreshFileListRow(run->host->list, path);  // the new size, time and rating
     if (run->host->pair_files) RateRawSidecar(run, path, batch->rating);
@@ -71,8 +79,21 @@ bool RateSelectedPhotos(const BatchHost* host, int rating, std::vector<RatedPhot
     if (!host->list || SendMessageW(host->list, LVM_GETSELECTEDCOUNT, 0, 0) <= 0) return false;
     TargetFiles targets = {};
     if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
-    RatingBatch batch = {rating, rated};
-    RunBatchLoop(host, &targets, 1, RateStep, &batch);
+    RatingBatch batch = {rating, rated, {}, {}};
+    batch.batch.journal.kind = JournalKind::Ratings;
+    batch.entry_of.assign(static_cast<size_t>(targets.count), -1);
+    for (int32_t i = 0; i < targets.count; ++i) {
+        if (!targets.paths[i]) continue;
+        int old_rating = ReadPhotoRating(targets.paths[i]);
+        if (old_rating == rating) continue;
+        batch.entry_of[static_cast<size_t>(i)] =
+            static_cast<int>(batch.batch.journal.ratings.size());
+        batch.batch.journal.ratings.push_back({targets.paths[i], old_rating, rating});
+    }
+    if (!batch.batch.journal.ratings.empty() && BeginHostBatch(host, &batch.batch)) {
+        RunBatchLoop(host, &targets, 1, RateStep, &batch);
+        EndHostBatch(host, &batch.batch, false);
+    }
     ReleaseTargetFiles(&targets);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/build_scratch.h"
+#include "metadata/photo_rating.h"
 #include "metadata/xmp_container.h"
 #include "support/exiftool_json.h"
 #include "support/missing_tool.h"
@@ -266,6 +267,37 @@ TEST(CliRate, RawPairGetsTheRatingInItsSidecar) {
                        ShellQuote(dir + "/IMG_1.xmp"))
                   .out,
               "-1\nHarbour\nRed\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A rating batch is journaled like a rename: undo gives every photo its old
+// rating back, except one rated again since, which is left alone and named.
+TEST(CliRate, UndoGivesTheOldRatingsBack) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = BuildScratchDir("cli-rate-undo");
+    std::string a = dir + "/a.jpg", b = dir + "/b.jpg", c = dir + "/c.jpg";
+    WriteTestFile(a, ReadTestFile(corpus + "/cameras/Canon_40D.jpg"));
+    WriteTestFile(b, ReadTestFile(corpus + "/xmp/BlueSquare.jpg"));
+    WriteTestFile(c, ReadTestFile(corpus + "/xmp/BlueSquare.jpg"));
+    ASSERT_EQ(RunShell(Cli() + " rate --apply 2 " + ShellQuote(b), ErrorOutput::Dropped).status, 0);
+    std::string files = ShellQuote(a) + " " + ShellQuote(b) + " " + ShellQuote(c);
+    ASSERT_EQ(RunShell(Cli() + " rate --apply reject " + files, ErrorOutput::Dropped).status, 0);
+    // c is rated again by another program after the batch.
+    std::string bytes = ReadTestFile(c);
+    std::vector<uint8_t> photo(bytes.begin(), bytes.end()), rated;
+    RatingRefusal refusal = RatingRefusal::None;
+    ASSERT_TRUE(RatePhotoBytes(photo, 5, &rated, &refusal));
+    WriteTestFile(c, std::string(rated.begin(), rated.end()));
+    ShellRun undo = RunShell(Cli() + " undo", ErrorOutput::Dropped);
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_NE(undo.out.find("2 restored"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find(c), std::string::npos) << undo.out;
+    ShellRun plan = RunShell(Cli() + " rate 0 " + files);
+    EXPECT_EQ(plan.out, a + "\tnone\t0\n" + b + "\t2\t0\n" + c + "\t5\t0\n");
 }
 
 }  // namespace

@@ -215,3 +215,23 @@ TEST_F(RatingKeysTest, FilterShowsTheMatchingPhotosAndBatchesWorkOnThem) {
     EXPECT_EQ(SendDlgItemMessageW(g_app.page_panel, IDC_FILTER_LIST, CB_GETCURSEL, 0, 0),
               kFilterUnrated);
 }
+
+// A rating batch is journaled as a rename is: "Undo last batch" gives the
+// photos their old ratings, and the column follows.
+TEST_F(RatingKeysTest, UndoLastBatchGivesTheOldRatingsBack) {
+    SelectNames({"a.jpg", "b.jpg"});
+    ASSERT_TRUE(PressListKey('4'));
+    ASSERT_EQ(ReadPhotoRating((folder_ + "b.jpg").c_str()), 4);
+    PromptAnswers answers;
+    answers.presses = {IDOK};
+    ArmPrompts(&answers);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_UNDO_NAME_PAGE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_UNDO_NAME_PAGE)));
+    PumpPostedMessages();
+    DisarmPrompts();
+    EXPECT_EQ(ReadPhotoRating((folder_ + "a.jpg").c_str()), kNoRating);
+    EXPECT_EQ(ReadPhotoRating((folder_ + "b.jpg").c_str()), 2);
+    WaitForFileListDates(g_app.file_list);
+    EXPECT_EQ(Column(kRatingColumn)[0], "");
+    EXPECT_EQ(Column(kRatingColumn)[1], kStar + kStar);
+}

@@ -197,8 +197,10 @@ int RunRecover(int argc, char** argv) {
         RecoveryOutcome survey = SurveyBatch(pending, fs);
         std::printf("interrupted %s%s: %zu files, %zu done, %zu not yet, %zu elsewhere\n",
                     pending.undo ? "undo of " : "",
-                    pending.kind == JournalKind::Renames ? "renames" : "file times", survey.files,
-                    survey.changed, survey.put_back,
+                    pending.kind == JournalKind::Renames   ? "renames"
+                    : pending.kind == JournalKind::Ratings ? "ratings"
+                                                           : "file times",
+                    survey.files, survey.changed, survey.put_back,
                     survey.files - survey.changed - survey.put_back);
         std::printf(
             "finish it with \"vistarium-cli recover --finish\" or put every file back with "
