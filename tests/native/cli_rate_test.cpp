@@ -22,8 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A copy of the command line in a folder of the test's own: the journals of
+// its rating batches lie beside it, out of the way of every other test.
 std::string Cli() {
-    return VISTARIUM_CLI;
+    static std::string cli;
+    if (cli.empty()) {
+        std::string dir =
+            BuildScratchDir(std::string("cli-rate-program-") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::copy_file(VISTARIUM_CLI, dir + "/vistarium-cli");
+        cli = ShellQuote(dir + "/vistarium-cli");
+    }
+    return cli;
 }
 
 bool HaveExiftool() {

@@ -16,6 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A copy of the command line in a folder of the test's own: its journals lie
+// beside it, out of the way of every other test.
+std::string Cli(const std::string& name) {
+    std::string dir = BuildScratchDir("cli-rename-pairs-program-" + name);
+    fs::copy_file(VISTARIUM_CLI, dir + "/vistarium-cli");
+    return ShellQuote(dir + "/vistarium-cli");
+}
+
 std::set<std::string> Names(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -33,7 +41,8 @@ TEST(CliRenamePairs, PairsFollowTheirPhotoAndComeBackWithTheUndo) {
     WriteTestFile(dir + "/IMG_2.jpg", ReadTestFile(corpus + "/cameras/Nikon_D70.jpg"));
     WriteTestFile(dir + "/IMG_2.NEF", "raw two");
     std::string files = ShellQuote(dir + "/IMG_1.JPG") + " " + ShellQuote(dir + "/IMG_2.jpg");
-    std::string cli = std::string(VISTARIUM_CLI) + " rename --apply 'shot-%n' " + files;
+    std::string program = Cli("follow");
+    std::string cli = program + " rename --apply 'shot-%n' " + files;
     ShellRun run = RunShell(cli, ErrorOutput::Dropped);
     ASSERT_EQ(run.status, 0) << run.out;
     // The counter follows the dates: the Nikon photo is the older one.
@@ -42,7 +51,7 @@ TEST(CliRenamePairs, PairsFollowTheirPhotoAndComeBackWithTheUndo) {
     EXPECT_EQ(ReadTestFile(dir + "/shot-002.CR2"), "raw one");
     EXPECT_NE(run.out.find(dir + "/IMG_1.CR2\t" + dir + "/shot-002.CR2\n"), std::string::npos)
         << run.out;
-    ASSERT_EQ(RunShell(std::string(VISTARIUM_CLI) + " undo", ErrorOutput::Dropped).status, 0);
+    ASSERT_EQ(RunShell(program + " undo", ErrorOutput::Dropped).status, 0);
     EXPECT_EQ(Names(dir), (std::set<std::string>{"IMG_1.CR2", "IMG_1.JPG", "IMG_2.NEF", "IMG_2.jpg",
                                                  "img_1.xmp"}));
 }
@@ -54,7 +63,7 @@ TEST(CliRenamePairs, AClashOnlyOnTheRawNameRenamesNothing) {
     WriteTestFile(dir + "/IMG_1.jpg", ReadTestFile(corpus + "/cameras/Canon_40D.jpg"));
     WriteTestFile(dir + "/IMG_1.CR2", "raw");
     WriteTestFile(dir + "/shot-001.cr2", "an orphan RAW of another photo");
-    ShellRun run = RunShell(std::string(VISTARIUM_CLI) + " rename --apply 'shot-%n' " +
+    ShellRun run = RunShell(Cli("clash") + " rename --apply 'shot-%n' " +
                             ShellQuote(dir + "/IMG_1.jpg") + " 2>&1");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("shot-001.CR2: Another file holds the name a pair file"),
