@@ -84,3 +84,14 @@ constexpr int kTextNoProgramForFile = 824;
 // start-up message says of them, and "Files: %1".
 constexpr int kTextEarlierSafetyCopies = 1100;
 constexpr int kTextEarlierSafetyCopyCount = 1101;
+
+// The GPS rows' names are 1800 and on (metadata/gps_rows.h); the words of
+// their values and of the readable value texts.
+constexpr int kTextNorth = 1820;  // then south (1821), east (1822), west (1823): one letter
+constexpr int kTextAboveSeaLevel = 1824;
+constexpr int kTextBelowSeaLevel = 1825;
+constexpr int kTextTrueNorth = 1826;
+constexpr int kTextMagneticNorth = 1827;
+constexpr int kTextKilometresPerHour = 1828;  // then miles per hour (1829) and knots (1830)
+constexpr int kTextValueBytes = 1831;         // "(%1 bytes)"
+constexpr int kTextFocalLength35 = 1832;      // "35 mm equivalent: %1"

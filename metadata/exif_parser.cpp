@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "metadata/gps_rows.h"
+#include "metadata/readable_value.h"
 #include "metadata/value_text.h"
 
 const uint16_t kExifTags[kExifTagCount] = {
@@ -24,6 +26,10 @@ const uint16_t kExifTags[kExifTagCount] = {
 namespace {
 
 constexpr uint16_t kExifPointerTag = 0x8769;
+constexpr uint16_t kGpsPointerTag = 0x8825;
+// Not in the catalogue: its value joins the focal length's readable text.
+constexpr uint16_t kFocalLength35Tag = 0xA405;
+constexpr int kFocalLengthIndex = 44;
 constexpr size_t kMaxSegmentBytes = 65533;
 // The value texts of one block stop growing past this many bytes. A real
 // block gives far less (a 64 KB maker note is about 256 KB of text), but
@@ -57,17 +63,20 @@ bool AppendExifEntry(JpegFile* file, int tag_index, char* text) {
     }
     grown[count].tag_index = static_cast<uint8_t>(tag_index);
     grown[count].text = text;
+    grown[count].data = nullptr;
+    grown[count].data_size = 0;
     file->exif_entries = grown;
     file->exif_entry_count += 1;
     return true;
 }
 
-bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t tiff_size, bool little_endian,
-                   size_t entry_offset) {
+bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t tiff_size,
+                   bool little_endian, size_t entry_offset, ExifTexts texts) {
     ByteReader reader = {tiff, tiff_size, little_endian};
     uint16_t type = 0;
     uint32_t count = 0;
-    if (!Read16At(&reader, entry_offset + 2, &type) || !Read32At(&reader, entry_offset + 4, &count)) return true;
+    if (!Read16At(&reader, entry_offset + 2, &type) || !Read32At(&reader, entry_offset + 4, &count))
+        return true;
     uint64_t element_size = static_cast<uint64_t>(ExifElementSize(type));
     uint64_t total = element_size * count;  // at most 8 * (2^32 - 1): no overflow in 64 bits
     if (total == 0) return true;
@@ -96,13 +105,69 @@ bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t ti
         }
     }
     bytes[total] = 0;
-    char* text = FormatExifValue(tag_index, type, count, bytes, static_cast<size_t>(total));
-    std::free(bytes);
-    if (!text) return true;
-    return AppendExifEntry(file, tag_index, text);
+    char* text = nullptr;
+    bool as_size = false;
+    if (texts == ExifTexts::Readable) {
+        bool empty = false;
+        text = FormatReadableExifValue(tag_index, type, count, bytes, static_cast<size_t>(total),
+                                       little_endian, &as_size, &empty);
+        if (empty) {
+            std::free(bytes);
+            return true;
+        }
+    }
+    if (!text) text = FormatExifValue(tag_index, type, count, bytes, static_cast<size_t>(total));
+    if (!text) {
+        std::free(bytes);
+        return true;
+    }
+    if (!AppendExifEntry(file, tag_index, text)) {
+        std::free(bytes);
+        return false;
+    }
+    if (as_size) {
+        // The data display shows these bytes on a double click of the row.
+        ExifEntry& entry = file->exif_entries[file->exif_entry_count - 1];
+        entry.data = bytes;
+        entry.data_size = static_cast<uint32_t>(total);
+    } else {
+        std::free(bytes);
+    }
+    return true;
 }
 
+namespace {
+
+// The focal length's readable text with the 35 mm equivalent the Exif
+// sub-directory states (a SHORT of millimetres; 0 means unknown).
+void JoinFocalLength35(JpegFile* file, const ByteReader* reader, uint64_t entry) {
+    uint16_t type = 0, millimetres = 0;
+    uint32_t count = 0;
+    if (!Read16At(reader, entry + 2, &type) || !Read32At(reader, entry + 4, &count)) return;
+    if (type != ExifShort || count != 1 || !Read16At(reader, entry + 8, &millimetres) ||
+        millimetres == 0)
+        return;
+    for (int32_t i = 0; i < file->exif_entry_count; ++i) {
+        ExifEntry& focal = file->exif_entries[i];
+        if (focal.tag_index != kFocalLengthIndex) continue;
+        char* joined = AppendFocalLength35(focal.text, millimetres);
+        if (!joined) return;
+        std::free(focal.text);
+        focal.text = joined;
+    }
+}
+
+}  // namespace
+
 bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size) {
+    return ParseExifDataWith(file, block, size, ExifTexts::Original);
+}
+
+bool ParseReadableExifData(JpegFile* file, const uint8_t* block, size_t size) {
+    return ParseExifDataWith(file, block, size, ExifTexts::Readable);
+}
+
+bool ParseExifDataWith(JpegFile* file, const uint8_t* block, size_t size, ExifTexts texts) {
     // Two pad bytes after "Exif", then the 8-byte TIFF header at the base.
     if (size < 10) {
         file->error = FileReadError;
@@ -129,32 +194,51 @@ bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size) {
     uint32_t first_directory = 0;
     Read32At(&reader, 4, &first_directory);
 
-    // The 0th directory, then at most the Exif sub-directory it points to.
-    uint32_t directory = first_directory;
+    // The 0th directory, then the Exif sub-directory it points to, then
+    // the GPS directory; none is entered twice.
+    uint32_t directories[3] = {first_directory, 0, 0};
+    GpsEntries gps;
+    ClearGpsEntries(&gps);
+    uint64_t focal_length_35 = 0;
     size_t text_bytes = 0;
-    for (int pass = 0; pass < 2 && directory > 0; ++pass) {
-        uint32_t next = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        uint32_t directory = directories[pass];
+        if (directory == 0) continue;
+        bool again = false;
+        for (int earlier = 0; earlier < pass; ++earlier)
+            again = again || directories[earlier] == directory;
+        if (again) continue;
         uint16_t entries = 0;
-        if (!Read16At(&reader, directory, &entries)) break;  // directory outside the segment
+        if (!Read16At(&reader, directory, &entries)) continue;  // directory outside the segment
         for (uint32_t i = 0; i < entries; ++i) {
             uint64_t entry = uint64_t(directory) + 2 + 12 * uint64_t(i);
-            if (!ByteRangeInside(&reader, entry, 12)) break;  // the rest of the directory is missing
+            if (!ByteRangeInside(&reader, entry, 12))
+                break;  // the rest of the directory is missing
             uint16_t tag = 0;
             Read16At(&reader, entry, &tag);
-            if (tag == kExifPointerTag && pass == 0) {
-                Read32At(&reader, entry + 8, &next);
+            if (pass == 2) {
+                NoteGpsEntry(&gps, tag, entry);
                 continue;
             }
+            if (pass == 0 && (tag == kExifPointerTag || tag == kGpsPointerTag)) {
+                Read32At(&reader, entry + 8, &directories[tag == kExifPointerTag ? 1 : 2]);
+                continue;
+            }
+            if (pass == 1 && tag == kFocalLength35Tag && focal_length_35 == 0)
+                focal_length_35 = entry;
             int index = ExifTagIndex(tag);
             if (index < 0) continue;
             int32_t before = file->exif_entry_count;
-            ReadExifValue(file, index, tiff, tiff_size, little_endian, static_cast<size_t>(entry));
-            if (file->exif_entry_count > before) text_bytes += std::strlen(file->exif_entries[before].text);
+            ReadExifValue(file, index, tiff, tiff_size, little_endian, static_cast<size_t>(entry),
+                          texts);
+            if (file->exif_entry_count > before)
+                text_bytes += std::strlen(file->exif_entries[before].text);
             if (text_bytes > kMaxBlockTextBytes) return true;
         }
-        // A sub-directory pointing back at the 0th directory is not read twice.
-        directory = next == first_directory ? 0 : next;
     }
+    if (texts == ExifTexts::Readable && focal_length_35 != 0)
+        JoinFocalLength35(file, &reader, focal_length_35);
+    AppendGpsRows(file, &reader, gps);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "base/texts.h"
 #include "metadata/exif_parser.h"
 #include "codec/jpeg_file.h"
+#include "metadata/gps_rows.h"
 #include "metadata/value_text.h"
 
 namespace {
@@ -46,16 +47,18 @@ void AddImageRows(std::vector<InfoRow>* rows, const JpegFile* file) {
 
 }  // namespace
 
-std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata, int language,
-                                   int* error_code, ScanPass scan_pass) {
+std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
+                                   int language, int* error_code, ScanPass scan_pass,
+                                   ExifTexts texts, GpsFix* gps) {
     std::vector<InfoRow> rows;
     if (error_code) *error_code = NoError;
+    if (gps) *gps = GpsFix{};
     if (!path || !path[0] || (!show_image_data && !show_metadata)) return rows;
     JpegFile* file = CreateJpegFile();
     if (!file) return rows;
     int saved_language = LanguageOffset();
     SetLanguageOffset(language);
-    ReadJpegInfo(file, path, show_metadata, scan_pass);
+    ReadJpegInfo(file, path, show_metadata, scan_pass, texts);
     if (error_code) *error_code = file->error;
     if (file->error != NoError) {
         int number = ErrorTextNumber(file->error);
@@ -63,9 +66,15 @@ std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool 
     } else {
         if (show_image_data) AddImageRows(&rows, file);
         if (show_image_data && show_metadata) rows.push_back({"", ""});
-        if (show_metadata)
-            for (int32_t i = 0; i < file->exif_entry_count; ++i)
-                rows.push_back({LoadText(kExifNameText + file->exif_entries[i].tag_index), file->exif_entries[i].text});
+        if (show_metadata) {
+            for (int32_t i = 0; i < file->exif_entry_count; ++i) {
+                const ExifEntry& entry = file->exif_entries[i];
+                rows.push_back({LoadText(ExifEntryNameText(entry.tag_index)), entry.text,
+                                std::vector<uint8_t>(
+                                    entry.data, entry.data + (entry.data ? entry.data_size : 0))});
+            }
+            if (gps) *gps = file->gps;
+        }
     }
     SetLanguageOffset(saved_language);
     DestroyJpegFile(file);

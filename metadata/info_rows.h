@@ -3,14 +3,17 @@
 // (portable engine).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "codec/jpeg_file.h"
+#include "metadata/readable_value.h"
 
 struct InfoRow {
-    std::string parameter;  // UTF-8 text of the program
-    std::string value;      // UTF-8, or an EXIF text's bytes as they stand in the file
+    std::string parameter;      // UTF-8 text of the program
+    std::string value;          // UTF-8, or an EXIF text's bytes as they stand in the file
+    std::vector<uint8_t> data;  // the value's bytes when value is their size (readable texts)
 };
 
 // Reads the image and returns its rows in the pane's order, texts in the
@@ -20,5 +23,9 @@ struct InfoRow {
 // given, receives the read's JpegError code (0 when the rows are the image's).
 // The rows need nothing of the scan but where it ends: by default a long
 // scan is passed by the file's tail when that is clean (see ScanPass).
-std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata, int language,
-                                   int* error_code = nullptr, ScanPass scan_pass = ScanPass::TailWhenClean);
+// texts chooses the EXIF value texts; gps, when given, receives the position
+// the GPS directory states (cleared when the EXIF group is off).
+std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
+                                   int language, int* error_code = nullptr,
+                                   ScanPass scan_pass = ScanPass::TailWhenClean,
+                                   ExifTexts texts = ExifTexts::Original, GpsFix* gps = nullptr);

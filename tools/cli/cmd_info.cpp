@@ -92,12 +92,17 @@ void AppendEscaped(std::string* out, const std::string& text) {
 int RunInfo(int argc, char** argv) {
     int language = kEnglish;
     bool image_rows = true, exif_rows = true;
+    ExifTexts texts = ExifTexts::Original;
     int first_file = 0;
     for (; first_file < argc && std::strncmp(argv[first_file], "--", 2) == 0; ++first_file) {
         const char* option = argv[first_file];
         if (std::strcmp(option, "--") == 0) {
             ++first_file;
             break;
+        }
+        if (std::strcmp(option, "--readable") == 0) {
+            texts = ExifTexts::Readable;
+            continue;
         }
         if (first_file + 1 >= argc) return 2;
         const char* value = argv[++first_file];
@@ -135,7 +140,8 @@ int RunInfo(int argc, char** argv) {
             out.push_back('\n');
         }
         int error = 0;
-        std::vector<InfoRow> rows = BuildInfoRows(argv[i], image_rows, exif_rows, language, &error);
+        std::vector<InfoRow> rows = BuildInfoRows(argv[i], image_rows, exif_rows, language, &error,
+                                                  ScanPass::TailWhenClean, texts);
         if (error != 0) status = 1;
         for (const InfoRow& row : rows) {
             AppendEscaped(&out, row.parameter);
