@@ -85,6 +85,15 @@ constexpr int kTextNoProgramForFile = 824;
 constexpr int kTextEarlierSafetyCopies = 1100;
 constexpr int kTextEarlierSafetyCopyCount = 1101;
 
+// Ratings and rejects: the list column and info row, the reject mark, and
+// why a rating was not written (RatingRefusalTextNumber).
+constexpr int kTextRating = 1700;
+constexpr int kTextRejected = 1701;
+constexpr int kTextRatingNotJpeg = 1702;
+constexpr int kTextRatingDamagedXmp = 1703;
+constexpr int kTextRatingTooLarge = 1704;
+constexpr int kTextRatingMovesImages = 1705;
+
 // The GPS rows' names are 1800 and on (metadata/gps_rows.h); the words of
 // their values and of the readable value texts.
 constexpr int kTextNorth = 1820;  // then south (1821), east (1822), west (1823): one letter

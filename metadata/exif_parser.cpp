@@ -1,5 +1,6 @@
 // The EXIF parser: the 0th directory and the Exif sub-directory of an APP1
-// block, picked out by the 76-tag catalogue (portable engine).
+// block, picked out by the 76-tag catalogue, then the GPS rows (portable
+// engine).
 //
 // The block is held in memory (a segment is at most 65533 bytes) and every
 // read goes through a ByteReader bounded by the segment, so a damaged offset,
@@ -11,6 +12,7 @@
 
 #include "base/byte_reader.h"
 #include "metadata/gps_rows.h"
+#include "metadata/ifd_walk.h"
 #include "metadata/readable_value.h"
 #include "metadata/value_text.h"
 
@@ -25,12 +27,10 @@ const uint16_t kExifTags[kExifTagCount] = {
 
 namespace {
 
-constexpr uint16_t kExifPointerTag = 0x8769;
-constexpr uint16_t kGpsPointerTag = 0x8825;
+constexpr size_t kMaxSegmentBytes = 65533;
 // Not in the catalogue: its value joins the focal length's readable text.
 constexpr uint16_t kFocalLength35Tag = 0xA405;
 constexpr int kFocalLengthIndex = 44;
-constexpr size_t kMaxSegmentBytes = 65533;
 // The value texts of one block stop growing past this many bytes. A real
 // block gives far less (a 64 KB maker note is about 256 KB of text), but
 // entries may share one value: a few thousand entries over the same 40 KB
@@ -73,20 +73,15 @@ bool AppendExifEntry(JpegFile* file, int tag_index, char* text) {
 bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t tiff_size,
                    bool little_endian, size_t entry_offset, ExifTexts texts) {
     ByteReader reader = {tiff, tiff_size, little_endian};
-    uint16_t type = 0;
-    uint32_t count = 0;
-    if (!Read16At(&reader, entry_offset + 2, &type) || !Read32At(&reader, entry_offset + 4, &count))
+    IfdEntry entry = {Ifd::Zeroth, 0, 0, 0, entry_offset};
+    if (!Read16At(&reader, entry_offset + 2, &entry.type) ||
+        !Read32At(&reader, entry_offset + 4, &entry.count))
         return true;
-    uint64_t element_size = static_cast<uint64_t>(ExifElementSize(type));
-    uint64_t total = element_size * count;  // at most 8 * (2^32 - 1): no overflow in 64 bits
-    if (total == 0) return true;
-    uint64_t value_offset = entry_offset + 8;
-    if (total > 4) {
-        uint32_t offset = 0;
-        Read32At(&reader, entry_offset + 8, &offset);
-        value_offset = offset;
-    }
-    if (!ByteRangeInside(&reader, value_offset, total)) return true;  // damaged entry: skipped
+    uint64_t element_size = static_cast<uint64_t>(ExifElementSize(entry.type));
+    uint64_t value_offset = 0;
+    uint64_t total = 0;
+    if (!IfdValueRange(&reader, entry, element_size, &value_offset, &total))
+        return true;  // damaged entry: skipped
 
     uint8_t* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total) + 1));
     if (!bytes) return false;
@@ -109,14 +104,15 @@ bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t ti
     bool as_size = false;
     if (texts == ExifTexts::Readable) {
         bool empty = false;
-        text = FormatReadableExifValue(tag_index, type, count, bytes, static_cast<size_t>(total),
-                                       little_endian, &as_size, &empty);
+        text = FormatReadableExifValue(tag_index, entry.type, entry.count, bytes,
+                                       static_cast<size_t>(total), little_endian, &as_size, &empty);
         if (empty) {
             std::free(bytes);
             return true;
         }
     }
-    if (!text) text = FormatExifValue(tag_index, type, count, bytes, static_cast<size_t>(total));
+    if (!text)
+        text = FormatExifValue(tag_index, entry.type, entry.count, bytes, static_cast<size_t>(total));
     if (!text) {
         std::free(bytes);
         return true;
@@ -127,9 +123,9 @@ bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t ti
     }
     if (as_size) {
         // The data display shows these bytes on a double click of the row.
-        ExifEntry& entry = file->exif_entries[file->exif_entry_count - 1];
-        entry.data = bytes;
-        entry.data_size = static_cast<uint32_t>(total);
+        ExifEntry& added = file->exif_entries[file->exif_entry_count - 1];
+        added.data = bytes;
+        added.data_size = static_cast<uint32_t>(total);
     } else {
         std::free(bytes);
     }
@@ -140,11 +136,9 @@ namespace {
 
 // The focal length's readable text with the 35 mm equivalent the Exif
 // sub-directory states (a SHORT of millimetres; 0 means unknown).
-void JoinFocalLength35(JpegFile* file, const ByteReader* reader, uint64_t entry) {
-    uint16_t type = 0, millimetres = 0;
-    uint32_t count = 0;
-    if (!Read16At(reader, entry + 2, &type) || !Read32At(reader, entry + 4, &count)) return;
-    if (type != ExifShort || count != 1 || !Read16At(reader, entry + 8, &millimetres) ||
+void JoinFocalLength35(JpegFile* file, const ByteReader* reader, const IfdEntry& entry) {
+    uint16_t millimetres = 0;
+    if (entry.type != ExifShort || entry.count != 1 || !Read16At(reader, entry.at + 8, &millimetres) ||
         millimetres == 0)
         return;
     for (int32_t i = 0; i < file->exif_entry_count; ++i) {
@@ -175,68 +169,39 @@ bool ParseExifDataWith(JpegFile* file, const uint8_t* block, size_t size, ExifTe
     }
     const uint8_t* tiff = block + 2;
     size_t tiff_size = size - 2;
-    bool little_endian;
-    if (tiff[0] == 'I' && tiff[1] == 'I')
-        little_endian = true;
-    else if (tiff[0] == 'M' && tiff[1] == 'M')
-        little_endian = false;
-    else {
-        file->error = BadExifHeader;
-        return false;
-    }
-    ByteReader reader = {tiff, tiff_size, little_endian};
-    uint16_t magic = 0;
-    Read16At(&reader, 2, &magic);
-    if (magic != 42) {
-        file->error = BadExifVersion;
-        return false;
-    }
+    ByteReader reader = {};
     uint32_t first_directory = 0;
-    Read32At(&reader, 4, &first_directory);
-
-    // The 0th directory, then the Exif sub-directory it points to, then
-    // the GPS directory; none is entered twice.
-    uint32_t directories[3] = {first_directory, 0, 0};
+    TiffHeader header = ReadTiffHeader(tiff, tiff_size, &reader, &first_directory);
+    if (header != TiffHeader::Valid) {
+        file->error = header == TiffHeader::BadMagic ? BadExifVersion : BadExifHeader;
+        return false;
+    }
+    // The 0th directory, then the Exif sub-directory it points to, then the
+    // GPS directory, whose rows follow; the pointers themselves are no rows.
+    size_t text_bytes = 0;
     GpsEntries gps;
     ClearGpsEntries(&gps);
-    uint64_t focal_length_35 = 0;
-    size_t text_bytes = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        uint32_t directory = directories[pass];
-        if (directory == 0) continue;
-        bool again = false;
-        for (int earlier = 0; earlier < pass; ++earlier)
-            again = again || directories[earlier] == directory;
-        if (again) continue;
-        uint16_t entries = 0;
-        if (!Read16At(&reader, directory, &entries)) continue;  // directory outside the segment
-        for (uint32_t i = 0; i < entries; ++i) {
-            uint64_t entry = uint64_t(directory) + 2 + 12 * uint64_t(i);
-            if (!ByteRangeInside(&reader, entry, 12))
-                break;  // the rest of the directory is missing
-            uint16_t tag = 0;
-            Read16At(&reader, entry, &tag);
-            if (pass == 2) {
-                NoteGpsEntry(&gps, tag, entry);
-                continue;
-            }
-            if (pass == 0 && (tag == kExifPointerTag || tag == kGpsPointerTag)) {
-                Read32At(&reader, entry + 8, &directories[tag == kExifPointerTag ? 1 : 2]);
-                continue;
-            }
-            if (pass == 1 && tag == kFocalLength35Tag && focal_length_35 == 0)
-                focal_length_35 = entry;
-            int index = ExifTagIndex(tag);
-            if (index < 0) continue;
-            int32_t before = file->exif_entry_count;
-            ReadExifValue(file, index, tiff, tiff_size, little_endian, static_cast<size_t>(entry),
-                          texts);
-            if (file->exif_entry_count > before)
-                text_bytes += std::strlen(file->exif_entries[before].text);
-            if (text_bytes > kMaxBlockTextBytes) return true;
+    IfdEntry focal_length_35 = {};
+    bool whole = WalkIfds(&reader, first_directory, kIfdMain | IfdBit(Ifd::Gps), [&](const IfdEntry& entry) {
+        if (entry.ifd == Ifd::Gps) {
+            NoteGpsEntry(&gps, entry.tag, entry.at);
+            return true;
         }
-    }
-    if (texts == ExifTexts::Readable && focal_length_35 != 0)
+        if (IsIfdPointer(entry.tag, entry.ifd)) return true;
+        if (entry.ifd == Ifd::Exif && entry.tag == kFocalLength35Tag && focal_length_35.at == 0)
+            focal_length_35 = entry;
+        int index = ExifTagIndex(entry.tag);
+        if (index < 0) return true;
+        int32_t before = file->exif_entry_count;
+        ReadExifValue(file, index, tiff, tiff_size, reader.little_endian,
+                      static_cast<size_t>(entry.at), texts);
+        if (file->exif_entry_count > before)
+            text_bytes += std::strlen(file->exif_entries[before].text);
+        return text_bytes <= kMaxBlockTextBytes;
+    });
+    // A walk ended by the text limit leaves the GPS rows out as well.
+    if (!whole && text_bytes > kMaxBlockTextBytes) return true;
+    if (texts == ExifTexts::Readable && focal_length_35.at != 0)
         JoinFocalLength35(file, &reader, focal_length_35);
     AppendGpsRows(file, &reader, gps);
     return true;
