@@ -77,9 +77,10 @@ std::string ExposureBiasText(double ev) {
     return (ev < 0 ? "\xE2\x88\x92" : "+") + magnitude + " EV";  // U+2212 MINUS SIGN
 }
 
-// "0221" -> "2.21", "0100" -> "1.0".
+// "0221" -> "2.21", "0100" -> "1.0" (four digits, Undefined as the
+// standard has it or ASCII as some writers store them).
 bool VersionText(const uint8_t* bytes, size_t size, uint32_t count, std::string* text) {
-    if (count != 4 || size < 4) return false;
+    if (count < 4 || count > 5 || size < 4) return false;
     for (int i = 0; i < 4; ++i)
         if (bytes[i] < '0' || bytes[i] > '9') return false;
     int major = (bytes[0] - '0') * 10 + (bytes[1] - '0');
@@ -121,21 +122,21 @@ void AppendUtf8(std::string* text, uint32_t code) {
 
 // UCS-2 / UTF-16 characters to UTF-8, up to the first zero character. Some
 // cameras write a Unicode comment in the other byte order than their block:
-// when every character reads as a zero low byte under a nonzero high byte,
-// the other order is meant.
+// the order in which more characters fall below U+0100 (Latin text) is taken.
 std::string Utf16Text(const uint8_t* bytes, size_t size, bool little_endian) {
     size_t units = size / 2;
     auto unit_at = [&](size_t i, bool little) -> uint32_t {
         return little ? uint32_t(bytes[2 * i]) | uint32_t(bytes[2 * i + 1]) << 8
                       : uint32_t(bytes[2 * i]) << 8 | uint32_t(bytes[2 * i + 1]);
     };
-    bool swapped = units > 0;
-    for (size_t i = 0; i < units && swapped; ++i) {
+    size_t latin = 0, latin_swapped = 0;
+    for (size_t i = 0; i < units; ++i) {
         uint32_t unit = unit_at(i, little_endian);
         if (unit == 0) break;
-        swapped = (unit & 0xFF) == 0;
+        latin += unit < 0x100;
+        latin_swapped += (unit & 0xFF) == 0;
     }
-    bool little = swapped ? !little_endian : little_endian;
+    bool little = latin_swapped > latin ? !little_endian : little_endian;
     std::string text;
     for (size_t i = 0; i < units; ++i) {
         uint32_t unit = unit_at(i, little);
@@ -247,7 +248,7 @@ char* FormatReadableExifValue(int tag_index, int type, uint32_t count, const uin
             return OwnedCopy(ExposureBiasText(quotient));
         case kExifVersion:
         case kFlashpixVersion:
-            if (type != ExifUndefined || !VersionText(bytes, size, count, &text)) break;
+            if ((type != ExifUndefined && type != ExifAscii) || !VersionText(bytes, size, count, &text)) break;
             return OwnedCopy(text);
         case kComponentsConfiguration:
             if (type != ExifUndefined || !ComponentsText(bytes, size, count, &text)) break;
