@@ -16,6 +16,7 @@
 #include "platform/choosers_win.h"
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
+#include "app/info_pane_commands_win.h"
 #include "app/language_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
@@ -54,7 +55,9 @@ bool Checked(HWND panel, int id) {
 }
 
 void RefreshInfoPane(AppState* app) {
-    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
+    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata,
+                 app->readable_values ? ExifTexts::Readable : ExifTexts::Original,
+                 &app->info_shown);
 }
 
 // --- folder tree, accelerator ----------------------------------------------
@@ -73,7 +76,8 @@ bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     app->current_file[0] = '\0';
     ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
-    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata);
+    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata, ExifTexts::Original,
+                 &app->info_shown);
     EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
     return false;
 }
@@ -302,7 +306,7 @@ bool OnReplaceExifFromClipboard(AppState* app, const ControlEvent&, LRESULT*) {
 
 bool OnExportList(AppState* app, const ControlEvent&, LRESULT*) {
     BatchHost host = HostOf(app);
-    ExportListCommand(&host, app->show_metadata, &app->export_file_type);
+    ExportListCommand(&host, app->show_metadata, &app->export_file_type, app->readable_values);
     return false;
 }
 
@@ -528,6 +532,10 @@ constexpr CommandRoute kCommands[] = {
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ITEMACTIVATE), OnFileListActivate},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
     {kNotify, IDC_PAGE_TABS, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
+    {kNotify, IDC_INFO_PANE, static_cast<int>(NM_DBLCLK), OnInfoPaneDoubleClick},
+    {kNotify, IDC_INFO_PANE, static_cast<int>(NM_RCLICK), OnInfoPaneRightClick},
+    {kCommand, IDC_SHOW_ON_MAP, kAnyCode, OnShowOnMap},
+    {kCommand, IDC_READABLE_VALUES_BOX, kAnyCode, OnReadableValuesBox},
     {kCommand, IDC_LOWER_CASE_EXTENSION, kAnyCode, OnRenameButton},
     {kCommand, IDC_UPPER_CASE_EXTENSION, kAnyCode, OnRenameButton},
     {kCommand, IDC_RENUMBER, kAnyCode, OnRenameButton},

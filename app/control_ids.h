@@ -122,6 +122,10 @@
 // Settings page: ask before a batch without a selection works on every file.
 #define IDC_CONFIRM_ALL_FILES_BOX 822
 
+// Settings page: the readable value texts; the information pane's "Show on map".
+#define IDC_READABLE_VALUES_BOX 1840
+#define IDC_SHOW_ON_MAP 1842
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

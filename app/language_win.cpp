@@ -80,6 +80,7 @@ const Label kPageLabels[] = {
     {IDC_UPRIGHT_BOX, IDC_UPRIGHT_BOX},  // the box's caption is its help text
     {IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LABEL},
     {IDC_CONFIRM_ALL_FILES_BOX, kTextConfirmAllFilesBox},
+    {IDC_READABLE_VALUES_BOX, kTextReadableValuesBox},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};

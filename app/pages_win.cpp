@@ -129,6 +129,7 @@ const PageControl kPageControls[] = {
     {IDC_DATE_FORMAT_FIELD, Kind::TextField, 160, 154, 170, 24, 63, nullptr},
     {IDC_FOLDER_FROM_DATE_TAKEN_BOX, Kind::CheckBox, 20, 182, 310, 16, 0, nullptr},
     {IDC_CONFIRM_ALL_FILES_BOX, Kind::CheckBox, 0, 204, 330, 16, 0, nullptr},
+    {IDC_READABLE_VALUES_BOX, Kind::CheckBox, 0, 224, 330, 16, 0, nullptr},
     // Page 5, "About".
     {IDC_PRODUCT_FRAME, Kind::Frame, 0, 0, 330, 80, 0, nullptr},
     {IDC_AUTHOR_FRAME, Kind::Frame, 0, 85, 330, 115, 0, nullptr},
@@ -168,7 +169,7 @@ const int kPage4[] = {IDC_LANGUAGE_LABEL, IDC_LANGUAGE_BOX, IDC_PREVIEW_BOX, IDC
                       IDC_METADATA_BOX, IDC_HISTOGRAM_BOX, IDC_AUTO_DOWNLOAD_BOX,
                       IDC_DOWNLOAD_FOLDER_FIELD, IDC_BROWSE_DOWNLOAD_FOLDER, IDC_DATE_FORMAT_FIELD,
                       IDC_DATE_FORMAT_LABEL, IDC_FOLDER_FROM_DATE_TAKEN_BOX,
-                      IDC_CONFIRM_ALL_FILES_BOX, -1};
+                      IDC_CONFIRM_ALL_FILES_BOX, IDC_READABLE_VALUES_BOX, -1};
 const int kPage5[] = {IDC_ABOUT_LINE_1, IDC_ABOUT_LINE_2, IDC_ABOUT_LINE_3, IDC_ABOUT_LINE_4,
                       IDC_ABOUT_LINE_5, IDC_ABOUT_LINE_6, IDC_ABOUT_LINE_7, IDC_ABOUT_LINE_8,
                       IDC_EMAIL_LINK, IDC_WEB_LINK, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME, -1};
@@ -538,6 +539,7 @@ void CreatePageControls(AppState* state) {
     Check(panel, IDC_UPRIGHT_BOX, state->upright);
     FillEdgeBlocksList(panel, state->edge_blocks);
     Check(panel, IDC_CONFIRM_ALL_FILES_BOX, state->confirm_all_files);
+    Check(panel, IDC_READABLE_VALUES_BOX, state->readable_values);
 
     // The frames lie under the controls drawn inside them.
     for (int id : {IDC_EXIF_FRAME, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME})

@@ -294,6 +294,10 @@ const TextEntry kVistariumTexts[] = {
     {1830, "knots"},
     {1831, "(%1 bytes)"},
     {1832, "35 mm equivalent: %1"},
+    {1833, "%1: bytes 1 to %2 of %3"},
+    {1840, "Shows exposure times as fractions, F numbers as f/, decoded comments and long values as their size; off, the values as they are stored"},
+    {1841, "Readable values"},
+    {1842, "Show on map"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -585,6 +589,10 @@ const TextEntry kVistariumTexts[] = {
     {5926, "vozlov"},
     {5927, "(bajtov: %1)"},
     {5928, "ekvivalent 35 mm: %1"},
+    {5929, "%1: bajti od 1 do %2 od %3"},
+    {5936, "Prikaže čase osvetlitve kot ulomke, zaslonko kot f/, dekodirane komentarje in dolge vrednosti z njihovo velikostjo; izklopljeno prikaže vrednosti, kot so zapisane"},
+    {5937, "Berljive vrednosti"},
+    {5938, "Pokaži na zemljevidu"},
 };
 // clang-format on
 

@@ -104,3 +104,7 @@ constexpr int kTextMagneticNorth = 1827;
 constexpr int kTextKilometresPerHour = 1828;  // then miles per hour (1829) and knots (1830)
 constexpr int kTextValueBytes = 1831;         // "(%1 bytes)"
 constexpr int kTextFocalLength35 = 1832;      // "35 mm equivalent: %1"
+// The data display of a value's bytes: "%1: bytes 1 to %2 of %3".
+constexpr int kTextValueBytesTitle = 1833;
+constexpr int kTextReadableValuesBox = 1841;  // the Settings page's box (its help is 1840)
+constexpr int kTextShowOnMap = 1842;          // the information pane's menu entry

@@ -112,7 +112,8 @@ bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t ti
         }
     }
     if (!text)
-        text = FormatExifValue(tag_index, entry.type, entry.count, bytes, static_cast<size_t>(total));
+        text =
+            FormatExifValue(tag_index, entry.type, entry.count, bytes, static_cast<size_t>(total));
     if (!text) {
         std::free(bytes);
         return true;
@@ -138,8 +139,8 @@ namespace {
 // sub-directory states (a SHORT of millimetres; 0 means unknown).
 void JoinFocalLength35(JpegFile* file, const ByteReader* reader, const IfdEntry& entry) {
     uint16_t millimetres = 0;
-    if (entry.type != ExifShort || entry.count != 1 || !Read16At(reader, entry.at + 8, &millimetres) ||
-        millimetres == 0)
+    if (entry.type != ExifShort || entry.count != 1 ||
+        !Read16At(reader, entry.at + 8, &millimetres) || millimetres == 0)
         return;
     for (int32_t i = 0; i < file->exif_entry_count; ++i) {
         ExifEntry& focal = file->exif_entries[i];
@@ -182,23 +183,24 @@ bool ParseExifDataWith(JpegFile* file, const uint8_t* block, size_t size, ExifTe
     GpsEntries gps;
     ClearGpsEntries(&gps);
     IfdEntry focal_length_35 = {};
-    bool whole = WalkIfds(&reader, first_directory, kIfdMain | IfdBit(Ifd::Gps), [&](const IfdEntry& entry) {
-        if (entry.ifd == Ifd::Gps) {
-            NoteGpsEntry(&gps, entry.tag, entry.at);
-            return true;
-        }
-        if (IsIfdPointer(entry.tag, entry.ifd)) return true;
-        if (entry.ifd == Ifd::Exif && entry.tag == kFocalLength35Tag && focal_length_35.at == 0)
-            focal_length_35 = entry;
-        int index = ExifTagIndex(entry.tag);
-        if (index < 0) return true;
-        int32_t before = file->exif_entry_count;
-        ReadExifValue(file, index, tiff, tiff_size, reader.little_endian,
-                      static_cast<size_t>(entry.at), texts);
-        if (file->exif_entry_count > before)
-            text_bytes += std::strlen(file->exif_entries[before].text);
-        return text_bytes <= kMaxBlockTextBytes;
-    });
+    bool whole =
+        WalkIfds(&reader, first_directory, kIfdMain | IfdBit(Ifd::Gps), [&](const IfdEntry& entry) {
+            if (entry.ifd == Ifd::Gps) {
+                NoteGpsEntry(&gps, entry.tag, entry.at);
+                return true;
+            }
+            if (IsIfdPointer(entry.tag, entry.ifd)) return true;
+            if (entry.ifd == Ifd::Exif && entry.tag == kFocalLength35Tag && focal_length_35.at == 0)
+                focal_length_35 = entry;
+            int index = ExifTagIndex(entry.tag);
+            if (index < 0) return true;
+            int32_t before = file->exif_entry_count;
+            ReadExifValue(file, index, tiff, tiff_size, reader.little_endian,
+                          static_cast<size_t>(entry.at), texts);
+            if (file->exif_entry_count > before)
+                text_bytes += std::strlen(file->exif_entries[before].text);
+            return text_bytes <= kMaxBlockTextBytes;
+        });
     // A walk ended by the text limit leaves the GPS rows out as well.
     if (!whole && text_bytes > kMaxBlockTextBytes) return true;
     if (texts == ExifTexts::Readable && focal_length_35.at != 0)

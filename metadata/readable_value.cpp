@@ -248,7 +248,9 @@ char* FormatReadableExifValue(int tag_index, int type, uint32_t count, const uin
             return OwnedCopy(ExposureBiasText(quotient));
         case kExifVersion:
         case kFlashpixVersion:
-            if ((type != ExifUndefined && type != ExifAscii) || !VersionText(bytes, size, count, &text)) break;
+            if ((type != ExifUndefined && type != ExifAscii) ||
+                !VersionText(bytes, size, count, &text))
+                break;
             return OwnedCopy(text);
         case kComponentsConfiguration:
             if (type != ExifUndefined || !ComponentsText(bytes, size, count, &text)) break;

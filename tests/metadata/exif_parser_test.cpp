@@ -28,7 +28,8 @@ Parsed ReadFileBytes(const Bytes& bytes) {
     parsed.error = file->error;
     for (int32_t i = 0; i < file->exif_entry_count; ++i)
         if (file->exif_entries[i].tag_index < kExifTagCount)
-            parsed.entries.push_back({kExifTags[file->exif_entries[i].tag_index], file->exif_entries[i].text});
+            parsed.entries.push_back(
+                {kExifTags[file->exif_entries[i].tag_index], file->exif_entries[i].text});
     DestroyJpegFile(file);
     return parsed;
 }

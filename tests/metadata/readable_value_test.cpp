@@ -44,11 +44,13 @@ struct Readable {
     bool empty = false;
 };
 
-Readable Format(int tag_index, int type, uint32_t count, const std::string& bytes, bool little_endian = true) {
+Readable Format(int tag_index, int type, uint32_t count, const std::string& bytes,
+                bool little_endian = true) {
     std::string held = bytes + '\0';
     Readable readable;
-    char* text = FormatReadableExifValue(tag_index, type, count, reinterpret_cast<const uint8_t*>(held.data()),
-                                         bytes.size(), little_endian, &readable.as_size, &readable.empty);
+    char* text = FormatReadableExifValue(
+        tag_index, type, count, reinterpret_cast<const uint8_t*>(held.data()), bytes.size(),
+        little_endian, &readable.as_size, &readable.empty);
     if (text) readable.text = text;
     std::free(text);
     return readable;
@@ -76,7 +78,9 @@ TEST(ReadableValues, FormsOfEachTag) {
         {25, ExifRational, 1, Rational(59, 10), "f/5.9"},
         {25, ExifRational, 1, Rational(95, 100), "f/0.95"},
         {44, ExifRational, 1, Rational(50, 1), "50.0 mm"},
-        {38, ExifSrational, 1, Rational(static_cast<uint32_t>(-2), 3), "\xE2\x88\x92" "0.7 EV"},
+        {38, ExifSrational, 1, Rational(static_cast<uint32_t>(-2), 3),
+         "\xE2\x88\x92"
+         "0.7 EV"},
         {38, ExifSrational, 1, Rational(1, 3), "+0.3 EV"},
         {38, ExifSrational, 1, Rational(0, 1), "0 EV"},
         {30, ExifUndefined, 4, "0221", "2.21"},
@@ -98,7 +102,8 @@ TEST(ReadableValues, FormsOfEachTag) {
         EXPECT_FALSE(readable.as_size);
     }
     // A big-endian block's Unicode comment in its own order.
-    EXPECT_EQ(Format(47, ExifUndefined, 16, std::string("UNICODE\0", 8) + kUtf16Be, false).text, "Hi \xC4\x8D");
+    EXPECT_EQ(Format(47, ExifUndefined, 16, std::string("UNICODE\0", 8) + kUtf16Be, false).text,
+              "Hi \xC4\x8D");
 
     // Blank padding alone: the row goes.
     Readable blank = Format(47, ExifUndefined, 264, std::string(264, '\0'));
@@ -112,10 +117,12 @@ TEST(ReadableValues, FormsOfEachTag) {
     EXPECT_EQ(notes.text, "(3,072 bytes)");
     EXPECT_TRUE(notes.as_size);
     EXPECT_EQ(Format(46, ExifUndefined, 64, std::string(64, 'x')).text, "");
-    Readable kanji = Format(47, ExifUndefined, 80, std::string("JIS\0\0\0\0\0", 8) + std::string(72, '\xA4'));
+    Readable kanji =
+        Format(47, ExifUndefined, 80, std::string("JIS\0\0\0\0\0", 8) + std::string(72, '\xA4'));
     EXPECT_EQ(kanji.text, "(80 bytes)");
     SetLanguageOffset(kSlovenian);
-    EXPECT_EQ(Format(46, ExifUndefined, 1234567, std::string(1234567, 'x')).text, "(bajtov: 1.234.567)");
+    EXPECT_EQ(Format(46, ExifUndefined, 1234567, std::string(1234567, 'x')).text,
+              "(bajtov: 1.234.567)");
     EXPECT_EQ(Format(38, ExifSrational, 1, Rational(7, 10)).text, "+0.7 EV");
     SetLanguageOffset(kEnglish);
 }
@@ -142,7 +149,8 @@ bool RequireExiftool() {
     return false;
 }
 
-std::vector<ExiftoolFile> Exiftool(const std::string& options, const std::vector<std::string>& paths) {
+std::vector<ExiftoolFile> Exiftool(const std::string& options,
+                                   const std::vector<std::string>& paths) {
     std::string command = "exiftool -j -D -G1 " + options;
     for (const std::string& path : paths) command += " " + ShellQuote(path);
     std::vector<ExiftoolFile> files;
@@ -207,10 +215,12 @@ TEST(ReadableValues, AgreeWithExiftoolPrintConversions) {
             const ExiftoolTag* tag = Find(theirs, "ExifIFD", name);
             if (!tag || ours.count(index) == 0) return;
             ++compared[index];
-            EXPECT_EQ(ours[index], expected) << theirs.source << " " << name << " (exiftool: " << tag->value << ")";
+            EXPECT_EQ(ours[index], expected)
+                << theirs.source << " " << name << " (exiftool: " << tag->value << ")";
         };
         const ExiftoolTag* tag = nullptr;
-        if ((tag = Find(theirs, "ExifIFD", "ExposureTime"))) check(24, "ExposureTime", tag->value + " s");
+        if ((tag = Find(theirs, "ExifIFD", "ExposureTime")))
+            check(24, "ExposureTime", tag->value + " s");
         if ((tag = Find(theirs, "ExifIFD", "FNumber"))) check(25, "FNumber", "f/" + tag->value);
         if ((tag = Find(theirs, "ExifIFD", "FocalLength")) && ours.count(44)) {
             // exiftool's "%.1f mm", then the equivalent this file states.
@@ -220,10 +230,13 @@ TEST(ReadableValues, AgreeWithExiftoolPrintConversions) {
                 expected += " (35 mm equivalent: " + equivalent->value + ")";
             check(44, "FocalLength", expected);
         }
-        for (const auto& [index, name] : {std::pair{30, "ExifVersion"}, std::pair{48, "FlashpixVersion"}}) {
+        for (const auto& [index, name] :
+             {std::pair{30, "ExifVersion"}, std::pair{48, "FlashpixVersion"}}) {
             if (!(tag = Find(theirs, "ExifIFD", name)) || tag->value.size() != 4) continue;
             const std::string& v = tag->value;
-            check(index, name, std::to_string(std::atoi(v.substr(0, 2).c_str())) + "." + v[2] + (v[3] == '0' ? "" : v.substr(3)));
+            check(index, name,
+                  std::to_string(std::atoi(v.substr(0, 2).c_str())) + "." + v[2] +
+                      (v[3] == '0' ? "" : v.substr(3)));
         }
         if ((tag = Find(theirs, "ExifIFD", "ComponentsConfiguration"))) {
             // "Y, Cb, Cr, -" -> "Y Cb Cr".
@@ -231,7 +244,8 @@ TEST(ReadableValues, AgreeWithExiftoolPrintConversions) {
             size_t start = 0;
             while (start <= tag->value.size()) {
                 size_t comma = tag->value.find(", ", start);
-                std::string piece = tag->value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                std::string piece = tag->value.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (piece != "-") expected += (expected.empty() ? "" : " ") + piece;
                 if (comma == std::string::npos) break;
                 start = comma + 2;
@@ -242,7 +256,8 @@ TEST(ReadableValues, AgreeWithExiftoolPrintConversions) {
             std::string expected = tag->value;
             while (!expected.empty() && expected.back() == ' ') expected.pop_back();
             if (expected.empty())
-                EXPECT_EQ(ours.count(47), 0u) << theirs.source << " blank comment shown: " << ours[47];
+                EXPECT_EQ(ours.count(47), 0u)
+                    << theirs.source << " blank comment shown: " << ours[47];
             else
                 check(47, "UserComment", expected);
         }
@@ -257,11 +272,13 @@ TEST(ReadableValues, AgreeWithExiftoolPrintConversions) {
                 text = text.substr(3);
             }
             double shown = sign * std::atof(text.c_str() + (text[0] == '+' ? 1 : 0));
-            EXPECT_NEAR(shown, std::atof(bias->value.c_str()), 0.05) << theirs.source << " " << ours[38];
+            EXPECT_NEAR(shown, std::atof(bias->value.c_str()), 0.05)
+                << theirs.source << " " << ours[38];
             EXPECT_EQ(ours[38].substr(ours[38].size() - 3), " EV");
         }
     }
-    for (int index : {24, 25, 30, 33, 38, 44, 48}) EXPECT_GE(compared[index], 10) << "tag index " << index;
+    for (int index : {24, 25, 30, 33, 38, 44, 48})
+        EXPECT_GE(compared[index], 10) << "tag index " << index;
     EXPECT_GE(compared[47], 1);
 }
 
@@ -273,15 +290,17 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
     for (const std::string& path : paths) {
         for (int language : {kEnglish, kSlovenian}) {
             std::vector<InfoRow> plain = BuildInfoRows(path.c_str(), true, true, language);
-            std::vector<InfoRow> original = BuildInfoRows(path.c_str(), true, true, language, nullptr,
-                                                          ScanPass::TailWhenClean, ExifTexts::Original);
+            std::vector<InfoRow> original =
+                BuildInfoRows(path.c_str(), true, true, language, nullptr, ScanPass::TailWhenClean,
+                              ExifTexts::Original);
             ASSERT_EQ(plain.size(), original.size()) << path;
             for (size_t i = 0; i < plain.size(); ++i) {
                 EXPECT_EQ(plain[i].value, original[i].value) << path;
                 EXPECT_TRUE(original[i].data.empty()) << path;
             }
-            std::vector<InfoRow> readable = BuildInfoRows(path.c_str(), true, true, language, nullptr,
-                                                          ScanPass::TailWhenClean, ExifTexts::Readable);
+            std::vector<InfoRow> readable =
+                BuildInfoRows(path.c_str(), true, true, language, nullptr, ScanPass::TailWhenClean,
+                              ExifTexts::Readable);
             // Row by row the same parameters; a blank comment's row is the only one that goes.
             size_t r = 0;
             for (size_t i = 0; i < original.size(); ++i) {
@@ -308,10 +327,11 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
                     SetLanguageOffset(language);
                     bool readable_tag = false;
                     for (int tag : kReadableTags)
-                        readable_tag = readable_tag || original[i].parameter == LoadText(kExifNameText + tag);
+                        readable_tag =
+                            readable_tag || original[i].parameter == LoadText(kExifNameText + tag);
                     SetLanguageOffset(kEnglish);
-                    EXPECT_TRUE(readable_tag) << path << " " << original[i].parameter << ": " << original[i].value
-                                              << " -> " << readable[r].value;
+                    EXPECT_TRUE(readable_tag) << path << " " << original[i].parameter << ": "
+                                              << original[i].value << " -> " << readable[r].value;
                 }
                 ++r;
             }
@@ -328,12 +348,13 @@ TEST(ReadableValues, ExportsKeepTheirBytesAndJsonFollowsTheSetting) {
     std::string dir = ScratchDir("readable-export");
     // A GPS photo beside the corpus.
     std::string gps = dir + "/gps.jpg";
-    ASSERT_EQ(RunShell("exiftool -q -o " + ShellQuote(gps) +
-                       " -GPSLatitude=33.8688 -GPSLatitudeRef=S -GPSLongitude=151.2093 -GPSLongitudeRef=E"
-                       " -GPSAltitude=12.5 -GPSAltitudeRef#=1 " +
-                       ShellQuote(CorpusDir() + "/cameras/Canon_40D.jpg"))
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunShell("exiftool -q -o " + ShellQuote(gps) +
+                 " -GPSLatitude=33.8688 -GPSLatitudeRef=S -GPSLongitude=151.2093 -GPSLongitudeRef=E"
+                 " -GPSAltitude=12.5 -GPSAltitudeRef#=1 " +
+                 ShellQuote(CorpusDir() + "/cameras/Canon_40D.jpg"))
+            .status,
+        0);
     paths.push_back(gps);
     std::vector<const char*> list;
     for (const std::string& path : paths) list.push_back(path.c_str());
@@ -343,8 +364,8 @@ TEST(ReadableValues, ExportsKeepTheirBytesAndJsonFollowsTheSetting) {
         ExportOptions options = kExportDefaults;
         options.utf8 = utf8;
         options.readable = readable;
-        EXPECT_TRUE(ExportList(out.c_str(), list.data(), static_cast<int32_t>(list.size()), true, nullptr, nullptr,
-                               options));
+        EXPECT_TRUE(ExportList(out.c_str(), list.data(), static_cast<int32_t>(list.size()), true,
+                               nullptr, nullptr, options));
         return ReadTestFile(out);
     };
     // The three original forms, and the UTF-8 and CSV forms, are the same
