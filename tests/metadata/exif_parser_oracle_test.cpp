@@ -159,9 +159,9 @@ TEST(ExifOracle, AgreesWithExiftool) {
         JpegFile* file = CreateJpegFile();
         ReadJpegInfo(file, theirs.source.c_str(), true);
         std::multimap<uint16_t, std::string> ours;
+        // The catalogue's entries; the GPS rows have their own test.
         for (int32_t i = 0; i < file->exif_entry_count; ++i)
-            if (file->exif_entries[i].tag_index <
-                kExifTagCount)  // the GPS rows have their own test
+            if (file->exif_entries[i].tag_index < kExifTagCount)
                 ours.insert(
                     {kExifTags[file->exif_entries[i].tag_index], file->exif_entries[i].text});
 

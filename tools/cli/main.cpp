@@ -26,8 +26,7 @@ const CliCommand kCommands[] = {
     {"export", RunExport,
      "export [--lang en|sl] [--no-metadata] [--utf8] [--readable] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
-     "transform [--upright] [--edges keep|trim|refuse] "
-     "mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
+     "transform [--upright] [--edges keep|trim|refuse] mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
