@@ -21,3 +21,6 @@ struct InfoPaneContent {
 // False only without a pane.
 bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_metadata,
                   ExifTexts texts = ExifTexts::Original, InfoPaneContent* shown = nullptr);
+// The Value column as wide as its longest text, and at least to the pane's
+// right edge.
+void FitInfoPaneColumns(HWND pane);
