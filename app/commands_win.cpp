@@ -438,6 +438,31 @@ bool OnDateFormatField(AppState* app, const ControlEvent& event, LRESULT*) {
 
 // --- about page ---------------------------------------------------------------
 
+// --- the information pane's rows ---------------------------------------------------
+
+bool OnInfoPaneDoubleClick(AppState* app, const ControlEvent& event, LRESULT*) {
+    const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(event.lparam);
+    if (activate) ShowInfoRowBytes(app, activate->iItem);
+    return false;
+}
+
+// Handled: the list view sends no WM_CONTEXTMENU, so no help popup stands over the menu.
+bool OnInfoPaneRightClick(AppState* app, const ControlEvent&, LRESULT* result) {
+    ShowInfoPaneMenu(app);
+    *result = 1;
+    return true;
+}
+
+bool OnShowOnMap(AppState* app, const ControlEvent&, LRESULT*) {
+    ShowShownPhotoOnMap(app);
+    return false;
+}
+
+bool OnReadableValuesBox(AppState* app, const ControlEvent& event, LRESULT*) {
+    SetReadableValues(app, Checked(event.window, IDC_READABLE_VALUES_BOX));
+    return false;
+}
+
 bool OnLink(AppState*, const ControlEvent& event, LRESULT*) {
     int text = event.id == IDC_EMAIL_LINK ? kTextEmailLink : kTextWebLink;
     if (!LoadText(text)[0]) return false;  // a link the About page does not show

@@ -1,7 +1,8 @@
 // The commands on the information pane's rows (Win32 user interface).
 #include "app/info_pane_commands_win.h"
 
-#include <commctrl.h>
+#include <windows.h>
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -36,22 +37,14 @@ std::string Replaced(std::string text, const char* mark, const std::string& valu
     return text;
 }
 
-void RefillInfoPane(AppState* app) {
-    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata,
-                 app->readable_values ? ExifTexts::Readable : ExifTexts::Original,
-                 &app->info_shown);
-}
-
 }  // namespace
 
 bool (*g_open_url)(const char* url) = OpenUrlWithShell;
 
-bool OnInfoPaneDoubleClick(AppState* app, const ControlEvent& event, LRESULT*) {
-    const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(event.lparam);
-    if (!activate || activate->iItem < 0) return false;
-    size_t row = static_cast<size_t>(activate->iItem);
-    if (row >= app->info_shown.rows.size() || app->info_shown.rows[row].data.empty()) return false;
-    const InfoRow& info = app->info_shown.rows[row];
+bool ShowInfoRowBytes(AppState* app, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= app->info_shown.rows.size()) return false;
+    const InfoRow& info = app->info_shown.rows[static_cast<size_t>(index)];
+    if (info.data.empty()) return false;
     size_t shown = std::min(info.data.size(), size_t{kBytesPerRow} * kShownRows);
     int rows = static_cast<int>((shown + kBytesPerRow - 1) / kBytesPerRow);
     // A last row shorter than the others is filled with zero bytes.
@@ -63,22 +56,18 @@ bool OnInfoPaneDoubleClick(AppState* app, const ControlEvent& event, LRESULT*) {
     title = Replaced(title, "%3", GroupedNumber(info.data.size()));
     DataDisplayDesc desc = {kDataDisplayMatrix, kElementUint8, cells.data(),
                             kBytesPerRow,       rows,          kByteCellWidth};
-    ShowDataDisplay(app->instance, app->main_window, title.c_str(), &desc, app->dpi);
-    return false;
+    return ShowDataDisplay(app->instance, app->main_window, title.c_str(), &desc, app->dpi);
 }
 
-bool OnInfoPaneRightClick(AppState* app, const ControlEvent&, LRESULT* result) {
+void ShowInfoPaneMenu(AppState* app) {
     HMENU menu = CreatePopupMenu();
-    if (!menu) return false;
+    if (!menu) return;
     UINT flags = MF_STRING | (app->info_shown.gps.has_position ? MF_ENABLED : MF_GRAYED);
     AppendMenuW(menu, flags, IDC_SHOW_ON_MAP, Utf8ToWide(LoadText(kTextShowOnMap)).c_str());
     POINT point = {};
     GetCursorPos(&point);
-    // The chosen entry arrives as a WM_COMMAND of its id, routed as any command.
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, app->main_window, nullptr);
     DestroyMenu(menu);
-    *result = 1;  // handled: no WM_CONTEXTMENU, so no help popup over the menu
-    return true;
 }
 
 std::string ShownPhotoMapUrl(const AppState* app) {
@@ -86,14 +75,14 @@ std::string ShownPhotoMapUrl(const AppState* app) {
     return gps.has_position ? OpenStreetMapUrl(gps.latitude, gps.longitude) : std::string();
 }
 
-bool OnShowOnMap(AppState* app, const ControlEvent&, LRESULT*) {
+bool ShowShownPhotoOnMap(AppState* app) {
     std::string url = ShownPhotoMapUrl(app);
-    if (!url.empty()) g_open_url(url.c_str());
-    return false;
+    return !url.empty() && g_open_url(url.c_str());
 }
 
-bool OnReadableValuesBox(AppState* app, const ControlEvent& event, LRESULT*) {
-    app->readable_values = IsDlgButtonChecked(event.window, IDC_READABLE_VALUES_BOX) == BST_CHECKED;
-    RefillInfoPane(app);
-    return false;
+void SetReadableValues(AppState* app, bool on) {
+    app->readable_values = on;
+    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata,
+                 app->readable_values ? ExifTexts::Readable : ExifTexts::Original,
+                 &app->info_shown);
 }

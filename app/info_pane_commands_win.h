@@ -3,24 +3,21 @@
 // pane's texts (Win32 user interface).
 #pragma once
 
-#include <windows.h>
-
 #include <string>
-
-#include "app/commands_win.h"
 
 struct AppState;
 
-// A double click on a row whose value is its size opens the data display
-// of its first bytes.
-bool OnInfoPaneDoubleClick(AppState* app, const ControlEvent& event, LRESULT* result);
-// A right click on the pane opens its menu ("Show on map", available when
-// the photo states a position).
-bool OnInfoPaneRightClick(AppState* app, const ControlEvent& event, LRESULT* result);
+// Opens the data display of the first bytes of the pane's row when its
+// value is shown as its size; false (nothing opened) for any other row.
+bool ShowInfoRowBytes(AppState* app, int row);
+// The pane's menu at the cursor: "Show on map", available when the photo
+// states a position. The chosen entry arrives as a WM_COMMAND of its id.
+void ShowInfoPaneMenu(AppState* app);
 // Opens the OpenStreetMap page of the shown photo's position with the
-// system's browser; nothing without a position.
-bool OnShowOnMap(AppState* app, const ControlEvent& event, LRESULT* result);
-bool OnReadableValuesBox(AppState* app, const ControlEvent& event, LRESULT* result);
+// system's browser; false, nothing opened, without a position.
+bool ShowShownPhotoOnMap(AppState* app);
+// The pane shows the readable value texts (on) or the original ones.
+void SetReadableValues(AppState* app, bool on);
 
 // The address "Show on map" opens for the pane's photo, or "" without a position.
 std::string ShownPhotoMapUrl(const AppState* app);

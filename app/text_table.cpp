@@ -298,6 +298,10 @@ const TextEntry kVistariumTexts[] = {
     {1840, "Shows exposure times as fractions, F numbers as f/, decoded comments and long values as their size; off, the values as they are stored"},
     {1841, "Readable values"},
     {1842, "Show on map"},
+    {1850, "The file cannot be read as a JPEG image; its date taken was not changed"},
+    {1851, "The photo states no date taken; it was not changed"},
+    {1852, "A date field of the photo is damaged; the photo was not changed"},
+    {1853, "The shifted date would fall outside the years 1 to 9999; the photo was not changed"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -593,6 +597,10 @@ const TextEntry kVistariumTexts[] = {
     {5936, "Prikaže čase osvetlitve kot ulomke, zaslonko kot f/, dekodirane komentarje in dolge vrednosti z njihovo velikostjo; izklopljeno prikaže vrednosti, kot so zapisane"},
     {5937, "Berljive vrednosti"},
     {5938, "Pokaži na zemljevidu"},
+    {5946, "Datoteke ni mogoče prebrati kot sliko JPEG; njen datum posnetka ni bil spremenjen"},
+    {5947, "Fotografija nima datuma posnetka; ni bila spremenjena"},
+    {5948, "Polje z datumom fotografije je poškodovano; fotografija ni bila spremenjena"},
+    {5949, "Premaknjeni datum bi padel izven let od 1 do 9999; fotografija ni bila spremenjena"},
 };
 // clang-format on
 

@@ -108,3 +108,9 @@ constexpr int kTextFocalLength35 = 1832;      // "35 mm equivalent: %1"
 constexpr int kTextValueBytesTitle = 1833;
 constexpr int kTextReadableValuesBox = 1841;  // the Settings page's box (its help is 1840)
 constexpr int kTextShowOnMap = 1842;          // the information pane's menu entry
+
+// The date-taken shift: why a photo was not shifted.
+constexpr int kTextDateShiftNotJpeg = 1850;
+constexpr int kTextDateShiftNoDate = 1851;
+constexpr int kTextDateShiftDamaged = 1852;
+constexpr int kTextDateShiftOutOfRange = 1853;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "base/texts.h"
 #include "metadata/gps_rows.h"
 #include "metadata/ifd_walk.h"
 #include "metadata/readable_value.h"
@@ -38,6 +39,11 @@ constexpr int kFocalLengthIndex = 44;
 constexpr size_t kMaxBlockTextBytes = size_t{1} << 20;
 
 }  // namespace
+
+int ExifEntryNameText(int tag_index) {
+    if (tag_index < kExifTagCount) return kExifNameText + tag_index;
+    return kGpsNameText + (tag_index - kExifTagCount);
+}
 
 int ExifTagIndex(uint16_t tag) {
     // The catalogue is sorted by tag number.
@@ -205,7 +211,8 @@ bool ParseExifDataWith(JpegFile* file, const uint8_t* block, size_t size, ExifTe
     if (!whole && text_bytes > kMaxBlockTextBytes) return true;
     if (texts == ExifTexts::Readable && focal_length_35.at != 0)
         JoinFocalLength35(file, &reader, focal_length_35);
-    AppendGpsRows(file, &reader, gps);
+    for (const GpsRowText& row : GpsRows(&reader, gps, &file->gps))
+        if (!AppendExifEntry(file, kExifTagCount + row.row, DuplicateText(row.text.c_str()))) break;
     return true;
 }
 

@@ -18,6 +18,9 @@ extern const uint16_t kExifTags[kExifTagCount];
 
 // Catalogue index of a tag, or -1 when it is not shown.
 int ExifTagIndex(uint16_t tag);
+// The display name text of an entry's tag index: the catalogue's, or a GPS
+// row's after it (metadata/gps_rows.h).
+int ExifEntryNameText(int tag_index);
 
 // Parses the block that follows the four bytes "Exif" of an APP1 segment:
 // size bytes (the two pad bytes, then the TIFF header and directories; the

@@ -143,9 +143,8 @@ std::string CoordinateText(double degrees, char reference, char negative, int po
     return Printed("%.6f", degrees) + kDegree + suffix + " (" + DmsText(degrees) + suffix + ")";
 }
 
-bool AppendRow(JpegFile* file, int row, const std::string& text) {
-    if (text.empty()) return true;
-    return AppendExifEntry(file, kExifTagCount + row, DuplicateText(text.c_str()));
+void AppendRow(std::vector<GpsRowText>* rows, int row, const std::string& text) {
+    if (!text.empty()) rows->push_back({row, text});
 }
 
 // "14:03:25" or "14:03:25.5" of three rationals.
@@ -188,30 +187,30 @@ std::string DecimalText(double value, int decimals) {
     return result;
 }
 
-bool AppendGpsRows(JpegFile* file, const ByteReader* tiff, const GpsEntries& entries) {
-    bool ok = true;
+std::vector<GpsRowText> GpsRows(const ByteReader* tiff, const GpsEntries& entries, GpsFix* fix) {
+    std::vector<GpsRowText> rows;
+    *fix = GpsFix{};
     GpsValue value;
     if (ValueOf(tiff, entries, kVersionId, &value) && value.type == ExifByte && value.count == 4)
-        ok &=
-            AppendRow(file, kGpsVersionRow,
-                      std::to_string(value.bytes[0]) + "." + std::to_string(value.bytes[1]) + "." +
-                          std::to_string(value.bytes[2]) + "." + std::to_string(value.bytes[3]));
+        AppendRow(&rows, kGpsVersionRow,
+                  std::to_string(value.bytes[0]) + "." + std::to_string(value.bytes[1]) + "." +
+                      std::to_string(value.bytes[2]) + "." + std::to_string(value.bytes[3]));
 
     double latitude = 0, longitude = 0, signed_latitude = 0, signed_longitude = 0;
     bool has_latitude = DegreesOf(tiff, entries, kLatitude, &latitude);
     bool has_longitude = DegreesOf(tiff, entries, kLongitude, &longitude);
     if (has_latitude)
-        ok &= AppendRow(file, kGpsLatitudeRow,
-                        CoordinateText(latitude, ReferenceOf(tiff, entries, kLatitudeRef), 'S',
-                                       kTextNorth, kTextNorth + 1, &signed_latitude));
+        AppendRow(&rows, kGpsLatitudeRow,
+                  CoordinateText(latitude, ReferenceOf(tiff, entries, kLatitudeRef), 'S',
+                                 kTextNorth, kTextNorth + 1, &signed_latitude));
     if (has_longitude)
-        ok &= AppendRow(file, kGpsLongitudeRow,
-                        CoordinateText(longitude, ReferenceOf(tiff, entries, kLongitudeRef), 'W',
-                                       kTextNorth + 2, kTextNorth + 3, &signed_longitude));
+        AppendRow(&rows, kGpsLongitudeRow,
+                  CoordinateText(longitude, ReferenceOf(tiff, entries, kLongitudeRef), 'W',
+                                 kTextNorth + 2, kTextNorth + 3, &signed_longitude));
     if (has_latitude && has_longitude && latitude <= 90 && longitude <= 180) {
-        file->gps.has_position = 1;
-        file->gps.latitude = signed_latitude;
-        file->gps.longitude = signed_longitude;
+        fix->has_position = 1;
+        fix->latitude = signed_latitude;
+        fix->longitude = signed_longitude;
     }
 
     double altitude = 0;
@@ -219,24 +218,23 @@ bool AppendGpsRows(JpegFile* file, const ByteReader* tiff, const GpsEntries& ent
         GpsValue reference;
         bool below = ValueOf(tiff, entries, kAltitudeRef, &reference) &&
                      reference.type == ExifByte && reference.bytes[0] == 1;
-        ok &= AppendRow(file, kGpsAltitudeRow,
-                        DecimalText(altitude, 2) + " m " +
-                            LoadText(below ? kTextBelowSeaLevel : kTextAboveSeaLevel));
-        file->gps.has_altitude = 1;
-        file->gps.altitude = below ? -altitude : altitude;
+        AppendRow(&rows, kGpsAltitudeRow,
+                  DecimalText(altitude, 2) + " m " +
+                      LoadText(below ? kTextBelowSeaLevel : kTextAboveSeaLevel));
+        fix->has_altitude = 1;
+        fix->altitude = below ? -altitude : altitude;
     }
 
     std::string text;
-    if (TimeText(tiff, entries, &text)) ok &= AppendRow(file, kGpsTimeRow, text);
-    if (AsciiOf(tiff, entries, kDateStamp, &text))
-        ok &= AppendRow(file, kGpsDateRow, text + " UTC");
+    if (TimeText(tiff, entries, &text)) AppendRow(&rows, kGpsTimeRow, text);
+    if (AsciiOf(tiff, entries, kDateStamp, &text)) AppendRow(&rows, kGpsDateRow, text + " UTC");
 
     double speed = 0;
     if (ValueOf(tiff, entries, kSpeed, &value) && RationalAt(tiff, value, 0, &speed)) {
         char reference = ReferenceOf(tiff, entries, kSpeedRef);
         int unit = reference == 'M' ? 1 : reference == 'N' ? 2 : 0;
-        ok &= AppendRow(file, kGpsSpeedRow,
-                        DecimalText(speed, 2) + " " + LoadText(kTextKilometresPerHour + unit));
+        AppendRow(&rows, kGpsSpeedRow,
+                  DecimalText(speed, 2) + " " + LoadText(kTextKilometresPerHour + unit));
     }
 
     double direction = 0;
@@ -246,10 +244,10 @@ bool AppendGpsRows(JpegFile* file, const ByteReader* tiff, const GpsEntries& ent
         if (reference == 'T' || reference == 'M')
             text += std::string(" (") +
                     LoadText(reference == 'T' ? kTextTrueNorth : kTextMagneticNorth) + ")";
-        ok &= AppendRow(file, kGpsDirectionRow, text);
+        AppendRow(&rows, kGpsDirectionRow, text);
     }
 
-    if (AsciiOf(tiff, entries, kMapDatum, &text)) ok &= AppendRow(file, kGpsDatumRow, text);
+    if (AsciiOf(tiff, entries, kMapDatum, &text)) AppendRow(&rows, kGpsDatumRow, text);
 
     if (ValueOf(tiff, entries, kProcessingMethod, &value) && value.type == ExifUndefined) {
         // Most writers give the character-code header; some the bare name.
@@ -263,14 +261,9 @@ bool AppendGpsRows(JpegFile* file, const ByteReader* tiff, const GpsEntries& ent
                 if (value.bytes[i] < 0x20 || value.bytes[i] >= 0x7F) length = 0;
             text.assign(reinterpret_cast<const char*>(value.bytes), length);
         }
-        ok &= AppendRow(file, kGpsMethodRow, text);
+        AppendRow(&rows, kGpsMethodRow, text);
     }
-    return ok;
-}
-
-int ExifEntryNameText(int tag_index) {
-    if (tag_index < kExifTagCount) return kExifNameText + tag_index;
-    return kGpsNameText + (tag_index - kExifTagCount);
+    return rows;
 }
 
 std::string OpenStreetMapUrl(double latitude, double longitude) {

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "base/byte_reader.h"
 #include "codec/jpeg_file.h"
-#include "metadata/exif_parser.h"
 
-// The rows, in the order shown. Their ExifEntry::tag_index is
-// kExifTagCount + row; their names are the texts kGpsNameText + row.
+// The rows, in the order shown. The parser appends them as ExifEntry rows
+// of tag index kExifTagCount + row; their names are the texts kGpsNameText + row.
 enum GpsRow : int {
     kGpsVersionRow = 0,
     kGpsLatitudeRow,
@@ -43,13 +44,15 @@ void ClearGpsEntries(GpsEntries* entries);
 // Notes the directory entry at offset at with the given tag.
 void NoteGpsEntry(GpsEntries* entries, uint16_t tag, uint64_t at);
 
-// Appends the GPS rows that the noted entries give (a value that cannot be
-// read, or a rational with a zero denominator, gives no row) and fills
-// file->gps. False only when memory is short.
-bool AppendGpsRows(JpegFile* file, const ByteReader* tiff, const GpsEntries& entries);
+struct GpsRowText {
+    int row;  // GpsRow
+    std::string text;
+};
 
-// The display name text of an entry's tag index: the catalogue's or a GPS row's.
-int ExifEntryNameText(int tag_index);
+// The GPS rows that the noted entries give, in row order (a value that
+// cannot be read, or a rational with a zero denominator, gives no row), and
+// the position they state in *fix.
+std::vector<GpsRowText> GpsRows(const ByteReader* tiff, const GpsEntries& entries, GpsFix* fix);
 
 // The OpenStreetMap page of a position, marked, at zoom 16.
 std::string OpenStreetMapUrl(double latitude, double longitude);

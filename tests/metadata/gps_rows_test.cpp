@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using GpsRows = std::map<int, std::string>;  // row -> text
+using RowTexts = std::map<int, std::string>;  // row -> text
 
 struct GpsRead {
-    GpsRows rows;
+    RowTexts rows;
     GpsFix fix;
     int catalogue_entries = 0;
 };
@@ -68,7 +68,7 @@ TEST(GpsRows, ReferencesSignsAndUnits) {
     struct Case {
         const char* name;
         std::vector<TiffEntry> gps;
-        GpsRows rows;
+        RowTexts rows;
         double latitude, longitude, altitude;
     };
     const Case cases[] = {

@@ -30,6 +30,8 @@ int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
 int RunSetTime(int argc, char** argv);      // cmd_date.cpp
 int RunRename(int argc, char** argv);       // cmd_rename.cpp
 int RunUndo(int argc, char** argv);         // cmd_rename.cpp
+int RunShiftDate(int argc, char** argv);    // cmd_shiftdate.cpp
+int RunShare(int argc, char** argv);        // cmd_share.cpp
 int RunRate(int argc, char** argv);         // cmd_rate.cpp
 
 // The path of the running program (UTF-8); the undo journal lies beside it.

@@ -29,6 +29,8 @@ const CliCommand kCommands[] = {
      "transform [--upright] [--edges keep|trim|refuse] mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
+    {"shiftdate", RunShiftDate, "shiftdate [--apply] [+|-][D:]HH:MM:SS FILE..."},
+    {"share", RunShare, "share [--all] IN OUT"},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
     {"rate", RunRate, "rate [--apply] 0-5|reject|none FILE..."},
