@@ -23,8 +23,10 @@ constexpr uint16_t kBodySerialTag = 0xA431;
 constexpr size_t kDateLength = 19;  // "YYYY:MM:DD HH:MM:SS"
 
 // The XMP properties that copy the three dates.
-const char* const kXmpDateNames[] = {"xmp:CreateDate", "xmp:ModifyDate", "exif:DateTimeOriginal",
-                                     "exif:DateTimeDigitized", "photoshop:DateCreated"};
+// "xap:" is the prefix older writers bind to the same namespace as "xmp:".
+const char* const kXmpDateNames[] = {
+    "xmp:CreateDate",        "xmp:ModifyDate",         "xap:CreateDate",       "xap:ModifyDate",
+    "exif:DateTimeOriginal", "exif:DateTimeDigitized", "photoshop:DateCreated"};
 
 struct CivilTime {
     int64_t year;
@@ -253,16 +255,19 @@ bool PlanDateShift(const uint8_t* photo, size_t size, int64_t seconds, DateShift
         SetRefusal(plan, DateShiftRefusal::NoDate);
         return false;
     }
-    // The XMP copies in their ISO 8601 form; a copy in another form (a date
-    // alone, minutes without seconds) is left as it is.
+    // The XMP copies with a time to the second; a copy in another form (a
+    // date alone, minutes without seconds) is left as it is.
     if (head.xmp != 0) {
         std::string packet(reinterpret_cast<const char*>(photo + head.xmp), head.xmp_size);
         for (const char* name : kXmpDateNames) {
             for (size_t start : XmpValueStarts(packet, name)) {
+                // ISO 8601 as the standard has it, or the EXIF form some writers put there.
                 CivilTime time = {};
-                std::string shifted;
-                if (!ParseDate(packet.substr(start, kDateLength), '-', 'T', &time)) continue;
-                if (!FormatDate(SecondsOf(time) + seconds, '-', 'T', &shifted)) {
+                std::string shifted, value = packet.substr(start, kDateLength);
+                bool iso = ParseDate(value, '-', 'T', &time);
+                if (!iso && !ParseDate(value, ':', ' ', &time)) continue;
+                if (!FormatDate(SecondsOf(time) + seconds, iso ? '-' : ':', iso ? 'T' : ' ',
+                                &shifted)) {
                     SetRefusal(plan, DateShiftRefusal::OutOfRange);
                     return false;
                 }

@@ -42,6 +42,7 @@ const char* const kXmpLocationNames[] = {
 const char* const kXmpPersonalNames[] = {
     "aux:SerialNumber",        "aux:LensSerialNumber",    "aux:OwnerName",
     "exifEX:BodySerialNumber", "exifEX:LensSerialNumber", "exifEX:CameraOwnerName",
+    "exif:MakerNote",
 };
 
 // Clears count bytes at offset where they lie inside the block.

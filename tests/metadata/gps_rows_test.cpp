@@ -17,6 +17,7 @@
 #include "metadata/info_rows.h"
 #include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -283,10 +284,7 @@ std::vector<std::string> GeneratedGpsPhotos(const std::string& corpus) {
 TEST(GpsRows, AgreeWithExiftoolOnCorpusAndGeneratedPhotos) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveCommand("exiftool")) {
-        if (std::getenv("CI")) FAIL() << "CI=true but exiftool is missing";
-        GTEST_SKIP() << "no exiftool";
-    }
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
         std::string ext = entry.path().extension().string();

@@ -21,6 +21,7 @@
 #include "metadata/readable_value.h"
 #include "metadata/value_text.h"
 #include "support/exiftool_json.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -143,12 +144,6 @@ std::vector<std::string> CorpusPhotos() {
     return paths;
 }
 
-bool RequireExiftool() {
-    if (HaveCommand("exiftool")) return true;
-    if (std::getenv("CI")) ADD_FAILURE() << "CI=true but exiftool is missing";
-    return false;
-}
-
 std::vector<ExiftoolFile> Exiftool(const std::string& options,
                                    const std::vector<std::string>& paths) {
     std::string command = "exiftool -j -D -G1 " + options;
@@ -202,7 +197,7 @@ std::map<int, std::string> ReadableEntries(const std::string& path) {
 TEST(ReadableValues, AgreeWithExiftoolPrintConversions) {
     std::vector<std::string> paths = CorpusPhotos();
     if (paths.empty()) GTEST_SKIP() << "no corpus";
-    if (!RequireExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
     SetLanguageOffset(kEnglish);
     std::vector<ExiftoolFile> printed = Exiftool("", paths);
     std::vector<ExiftoolFile> numbers = Exiftool("-n", paths);
@@ -344,7 +339,7 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
 TEST(ReadableValues, ExportsKeepTheirBytesAndJsonFollowsTheSetting) {
     std::vector<std::string> paths = CorpusPhotos();
     if (paths.empty()) GTEST_SKIP() << "no corpus";
-    if (!RequireExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
     std::string dir = ScratchDir("readable-export");
     // A GPS photo beside the corpus.
     std::string gps = dir + "/gps.jpg";
