@@ -21,7 +21,7 @@ bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_m
     GpsFix gps = {};
     std::vector<InfoRow> rows =
         BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset(), nullptr,
-                      ScanPass::TailWhenClean, texts, &gps);
+                      texts, &gps);
     int row = 0;
     std::vector<InfoRow> inserted;
     for (InfoRow& info : rows) {

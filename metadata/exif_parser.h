@@ -42,9 +42,8 @@ inline bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool
     return ReadMarkers(file, stream, parse_exif ? ParseExifData : nullptr, parse_huffman);
 }
 inline bool ReadJpegInfo(JpegFile* file, const char* path, bool parse_exif,
-                         ScanPass scan_pass = ScanPass::EveryByte,
                          ExifTexts texts = ExifTexts::Original) {
-    return ReadJpegInfo(file, path, parse_exif ? ExifParserFor(texts) : nullptr, scan_pass);
+    return ReadJpegInfo(file, path, parse_exif ? ExifParserFor(texts) : nullptr);
 }
 
 // The same from a stream standing just after "Exif", with size the bytes left

@@ -133,9 +133,9 @@ std::string CoordinateText(double degrees, char reference, char negative, int po
                            int negative_text, double* signed_degrees) {
     std::string letter;
     if (reference == negative)
-        letter = LoadText(negative_text);
+        letter = TableText(negative_text);
     else if (reference == static_cast<char>(negative == 'S' ? 'N' : 'E'))
-        letter = LoadText(positive_text);
+        letter = TableText(positive_text);
     else if (reference >= 0x21 && reference <= 0x7E)
         letter = std::string(1, reference);
     *signed_degrees = reference == negative ? -degrees : degrees;
@@ -220,7 +220,7 @@ std::vector<GpsRowText> GpsRows(const ByteReader* tiff, const GpsEntries& entrie
                      reference.type == ExifByte && reference.bytes[0] == 1;
         AppendRow(&rows, kGpsAltitudeRow,
                   DecimalText(altitude, 2) + " m " +
-                      LoadText(below ? kTextBelowSeaLevel : kTextAboveSeaLevel));
+                      TableText(below ? kTextBelowSeaLevel : kTextAboveSeaLevel));
         fix->has_altitude = 1;
         fix->altitude = below ? -altitude : altitude;
     }
@@ -234,7 +234,7 @@ std::vector<GpsRowText> GpsRows(const ByteReader* tiff, const GpsEntries& entrie
         char reference = ReferenceOf(tiff, entries, kSpeedRef);
         int unit = reference == 'M' ? 1 : reference == 'N' ? 2 : 0;
         AppendRow(&rows, kGpsSpeedRow,
-                  DecimalText(speed, 2) + " " + LoadText(kTextKilometresPerHour + unit));
+                  DecimalText(speed, 2) + " " + TableText(kTextKilometresPerHour + unit));
     }
 
     double direction = 0;
@@ -243,7 +243,7 @@ std::vector<GpsRowText> GpsRows(const ByteReader* tiff, const GpsEntries& entrie
         text = DecimalText(direction, 2) + kDegree;
         if (reference == 'T' || reference == 'M')
             text += std::string(" (") +
-                    LoadText(reference == 'T' ? kTextTrueNorth : kTextMagneticNorth) + ")";
+                    TableText(reference == 'T' ? kTextTrueNorth : kTextMagneticNorth) + ")";
         AppendRow(&rows, kGpsDirectionRow, text);
     }
 

@@ -3,8 +3,8 @@
 
 #include "base/texts.h"
 #include "metadata/exif_parser.h"
-#include "codec/jpeg_file.h"
 #include "metadata/gps_rows.h"
+#include "codec/jpeg_file.h"
 #include "metadata/value_text.h"
 
 namespace {
@@ -47,19 +47,13 @@ void AddImageRows(std::vector<InfoRow>* rows, const JpegFile* file) {
 
 }  // namespace
 
-std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
-                                   int language, int* error_code, ScanPass scan_pass,
-                                   ExifTexts texts, GpsFix* gps) {
+std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, bool show_metadata,
+                                    int language, GpsFix* gps) {
     std::vector<InfoRow> rows;
-    if (error_code) *error_code = NoError;
     if (gps) *gps = GpsFix{};
-    if (!path || !path[0] || (!show_image_data && !show_metadata)) return rows;
-    JpegFile* file = CreateJpegFile();
-    if (!file) return rows;
+    if (!show_image_data && !show_metadata) return rows;
     int saved_language = LanguageOffset();
     SetLanguageOffset(language);
-    ReadJpegInfo(file, path, show_metadata, scan_pass, texts);
-    if (error_code) *error_code = file->error;
     if (file->error != NoError) {
         int number = ErrorTextNumber(file->error);
         rows.push_back({LoadText(kErrorCaption), number ? LoadText(number) : ""});
@@ -77,6 +71,25 @@ std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool 
         }
     }
     SetLanguageOffset(saved_language);
+    return rows;
+}
+
+std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
+                                   int language, int* error_code, ExifTexts texts, GpsFix* gps) {
+    std::vector<InfoRow> rows;
+    if (error_code) *error_code = NoError;
+    if (gps) *gps = GpsFix{};
+    if (!path || !path[0] || (!show_image_data && !show_metadata)) return rows;
+    JpegFile* file = CreateJpegFile();
+    if (!file) return rows;
+    // The value texts made while the block is read (GPS references, sizes)
+    // are in the rows' language too.
+    int saved_language = LanguageOffset();
+    SetLanguageOffset(language);
+    ReadJpegInfo(file, path, show_metadata, texts);
+    SetLanguageOffset(saved_language);
+    if (error_code) *error_code = file->error;
+    rows = InfoRowsOfFile(file, show_image_data, show_metadata, language, gps);
     DestroyJpegFile(file);
     return rows;
 }

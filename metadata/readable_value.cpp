@@ -221,7 +221,7 @@ std::string GroupedNumber(uint64_t value) {
 }
 
 char* AppendFocalLength35(const char* focal_text, uint32_t millimetres) {
-    std::string equivalent = LoadText(kTextFocalLength35);
+    std::string equivalent = TableText(kTextFocalLength35);
     size_t at = equivalent.find("%1");
     if (at != std::string::npos) equivalent.replace(at, 2, std::to_string(millimetres) + " mm");
     return OwnedCopy(std::string(focal_text) + " (" + equivalent + ")");
@@ -269,7 +269,7 @@ char* FormatReadableExifValue(int tag_index, int type, uint32_t count, const uin
     }
     size_t stored = count < size ? count : size;
     if (type == ExifUndefined && stored > kReadableMaxUndefinedBytes) {
-        std::string size_text = LoadText(kTextValueBytes);
+        std::string size_text = TableText(kTextValueBytes);
         size_t at = size_text.find("%1");
         if (at != std::string::npos) size_text.replace(at, 2, GroupedNumber(stored));
         *as_size = true;

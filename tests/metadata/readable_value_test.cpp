@@ -185,7 +185,7 @@ const ExiftoolTag* Find(const ExiftoolFile& file, const char* group, const char*
 std::map<int, std::string> ReadableEntries(const std::string& path) {
     std::map<int, std::string> entries;
     JpegFile* file = CreateJpegFile();
-    ReadJpegInfo(file, path.c_str(), true, ScanPass::EveryByte, ExifTexts::Readable);
+    ReadJpegInfo(file, path.c_str(), true, ExifTexts::Readable);
     for (int32_t i = 0; i < file->exif_entry_count; ++i)
         entries.emplace(file->exif_entries[i].tag_index, file->exif_entries[i].text);
     DestroyJpegFile(file);
@@ -286,7 +286,7 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
         for (int language : {kEnglish, kSlovenian}) {
             std::vector<InfoRow> plain = BuildInfoRows(path.c_str(), true, true, language);
             std::vector<InfoRow> original =
-                BuildInfoRows(path.c_str(), true, true, language, nullptr, ScanPass::TailWhenClean,
+                BuildInfoRows(path.c_str(), true, true, language, nullptr,
                               ExifTexts::Original);
             ASSERT_EQ(plain.size(), original.size()) << path;
             for (size_t i = 0; i < plain.size(); ++i) {
@@ -294,7 +294,7 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
                 EXPECT_TRUE(original[i].data.empty()) << path;
             }
             std::vector<InfoRow> readable =
-                BuildInfoRows(path.c_str(), true, true, language, nullptr, ScanPass::TailWhenClean,
+                BuildInfoRows(path.c_str(), true, true, language, nullptr,
                               ExifTexts::Readable);
             // Row by row the same parameters; a blank comment's row is the only one that goes.
             size_t r = 0;

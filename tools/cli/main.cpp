@@ -26,7 +26,8 @@ const CliCommand kCommands[] = {
     {"export", RunExport,
      "export [--lang en|sl] [--no-metadata] [--utf8] [--readable] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
-     "transform [--upright] [--edges keep|trim|refuse] mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
+     "transform [--upright] [--edges keep|trim|refuse] "
+     "mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"shiftdate", RunShiftDate, "shiftdate [--apply] [+|-][D:]HH:MM:SS FILE..."},
@@ -35,6 +36,7 @@ const CliCommand kCommands[] = {
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
     {"rate", RunRate, "rate [--apply] 0-5|reject|none FILE..."},
     {"undo", RunUndo, "undo"},
+    {"recover", RunRecover, "recover [--finish|--rollback]"},
 };
 
 int Usage() {
