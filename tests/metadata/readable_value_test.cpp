@@ -286,16 +286,14 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
         for (int language : {kEnglish, kSlovenian}) {
             std::vector<InfoRow> plain = BuildInfoRows(path.c_str(), true, true, language);
             std::vector<InfoRow> original =
-                BuildInfoRows(path.c_str(), true, true, language, nullptr,
-                              ExifTexts::Original);
+                BuildInfoRows(path.c_str(), true, true, language, nullptr, ExifTexts::Original);
             ASSERT_EQ(plain.size(), original.size()) << path;
             for (size_t i = 0; i < plain.size(); ++i) {
                 EXPECT_EQ(plain[i].value, original[i].value) << path;
                 EXPECT_TRUE(original[i].data.empty()) << path;
             }
             std::vector<InfoRow> readable =
-                BuildInfoRows(path.c_str(), true, true, language, nullptr,
-                              ExifTexts::Readable);
+                BuildInfoRows(path.c_str(), true, true, language, nullptr, ExifTexts::Readable);
             // Row by row the same parameters; a blank comment's row is the only one that goes.
             size_t r = 0;
             for (size_t i = 0; i < original.size(); ++i) {
