@@ -45,6 +45,8 @@
 #include "controls/file_list_win.h"
 #include "controls/info_pane_win.h"
 #include "operations/jpeg_error_report_win.h"
+#include "operations/metadata_batches_win.h"
+#include "platform/message_box_win.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 
@@ -217,6 +219,50 @@ bool OnTimeButton(AppState* app, const ControlEvent& event, LRESULT*) {
         SetFileTimesFromDateTaken(&host);
     }
     FollowCurrentFile(app, current);
+    return false;
+}
+
+// "Shift date taken...": the targets' date taken moved by the days, hours,
+// minutes and seconds of the page's offset fields; "From a reference
+// photo...": the current photo shows a clock whose true time the pickers hold.
+bool OnShiftDateTaken(AppState* app, const ControlEvent& event, LRESULT*) {
+    FileIdentity current = KeepSelectionAndCurrentFile(app);
+    BatchHost host = HostOf(app);
+    HWND page = app->page_panel;
+    if (event.id == IDC_SHIFT_DATE_TAKEN) {
+        int64_t seconds =
+            ((int64_t{SignedField(page, IDC_DAY_FIELD)} * 24 + SignedField(page, IDC_HOUR_FIELD)) *
+                 60 +
+             SignedField(page, IDC_MINUTE_FIELD)) *
+                60 +
+            SignedField(page, IDC_SECOND_FIELD);
+        if (ShiftDateTakenCommand(&host, seconds))
+            for (int field : {IDC_DAY_FIELD, IDC_HOUR_FIELD, IDC_MINUTE_FIELD, IDC_SECOND_FIELD})
+                SetField(page, field, "0");
+    } else if (app->current_file[0]) {
+        SYSTEMTIME day = PickerTime(page, IDC_DATE_PICKER);
+        SYSTEMTIME clock = PickerTime(page, IDC_TIME_PICKER);
+        char true_time[32];
+        snprintf(true_time, sizeof true_time, "%04u:%02u:%02u %02u:%02u:%02u", day.wYear,
+                 day.wMonth, day.wDay, clock.wHour, clock.wMinute, clock.wSecond);
+        ShiftDateTakenByReference(&host, app->current_file, true_time);
+    }
+    FollowCurrentFile(app, current);
+    RefreshInfoPane(app);
+    return false;
+}
+
+// "Copy for sharing...": a folder is chosen, the targets are copied into it.
+bool OnCopyForSharing(AppState* app, const ControlEvent&, LRESULT*) {
+    char folder[kPathTextSize] = "";
+    if (!BrowseForFolder(app->main_window, folder, sizeof folder)) return false;
+    BatchHost host = HostOf(app);
+    int copied = CopyForSharing(&host, folder, Checked(app->page_panel, IDC_SHARE_PERSONAL_BOX));
+    std::string text = LoadText(kTextSharedCount);
+    size_t mark = text.find("%1");
+    if (mark != std::string::npos) text.replace(mark, 2, std::to_string(copied));
+    AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(kTextCopyForSharing),
+                  MB_OK | MB_ICONINFORMATION);
     return false;
 }
 
@@ -560,6 +606,9 @@ constexpr CommandRoute kCommands[] = {
     {kNotify, IDC_INFO_PANE, static_cast<int>(NM_DBLCLK), OnInfoPaneDoubleClick},
     {kNotify, IDC_INFO_PANE, static_cast<int>(NM_RCLICK), OnInfoPaneRightClick},
     {kCommand, IDC_SHOW_ON_MAP, kAnyCode, OnShowOnMap},
+    {kCommand, IDC_SHIFT_DATE_TAKEN, BN_CLICKED, OnShiftDateTaken},
+    {kCommand, IDC_FROM_REFERENCE_PHOTO, BN_CLICKED, OnShiftDateTaken},
+    {kCommand, IDC_COPY_FOR_SHARING, BN_CLICKED, OnCopyForSharing},
     {kCommand, IDC_READABLE_VALUES_BOX, kAnyCode, OnReadableValuesBox},
     {kCommand, IDC_LOWER_CASE_EXTENSION, kAnyCode, OnRenameButton},
     {kCommand, IDC_UPPER_CASE_EXTENSION, kAnyCode, OnRenameButton},

@@ -124,3 +124,15 @@ constexpr int kTextDateShiftNotJpeg = 1850;
 constexpr int kTextDateShiftNoDate = 1851;
 constexpr int kTextDateShiftDamaged = 1852;
 constexpr int kTextDateShiftOutOfRange = 1853;
+// The Time page's shift of the date taken and the Metadata page's copies for sharing.
+constexpr int kTextShiftDateTaken = 1854;   // the button and its boxes' caption
+constexpr int kTextShiftPreview = 1855;     // "... moves by %1 ..."
+constexpr int kTextShiftMorePhotos = 1856;  // "... and %1 more photos"
+constexpr int kTextShareNameTaken = 1857;
+constexpr int kTextShareNotJpeg = 1858;
+constexpr int kTextCopyForSharing = 1859;  // the button and the folder chooser's title
+constexpr int kTextSharePersonalBox = 1860;
+constexpr int kTextFromReferencePhoto = 1861;
+constexpr int kTextSharedCount = 1862;  // "%1 copies for sharing written"
+constexpr int kTextReferenceNoDate = 1863;
+constexpr int kTextCannotOpenImageFile = 665;

@@ -20,8 +20,7 @@ bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_m
     ShowWindow(pane, SW_HIDE);
     GpsFix gps = {};
     std::vector<InfoRow> rows =
-        BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset(), nullptr,
-                      texts, &gps);
+        BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset(), nullptr, texts, &gps);
     int row = 0;
     std::vector<InfoRow> inserted;
     for (InfoRow& info : rows) {

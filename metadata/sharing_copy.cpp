@@ -45,6 +45,12 @@ const char* const kXmpPersonalNames[] = {
     "exif:MakerNote",
 };
 
+bool IsPersonal(uint16_t tag) {
+    for (uint16_t personal : kPersonalTags)
+        if (tag == personal) return true;
+    return false;
+}
+
 // Clears count bytes at offset where they lie inside the block.
 void Clear(uint8_t* tiff, size_t size, uint64_t offset, uint64_t count) {
     if (offset >= size) return;
@@ -169,17 +175,17 @@ bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& op
                 if (entry.tag == 0x8769) exif = IfdPointerValue(&reader, entry);
                 if (entry.tag == kGpsPointerTag) gps = IfdPointerValue(&reader, entry);
             });
-            RemoveEntries(tiff, &reader, first, [](uint16_t tag) { return tag == kGpsPointerTag; });
+            // The personal entries belong in the Exif sub-directory; some
+            // writers put them in the 0th, where they go as well.
+            bool personal = options.personal;
+            RemoveEntries(tiff, &reader, first, [personal](uint16_t tag) {
+                return tag == kGpsPointerTag || (personal && IsPersonal(tag));
+            });
             // A GPS directory that shares its place with another one is
             // only unlinked: clearing it would clear the other.
             if (gps != 0 && gps != first && gps != exif) ClearDirectory(tiff, &reader, gps);
-            if (options.personal && exif != 0 && exif != first) {
-                RemoveEntries(tiff, &reader, exif, [](uint16_t tag) {
-                    for (uint16_t personal : kPersonalTags)
-                        if (tag == personal) return true;
-                    return false;
-                });
-            }
+            if (options.personal && exif != 0 && exif != first)
+                RemoveEntries(tiff, &reader, exif, IsPersonal);
         }
     }
     if (head.xmp != 0) {

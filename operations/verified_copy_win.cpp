@@ -134,6 +134,43 @@ bool CopyFileVerified(const std::string& source, const std::string& target, bool
     return true;
 }
 
+bool WriteCopyVerified(const std::string& source, const std::string& target,
+                       const std::vector<uint8_t>& bytes) {
+    FILETIME times[3];
+    {
+        UniqueHandle in(OpenForReading(source));
+        if (!in.Valid() || !GetFileTime(in.Get(), &times[0], &times[1], &times[2])) return false;
+    }
+    std::string partial = PartialCopyPath(target);
+    std::wstring wide_partial = Utf8ToWide(partial.c_str());
+    SetFileAttributesW(wide_partial.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wide_partial.c_str());
+    Sha256 hash;
+    Sha256Begin(&hash);
+    Sha256Update(&hash, bytes.data(), bytes.size());
+    FileDigest expected = {bytes.size(), Sha256FinishHex(&hash)};
+    bool ok = false;
+    CheckedWriter out;
+    if (OpenCheckedWriter(&out, partial.c_str())) {
+        SetFileAttributesW(wide_partial.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        if (WriteChecked(&out, bytes.data(), bytes.size()))
+            ok = CloseCheckedWriter(&out, true) && CopyFileTimes(times, partial);
+        else
+            DiscardCheckedWriter(&out);
+    }
+    FileDigest read_back;
+    ok = ok && DigestFile(partial, &read_back) && read_back.size == expected.size &&
+         read_back.hash == expected.hash &&
+         MoveFileExW(wide_partial.c_str(), Utf8ToWide(target.c_str()).c_str(),
+                     MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        DeleteFileW(wide_partial.c_str());
+        return false;
+    }
+    SetFileAttributesW(Utf8ToWide(target.c_str()).c_str(), FILE_ATTRIBUTE_NORMAL);
+    return true;
+}
+
 void RemovePartialCopies(const std::string& folder) {
     WIN32_FIND_DATAW data;
     std::wstring pattern = Utf8ToWide(JoinFolderPath(folder, std::string(".*") + kPartialSuffix).c_str());

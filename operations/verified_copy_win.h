@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A file's length and the SHA-256 of its bytes.
 struct FileDigest {
@@ -26,6 +27,13 @@ std::string PartialCopyPath(const std::string& target);
 // target's name unless the copy read back equal to the source; on failure
 // the temporary file is removed and false returned. The source is only read.
 bool CopyFileVerified(const std::string& source, const std::string& target, bool known, FileDigest* digest);
+
+// The same for a copy whose bytes differ from the source's (a copy for
+// sharing): bytes are written under the temporary name with the source's
+// file times, read back and compared by length and SHA-256 with bytes, and
+// only then renamed to target, which must not exist.
+bool WriteCopyVerified(const std::string& source, const std::string& target,
+                       const std::vector<uint8_t>& bytes);
 
 // Removes the temporary files of copies that a crash or a power cut left in folder.
 void RemovePartialCopies(const std::string& folder);

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int error = -1;
         // The Slovenian rows with the readable texts, the English ones without.
         ExifTexts texts = language == kSlovenian ? ExifTexts::Readable : ExifTexts::Original;
-        std::vector<InfoRow> rows = BuildInfoRows(path.c_str(), true, true, language, &error, texts);
+        std::vector<InfoRow> rows =
+            BuildInfoRows(path.c_str(), true, true, language, &error, texts);
         FUZZ_CHECK(error == first_error);
         FUZZ_CHECK(!rows.empty());
         for (const InfoRow& row : rows) {

@@ -12,7 +12,11 @@
 
 #include "app/app_state_win.h"
 #include "app/control_ids.h"
+#include "app/commands_win.h"
 #include "app/info_pane_commands_win.h"
+#include "metadata/date_taken_shift.h"
+#include "metadata/exif_parser.h"
+#include "operations/metadata_batches_win.h"
 #include "base/file_io.h"
 #include "controls/file_list_win.h"
 #include "main_window_harness.h"
@@ -33,8 +37,10 @@ bool RecordUrl(const char* url) {
 // A photo with an exposure time, 100 bytes of maker notes and, when asked,
 // a GPS directory south of the equator and west of Greenwich.
 Bytes Photo(bool with_gps) {
-    std::vector<TiffEntry> ifd0 = {
-        {0x010F, 2, {}, "Canon"}, {0x829A, 5, {1, 160}}, {0x927C, 7, {}, std::string(100, '\x07')}};
+    std::vector<TiffEntry> ifd0 = {{0x010F, 2, {}, "Canon"},
+                                   {0x0132, 2, {}, "2008:07:31 10:38:11"},
+                                   {0x829A, 5, {1, 160}},
+                                   {0x927C, 7, {}, std::string(100, '\x07')}};
     std::vector<TiffEntry> gps = {{0x0001, 2, {}, "S"},
                                   {0x0002, 5, {33, 1, 52, 1, 0, 1}},
                                   {0x0003, 2, {}, "W"},
@@ -154,4 +160,82 @@ TEST_F(InfoPaneCommands, ShowOnMapOpensTheOpenStreetMapPageOfAPhotoWithAPosition
     ASSERT_EQ(g_opened.size(), 1u);
     EXPECT_EQ(g_opened[0],
               "https://www.openstreetmap.org/?mlat=-33.866667&mlon=-70.5#map=16/-33.866667/-70.5");
+}
+
+namespace {
+
+std::string g_preview;
+
+int AcceptPreview(const char* preview) {
+    g_preview = preview;
+    return IDOK;
+}
+
+std::string DateTaken(const std::string& path) {
+    std::vector<uint8_t> photo;
+    bool opened = false;
+    DateShiftPlan plan;
+    if (!ReadPhotoBytes(path.c_str(), &photo, &opened)) return "-";
+    PlanDateShift(photo.data(), photo.size(), 0, &plan);
+    return plan.old_date;
+}
+
+}  // namespace
+
+TEST_F(InfoPaneCommands, ShiftDateTakenPreviewsThenWritesTheOffsetOfThePageFields) {
+    g_date_shift_answer = AcceptPreview;
+    SelectRow(0);
+    SetWindowTextW(GetDlgItem(g_app.page_panel, IDC_HOUR_FIELD), L"-1");
+    SetWindowTextW(GetDlgItem(g_app.page_panel, IDC_MINUTE_FIELD), L"30");
+    SendMessageW(GetDlgItem(g_app.page_panel, IDC_SHIFT_DATE_TAKEN), BM_CLICK, 0, 0);
+    g_date_shift_answer = nullptr;
+    EXPECT_NE(g_preview.find("a-gps.jpg:  2008:07:31 10:38:11  \xE2\x86\x92  2008:07:31 10:08:11"),
+              std::string::npos)
+        << g_preview;
+    EXPECT_EQ(g_preview.find("b-plain.jpg"), std::string::npos);  // only the selected photo
+    EXPECT_EQ(DateTaken(folder_ + "a-gps.jpg"), "2008:07:31 10:08:11");
+    EXPECT_EQ(DateTaken(folder_ + "b-plain.jpg"), "2008:07:31 10:38:11");
+    EXPECT_EQ(WindowTitle(GetDlgItem(g_app.page_panel, IDC_HOUR_FIELD)),
+              "0");  // the offset is used up
+}
+
+TEST_F(InfoPaneCommands, ReferencePhotoFindsThePhotosOfItsCamera) {
+    int64_t seconds = 0;
+    std::vector<std::string> same;
+    ASSERT_TRUE(ReferencePhotoShift(folder_ + "a-gps.jpg", "2008:07:31 12:00:00",
+                                    {folder_ + "a-gps.jpg", folder_ + "b-plain.jpg"}, &seconds,
+                                    &same));
+    EXPECT_EQ(seconds, 3600 + 21 * 60 + 49);
+    EXPECT_EQ(same.size(), 2u);
+    WritePhoto(folder_ + "c-other.jpg",
+               Join({Soi(),
+                     ExifSegment(BuildTiff(
+                         true, {{0x010F, 2, {}, "Nikon"}, {0x0132, 2, {}, "2008:07:31 10:38:11"}})),
+                     Eoi()}));
+    ASSERT_TRUE(ReferencePhotoShift(folder_ + "c-other.jpg", "2008:07:31 10:38:10",
+                                    {folder_ + "a-gps.jpg", folder_ + "c-other.jpg"}, &seconds,
+                                    &same));
+    EXPECT_EQ(seconds, -1);
+    EXPECT_EQ(same, (std::vector<std::string>{folder_ + "c-other.jpg"}));
+}
+
+TEST_F(InfoPaneCommands, CopiesForSharingHaveNoPositionAndKeepThePhotos) {
+    std::string out = WindowsFolder(ScratchDir("info-pane-share"));
+    ListView_SetItemState(g_app.file_list, -1, LVIS_SELECTED, LVIS_SELECTED);  // both photos
+    BatchHost host = HostOf(&g_app);
+    EXPECT_EQ(CopyForSharing(&host, out, true), 2);
+    for (const char* name : {"a-gps.jpg", "b-plain.jpg"}) {
+        std::string copy = ReadTestFile(out + name), photo = ReadTestFile(folder_ + name);
+        ASSERT_EQ(copy.size(), photo.size()) << name;
+        JpegFile* file = CreateJpegFile();
+        ReadJpegInfo(file, (out + name).c_str(), true);
+        EXPECT_FALSE(file->gps.has_position) << name;
+        bool maker_notes = false;
+        for (int32_t i = 0; i < file->exif_entry_count; ++i)
+            maker_notes |= file->exif_entries[i].tag_index == 46;
+        EXPECT_FALSE(maker_notes) << name;
+        DestroyJpegFile(file);
+    }
+    Bytes original = Photo(true);
+    EXPECT_EQ(ReadTestFile(folder_ + "a-gps.jpg"), std::string(original.begin(), original.end()));
 }
