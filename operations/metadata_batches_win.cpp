@@ -12,6 +12,7 @@
 #include "base/texts.h"
 #include "metadata/date_taken_shift.h"
 #include "metadata/sharing_copy.h"
+#include "operations/batch_journal_win.h"
 #include "operations/photo_rewrite_win.h"
 #include "operations/verified_copy_win.h"
 #include "platform/message_box_win.h"
@@ -40,19 +41,29 @@ int AskWithBox(const BatchHost* host, const std::string& text) {
 
 struct ShiftRun {
     int64_t seconds;
-    const std::vector<DateShiftPreviewLine>* lines;
     int shifted;
+    HostBatch batch;  // the journal: the undo shifts back what is still as the batch left it
+    std::vector<int> entry_of;  // target index -> journal entry, -1 for none
 };
+
+// A date as a journal entry records it.
+uint64_t DateSeconds(const std::string& date) {
+    int64_t since = 0;
+    ExifDateDifference("1970:01:01 00:00:00", date, &since);
+    return static_cast<uint64_t>(since);
+}
 
 void ShiftStep(BatchRun* run, const char* path, int32_t index, void* user) {
     ShiftRun* shift = static_cast<ShiftRun*>(user);
-    if ((*shift->lines)[static_cast<size_t>(index)].old_date.empty())
-        return;  // refused in the preview
+    int entry = shift->entry_of[static_cast<size_t>(index)];
+    if (entry < 0) return;  // refused in the preview
     JpegFilePtr file = MakeJpegFile();
     if (!file) return;
     DateShiftWrite write = {shift->seconds, {}};
     DurableReplace replace;
-    if (RewritePhoto(file.get(), path, ShiftDatesInto, &write, &replace)) {
+    bool done = RewritePhoto(file.get(), path, ShiftDatesInto, &write, &replace);
+    NoteHostStep(&shift->batch, static_cast<size_t>(entry), done);
+    if (done) {
         ++shift->shifted;
         return;
     }
@@ -96,6 +107,14 @@ void ShareStep(BatchRun* run, const char* path, int32_t, void* user) {
 }  // namespace
 
 int (*g_date_shift_answer)(const char* preview) = nullptr;
+
+bool ShiftPhotoDatesDurably(const std::string& path, int64_t seconds) {
+    JpegFilePtr file = MakeJpegFile();
+    if (!file) return false;
+    DateShiftWrite write = {seconds, {}};
+    DurableReplace replace;
+    return RewritePhoto(file.get(), path.c_str(), ShiftDatesInto, &write, &replace);
+}
 
 std::vector<DateShiftPreviewLine> PreviewDateShift(const TargetFiles& targets, int64_t seconds) {
     std::vector<DateShiftPreviewLine> lines;
@@ -152,8 +171,17 @@ bool ShiftTargets(const BatchHost* host, TargetFiles& targets, int64_t seconds) 
     }
     int shifted = 0;
     if (go) {
-        ShiftRun run = {seconds, &lines, 0};
+        ShiftRun run = {seconds, 0, {}, std::vector<int>(lines.size(), -1)};
+        run.batch.journal.kind = JournalKind::DateShifts;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].old_date.empty()) continue;
+            run.entry_of[i] = static_cast<int>(run.batch.journal.times.size());
+            run.batch.journal.times.push_back({lines[i].path, DateSeconds(lines[i].old_date),
+                                               DateSeconds(lines[i].new_date), false});
+        }
+        if (!BeginHostBatch(host, &run.batch)) return false;
         RunBatchLoop(host, &targets, 1, ShiftStep, &run);
+        EndHostBatch(host, &run.batch, false);
         shifted = run.shifted;
         // The Date taken column, rename by pattern and the file-time commands read the new dates.
         RefreshFileList(host);

@@ -27,7 +27,12 @@ std::vector<DateShiftPreviewLine> PreviewDateShift(const TargetFiles& targets, i
 // after. False when nothing was shifted (declined, no targets, no photo
 // that can be shifted). Seen by tests: answer, when set, replaces the
 // question's box and receives its text.
+// The batch is journaled: "Undo last batch" shifts back the photos whose
+// date taken is still the one the batch gave them.
 bool ShiftDateTakenCommand(const BatchHost* host, int64_t seconds);
+// One photo's shift through the durable rewrite, for the undo of a
+// date-shift batch (g_shift_photo_dates of rules/undo_journal.h).
+bool ShiftPhotoDatesDurably(const std::string& path, int64_t seconds);
 extern int (*g_date_shift_answer)(const char* preview);
 
 // "From a reference photo...": reference shows a clock whose true time is

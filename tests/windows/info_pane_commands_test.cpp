@@ -19,6 +19,7 @@
 #include "operations/metadata_batches_win.h"
 #include "base/file_io.h"
 #include "controls/file_list_win.h"
+#include "batch_test_support.h"
 #include "main_window_harness.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
@@ -197,6 +198,17 @@ TEST_F(InfoPaneCommands, ShiftDateTakenPreviewsThenWritesTheOffsetOfThePageField
     EXPECT_EQ(DateTaken(folder_ + "b-plain.jpg"), "2008:07:31 10:38:11");
     EXPECT_EQ(WindowTitle(GetDlgItem(g_app.page_panel, IDC_HOUR_FIELD)),
               "0");  // the offset is used up
+
+    // The batch is in the undo journal: undone, the photo is byte for byte as it was.
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_UNDO_TIME_PAGE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_UNDO_TIME_PAGE)));
+    DisarmPrompts();
+    Bytes original = Photo(true);
+    EXPECT_EQ(ReadTestFile(folder_ + "a-gps.jpg"), std::string(original.begin(), original.end()));
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, "Files restored: 1");
 }
 
 TEST_F(InfoPaneCommands, ReferencePhotoFindsThePhotosOfItsCamera) {
