@@ -80,7 +80,8 @@ void ShiftStep(BatchRun* run, const char* path, int32_t index, void* user) {
 bool ReadsBackAs(const char* new_path, const char*, void* user) {
     const FileDigest* expected = static_cast<const FileDigest*>(user);
     FileDigest digest;
-    return DigestFile(new_path, &digest) && digest.size == expected->size && digest.hash == expected->hash;
+    return DigestFile(new_path, &digest) && digest.size == expected->size &&
+           digest.hash == expected->hash;
 }
 
 // Writes the copy under a temporary name beside target, reads it back and
