@@ -30,8 +30,9 @@ bool FindPhotoHead(const uint8_t* photo, size_t size, PhotoHead* head) {
         if (length < 2 || at + 2 + length > size) return false;
         const uint8_t* data = photo + at + 4;
         size_t data_size = length - 2;
+        // "Exif" and two bytes that readers pass over unread (zero as a rule).
         if (code == 0xE1 && head->tiff == 0 && data_size >= 14 &&
-            std::memcmp(data, "Exif\0\0", 6) == 0) {
+            std::memcmp(data, "Exif", 4) == 0) {
             head->tiff = at + 4 + 6;
             head->tiff_size = data_size - 6;
         } else if (code == 0xE1 && head->xmp == 0 && data_size >= kXmpSegmentHeaderSize &&

@@ -8,6 +8,7 @@
 #include "metadata/sharing_copy.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/byte_reader.h"
@@ -15,7 +16,10 @@
 #include "metadata/date_taken_shift.h"
 #include "metadata/ifd_walk.h"
 #include "metadata/photo_head.h"
+#include "codec/jpeg_stream.h"
+#include "codec/segment_walk.h"
 #include "metadata/value_text.h"
+#include "metadata/xmp_container.h"
 
 namespace {
 
@@ -159,44 +163,73 @@ void BlankXmpProperties(char* packet, size_t size, const std::string& prefix, bo
 
 }  // namespace
 
+namespace {
+
+void StripExifBlock(uint8_t* tiff, size_t size, bool personal) {
+    ByteReader reader = {};
+    uint32_t first = 0;
+    if (ReadTiffHeader(tiff, size, &reader, &first) != TiffHeader::Valid) return;
+    // Where the Exif sub-directory and the GPS directory stand, before anything moves.
+    uint32_t exif = 0, gps = 0;
+    WalkIfds(&reader, first, IfdBit(Ifd::Zeroth), [&](const IfdEntry& entry) {
+        if (entry.tag == 0x8769) exif = IfdPointerValue(&reader, entry);
+        if (entry.tag == kGpsPointerTag) gps = IfdPointerValue(&reader, entry);
+    });
+    // The personal entries belong in the Exif sub-directory; some writers
+    // put them in the 0th, where they go as well.
+    RemoveEntries(tiff, &reader, first, [personal](uint16_t tag) {
+        return tag == kGpsPointerTag || (personal && IsPersonal(tag));
+    });
+    // A GPS directory that shares its place with another one is only
+    // unlinked: clearing it would clear the other.
+    if (gps != 0 && gps != first && gps != exif) ClearDirectory(tiff, &reader, gps);
+    if (personal && exif != 0 && exif != first) RemoveEntries(tiff, &reader, exif, IsPersonal);
+}
+
+void StripXmpPacket(char* packet, size_t size, bool personal) {
+    for (const char* prefix : kXmpLocationPrefixes) BlankXmpProperties(packet, size, prefix, false);
+    for (const char* name : kXmpLocationNames) BlankXmpProperties(packet, size, name, true);
+    if (personal)
+        for (const char* name : kXmpPersonalNames) BlankXmpProperties(packet, size, name, true);
+}
+
+}  // namespace
+
 bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& options,
                      std::vector<uint8_t>* copy) {
     PhotoHead head;
     if (!FindPhotoHead(photo, size, &head)) return false;
     copy->assign(photo, photo + size);
-    if (head.tiff != 0) {
-        uint8_t* tiff = copy->data() + head.tiff;
-        ByteReader reader = {};
-        uint32_t first = 0;
-        if (ReadTiffHeader(tiff, head.tiff_size, &reader, &first) == TiffHeader::Valid) {
-            // Where the Exif sub-directory and the GPS directory stand, before anything moves.
-            uint32_t exif = 0, gps = 0;
-            WalkIfds(&reader, first, IfdBit(Ifd::Zeroth), [&](const IfdEntry& entry) {
-                if (entry.tag == 0x8769) exif = IfdPointerValue(&reader, entry);
-                if (entry.tag == kGpsPointerTag) gps = IfdPointerValue(&reader, entry);
-            });
-            // The personal entries belong in the Exif sub-directory; some
-            // writers put them in the 0th, where they go as well.
-            bool personal = options.personal;
-            RemoveEntries(tiff, &reader, first, [personal](uint16_t tag) {
-                return tag == kGpsPointerTag || (personal && IsPersonal(tag));
-            });
-            // A GPS directory that shares its place with another one is
-            // only unlinked: clearing it would clear the other.
-            if (gps != 0 && gps != first && gps != exif) ClearDirectory(tiff, &reader, gps);
-            if (options.personal && exif != 0 && exif != first)
-                RemoveEntries(tiff, &reader, exif, IsPersonal);
+    // Every EXIF and XMP segment the readers' walk meets up to the end of
+    // the image, not only the head's: a progressive photo may carry
+    // segments between its scans. The walk goes over the photo's own bytes;
+    // the copy is changed at the same offsets.
+    std::unique_ptr<JpegStream> in(new JpegStream);
+    JpegStreamBeginMemory(in.get(), photo, size);
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in.get(), 2);
+    JpegSegment segment;
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        if (segment.code == kMarkerEoi) break;
+        if (segment.code == kMarkerSos) {
+            int components = 0;
+            PassScan(&walk, &segment, &components);
+            continue;
         }
-    }
-    if (head.xmp != 0) {
-        char* packet = reinterpret_cast<char*>(copy->data() + head.xmp);
-        for (const char* prefix : kXmpLocationPrefixes)
-            BlankXmpProperties(packet, head.xmp_size, prefix, false);
-        for (const char* name : kXmpLocationNames)
-            BlankXmpProperties(packet, head.xmp_size, name, true);
-        if (options.personal)
-            for (const char* name : kXmpPersonalNames)
-                BlankXmpProperties(packet, head.xmp_size, name, true);
+        if (segment.code != kMarkerApp1 || segment.length < 2) continue;
+        size_t payload = static_cast<size_t>(segment.payload);
+        if (payload > size) break;
+        size_t data_size = static_cast<size_t>(segment.length - 2);
+        if (data_size > size - payload)
+            data_size = size - payload;  // a segment cut short: what is there
+        uint8_t* data = copy->data() + payload;
+        if (IsExifPayload(photo + payload, data_size))
+            StripExifBlock(data + kExifPayloadHeader, data_size - kExifPayloadHeader,
+                           options.personal);
+        else if (data_size >= kXmpSegmentHeaderSize &&
+                 std::memcmp(data, kXmpSegmentHeader, kXmpSegmentHeaderSize) == 0)
+            StripXmpPacket(reinterpret_cast<char*>(data + kXmpSegmentHeaderSize),
+                           data_size - kXmpSegmentHeaderSize, options.personal);
     }
     return true;
 }

@@ -140,3 +140,22 @@ TEST(SharingCopy, XmpLocationIsBlankedAndThePacketStaysWellFormed) {
         EXPECT_EQ(shared.find("0123") == std::string::npos, personal);
     }
 }
+
+TEST(SharingCopy, EveryExifSegmentTheReaderMeetsIsStripped) {
+    // A second EXIF segment between two scans, and one whose pad bytes after
+    // "Exif" are not zero: the reader takes both, so the copy strips both.
+    Bytes gps_tiff = BuildTiff(true, {{0x010F, 2, {}, "Canon"}}, kGps, 0x8825);
+    Bytes odd_pad = Join({Text("Exif"), {0, '('}, gps_tiff});
+    for (const Bytes& second : {ExifSegment(gps_tiff), Segment(0xE1, odd_pad)}) {
+        Bytes photo =
+            Join({Soi(), ExifSegment(BuildTiff(true, {{0x0110, 2, {}, "EOS"}})),
+                  Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x12, 0x34}), second, Sos({0x56}), Eoi()});
+        ASSERT_TRUE(ReadCopy(photo).has_position);
+        std::vector<uint8_t> copy;
+        ASSERT_TRUE(MakeSharingCopy(photo.data(), photo.size(), {false}, &copy));
+        EXPECT_EQ(copy.size(), photo.size());
+        EXPECT_FALSE(ReadCopy(copy).has_position);
+        std::string text(copy.begin(), copy.end());
+        EXPECT_EQ(text.find("WGS-84"), std::string::npos);
+    }
+}
