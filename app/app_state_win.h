@@ -10,6 +10,7 @@
 #include "controls/folder_tree_win.h"
 #include "controls/histogram_window_win.h"
 #include "controls/image_viewer_win.h"
+#include "controls/info_pane_win.h"
 
 struct Splitter;
 
@@ -73,6 +74,8 @@ struct AppState {
     bool pair_files = true;      // "Pairs": RAW and sidecar files go with their photos
     int list_filter = 0;         // "Filter": a ListFilter of the file list
     char copy_targets[kCopyTargets][kPathTextSize] = {};  // "Target1" to "Target9"
+    bool readable_values = true;               // "ReadableValues": the pane's readable value texts
+    InfoPaneContent info_shown;                // the information pane's rows, for their commands
     int export_file_type = 1;  // the export dialog's file type, offered again the next time
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command

@@ -85,6 +85,11 @@ const Label kPageLabels[] = {
     {IDC_COPY_TO, kTextCopyToButton},
     {IDC_MOVE_TO, kTextMoveToButton},
     {IDC_FILTER_LABEL, IDC_FILTER_LABEL},
+    {IDC_READABLE_VALUES_BOX, kTextReadableValuesBox},
+    {IDC_SHIFT_DATE_TAKEN, kTextShiftDateTaken},
+    {IDC_FROM_REFERENCE_PHOTO, kTextFromReferencePhoto},
+    {IDC_COPY_FOR_SHARING, kTextCopyForSharing},
+    {IDC_SHARE_PERSONAL_BOX, kTextSharePersonalBox},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};
