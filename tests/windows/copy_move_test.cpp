@@ -15,6 +15,7 @@
 #include "app/culling_commands_win.h"
 #include "base/file_io.h"
 #include "controls/file_list_win.h"
+#include "operations/copy_photos_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
 #include "support/missing_tool.h"
@@ -131,4 +132,103 @@ TEST_F(CopyMoveTest, NearlyFullDiskLosesNoSource) {
     for (const char* name : {"b.jpg", "c.jpg"}) EXPECT_EQ(ReadAll(folder_ + name), photo) << name;
     EXPECT_EQ(answers.seen.size(), 2u) << "each failed copy is named";
     RunUnixShell("umount '" + unix_disk + "'");
+}
+
+namespace {
+
+constexpr int kKillPhotos = 16;
+
+std::string KillPhotoName(int i) {
+    return "IMG_" + std::to_string(1000 + i) + ".jpg";
+}
+
+// The fixture photo made long (bytes before its EOI), so that a copy takes a while.
+FileBytes LongPhoto() {
+    FileBytes photo = FixturePhoto();
+    FileBytes filler(3 << 20, 0x33);
+    photo.insert(photo.end() - 2, filler.begin(), filler.end());
+    return photo;
+}
+
+}  // namespace
+
+// The child of the kill test: moves every photo of its folder to its target.
+TEST(CopyMoveChild, MoveEveryPhotoToTheTarget) {
+    const char* folder = std::getenv("VISTARIUM_MOVE_FOLDER");
+    const char* target = std::getenv("VISTARIUM_MOVE_TARGET");
+    if (!folder || !target) GTEST_SKIP() << "runs only as the child of the kill test";
+    ASSERT_TRUE(StartMainWindow(std::string("[Dir]\r\nCurrentDir=") + folder + "\r\n"));
+    snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder);
+    snprintf(g_app.copy_targets[0], sizeof g_app.copy_targets[0], "%s", target);
+    ShowCurrentFolder();
+    std::vector<std::string> all;
+    for (int i = 0; i < kKillPhotos; ++i) all.push_back(KillPhotoName(i));
+    SelectNames(all);
+    PressListKey('1', true, true);
+    CloseMainWindow();
+}
+
+// A move of sixteen long photos killed by its process id at several moments:
+// every photo is whole in its folder or in the target, never lost; at most
+// the copy in hand is left as a part file, which the next copy there removes.
+TEST(CopyMoveKill, KilledMoveLosesNoPhoto) {
+    FileBytes photo = LongPhoto();
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    for (DWORD moment : {250u, 400u, 550u, 700u, 900u}) {
+        SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
+        std::string folder = WindowsFolder(ScratchDir("move-kill-" + std::to_string(moment)));
+        std::string target =
+            WindowsFolder(ScratchDir("move-kill-target-" + std::to_string(moment)));
+        for (int i = 0; i < kKillPhotos; ++i) WriteAll(folder + KillPhotoName(i), photo);
+        SetEnvironmentVariableW(L"VISTARIUM_MOVE_FOLDER", Utf8ToWide(folder.c_str()).c_str());
+        SetEnvironmentVariableW(L"VISTARIUM_MOVE_TARGET", Utf8ToWide(target.c_str()).c_str());
+        std::wstring line = L"\"" + std::wstring(program) +
+                            L"\" --gtest_filter=CopyMoveChild.MoveEveryPhotoToTheTarget";
+        STARTUPINFOW startup = {sizeof startup};
+        PROCESS_INFORMATION child = {};
+        BOOL started = CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &child);
+        SetEnvironmentVariableW(L"VISTARIUM_MOVE_FOLDER", nullptr);
+        SetEnvironmentVariableW(L"VISTARIUM_MOVE_TARGET", nullptr);
+        ASSERT_TRUE(started);
+        CloseHandle(child.hThread);
+        if (WaitForSingleObject(child.hProcess, moment) != WAIT_OBJECT_0) {
+            // By its id, as a user's task manager does.
+            HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.dwProcessId);
+            ASSERT_NE(victim, nullptr);
+            TerminateProcess(victim, 9);
+            WaitForSingleObject(victim, 10000);
+            CloseHandle(victim);
+        }
+        CloseHandle(child.hProcess);
+        size_t moved = 0, part_files = 0;
+        for (const std::string& name : NamesOnDisk(target)) {
+            if (name.find(".vistarium-part") != std::string::npos) {
+                ++part_files;
+                continue;
+            }
+            EXPECT_EQ(ReadAll(target + name), photo) << name << " is not whole in the target";
+            ++moved;
+        }
+        for (int i = 0; i < kKillPhotos; ++i) {
+            std::string name = KillPhotoName(i);
+            bool here = !ReadAll(folder + name).empty();
+            bool there = !ReadAll(target + name).empty();
+            EXPECT_TRUE(here || there) << name << " is lost";
+            if (here) {
+                EXPECT_EQ(ReadAll(folder + name), photo) << name;
+            }
+        }
+        EXPECT_LE(part_files, 1u);
+        // The next copy to that folder clears what the kill left.
+        ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder + "\r\n"));
+        snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder.c_str());
+        ShowCurrentFolder();
+        CopyPhotosToFolder(nullptr, {}, target, CopyMode::Copy, true);
+        CloseMainWindow();
+        for (const std::string& name : NamesOnDisk(target))
+            EXPECT_EQ(name.find(".vistarium-part"), std::string::npos) << name;
+        EXPECT_LE(moved, static_cast<size_t>(kKillPhotos));
+    }
 }
