@@ -113,6 +113,7 @@ void ApplyLanguage(AppState* app, int offset) {
         SetColumnTitle(app->file_list, 2, LoadText(kTextTimeColumn));
         SetColumnTitle(app->file_list, kDateTakenColumn, LoadText(kTextDateTakenColumn));
         SetColumnTitle(app->file_list, kRatingColumn, LoadText(kTextRating));
+        SetColumnTitle(app->file_list, kPairColumn, LoadText(kTextPairColumn));
     }
     if (app->info_pane) {
         SetColumnTitle(app->info_pane, 0, LoadText(kTextParameterColumn));

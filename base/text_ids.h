@@ -126,6 +126,7 @@ constexpr int kTextSourceNotRemoved = 1738;
 constexpr int kTextCopySameSkipped = 1739;  // then the names
 constexpr int kTextCopyCaption = 1748;
 constexpr int kTextPairNameHeld = 1749;
+constexpr int kTextPairColumn = 1770;  // the file list's "Pair" column
 // The filter list's entries, in ListFilter order (rules/file_list_text.h).
 constexpr int kTextFilterAll = 1740;
 // The GPS rows' names are 1800 and on (metadata/gps_rows.h); the words of

@@ -25,7 +25,9 @@
 #include "metadata/photo_rating.h"
 #include "platform/holders_win.h"
 #include "platform/local_time_win.h"
+#include "rules/batch_names.h"
 #include "rules/list_columns.h"
+#include "rules/pair_files.h"
 #include "rules/file_list_text.h"
 #include "metadata/value_text.h"
 
@@ -587,6 +589,24 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     bool dates_now = read_dates && (sort_column == kDateTakenColumn ||
                                     sort_column == kRatingColumn || !reader || filtered);
     std::vector<DateJob> jobs;
+    // The pair files of the folder by base name (lower case), from one more
+    // enumeration, while the Pair column shows.
+    std::unordered_map<std::string, std::pair<bool, bool>> pairs;
+    if (ListView_GetColumnWidth(list, kPairColumn) > 0) {
+        WIN32_FIND_DATAW entry;
+        FindHandle all(FindFirstFileW((base + L"*").c_str(), &entry));
+        if (all) {
+            do {
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+                std::string name = WideToUtf8(entry.cFileName);
+                size_t dot = name.rfind('.');
+                if (dot == std::string::npos || !IsPairExtension(name.substr(dot))) continue;
+                std::string key = name.substr(0, dot);
+                for (char& c : key) c = AsciiLower(c);
+                (IsRawExtension(name.substr(dot)) ? pairs[key].first : pairs[key].second) = true;
+            } while (FindNextFileW(all.Get(), &entry));
+        }
+    }
     ULONGLONG next_repaint = GetTickCount64() + kRepaintEveryMs;
     struct Pattern {
         const wchar_t* glob;
@@ -641,6 +661,14 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                 }
             }
             if (date[0]) SetCell(list, n, kDateTakenColumn, date);
+            if (!pairs.empty()) {
+                std::string key = name.substr(0, name.rfind('.'));
+                for (char& c : key) c = AsciiLower(c);
+                auto found = pairs.find(key);
+                if (found != pairs.end())
+                    SetCell(list, n, kPairColumn,
+                            PairCellText(found->second.first, found->second.second).c_str());
+            }
             ++n;
             if (GetTickCount64() >= next_repaint) {
                 RepaintDuringFill(list);

@@ -48,6 +48,11 @@ std::string RatingCellText(int rating) {
     return stars;
 }
 
+std::string PairCellText(bool raw, bool sidecar) {
+    if (raw && sidecar) return "RAW + XMP";
+    return raw ? "RAW" : sidecar ? "XMP" : "";
+}
+
 bool RatingPassesFilter(int rating, int filter) {
     if (filter == kFilterRejected) return rating == kRatingRejected;
     if (filter == kFilterUnrated) return rating == kNoRating || rating == 0;

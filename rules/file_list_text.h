@@ -4,9 +4,10 @@
 
 #include <string>
 
-constexpr int kFileListColumns = 5;  // 0 Name, 1 Size, 2 Time, 3 Date taken, 4 Rating
+constexpr int kFileListColumns = 6;  // 0 Name, 1 Size, 2 Time, 3 Date taken, 4 Rating, 5 Pair
 constexpr int kDateTakenColumn = 3;
 constexpr int kRatingColumn = 4;
+constexpr int kPairColumn = 5;
 
 // True when the name's extension (after its last dot) is ext, ASCII
 // case-insensitively ("a.JPG" with ".jpg"). Pattern matching through short
@@ -28,6 +29,10 @@ int CompareFileListCells(int column, const char* a, const char* b, bool descendi
 // The Rating cell: one star per point ("\u2605"), the "Rejected" text, or
 // empty for no rating and 0.
 std::string RatingCellText(int rating);
+// The Pair cell of a photo with a RAW file and/or an XMP sidecar beside it:
+// "RAW", "XMP", "RAW + XMP", or empty.
+std::string PairCellText(bool raw, bool sidecar);
+
 // The filter box above the list, in its order: all photos, rated at least 1
 // to 4 stars, rated 5, rejected, unrated (no rating or 0).
 enum ListFilter : int {

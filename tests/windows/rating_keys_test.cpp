@@ -160,6 +160,10 @@ TEST_F(RatingKeysTest, RawPairGetsTheRatingInItsSidecar) {
     sidecar = ReadAll(folder_ + "c.xmp");
     EXPECT_EQ(XmpPacketRating(std::string(sidecar.begin(), sidecar.end())), kRatingRejected);
     EXPECT_EQ(ReadAll(folder_ + "c.NEF"), (FileBytes{'r', 'a', 'w'}));
+    // The Pair column shows what the folder holds beside each photo.
+    ShowCurrentFolder();
+    EXPECT_EQ(ColumnTitle(g_app.file_list, kPairColumn), "Pair");
+    EXPECT_EQ(Column(kPairColumn), (std::vector<std::string>{"", "", "RAW + XMP", ""}));
     // A photo without a RAW pair gets no sidecar.
     SelectNames({"a.jpg"});
     ASSERT_TRUE(PressListKey('1'));
