@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/file_list_win.h"
 #include "metadata/info_rows.h"
+#include "metadata/photo_rating.h"
+#include "rules/file_list_text.h"
 
 bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_metadata,
                   ExifTexts texts, InfoPaneContent* shown) {
@@ -19,8 +22,14 @@ bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_m
     if (!path || !path[0] || (!show_image_data && !show_metadata)) return true;
     ShowWindow(pane, SW_HIDE);
     GpsFix gps = {};
+    int error = 0;
     std::vector<InfoRow> rows =
-        BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset(), nullptr, texts, &gps);
+        BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset(), &error, texts, &gps);
+    // The rating the photo's XMP packet states, after the EXIF rows.
+    int rating = show_metadata && error == 0 ? ReadPhotoRating(path) : kNoRating;
+    if (rating != kNoRating)
+        rows.push_back(
+            {LoadText(kTextRating), rating == 0 ? std::string("0") : RatingCellText(rating)});
     int row = 0;
     std::vector<InfoRow> inserted;
     for (InfoRow& info : rows) {

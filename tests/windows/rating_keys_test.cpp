@@ -14,6 +14,7 @@
 #include "app/culling_commands_win.h"
 #include "app/language_win.h"
 #include "controls/file_list_win.h"
+#include "controls/info_pane_win.h"
 #include "metadata/photo_rating.h"
 #include "rules/file_list_text.h"
 #include "batch_test_support.h"
@@ -238,4 +239,23 @@ TEST_F(RatingKeysTest, UndoLastBatchGivesTheOldRatingsBack) {
     WaitForFileListDates(g_app.file_list);
     EXPECT_EQ(Column(kRatingColumn)[0], "");
     EXPECT_EQ(Column(kRatingColumn)[1], kStar + kStar);
+}
+
+// The information pane ends with the photo's rating, as the list shows it.
+TEST_F(RatingKeysTest, InformationPaneShowsTheRating) {
+    const struct {
+        const char* name;
+        std::string value;  // "" for no row
+    } cases[] = {{"b.jpg", kStar + kStar}, {"d.jpg", "Rejected"}, {"a.jpg", ""}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(FillInfoPane((folder_ + c.name).c_str(), g_app.info_pane, true, true,
+                                 ExifTexts::Original, nullptr));
+        int last = ListView_GetItemCount(g_app.info_pane) - 1;
+        ASSERT_GE(last, 0);
+        bool rated = CellText(g_app.info_pane, last, 0) == "Rating";
+        EXPECT_EQ(rated, !c.value.empty()) << c.name;
+        if (rated) {
+            EXPECT_EQ(CellText(g_app.info_pane, last, 1), c.value) << c.name;
+        }
+    }
 }
