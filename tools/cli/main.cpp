@@ -1,4 +1,5 @@
 // vistarium-cli: the engine's command-line face, for scripting and measurement.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +53,11 @@ const char* CliProgramPath() {
 }
 
 static int RunCli(int argc, char** argv) {
+#ifndef _WIN32
+    // A file-size limit fails the write past it (EFBIG), which every writer
+    // reports, instead of ending the process without a word.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
     UseVistariumTexts();
     if (argc < 2) return Usage();
 #ifdef _WIN32
