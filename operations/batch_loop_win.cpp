@@ -139,6 +139,12 @@ void BatchErrorMessage(BatchRun* run, int text_number, const char* path) {
     if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
 }
 
+void BatchErrorText(BatchRun* run, int text_number, const char* text, const char* path) {
+    if (Ignored(run, text_number)) return;
+    int answer = BatchBox(run, text, path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
+    if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
+}
+
 void BatchMessage(BatchRun* run, const char* text, const char* caption) {
     BatchBox(run, text, caption, MB_OK | MB_ICONERROR);
 }

@@ -171,7 +171,9 @@ void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type
     // beside it; the format itself still follows from the extension.
     if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(850), kTextExportTitle, false, file_type))
         return;
-    if (!ExportTargetFiles(host, output, with_metadata, ExportOptionsOfFileType(*file_type)))
-        AppMessageBox(host->instance, host->owner, LoadText(kTextCannotWriteFile), LoadText(kTextError),
-                      MB_OK | MB_ICONERROR);
+    if (!ExportTargetFiles(host, output, with_metadata, ExportOptionsOfFileType(*file_type))) {
+        // The file that was not written, by name (a file of that name is as it was).
+        std::string text = std::string(LoadText(kTextCannotWriteFile)) + "\n" + output;
+        AppMessageBox(host->instance, host->owner, text.c_str(), output, MB_OK | MB_ICONERROR);
+    }
 }
