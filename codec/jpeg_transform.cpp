@@ -92,6 +92,21 @@ bool OverwriteQuantTable(const QuantSlot& slot, CheckedWriter* out, int64_t offs
     return true;
 }
 
+// The offset of the marker that follows the entropy-coded data ending at
+// `from`: bytes before it that a decoder passes over as extraneous (left by
+// a damaged encoder) are dropped, since the new scan would not end where
+// they begin. The end of the source when no marker follows.
+int64_t MarkerAfterScan(std::FILE* source, int64_t from, int64_t source_size) {
+    if (!SeekFile(source, from)) return from;
+    int64_t at = from;
+    int previous = -1;
+    for (int byte = std::fgetc(source); byte != EOF; byte = std::fgetc(source), ++at) {
+        if (previous == 0xFF && byte != 0 && byte != 0xFF) return at - 1;
+        previous = byte;
+    }
+    return source_size;
+}
+
 bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t source_size, int count,
               const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end,
               TransformExtras* extras) {
@@ -118,7 +133,7 @@ bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t sou
     if (!ReplaceBefore(file, source, out, extras, &next_replacement, sos, &p, rewrites, &rewrite_count))
         return false;
     if (!CopyBytes(file, out, source, p, sos + sos_length + 2 - p)) return false;
-    p = scan_end;
+    p = MarkerAfterScan(source, scan_end, source_size);
     if (!EncodeScan(file, out, kOutputPass, count, components, planes, nullptr)) return false;
     if (extras != nullptr && extras->tail_size >= 0) {
         if (extras->tail_from < p || extras->tail_from > source_size) return false;

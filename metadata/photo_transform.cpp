@@ -373,6 +373,33 @@ std::vector<XmpEdit> ContainerEdits(const XmpContainer& container, const MpfInde
 
 }  // namespace
 
+std::vector<JpegPart> JpegPartsOf(std::FILE* stream) {
+    std::vector<JpegPart> parts;
+    int64_t size = -1;
+    if (SeekFile(stream, 0) && std::fseek(stream, 0, SEEK_END) == 0) size = TellFile(stream);
+    if (size <= 0) return parts;
+    parts.push_back({0, size});
+    HeadSegments head;
+    ReadHead(stream, &head);
+    ExifLayout layout = {};
+    const std::vector<uint8_t>& exif = head.exif.data;
+    if (head.exif.offset >= 0 && ReadExifLayout(exif.data() + 6, exif.size() - 6, &layout) &&
+        layout.thumb_length > 0)
+        parts.push_back({head.exif.offset + 10 + static_cast<int64_t>(layout.thumb_offset),
+                         layout.thumb_length});
+    MpfIndex index;
+    if (head.mpf.offset >= 0 && ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index)) {
+        int64_t mp_header = head.mpf.offset + 4 + static_cast<int64_t>(kMpfHeaderStart);
+        for (size_t i = 1; i < index.images.size(); ++i) {
+            const MpfImage& image = index.images[i];
+            if (image.offset == 0 || image.size == 0) continue;
+            // One that lies outside the file is listed too: no reader reaches it.
+            parts.push_back({mp_header + image.offset, image.size});
+        }
+    }
+    return parts;
+}
+
 void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height, TransformFlags flags,
                      bool trim, int32_t* new_width, int32_t* new_height) {
     int32_t w = width;
