@@ -13,7 +13,7 @@
 #include "rules/jpeg_rewrite.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
-#include "transform_fixtures.h"
+#include "support/transform_fixtures.h"
 
 namespace {
 
