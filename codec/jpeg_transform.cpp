@@ -216,6 +216,23 @@ void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4], Co
 
 }  // namespace
 
+// The code that refuses a valid frame of a kind the transform does not
+// turn, in words for the user; NoError for any other file (which the scan
+// decode then takes or refuses).
+int32_t UnturnableFrameKind(const JpegFile* file, std::FILE* source) {
+    for (int code : {0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF}) {
+        if (file->marker_pos[code] > 0) return ArithmeticRefused;
+    }
+    if (file->marker_pos[0xC2] > 0 || file->marker_pos[0xC6] > 0) return ProgressiveRefused;
+    if (file->marker_pos[0xC1] > 0 && SeekFile(source, file->marker_pos[0xC1] + 4u) &&
+        std::fgetc(source) != 8)
+        return TwelveBitRefused;
+    if (!file->has_frame) return NoError;
+    if (file->precision != 8) return TwelveBitRefused;
+    if (file->component_count == 4) return CmykRefused;
+    return NoError;
+}
+
 bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags) {
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);
@@ -235,7 +252,15 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
     }
     int64_t source_size = StreamSize(file, source);
     bool ok = ReadMarkers(file, source, nullptr, true);
-    if (ok && (FrameAfterScan(file) || SeveralScans(file, source))) {
+    int32_t refused = ok ? UnturnableFrameKind(file, source) : NoError;
+    if (refused != NoError) {
+        file->error = refused;
+        ok = false;
+    }
+    // A frame of no rows or columns (its height left to a DNL segment, which
+    // baseline readers do not take) has no picture to turn.
+    if (ok && (FrameAfterScan(file) || SeveralScans(file, source) || file->width <= 0 ||
+               file->height <= 0)) {
         file->error = ScanFrameMismatch;
         ok = false;
     }

@@ -93,6 +93,11 @@ bool ReadRange(std::FILE* source, int64_t offset, size_t size, std::vector<uint8
 bool ReadFrame(JpegFile* file, std::FILE* stream) {
     ResetJpegFile(file);
     if (!SeekFile(stream, 2) || !ReadMarkers(file, stream, nullptr, false)) return false;
+    int32_t kind = UnturnableFrameKind(file, stream);
+    if (kind != NoError) {
+        file->error = kind;
+        return false;
+    }
     if (!file->has_frame || file->max_h <= 0 || file->max_v <= 0) {
         file->error = ScanFrameMismatch;
         return false;
@@ -270,8 +275,9 @@ int32_t FixSecondImageExif(std::vector<uint8_t>* jpeg, TransformFlags flags, Edg
     return NoError;
 }
 
-int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header, const MpfIndex& index,
-                         TransformFlags flags, EdgeBlocks edges, EdgeBlocks embedded_edges, SecondImages* images) {
+int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header,
+                         const MpfIndex& index, TransformFlags flags, EdgeBlocks edges,
+                         EdgeBlocks embedded_edges, bool upright, SecondImages* images) {
     for (size_t i = 1; i < index.images.size(); ++i) {
         if (index.images[i].size > 0) images->order.push_back(&index.images[i]);
     }
@@ -288,9 +294,12 @@ int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_head
         if (!ReadRange(source, position, image->size, &bytes) ||
             !TransformEmbedded(bytes.data(), bytes.size(), flags, edges, &turned))
             return EmbeddedImageRefused;
-        FixXmpDimensions(&turned);
-        int32_t code = FixSecondImageExif(&turned, flags, embedded_edges);
-        if (code != NoError) return code;
+        // The plain transform leaves the metadata of every image as it is.
+        if (upright) {
+            FixXmpDimensions(&turned);
+            int32_t code = FixSecondImageExif(&turned, flags, embedded_edges);
+            if (code != NoError) return code;
+        }
         images->turned.push_back(std::move(turned));
     }
     if (!images->order.empty()) images->first_position = mp_header + images->order.front()->offset;
@@ -446,8 +455,10 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
     ExifLayout layout = {};
     bool has_exif = false;
     TransformFlags flags = operation;
+    // The MPF index is made true in every mode: its offsets follow the
+    // turned photo, and its second images are turned with it.
+    ReadHead(source, &head);
     if (options.upright) {
-        ReadHead(source, &head);
         const std::vector<uint8_t>& data = head.exif.data;
         has_exif = head.exif.offset >= 0 && ReadExifLayout(data.data() + 6, data.size() - 6, &layout);
         if (has_exif) flags = ComposeFlags(UprightFlags(layout.orientation), operation);
@@ -492,12 +503,15 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
     std::vector<uint8_t> tail;
     std::vector<size_t> tail_positions;
     std::vector<uint8_t> xmp_segment;
-    bool has_mpf = options.upright && head.mpf.offset >= 0 &&
-                   ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index) && index.images.size() > 1;
+    bool has_mpf = head.mpf.offset >= 0 &&
+                   ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index) &&
+                   index.images.size() > 1;
+    // An index that cannot be read cannot be made true for the turned photo.
+    if (head.mpf.offset >= 0 && !has_mpf && index.images.empty()) return fail(EmbeddedImageRefused);
     int64_t mp_header = head.mpf.offset + 4 + static_cast<int64_t>(kMpfHeaderStart);
     if (has_mpf) {
-        int32_t code = TurnSecondImages(source, source_size, mp_header, index, flags, options.edges, embedded_edges,
-                                        &seconds);
+        int32_t code = TurnSecondImages(source, source_size, mp_header, index, flags, options.edges,
+                                        embedded_edges, options.upright, &seconds);
         if (code != NoError) return fail(code);
         // The turned images in their order, with the bytes between them kept.
         for (size_t i = 0; i < seconds.order.size(); ++i) {

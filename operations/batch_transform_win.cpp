@@ -28,7 +28,6 @@ struct TransformRequest {
 
 bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     const TransformRequest* request = static_cast<const TransformRequest*>(user);
-    if (!request->photo) return TransformJpegInto(file, source, out, request->flags);
     return TransformPhotoInto(file, source, out, request->flags, request->options) != PhotoResult::Failed;
 }
 

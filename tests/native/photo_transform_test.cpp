@@ -452,6 +452,63 @@ TEST(PhotoTransform, MpfSecondImageTurnedAndIndexRewritten) {
     EXPECT_LT(mean, 1.0);
 }
 
+// The plain transform (the window with "Show photos upright" off, the
+// command line's plain verbs) turns the second image with the photo and
+// makes the index point at it, also when the index's count says 0 beside a
+// valid entry table.
+TEST(PhotoTransform, MpfSecondImageFollowsThePlainTransform) {
+    REQUIRE_ORIENT_PEERS();
+    REQUIRE_CORPUS();
+    std::string dir = Scratch("photo-mpf-plain");
+    std::string second = MakeJpeg(dir, "gainmap", 150, 112, "-quality 85 -sample 1x1");
+    std::string second_turned = dir + "/gainmap-turned.jpg";
+    {
+        JpegFilePtr file = MakeJpegFile();
+        ASSERT_TRUE(TransformJpeg(file.get(), second.c_str(), second_turned.c_str(), kRotateRight));
+    }
+    Picture expected;
+    ASSERT_TRUE(Decode(second_turned, &expected));
+    std::vector<uint8_t> mpf =
+        MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"), ReadBytes(second));
+    std::vector<uint8_t> count_zero = mpf;
+    const uint8_t count_tag[] = {0x01, 0xB0, 4, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    auto at = std::search(count_zero.begin(), count_zero.end(), std::begin(count_tag),
+                          std::end(count_tag));
+    ASSERT_NE(at, count_zero.end());
+    at[8] = 0;
+    for (const auto& [name, bytes] :
+         {std::pair{"count 2", mpf}, std::pair{"count 0", count_zero}}) {
+        std::string source = dir + "/mpf.jpg";
+        WriteBytes(source, bytes);
+        std::string engine_out = dir + "/engine.jpg";
+        std::string cli_out = dir + "/cli.jpg";
+        JpegFilePtr file = MakeJpegFile();
+        ASSERT_EQ(TransformPhoto(file.get(), source.c_str(), engine_out.c_str(), kRotateRight,
+                                 {false, EdgeBlocks::Keep}),
+                  PhotoResult::Turned)
+            << name;
+        ASSERT_EQ(Shell("cp " + ShellQuote(source) + " " + ShellQuote(cli_out) + " && " +
+                        ShellQuote(VISTARIUM_CLI) + " transform rotate-right " +
+                        ShellQuote(cli_out) + " " + ShellQuote(cli_out)),
+                  0)
+            << name;
+        for (const std::string& out : {engine_out, cli_out}) {
+            std::string out_second = dir + "/second.jpg";
+            ASSERT_EQ(
+                Shell("exiftool -b -MPImage2 " + ShellQuote(out) + " > " + ShellQuote(out_second)),
+                0)
+                << name;
+            Picture ours;
+            ASSERT_TRUE(Decode(out_second, &ours)) << name << " " << out;
+            EXPECT_EQ(ours.width, expected.width) << name;
+            EXPECT_EQ(ours.height, expected.height) << name;
+            EXPECT_TRUE(ours.pixels == expected.pixels) << name;
+            // The photo's own metadata is left as it was.
+            EXPECT_EQ(ExifValue(out, "Orientation"), ExifValue(source, "Orientation")) << name;
+        }
+    }
+}
+
 // A gain map whose own XMP states its size gets the turned size there; the
 // photo's own XMP is not touched.
 TEST(PhotoTransform, MpfGainMapXmpDimensionsFollowTheTurn) {

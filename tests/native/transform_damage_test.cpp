@@ -144,3 +144,56 @@ TEST(ReadBack, RefusesANewFileWhoseImagesDoNotDecodeWhole) {
         EXPECT_TRUE(NewJpegReadsBack(new_path.c_str(), damaged_photo.c_str(), nullptr)) << c.name;
     }
 }
+
+// Valid files of a kind the transform does not turn are refused with a
+// message that says what the file is, by the engine and the command line.
+TEST(TransformDamage, UnturnableKindsAreRefusedInWords) {
+    REQUIRE_CORPUS_AND_PEERS();
+    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg missing";
+    std::string dir = Scratch("unturnable");
+    std::string fixtures = std::string(VISTARIUM_SOURCE_DIR) + "/tests/fixtures/preview/";
+    std::string arithmetic = dir + "/arithmetic.jpg";
+    ASSERT_EQ(
+        Shell("djpeg '" + fixtures + "baseline.jpg' | cjpeg -arithmetic > '" + arithmetic + "'"),
+        0);
+    // A camera photo whose frame says 12 bits (an extended frame, as
+    // 12-bit files are coded).
+    std::string photo = ReadTestFile(corpus + "/cameras/Canon_PowerShot_S40.jpg");
+    size_t sof = photo.rfind("\xFF\xC0", photo.rfind("\xFF\xDA"));
+    ASSERT_NE(sof, std::string::npos);
+    photo[sof + 1] = '\xC1';
+    photo[sof + 4] = 12;
+    std::string twelve = dir + "/twelve-bit.jpg";
+    WriteTestFile(twelve, photo);
+    const struct {
+        std::string path;
+        int code;
+        const char* words;
+    } cases[] = {
+        {fixtures + "progressive.jpg", ProgressiveRefused, "progressive JPEG"},
+        {fixtures + "grey_progressive.jpg", ProgressiveRefused, "progressive JPEG"},
+        {arithmetic, ArithmeticRefused, "arithmetic coding"},
+        {twelve, TwelveBitRefused, "12 bits"},
+        {fixtures + "cmyk.jpg", CmykRefused, "CMYK"},
+    };
+    for (const auto& c : cases) {
+        for (bool upright : {false, true}) {
+            JpegFilePtr file = MakeJpegFile();
+            std::string out = dir + "/out.jpg";
+            EXPECT_EQ(TransformPhoto(file.get(), c.path.c_str(), out.c_str(), kRotateRight,
+                                     {upright, EdgeBlocks::Keep}),
+                      PhotoResult::Failed)
+                << c.path;
+            EXPECT_EQ(file->error, c.code) << c.path;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.path;
+        }
+        EXPECT_EQ(ErrorTextNumber(c.code), 1200 + c.code - ProgressiveRefused);
+        ShellRun run =
+            RunShell(std::string(VISTARIUM_CLI) + " transform rotate-right " + ShellQuote(c.path) +
+                         " " + ShellQuote(dir + "/cli.jpg") + " 2>&1",
+                     ErrorOutput::Merged);
+        EXPECT_EQ(run.status, 1) << c.path;
+        EXPECT_NE(run.out.find(c.words), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("cannot turn losslessly"), std::string::npos) << run.out;
+    }
+}
