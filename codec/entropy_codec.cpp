@@ -286,6 +286,17 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         facts->dc[k] = static_cast<int16_t*>(std::malloc(coefficients / 64 * sizeof(int16_t)));
     }
 
+    // A sequential scan covers coefficients 0 to 63 in one pass; other
+    // values (of a progressive scan under a baseline frame) are refused as
+    // every reader refuses them.
+    int spectral_start = std::fgetc(source);
+    int spectral_end = std::fgetc(source);
+    int approximation = std::fgetc(source);
+    if (spectral_start != 0 || spectral_end != 63 || approximation != 0) {
+        file->error = ScanFrameMismatch;
+        return 0;
+    }
+
     PlanePrefault prefault;
     prefault.Start(planes, plane_bytes, count);
 

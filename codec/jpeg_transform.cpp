@@ -175,16 +175,50 @@ bool FrameAfterScan(const JpegFile* file) {
     return false;
 }
 
-// More than one scan: the walk keeps the last, and the tables of the
-// earlier ones would be rewritten for data that is copied unchanged.
-bool SeveralScans(JpegFile* file, std::FILE* source) {
+// A DC table with a symbol above 15 (no DC difference has more than 15
+// bits): libjpeg refuses the file, and the table would be written again.
+bool BogusDcTable(const JpegFile* file) {
+    for (int slot = 4; slot < 8; ++slot) {
+        const HuffmanSlot& table = file->huffman[slot];
+        if (!table.present) continue;
+        for (int i = 0; i < table.value_count && i < 256; ++i) {
+            if (table.values[i] > 15) return true;
+        }
+    }
+    return false;
+}
+
+// A segment of a reserved code (0x02 to 0xBF, JPG, DHP, EXP and the JPGn
+// extensions), which libjpeg refuses as an unknown marker: the transform
+// would copy it into its output.
+bool ReservedMarker(const JpegFile* file) {
+    for (int code = 0x02; code < 0x100; ++code) {
+        bool reserved = code <= 0xBF || code == 0xC8 || code == 0xDE || code == 0xDF ||
+                        (code >= 0xF0 && code <= 0xFD);
+        if (reserved && file->marker_pos[code] > 0) return true;
+    }
+    return false;
+}
+
+// More than one segment of the code: the walk keeps the last.
+bool SeveralSegments(JpegFile* file, std::FILE* source, int code) {
     int32_t error = file->error;
     int32_t offset = 0;
     int32_t length = 0;
-    bool several = SeekFile(source, 2) && FindSegment(file, source, 0xDA, &offset, &length) &&
-                   offset - 4 != file->marker_pos[0xDA];
+    bool several = SeekFile(source, 2) && FindSegment(file, source, code, &offset, &length) &&
+                   offset - 4 != file->marker_pos[code];
     file->error = error;
     return several;
+}
+
+// More than one scan (the tables of the earlier ones would be rewritten for
+// data that is copied unchanged) or more than one frame header (the scan
+// would be decoded by the last one's geometry, which other readers refuse).
+bool SeveralScans(JpegFile* file, std::FILE* source) {
+    for (int code : {0xC1, 0xC3, 0xC5, 0xC7}) {
+        if (file->marker_pos[0xC0] > 0 && file->marker_pos[code] > 0) return true;
+    }
+    return SeveralSegments(file, source, 0xDA) || SeveralSegments(file, source, 0xC0);
 }
 
 // Drops the first MCU column and/or row of every plane (the former padding
@@ -262,6 +296,14 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
     if (ok && (FrameAfterScan(file) || SeveralScans(file, source) || file->width <= 0 ||
                file->height <= 0)) {
         file->error = ScanFrameMismatch;
+        ok = false;
+    }
+    if (ok && BogusDcTable(file)) {
+        file->error = InvalidValue;
+        ok = false;
+    }
+    if (ok && ReservedMarker(file)) {
+        file->error = BadMarkerStart;
         ok = false;
     }
     if (ok) {
