@@ -3,12 +3,13 @@
 // without building them.
 #include "codec/scan_check.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/file_io.h"
-#include "codec/byte_source.h"
 #include "codec/entropy_codec.h"
 #include "codec/huffman_decoder.h"
+#include "codec/jpeg_stream.h"
 #include "codec/preview_frame.h"
 #include "codec/restart_sync.h"
 
@@ -56,11 +57,13 @@ bool BuildTables(const PreviewFrame& frame, Tables* tables) {
 
 ScanCheck CheckJpegScan(std::FILE* stream, int64_t start) {
     if (!SeekFile(stream, start)) return ScanCheck::Damaged;
-    ByteSource source;
-    if (!OpenByteSource(&source, stream)) return ScanCheck::NotChecked;
+    JpegStream* source = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
+    if (source == nullptr) return ScanCheck::NotChecked;
+    JpegStreamBegin(source, stream);
     PreviewFrame frame = {};
-    PreviewStatus status = ReadPreviewFrame(&source, &frame);
-    CloseByteSource(&source);
+    PreviewStatus status = ReadPreviewFrame(source, &frame);
+    JpegStreamEnd(source);
+    std::free(source);
     if (status == PreviewNotHandled) return ScanCheck::NotChecked;
     if (status != PreviewDecoded) return ScanCheck::Damaged;
     const int n = frame.component_count;
