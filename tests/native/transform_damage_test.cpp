@@ -11,18 +11,17 @@
 #include "codec/scan_check.h"
 #include "metadata/photo_transform.h"
 #include "rules/jpeg_rewrite.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "support/transform_fixtures.h"
 
 namespace {
 
-#define REQUIRE_CORPUS_AND_PEERS()                                         \
-    std::string corpus = CorpusDir();                                      \
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";                       \
-    if (!HaveCommand("djpeg") || !HaveCommand("jpegtran")) {               \
-        GTEST_SKIP() << "djpeg or jpegtran (libjpeg-turbo-progs) missing"; \
-    }
+#define REQUIRE_CORPUS_AND_PEERS()                                                 \
+    std::string corpus = CorpusDir();                                              \
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";                               \
+    if (!HaveCommand("djpeg") || !HaveCommand("jpegtran")) MISSING_TOOL("djpeg or jpegtran")
 
 ScanCheck CheckFile(const std::string& path, int64_t start = 0) {
     std::FILE* stream = std::fopen(path.c_str(), "rb");
@@ -149,7 +148,7 @@ TEST(ReadBack, RefusesANewFileWhoseImagesDoNotDecodeWhole) {
 // message that says what the file is, by the engine and the command line.
 TEST(TransformDamage, UnturnableKindsAreRefusedInWords) {
     REQUIRE_CORPUS_AND_PEERS();
-    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg missing";
+    if (!HaveCommand("cjpeg")) MISSING_TOOL("cjpeg");
     std::string dir = Scratch("unturnable");
     std::string fixtures = std::string(VISTARIUM_SOURCE_DIR) + "/tests/fixtures/preview/";
     std::string arithmetic = dir + "/arithmetic.jpg";
