@@ -413,6 +413,10 @@ void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t m
                      bool trim, int32_t* new_width, int32_t* new_height) {
     int32_t w = width;
     int32_t h = height;
+    // Under a trim, an axis without a whole MCU is not mirrored (the engine
+    // keeps the partial blocks in place, as jpegtran -trim does).
+    if (trim && width < mcu_width) flags.mirror_x = false;
+    if (trim && height < mcu_height) flags.mirror_y = false;
     auto round_up = [](int32_t value, int32_t unit) { return unit > 0 ? (value + unit - 1) / unit * unit : value; };
     if (flags.mirror_x) w = round_up(width, mcu_width);
     if (flags.mirror_y) h = round_up(height, mcu_height);
