@@ -1079,3 +1079,41 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
 }
 
 }  // namespace
+
+// A turn that trims the thumbnail's partial edge blocks says so (the
+// command line on its error output, the window in its progress text); one
+// that keeps them or has none to trim says nothing.
+TEST(PhotoTransform, TrimmedThumbnailIsReported) {
+    REQUIRE_CORPUS();
+    std::string dir = Scratch("photo-thumb-trim");
+    const struct {
+        const char* photo;  // of the cameras folder
+        const char* edges;
+        bool reported;
+    } cases[] = {
+        {"Canon_40D.jpg", "trim", true},  // thumbnail 68 x 46, 4:2:0
+        {"Canon_40D.jpg", "keep", false},
+        {"Canon_PowerShot_S40.jpg", "trim", false},  // thumbnail 160 x 120, 4:2:2: whole MCUs
+    };
+    for (const auto& c : cases) {
+        std::string label = std::string(c.photo) + " " + c.edges;
+        std::string source = CorpusDir() + "/cameras/" + c.photo;
+        ShellRun run = RunShell(ShellQuote(VISTARIUM_CLI) + " transform --upright --edges " +
+                                    c.edges + " rotate-right " + ShellQuote(source) + " " +
+                                    ShellQuote(dir + "/out.jpg") + " 2>&1",
+                                ErrorOutput::Merged);
+        EXPECT_EQ(run.status, 0) << label << run.out;
+        EXPECT_EQ(run.out.find("thumbnail trimmed to whole blocks") != std::string::npos,
+                  c.reported)
+            << label << ": " << run.out;
+        JpegFilePtr file = MakeJpegFile();
+        PhotoTransformReport report = {true};
+        PhotoTransformOptions options = {
+            true, std::string(c.edges) == "trim" ? EdgeBlocks::Trim : EdgeBlocks::Keep, &report};
+        ASSERT_EQ(TransformPhoto(file.get(), source.c_str(), (dir + "/engine.jpg").c_str(),
+                                 kRotateRight, options),
+                  PhotoResult::Turned)
+            << label;
+        EXPECT_EQ(report.thumbnail_trimmed, c.reported) << label;
+    }
+}
