@@ -310,6 +310,11 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
         int64_t sos = file->marker_pos[0xDA];
         EdgeStrips strips = {false, false};
         if (extras != nullptr && extras->trim_edges) {
+            // A picture narrower (or lower) than one MCU has no whole MCU to
+            // keep: as jpegtran -trim does, its partial blocks stay where they
+            // are along that axis, which keeps the picture's size.
+            if (flags.mirror_x && file->width < 8 * file->max_h) flags.mirror_x = false;
+            if (flags.mirror_y && file->height < 8 * file->max_v) flags.mirror_y = false;
             strips = StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags);
         }
         ScanComponent components[4] = {};

@@ -114,7 +114,7 @@ bool RefusedByEdges(const JpegFile* file, TransformFlags flags, EdgeBlocks edges
 // when it is no baseline JPEG the engine can turn, or refused by the edges
 // setting.
 bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, EdgeBlocks edges,
-                       std::vector<uint8_t>* result) {
+                       std::vector<uint8_t>* result, bool* trimmed = nullptr) {
     JpegFile* file = CreateJpegFile();
     if (file == nullptr) return false;
     std::FILE* in = OpenScratchFile();
@@ -127,8 +127,17 @@ bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, 
     if (ok) {
         CheckedWriter writer;
         AdoptCheckedWriter(&writer, DuplicateDescriptor(out));
+        int32_t mcu_width = 8 * file->max_h;
+        int32_t mcu_height = 8 * file->max_v;
+        int32_t kept[2] = {0, 0};
+        int32_t cut[2] = {0, 0};
+        TransformedSize(file->width, file->height, mcu_width, mcu_height, flags, false, &kept[0],
+                        &kept[1]);
+        TransformedSize(file->width, file->height, mcu_width, mcu_height, flags, extras.trim_edges,
+                        &cut[0], &cut[1]);
         ok = TransformJpegStreams(file, in, &writer, flags, &extras);
         ok = CloseCheckedWriter(&writer, false) && ok;
+        if (ok && trimmed != nullptr) *trimmed = cut[0] < kept[0] || cut[1] < kept[1];
     }
     if (ok) {
         int64_t written = StreamSize(file, out);
@@ -229,11 +238,13 @@ void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
 // The EXIF block (the TIFF data) of an image turned by flags into width x
 // height pixels: Orientation 1, the dimensions, and the thumbnail turned the
 // same way with its own dimensions. NoError, or the code that refuses the file.
-int32_t TurnExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout, TransformFlags flags,
-                      EdgeBlocks edges, uint32_t width, uint32_t height, std::vector<uint8_t>* block) {
+int32_t TurnExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout,
+                      TransformFlags flags, EdgeBlocks edges, uint32_t width, uint32_t height,
+                      std::vector<uint8_t>* block, bool* thumbnail_trimmed = nullptr) {
     std::vector<uint8_t> thumbnail;
     if (layout.thumb_length > 0 &&
-        !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, edges, &thumbnail))
+        !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, edges,
+                           &thumbnail, thumbnail_trimmed))
         return EmbeddedImageRefused;
     *block = RewriteExifBlock(tiff, size, layout, width, height,
                               layout.thumb_length > 0 ? thumbnail.data() : nullptr, thumbnail.size());
@@ -418,6 +429,10 @@ void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t m
                      bool trim, int32_t* new_width, int32_t* new_height) {
     int32_t w = width;
     int32_t h = height;
+    // Under a trim, an axis without a whole MCU is not mirrored (the engine
+    // keeps the partial blocks in place, as jpegtran -trim does).
+    if (trim && width < mcu_width) flags.mirror_x = false;
+    if (trim && height < mcu_height) flags.mirror_y = false;
     auto round_up = [](int32_t value, int32_t unit) { return unit > 0 ? (value + unit - 1) / unit * unit : value; };
     if (flags.mirror_x) w = round_up(width, mcu_width);
     if (flags.mirror_y) h = round_up(height, mcu_height);
@@ -453,6 +468,7 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
 PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out,
                                TransformFlags operation, const PhotoTransformOptions& options) {
     ResetJpegFile(file);
+    if (options.report != nullptr) *options.report = {};
     std::FILE* source = OpenJpeg(file, source_path);
     if (source == nullptr) return PhotoResult::Failed;
     int64_t source_size = StreamSize(file, source);
@@ -495,8 +511,11 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
         const uint8_t* tiff = head.exif.data.data() + 6;
         size_t tiff_size = head.exif.data.size() - 6;
         std::vector<uint8_t> block;
-        int32_t code = TurnExifBlock(tiff, tiff_size, layout, flags, embedded_edges, static_cast<uint32_t>(width),
-                                     static_cast<uint32_t>(height), &block);
+        bool trimmed = false;
+        int32_t code = TurnExifBlock(tiff, tiff_size, layout, flags, embedded_edges,
+                                     static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                     &block, &trimmed);
+        if (options.report != nullptr) options.report->thumbnail_trimmed = trimmed;
         if (code != NoError) return fail(code);
         exif_segment = ExifSegment(block);
         replacements.push_back({head.exif.offset, static_cast<int64_t>(head.exif.data.size()) + 4,

@@ -11,11 +11,18 @@
 #include "codec/jpeg_transform.h"
 #include "codec/orientation.h"
 
+// What a turn did beyond the photo itself, for the progress text.
+struct PhotoTransformReport {
+    bool thumbnail_trimmed;  // the thumbnail lost its partial edge blocks
+};
+
 struct PhotoTransformOptions {
     // Compose with the file's Orientation and rewrite the metadata; without
     // it the transform is the plain one that leaves the metadata as it is.
     bool upright;
     EdgeBlocks edges;
+    // When set, receives what the turn did (cleared at the start).
+    PhotoTransformReport* report = nullptr;
 };
 
 enum class PhotoResult {

@@ -3,6 +3,10 @@
 // read-back check that keeps a damaged result from replacing a photo.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,6 +52,28 @@ std::string MakeAcRunPastEnd(const std::string& corpus, const std::string& dir) 
     std::string path = dir + "/ac-run-past-end.jpg";
     WriteTestFile(path, photo);
     return path;
+}
+
+// Runs the command line with its output to /dev/null; the exit status and
+// the child's peak resident memory in KB.
+int RunCliMeasured(const std::vector<std::string>& arguments, long* peak_kb) {
+    pid_t child = fork();
+    if (child == 0) {
+        std::FILE* null = std::freopen("/dev/null", "w", stderr);
+        (void)null;
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(VISTARIUM_CLI));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(VISTARIUM_CLI, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage = {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+    *peak_kb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -194,5 +220,38 @@ TEST(TransformDamage, UnturnableKindsAreRefusedInWords) {
         EXPECT_EQ(run.status, 1) << c.path;
         EXPECT_NE(run.out.find(c.words), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("cannot turn losslessly"), std::string::npos) << run.out;
+    }
+}
+
+// A camera photo (2048 x 1536) whose frame header claims 20,000 rows: the
+// turn fails when the data runs out, having taken about what the photo's own
+// turn takes (the planes' pages are mapped as the rows arrive), where it
+// took the whole claimed frame's planes (160 MB; jpegtran takes 320 MB).
+TEST(TransformDamage, MemoryFollowsTheDataNotTheFrameHeader) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string dir = Scratch("tall-frame");
+    std::string photo = ReadTestFile(corpus + "/cameras/Reconyx_HC500_Hyperfire.jpg");
+    size_t sof = photo.rfind("\xFF\xC0", photo.rfind("\xFF\xDA"));
+    ASSERT_NE(sof, std::string::npos);
+    ASSERT_EQ(static_cast<uint8_t>(photo[sof + 5]) << 8 | static_cast<uint8_t>(photo[sof + 6]),
+              1536);
+    std::string tall = photo;
+    tall[sof + 5] = static_cast<char>(20000 >> 8);
+    tall[sof + 6] = static_cast<char>(20000 & 0xFF);
+    WriteTestFile(dir + "/photo.jpg", photo);
+    WriteTestFile(dir + "/tall.jpg", tall);
+    for (const char* operation : {"rotate-right", "mirror-x", "rotate-180"}) {
+        long normal_kb = 0;
+        long tall_kb = 0;
+        ASSERT_EQ(RunCliMeasured({"transform", operation, dir + "/photo.jpg", dir + "/out.jpg"},
+                                 &normal_kb),
+                  0);
+        EXPECT_EQ(RunCliMeasured({"transform", operation, dir + "/tall.jpg", dir + "/out-tall.jpg"},
+                                 &tall_kb),
+                  1);
+        EXPECT_LT(tall_kb, 3 * normal_kb)
+            << operation << ": " << tall_kb << " KB against " << normal_kb << " KB";
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out-tall.jpg")) << operation;
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "codec/jpeg_transform.h"
 #include "metadata/photo_transform.h"
@@ -101,6 +102,8 @@ bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void*
 int RunTransform(int argc, char** argv) {
     Request request = {};
     request.options.edges = EdgeBlocks::Keep;
+    PhotoTransformReport report = {};
+    request.options.report = &report;
     while (argc > 0 && std::strncmp(argv[0], "--", 2) == 0) {
         if (std::strcmp(argv[0], "--upright") == 0) {
             request.options.upright = true;
@@ -155,5 +158,10 @@ int RunTransform(int argc, char** argv) {
     DestroyJpegFile(file);
     if (status == 0 && request.upright_done)
         std::fprintf(stderr, "vistarium-cli: %s: already upright, copied unchanged\n", in);
+    if (status == 0 && report.thumbnail_trimmed) {
+        const char* text = LoadText(kTextThumbnailTrimmed);
+        std::fprintf(stderr, "vistarium-cli: %s: %s\n", in,
+                     text && *text ? text : "thumbnail trimmed");
+    }
     return status;
 }
