@@ -67,6 +67,19 @@ bool PartsDecodeWhole(const char* new_path, const char* path) {
 
 }  // namespace
 
+bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
+                        DurableReplace* replace) {
+    if (!BeginDurableReplace(replace, path)) {
+        if (replace->failed == ReplaceStep::Unavailable) file->error = CannotOpenImage;
+        return false;
+    }
+    if (!produce(file, path, &replace->writer, user)) {
+        AbandonDurableReplace(replace);
+        return false;
+    }
+    return CommitDurableReplace(replace, NewJpegReadsBack, nullptr);
+}
+
 bool NewJpegReadsBack(const char* new_path, const char* path, void*) {
     if (!PartsDecodeWhole(new_path, path)) return false;
     WalkReach written = ReachOf(new_path);
