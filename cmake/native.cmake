@@ -8,7 +8,8 @@ foreach(source ${VISTARIUM_BENCH_SOURCES})
 endforeach()
 
 # Tests of the portable engine, natively (and under the sanitizers in native-asan).
-file(GLOB VISTARIUM_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp)
+file(GLOB VISTARIUM_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp tests/base/*.cpp tests/codec/*.cpp
+     tests/metadata/*.cpp tests/rules/*.cpp)
 add_executable(engine_tests ${VISTARIUM_NATIVE_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_SHELL_RUN}
                             ${VISTARIUM_TEXTS_SETUP})
 target_link_libraries(engine_tests PRIVATE vistarium_engine GTest::gtest_main)

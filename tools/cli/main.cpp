@@ -27,6 +27,7 @@ const CliCommand kCommands[] = {
     {"transform", RunTransform,
      "transform [--upright] [--edges keep|trim|refuse] mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
+    {"thumbnail", RunThumbnail, "thumbnail [--size N] [--verbose] IN OUT.ppm [IN OUT.ppm...]"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
