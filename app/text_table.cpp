@@ -265,6 +265,12 @@ const TextEntry kVistariumTexts[] = {
     {1075, "Unique image ID"},
     {1100, "Copies of photos that an earlier version of Vistarium made while changing them were found in the temporary folder. One of them may be the only good copy of a photo that was being changed when the program stopped. Vistarium has not changed or removed them: look at them before you delete them."},
     {1101, "Files: %1"},
+    {1700, "Rating"},
+    {1701, "Rejected"},
+    {1702, "The file cannot be read as a JPEG image; its rating was not changed"},
+    {1703, "The photo's XMP data is damaged; its rating was not changed"},
+    {1704, "The rating does not fit in the photo's XMP segment; the photo was not changed"},
+    {1705, "The photo's XMP data stands after the index of its further images; its rating was not changed"},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -527,6 +533,12 @@ const TextEntry kVistariumTexts[] = {
     {5171, "Unikaten ID slike"},
     {5196, "V začasni mapi so kopije fotografij, ki jih je med spreminjanjem naredila prejšnja različica programa Vistarium. Ena od njih je morda edina dobra kopija fotografije, ki se je spreminjala, ko se je program ustavil. Vistarium jih ni spremenil ne odstranil: preglejte jih, preden jih izbrišete."},
     {5197, "Datotek: %1"},
+    {5796, "Ocena"},
+    {5797, "Zavrnjeno"},
+    {5798, "Datoteke ni mogoče prebrati kot sliko JPEG; njena ocena ni bila spremenjena"},
+    {5799, "Podatki XMP fotografije so poškodovani; njena ocena ni bila spremenjena"},
+    {5800, "Ocena ne gre v segment XMP fotografije; fotografija ni bila spremenjena"},
+    {5801, "Podatki XMP fotografije stojijo za kazalom njenih nadaljnjih slik; njena ocena ni bila spremenjena"},
 };
 // clang-format on
 

@@ -84,3 +84,12 @@ constexpr int kTextNoProgramForFile = 824;
 // start-up message says of them, and "Files: %1".
 constexpr int kTextEarlierSafetyCopies = 1100;
 constexpr int kTextEarlierSafetyCopyCount = 1101;
+
+// Ratings and rejects: the list column and info row, the reject mark, and
+// why a rating was not written (RatingRefusalTextNumber).
+constexpr int kTextRating = 1700;
+constexpr int kTextRejected = 1701;
+constexpr int kTextRatingNotJpeg = 1702;
+constexpr int kTextRatingDamagedXmp = 1703;
+constexpr int kTextRatingTooLarge = 1704;
+constexpr int kTextRatingMovesImages = 1705;

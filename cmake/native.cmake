@@ -7,9 +7,12 @@ foreach(source ${VISTARIUM_BENCH_SOURCES})
     vistarium_warnings(${name})
 endforeach()
 
-# Tests of the portable engine, natively (and under the sanitizers in native-asan).
-file(GLOB VISTARIUM_NATIVE_TESTS CONFIGURE_DEPENDS tests/native/*.cpp tests/base/*.cpp tests/codec/*.cpp
-     tests/metadata/*.cpp tests/rules/*.cpp)
+# Tests of the portable engine, natively (and under the sanitizers in native-asan):
+# a module's tests in tests/<its folder>/<module>_test.cpp, those that run
+# vistarium-cli or span layers in tests/native.
+file(GLOB VISTARIUM_NATIVE_TESTS CONFIGURE_DEPENDS
+     tests/base/*_test.cpp tests/codec/*_test.cpp tests/metadata/*_test.cpp tests/rules/*_test.cpp
+     tests/app/*_test.cpp tests/uninstall/*_test.cpp tests/native/*_test.cpp)
 add_executable(engine_tests ${VISTARIUM_NATIVE_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_SHELL_RUN}
                             ${VISTARIUM_TEXTS_SETUP})
 target_link_libraries(engine_tests PRIVATE vistarium_engine GTest::gtest_main)

@@ -87,7 +87,7 @@ file(GLOB VISTARIUM_WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests
 file(GLOB VISTARIUM_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
 # Portable tests whose subject works differently under Windows (UTF-8 paths
 # through wide-character calls) run in both test programs.
-list(APPEND VISTARIUM_WIN_TESTS ${CMAKE_SOURCE_DIR}/tests/native/file_io_test.cpp)
+list(APPEND VISTARIUM_WIN_TESTS ${CMAKE_SOURCE_DIR}/tests/base/file_io_test.cpp)
 add_executable(windows_tests ${VISTARIUM_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_TEXTS_SETUP} ${VISTARIUM_WIN_TEST_SUPPORT} ${VISTARIUM_RC})
 target_link_libraries(windows_tests PRIVATE vistarium_ui GTest::gtest_main)
 target_include_directories(windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)

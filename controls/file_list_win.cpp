@@ -487,8 +487,11 @@ bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout) {
         }
         ListView_SetImageList(list, images, LVSIL_SMALL);
     }
-    ListView_SetExtendedListViewStyleEx(list, LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES,
-                                        LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES);
+    // Full-row select: a click on any cell of a row selects that row, as in
+    // Explorer's details view (without it a click beside the name clears the
+    // selection, and a batch then works on the whole folder).
+    constexpr DWORD kStyles = LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT;
+    ListView_SetExtendedListViewStyleEx(list, kStyles, kStyles);
     int order[kFileListColumns], width[kFileListColumns];
     ParseListColumns(columns_layout, kFileListColumns, order, width);
     for (int i = 0; i < kFileListColumns; ++i) {
@@ -615,6 +618,9 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     if (refresh) facts.followed = RestoreSelection(list, kept, new_values);
     g_restoring = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    // Another folder opens at its first row: the list view keeps its scroll
+    // position across the fill otherwise.
+    if (!refresh && ListView_GetItemCount(list) > 0) ListView_EnsureVisible(list, 0, FALSE);
     InvalidateRect(list, nullptr, TRUE);
     if (!jobs.empty()) {
         try {
@@ -623,6 +629,39 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
         } catch (const std::system_error&) {
             // No thread: the column stays empty.
         }
+    }
+    return true;
+}
+
+bool RefreshFileListRow(HWND list, const char* path) {
+    if (!list || !path) return false;
+    const char* slash = std::strrchr(path, '\\');
+    const char* name = slash ? slash + 1 : path;
+    int row = -1;
+    int count = ListView_GetItemCount(list);
+    for (int r = 0; r < count && row < 0; ++r)
+        if (CompareNoCase(NameOfRow(list, r).c_str(), name) == 0) row = r;
+    if (row < 0) return false;
+    std::wstring wide = Utf8ToWide(path);
+    WIN32_FIND_DATAW found;
+    FindHandle find(FindFirstFileW(wide.c_str(), &found));
+    if (!find) return false;
+    FillFileCells(list, row, found);
+    auto facts = FactsTable().find(list);
+    LPARAM value = ItemValue(list, row);
+    if (facts != FactsTable().end() && value >= 0 &&
+        static_cast<size_t>(value) < facts->second.rows.size()) {
+        FileStamp& stamp = facts->second.rows[static_cast<size_t>(value)].stamp;
+        stamp.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        stamp.write_time = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                           found.ftLastWriteTime.dwLowDateTime;
+    }
+    if (ListView_GetColumnWidth(list, kDateTakenColumn) > 0) {
+        // A date the reader has yet to set would overwrite this one: it ends first.
+        WaitForFileListDates(list);
+        char date[32] = "";
+        DateTakenText(wide, date);
+        SetCell(list, row, kDateTakenColumn, date);
     }
     return true;
 }

@@ -50,6 +50,10 @@ void ReleaseFileList(HWND list);
 bool FileListIsRestoring();
 // The identity of the file at path; false when it cannot be read.
 bool FileIdentityOf(const char* path, FileIdentity* identity);
+// Reads the cells of the row of the file at path (UTF-8, in the listed folder)
+// again after a command rewrote it: size, time and date taken. False when the
+// list shows no such row or the file cannot be read.
+bool RefreshFileListRow(HWND list, const char* path);
 // Remembers the selected and focused rows with their files' identities, for
 // the next refresh to find them again after an operation renames them.
 void FileListKeepSelection(HWND list, const char* folder);

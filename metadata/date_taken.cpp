@@ -9,10 +9,10 @@
 
 #include "base/file_io.h"
 #include "base/byte_reader.h"
+#include "metadata/ifd_walk.h"
 
 namespace {
 
-constexpr uint16_t kExifPointerTag = 0x8769;
 constexpr uint16_t kTypeAscii = 2;
 constexpr uint16_t kTypeUndefined = 7;
 constexpr size_t kMaxSegmentBytes = 65533;
@@ -131,27 +131,19 @@ bool ParseOffsetText(TextValue value, int16_t* minutes) {
 
 // Records the entry when its tag is one of the date tags and its value is
 // text lying wholly inside the block. The first entry of a tag wins.
-void NoteEntry(const ByteReader* reader, uint64_t entry, FoundTags* found) {
-    uint16_t tag = 0, type = 0;
-    uint32_t count = 0;
-    Read16At(reader, entry, &tag);
+void NoteEntry(const ByteReader* reader, const IfdEntry& entry, FoundTags* found) {
     int slot = -1;
     for (int row = 0; row < 3; ++row) {
-        if (tag == kDateTags[row].date) slot = row * 3;
-        if (tag == kDateTags[row].subsec) slot = row * 3 + 1;
-        if (tag == kDateTags[row].offset) slot = row * 3 + 2;
+        if (entry.tag == kDateTags[row].date) slot = row * 3;
+        if (entry.tag == kDateTags[row].subsec) slot = row * 3 + 1;
+        if (entry.tag == kDateTags[row].offset) slot = row * 3 + 2;
     }
     if (slot < 0 || found->values[slot].bytes) return;
-    if (!Read16At(reader, entry + 2, &type) || !Read32At(reader, entry + 4, &count)) return;
-    if ((type != kTypeAscii && type != kTypeUndefined) || count == 0) return;
-    uint64_t value_offset = entry + 8;
-    if (count > 4) {
-        uint32_t offset = 0;
-        Read32At(reader, entry + 8, &offset);
-        value_offset = offset;
-    }
-    if (!ByteRangeInside(reader, value_offset, count)) return;
-    found->values[slot] = {reader->data + value_offset, count};
+    if (entry.type != kTypeAscii && entry.type != kTypeUndefined) return;
+    uint64_t value_offset = 0;
+    uint64_t size = 0;
+    if (!IfdValueRange(reader, entry, 1, &value_offset, &size)) return;
+    found->values[slot] = {reader->data + value_offset, static_cast<size_t>(size)};
 }
 
 }  // namespace
@@ -161,34 +153,14 @@ void ParseDateTaken(const uint8_t* block, size_t size, DateTaken* date) {
     date->millisecond = -1;
     if (size < 10) return;
     const uint8_t* tiff = block + 2;
-    ByteReader reader = {tiff, size - 2, true};
-    if (tiff[0] == 'M' && tiff[1] == 'M')
-        reader.little_endian = false;
-    else if (tiff[0] != 'I' || tiff[1] != 'I')
-        return;
-    uint16_t magic = 0;
+    ByteReader reader = {};
     uint32_t first_directory = 0;
-    if (!Read16At(&reader, 2, &magic) || magic != 42 || !Read32At(&reader, 4, &first_directory)) return;
+    if (ReadTiffHeader(tiff, size - 2, &reader, &first_directory) != TiffHeader::Valid) return;
 
     // The 0th directory, then the Exif sub-directory it points to.
     FoundTags found = {};
-    uint32_t directory = first_directory;
-    for (int pass = 0; pass < 2 && directory > 0; ++pass) {
-        uint32_t next = 0;
-        uint16_t entries = 0;
-        if (!Read16At(&reader, directory, &entries)) break;
-        for (uint32_t i = 0; i < entries; ++i) {
-            uint64_t entry = uint64_t(directory) + 2 + 12 * uint64_t(i);
-            if (!ByteRangeInside(&reader, entry, 12)) break;
-            uint16_t tag = 0;
-            Read16At(&reader, entry, &tag);
-            if (tag == kExifPointerTag && pass == 0)
-                Read32At(&reader, entry + 8, &next);
-            else
-                NoteEntry(&reader, entry, &found);
-        }
-        directory = next == directory ? 0 : next;
-    }
+    WalkIfds(&reader, first_directory, kIfdMain,
+             [&](const IfdEntry& entry) { NoteEntry(&reader, entry, &found); });
 
     for (int row = 0; row < 3; ++row) {
         DateTaken candidate = *date;

@@ -6,13 +6,13 @@
 
 #include "base/file_io.h"
 #include "base/byte_reader.h"
+#include "metadata/ifd_walk.h"
 
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kImageWidthTag = 0x0100;
 constexpr uint16_t kImageLengthTag = 0x0101;
-constexpr uint16_t kExifIfdTag = 0x8769;
 constexpr uint16_t kPixelXTag = 0xA002;
 constexpr uint16_t kPixelYTag = 0xA003;
 constexpr uint16_t kThumbOffsetTag = 0x0201;
@@ -26,7 +26,6 @@ constexpr uint16_t kRowsPerStripTag = 0x0116;
 constexpr uint16_t kStripByteCountsTag = 0x0117;
 constexpr uint16_t kPlanarConfigurationTag = 0x011C;
 constexpr uint16_t kPhotometricYCbCr = 6;
-constexpr int kMaxEntries = 1000;
 
 // The value field of a single SHORT or LONG entry, or {0, 0}.
 ExifValueField ValueField(const ByteReader* reader, uint64_t entry) {
@@ -65,23 +64,6 @@ uint32_t FieldValue(const ByteReader* reader, const ExifValueField& field) {
     return Read32At(reader, field.offset, &long_value) ? long_value : 0;
 }
 
-// Calls visit(tag, entry offset) for every entry of the directory at offset;
-// returns the offset of the next directory (0 when none or damaged).
-template <typename Visit>
-uint32_t WalkDirectory(const ByteReader* reader, uint32_t offset, Visit visit) {
-    uint16_t count = 0;
-    if (offset < 8 || !Read16At(reader, offset, &count) || count > kMaxEntries) return 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t entry = uint64_t{offset} + 2 + uint64_t{i} * 12;
-        uint16_t tag = 0;
-        if (!Read16At(reader, entry, &tag)) return 0;
-        visit(tag, entry);
-    }
-    uint32_t next = 0;
-    if (!Read32At(reader, uint64_t{offset} + 2 + uint64_t{count} * 12, &next)) return 0;
-    return next;
-}
-
 void Put16(uint8_t* p, uint16_t value, bool little_endian) {
     p[little_endian ? 0 : 1] = static_cast<uint8_t>(value);
     p[little_endian ? 1 : 0] = static_cast<uint8_t>(value >> 8);
@@ -104,47 +86,52 @@ void PutField(std::vector<uint8_t>* block, const ExifValueField& field, uint32_t
 
 bool ReadExifLayout(const uint8_t* tiff, size_t size, ExifLayout* layout) {
     *layout = {};
-    if (size < 8) return false;
-    ByteReader reader = {tiff, size, tiff[0] == 'I'};
-    if (!((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M'))) return false;
-    uint16_t magic = 0;
+    ByteReader reader = {};
     uint32_t ifd0 = 0;
-    if (!Read16At(&reader, 2, &magic) || magic != 42 || !Read32At(&reader, 4, &ifd0)) return false;
+    if (ReadTiffHeader(tiff, size, &reader, &ifd0) != TiffHeader::Valid) return false;
     layout->little_endian = reader.little_endian;
-    uint32_t exif_ifd = 0;
-    uint32_t ifd1 = WalkDirectory(&reader, ifd0, [&](uint16_t tag, uint64_t entry) {
-        if (tag == kOrientationTag) layout->orientation_field = ValueField(&reader, entry);
-        if (tag == kImageWidthTag) layout->width_fields[0] = ValueField(&reader, entry);
-        if (tag == kImageLengthTag) layout->height_fields[0] = ValueField(&reader, entry);
-        if (tag == kExifIfdTag) exif_ifd = FieldValue(&reader, ValueField(&reader, entry));
-    });
-    if (exif_ifd != 0 && exif_ifd != ifd0) {
-        WalkDirectory(&reader, exif_ifd, [&](uint16_t tag, uint64_t entry) {
-            if (tag == kPixelXTag) layout->width_fields[1] = ValueField(&reader, entry);
-            if (tag == kPixelYTag) layout->height_fields[1] = ValueField(&reader, entry);
-        });
-    }
-    if (ifd1 != 0 && ifd1 != ifd0 && ifd1 != exif_ifd) {
-        ExifValueField offset_field = {0, 0};
-        ExifValueField length_field = {0, 0};
-        ExifValueField compression = {0, 0}, photometric = {0, 0}, samples = {0, 0}, planar = {0, 0};
-        ExifValueField strip_offsets = {0, 0}, strip_counts = {0, 0};
-        uint64_t bits_entry = 0;
-        WalkDirectory(&reader, ifd1, [&](uint16_t tag, uint64_t entry) {
-            if (tag == kOrientationTag) layout->thumb_orientation_field = ValueField(&reader, entry);
-            if (tag == kThumbOffsetTag) offset_field = ValueField(&reader, entry);
-            if (tag == kThumbLengthTag) length_field = ValueField(&reader, entry);
-            if (tag == kImageWidthTag) layout->thumb_width_field = ValueField(&reader, entry);
-            if (tag == kImageLengthTag) layout->thumb_height_field = ValueField(&reader, entry);
-            if (tag == kCompressionTag) compression = ValueField(&reader, entry);
-            if (tag == kPhotometricTag) photometric = ValueField(&reader, entry);
-            if (tag == kSamplesPerPixelTag) samples = ValueField(&reader, entry);
-            if (tag == kPlanarConfigurationTag) planar = ValueField(&reader, entry);
-            if (tag == kRowsPerStripTag) layout->rows_per_strip_field = ValueField(&reader, entry);
-            if (tag == kStripOffsetsTag) strip_offsets = ValueField(&reader, entry);
-            if (tag == kStripByteCountsTag) strip_counts = ValueField(&reader, entry);
-            if (tag == kBitsPerSampleTag) bits_entry = entry;
-        });
+    ExifValueField offset_field = {0, 0};
+    ExifValueField length_field = {0, 0};
+    ExifValueField compression = {0, 0}, photometric = {0, 0}, samples = {0, 0}, planar = {0, 0};
+    ExifValueField strip_offsets = {0, 0}, strip_counts = {0, 0};
+    uint64_t bits_entry = 0;
+    bool has_ifd1 = false;
+    WalkIfds(&reader, ifd0, IfdBit(Ifd::Zeroth) | IfdBit(Ifd::Exif) | IfdBit(Ifd::First),
+             [&](const IfdEntry& e) {
+                 uint16_t tag = e.tag;
+                 uint64_t entry = e.at;
+                 if (e.ifd == Ifd::Zeroth) {
+                     if (tag == kOrientationTag)
+                         layout->orientation_field = ValueField(&reader, entry);
+                     if (tag == kImageWidthTag)
+                         layout->width_fields[0] = ValueField(&reader, entry);
+                     if (tag == kImageLengthTag)
+                         layout->height_fields[0] = ValueField(&reader, entry);
+                 } else if (e.ifd == Ifd::Exif) {
+                     if (tag == kPixelXTag) layout->width_fields[1] = ValueField(&reader, entry);
+                     if (tag == kPixelYTag) layout->height_fields[1] = ValueField(&reader, entry);
+                 } else {
+                     has_ifd1 = true;
+                     if (tag == kOrientationTag)
+                         layout->thumb_orientation_field = ValueField(&reader, entry);
+                     if (tag == kThumbOffsetTag) offset_field = ValueField(&reader, entry);
+                     if (tag == kThumbLengthTag) length_field = ValueField(&reader, entry);
+                     if (tag == kImageWidthTag)
+                         layout->thumb_width_field = ValueField(&reader, entry);
+                     if (tag == kImageLengthTag)
+                         layout->thumb_height_field = ValueField(&reader, entry);
+                     if (tag == kCompressionTag) compression = ValueField(&reader, entry);
+                     if (tag == kPhotometricTag) photometric = ValueField(&reader, entry);
+                     if (tag == kSamplesPerPixelTag) samples = ValueField(&reader, entry);
+                     if (tag == kPlanarConfigurationTag) planar = ValueField(&reader, entry);
+                     if (tag == kRowsPerStripTag)
+                         layout->rows_per_strip_field = ValueField(&reader, entry);
+                     if (tag == kStripOffsetsTag) strip_offsets = ValueField(&reader, entry);
+                     if (tag == kStripByteCountsTag) strip_counts = ValueField(&reader, entry);
+                     if (tag == kBitsPerSampleTag) bits_entry = entry;
+                 }
+             });
+    if (has_ifd1) {
         // An uncompressed thumbnail is turned only in the simple form: one
         // strip of 8-bit chunky grey or RGB samples, exactly width x height.
         uint32_t sample_count = samples.offset != 0 ? FieldValue(&reader, samples) : 1;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "metadata/ifd_walk.h"
 #include "metadata/value_text.h"
 
 const uint16_t kExifTags[kExifTagCount] = {
@@ -23,7 +24,6 @@ const uint16_t kExifTags[kExifTagCount] = {
 
 namespace {
 
-constexpr uint16_t kExifPointerTag = 0x8769;
 constexpr size_t kMaxSegmentBytes = 65533;
 // The value texts of one block stop growing past this many bytes. A real
 // block gives far less (a 64 KB maker note is about 256 KB of text), but
@@ -65,19 +65,15 @@ bool AppendExifEntry(JpegFile* file, int tag_index, char* text) {
 bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t tiff_size, bool little_endian,
                    size_t entry_offset) {
     ByteReader reader = {tiff, tiff_size, little_endian};
-    uint16_t type = 0;
-    uint32_t count = 0;
-    if (!Read16At(&reader, entry_offset + 2, &type) || !Read32At(&reader, entry_offset + 4, &count)) return true;
-    uint64_t element_size = static_cast<uint64_t>(ExifElementSize(type));
-    uint64_t total = element_size * count;  // at most 8 * (2^32 - 1): no overflow in 64 bits
-    if (total == 0) return true;
-    uint64_t value_offset = entry_offset + 8;
-    if (total > 4) {
-        uint32_t offset = 0;
-        Read32At(&reader, entry_offset + 8, &offset);
-        value_offset = offset;
-    }
-    if (!ByteRangeInside(&reader, value_offset, total)) return true;  // damaged entry: skipped
+    IfdEntry entry = {Ifd::Zeroth, 0, 0, 0, entry_offset};
+    if (!Read16At(&reader, entry_offset + 2, &entry.type) ||
+        !Read32At(&reader, entry_offset + 4, &entry.count))
+        return true;
+    uint64_t element_size = static_cast<uint64_t>(ExifElementSize(entry.type));
+    uint64_t value_offset = 0;
+    uint64_t total = 0;
+    if (!IfdValueRange(&reader, entry, element_size, &value_offset, &total))
+        return true;  // damaged entry: skipped
 
     uint8_t* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total) + 1));
     if (!bytes) return false;
@@ -96,7 +92,8 @@ bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t ti
         }
     }
     bytes[total] = 0;
-    char* text = FormatExifValue(tag_index, type, count, bytes, static_cast<size_t>(total));
+    char* text =
+        FormatExifValue(tag_index, entry.type, entry.count, bytes, static_cast<size_t>(total));
     std::free(bytes);
     if (!text) return true;
     return AppendExifEntry(file, tag_index, text);
@@ -110,51 +107,27 @@ bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size) {
     }
     const uint8_t* tiff = block + 2;
     size_t tiff_size = size - 2;
-    bool little_endian;
-    if (tiff[0] == 'I' && tiff[1] == 'I')
-        little_endian = true;
-    else if (tiff[0] == 'M' && tiff[1] == 'M')
-        little_endian = false;
-    else {
-        file->error = BadExifHeader;
-        return false;
-    }
-    ByteReader reader = {tiff, tiff_size, little_endian};
-    uint16_t magic = 0;
-    Read16At(&reader, 2, &magic);
-    if (magic != 42) {
-        file->error = BadExifVersion;
-        return false;
-    }
+    ByteReader reader = {};
     uint32_t first_directory = 0;
-    Read32At(&reader, 4, &first_directory);
-
-    // The 0th directory, then at most the Exif sub-directory it points to.
-    uint32_t directory = first_directory;
-    size_t text_bytes = 0;
-    for (int pass = 0; pass < 2 && directory > 0; ++pass) {
-        uint32_t next = 0;
-        uint16_t entries = 0;
-        if (!Read16At(&reader, directory, &entries)) break;  // directory outside the segment
-        for (uint32_t i = 0; i < entries; ++i) {
-            uint64_t entry = uint64_t(directory) + 2 + 12 * uint64_t(i);
-            if (!ByteRangeInside(&reader, entry, 12)) break;  // the rest of the directory is missing
-            uint16_t tag = 0;
-            Read16At(&reader, entry, &tag);
-            if (tag == kExifPointerTag && pass == 0) {
-                Read32At(&reader, entry + 8, &next);
-                continue;
-            }
-            int index = ExifTagIndex(tag);
-            if (index < 0) continue;
-            int32_t before = file->exif_entry_count;
-            ReadExifValue(file, index, tiff, tiff_size, little_endian, static_cast<size_t>(entry));
-            if (file->exif_entry_count > before) text_bytes += std::strlen(file->exif_entries[before].text);
-            if (text_bytes > kMaxBlockTextBytes) return true;
-        }
-        // A sub-directory pointing back at the 0th directory is not read twice.
-        directory = next == first_directory ? 0 : next;
+    TiffHeader header = ReadTiffHeader(tiff, tiff_size, &reader, &first_directory);
+    if (header != TiffHeader::Valid) {
+        file->error = header == TiffHeader::BadMagic ? BadExifVersion : BadExifHeader;
+        return false;
     }
+    // The 0th directory, then the Exif sub-directory it points to; the
+    // pointers themselves are no rows.
+    size_t text_bytes = 0;
+    WalkIfds(&reader, first_directory, kIfdMain, [&](const IfdEntry& entry) {
+        if (IsIfdPointer(entry.tag, entry.ifd)) return true;
+        int index = ExifTagIndex(entry.tag);
+        if (index < 0) return true;
+        int32_t before = file->exif_entry_count;
+        ReadExifValue(file, index, tiff, tiff_size, reader.little_endian,
+                      static_cast<size_t>(entry.at));
+        if (file->exif_entry_count > before)
+            text_bytes += std::strlen(file->exif_entries[before].text);
+        return text_bytes <= kMaxBlockTextBytes;
+    });
     return true;
 }
 

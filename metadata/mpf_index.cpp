@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "metadata/ifd_walk.h"
 
 namespace {
 
@@ -21,31 +22,24 @@ void Put32(uint8_t* p, uint32_t value, bool little_endian) {
 bool ReadMpfIndex(const uint8_t* data, size_t size, MpfIndex* index) {
     *index = {};
     if (size < kMpfHeaderStart + 8 || std::memcmp(data, "MPF\0", 4) != 0) return false;
-    const uint8_t* tiff = data + kMpfHeaderStart;
-    if (!((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M'))) return false;
-    ByteReader reader = {tiff, size - kMpfHeaderStart, tiff[0] == 'I'};
-    uint16_t magic = 0;
+    // The MP header is a TIFF header; its 0th directory is the MP index.
+    ByteReader reader = {};
     uint32_t ifd = 0;
-    uint16_t count = 0;
-    if (!Read16At(&reader, 2, &magic) || magic != 42 || !Read32At(&reader, 4, &ifd) || !Read16At(&reader, ifd, &count))
+    if (ReadTiffHeader(data + kMpfHeaderStart, size - kMpfHeaderStart, &reader, &ifd) !=
+        TiffHeader::Valid)
         return false;
     uint32_t images = 0;
     uint32_t entries_offset = 0;
     uint32_t entries_size = 0;
-    for (uint32_t i = 0; i < count && i < 100; ++i) {
-        uint64_t entry = uint64_t{ifd} + 2 + uint64_t{i} * 12;
-        uint16_t tag = 0;
-        uint32_t length = 0;
-        uint32_t value = 0;
-        if (!Read16At(&reader, entry, &tag) || !Read32At(&reader, entry + 4, &length) ||
-            !Read32At(&reader, entry + 8, &value))
-            return false;
-        if (tag == kImageCountTag) images = value;
-        if (tag == kEntriesTag) {
-            entries_size = length;
+    bool whole = WalkIfds(&reader, ifd, IfdBit(Ifd::Zeroth), [&](const IfdEntry& entry) {
+        uint32_t value = IfdPointerValue(&reader, entry);
+        if (entry.tag == kImageCountTag) images = value;
+        if (entry.tag == kEntriesTag) {
+            entries_size = entry.count;
             entries_offset = value;
         }
-    }
+    });
+    if (!whole) return false;
     if (images == 0 || images > kMaxImages || entries_size != images * 16 ||
         !ByteRangeInside(&reader, entries_offset, entries_size))
         return false;

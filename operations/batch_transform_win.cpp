@@ -14,6 +14,7 @@
 #include "operations/photo_rewrite_win.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
+#include "controls/file_list_win.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     DurableReplace replace;
     if (!RewritePhoto(file.get(), path, TransformInto, user, &replace))
         ReportStepFailure(run, file.get(), replace, path);
+    else
+        RefreshFileListRow(run->host->list, path);  // the new size and time
 }
 
 bool RunTransformBatch(const BatchHost* host, TransformRequest* request) {

@@ -18,6 +18,7 @@
 #include "metadata/export_list.h"
 #include "operations/jpeg_error_report_win.h"
 #include "codec/jpeg_file.h"
+#include "controls/file_list_win.h"
 #include "platform/holders_win.h"
 
 namespace {
@@ -45,7 +46,10 @@ bool ReplaceInPlace(const BatchHost* host, const char* image, JpegProducer produ
     JpegFilePtr jpeg = MakeJpegFile();
     if (!jpeg) return false;
     DurableReplace replace;
-    if (RewritePhoto(jpeg.get(), image, produce, user, &replace)) return true;
+    if (RewritePhoto(jpeg.get(), image, produce, user, &replace)) {
+        RefreshFileListRow(host->list, image);  // its new size, time and date taken
+        return true;
+    }
     ReportRewriteFailure(host->instance, host->owner, jpeg.get(), replace);
     return false;
 }

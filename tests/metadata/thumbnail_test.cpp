@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codec/preview_decoder.h"
-#include "native/transform_fixtures.h"
+#include "support/transform_fixtures.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 

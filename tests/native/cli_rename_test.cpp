@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "build_scratch.h"
+#include "support/build_scratch.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "metadata/thumbnail.h"
-#include "native/transform_fixtures.h"
+#include "support/transform_fixtures.h"
 #include "support/shell_run.h"
 
 namespace {

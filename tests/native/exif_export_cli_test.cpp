@@ -14,8 +14,8 @@
 #include <string>
 
 #include "metadata/exif_transfer.h"
+#include "support/build_scratch.h"
 #include "support/jpeg_bytes.h"
-#include "native/build_scratch.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;

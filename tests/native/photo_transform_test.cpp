@@ -17,7 +17,7 @@
 #include "support/exiftool_json.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
-#include "transform_fixtures.h"
+#include "support/transform_fixtures.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "support/shell_run.h"
 #include "support/test_paths.h"
-#include "transform_fixtures.h"
+#include "support/transform_fixtures.h"
 
 namespace fs = std::filesystem;
 

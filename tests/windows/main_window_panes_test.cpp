@@ -27,6 +27,7 @@
 #include "metadata/value_text.h"
 #include "main_window_harness.h"
 #include "support/jpeg_bytes.h"
+#include "support/dpi_run_win.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -731,61 +732,6 @@ TEST_F(MainWindowTest, EveryControlShowsItsWholeTextInBothLanguages) {
         }
     }
 }
-
-namespace {
-
-// LogPixels of the test prefix, where Wine reads the system DPI for each
-// process it starts.
-constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
-
-bool ReadLogPixels(DWORD* value) {
-    DWORD size = sizeof *value;
-    return RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
-                        value, &size) == ERROR_SUCCESS;
-}
-
-void WriteLogPixels(const DWORD* value) {
-    HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return;
-    if (value)
-        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(value),
-                       sizeof *value);
-    else
-        RegDeleteValueW(key, L"LogPixels");
-    RegCloseKey(key);
-}
-
-// Runs one test of this program in a new process under the given DPI.
-DWORD RunAtDpi(DWORD dpi, const wchar_t* filter) {
-    DWORD old = 0;
-    bool had = ReadLogPixels(&old);
-    WriteLogPixels(&dpi);
-    wchar_t program[MAX_PATH];
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring command = std::wstring(L"\"") + program + L"\" --gtest_filter=" + filter;
-    std::wstring expected = std::to_wstring(dpi);
-    SetEnvironmentVariableW(L"VISTARIUM_EXPECT_DPI", expected.c_str());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    DWORD code = 99;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.hProcess, &code);
-        else
-            TerminateProcess(process.hProcess, 98);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    SetEnvironmentVariableW(L"VISTARIUM_EXPECT_DPI", nullptr);
-    WriteLogPixels(had ? &old : nullptr);
-    return code;
-}
-
-}  // namespace
 
 // At 144 DPI every coordinate and the font are scaled: the same checks of
 // texts and overlaps, in a process that Wine starts at that DPI.

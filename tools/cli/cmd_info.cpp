@@ -18,6 +18,8 @@
 #include "metadata/info_rows.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
+#include "metadata/photo_rating.h"
+#include "base/text_ids.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -142,6 +144,17 @@ int RunInfo(int argc, char** argv) {
             out.push_back('\t');
             AppendEscaped(&out, row.value);
             out.push_back('\n');
+        }
+        // The rating stated in the photo's XMP packet, after the EXIF rows.
+        int rating = exif_rows && error == 0 ? ReadPhotoRating(argv[i]) : kNoRating;
+        if (rating != kNoRating) {
+            int saved_language = LanguageOffset();
+            SetLanguageOffset(language);
+            out.append(LoadText(kTextRating));
+            out.push_back('\t');
+            out.append(rating == kRatingRejected ? LoadText(kTextRejected) : RatingName(rating));
+            out.push_back('\n');
+            SetLanguageOffset(saved_language);
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
     }

@@ -31,6 +31,7 @@ int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
 int RunSetTime(int argc, char** argv);      // cmd_date.cpp
 int RunRename(int argc, char** argv);       // cmd_rename.cpp
 int RunUndo(int argc, char** argv);         // cmd_rename.cpp
+int RunRate(int argc, char** argv);         // cmd_rate.cpp
 
 // The path of the running program (UTF-8); the undo journal lies beside it.
 const char* CliProgramPath();

@@ -31,6 +31,7 @@ const CliCommand kCommands[] = {
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
+    {"rate", RunRate, "rate [--apply] 0-5|reject|none FILE..."},
     {"undo", RunUndo, "undo"},
 };
 

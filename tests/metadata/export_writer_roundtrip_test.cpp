@@ -21,7 +21,7 @@
 #include "metadata/export_list.h"
 #include "metadata/export_table.h"
 #include "metadata/export_writer.h"
-#include "native/build_scratch.h"
+#include "support/build_scratch.h"
 #include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
 #include "support/shell_run.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "codec/scan_encoder.h"
+#include "metadata/exif_parser.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
-#include "transform_fixtures.h"
-#include "metadata/exif_parser.h"
+#include "support/transform_fixtures.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "metadata/exif_transfer.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
+#include "support/build_scratch.h"
 #include "support/jpeg_bytes.h"
 #include "support/shell_run.h"
-#include "native/build_scratch.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "build_scratch.h"
 #include "rules/rename_plan.h"
 #include "rules/undo_journal.h"
+#include "support/build_scratch.h"
 
 namespace {
 

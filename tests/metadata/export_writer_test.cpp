@@ -18,8 +18,8 @@
 #include "metadata/export_list.h"
 #include "metadata/export_table.h"
 #include "metadata/export_writer.h"
+#include "support/build_scratch.h"
 #include "support/jpeg_bytes.h"
-#include "native/build_scratch.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
