@@ -29,6 +29,7 @@ struct AppState {
     HACCEL accelerators = nullptr;  // "MainAccelerators"
 
     HWND file_list = nullptr;  // list view IDC_FILE_LIST
+    HWND list_container = nullptr;  // the file list's pane: its button strip over the list
     HWND info_pane = nullptr;  // list view IDC_INFO_PANE
 
     // The panes, each null until it exists and again after its release. The
@@ -68,6 +69,8 @@ struct AppState {
     char exif_file_name[kPathTextSize] = {};
     char exif_file_photo[kPathTextSize] = {};  // the photo exif_file_name was chosen for
     bool confirm_all_files = true;             // "ConfirmAllFiles": ask before a batch on every file
+    bool thumbnails = false;                   // "ListView": the file list shows thumbnails
+    int thumbnail_size = 1;                    // "ThumbnailSize": 0 small, 1 medium, 2 large
     int export_file_type = 1;  // the export dialog's file type, offered again the next time
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command

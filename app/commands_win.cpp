@@ -17,6 +17,7 @@
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
 #include "app/language_win.h"
+#include "app/list_view_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "operations/batch_loop_win.h"
@@ -362,6 +363,7 @@ bool OnUprightBox(AppState* app, const ControlEvent& event, LRESULT*) {
         viewer->upright = app->upright;
         if (app->preview) ViewerLoadFile(viewer, app->current_file);
     }
+    if (app->thumbnails) ApplyListView(app);
     return false;
 }
 
@@ -526,6 +528,10 @@ constexpr CommandRoute kCommands[] = {
     {kNotify, IDC_FILE_LIST, static_cast<int>(NM_CUSTOMDRAW), OnFileListCustomDraw},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_KEYDOWN), OnFileListKey},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ITEMACTIVATE), OnFileListActivate},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_GETDISPINFOW), OnFileListDispInfo},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_GETINFOTIPW), OnFileListInfoTip},
+    {kCommand, IDC_LIST_VIEW_BUTTON, kAnyCode, OnListViewButton},
+    {kCommand, IDC_THUMBNAIL_SIZE_LIST, CBN_SELCHANGE, OnThumbnailSizeList},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
     {kNotify, IDC_PAGE_TABS, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
     {kCommand, IDC_LOWER_CASE_EXTENSION, kAnyCode, OnRenameButton},

@@ -122,6 +122,11 @@
 // Settings page: ask before a batch without a selection works on every file.
 #define IDC_CONFIRM_ALL_FILES_BOX 822
 
+// The strip over the file list: thumbnails or details (Ctrl+T), and the
+// thumbnails' size.
+#define IDC_LIST_VIEW_BUTTON 1650
+#define IDC_THUMBNAIL_SIZE_LIST 1651
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

@@ -14,6 +14,7 @@
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
+#include "app/list_view_win.h"
 #include "controls/file_list_win.h"
 #include "rules/file_list_text.h"
 
@@ -115,5 +116,6 @@ void ApplyLanguage(AppState* app, int offset) {
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
         FillEdgeBlocksList(app->page_panel, app->edge_blocks);
     }
+    LabelListStrip(app);
     RelayOutForTexts(app);
 }

@@ -82,6 +82,9 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->confirm_all_files = ProfileReadInt(profile, "Window", "ConfirmAllFiles", 1) != 0;
     settings->histogram_x = ReadOptional(profile, "Window", "HistogramX");
     settings->histogram_y = ReadOptional(profile, "Window", "HistogramY");
+    settings->list_view = ProfileReadInt(profile, "Window", "ListView", 0) == 1 ? 1 : 0;
+    int size = ProfileReadInt(profile, "Window", "ThumbnailSize", 1);
+    settings->thumbnail_size = size >= 0 && size <= 2 ? size : 1;
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {
@@ -119,5 +122,7 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "HistogramX", settings.histogram_x.value);
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
     }
+    ProfileWriteInt(&profile, "Window", "ListView", settings.list_view);
+    ProfileWriteInt(&profile, "Window", "ThumbnailSize", settings.thumbnail_size);
     return ProfileSave(profile, path);
 }

@@ -55,6 +55,10 @@ struct Settings {
     // "Window"/"HistogramX", "HistogramY": the histogram window's last place,
     // absent until it has one.
     OptionalInt histogram_x, histogram_y;
+    // "Window"/"ListView": the file list as details (0) or thumbnails (1);
+    // "Window"/"ThumbnailSize": small (0), medium (1) or large (2) cells.
+    int list_view = 0;
+    int thumbnail_size = 1;
 };
 
 // The defaults of a missing file: default_language from the user's language,

@@ -28,6 +28,8 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->edge_blocks = settings.edge_blocks;
     state->auto_download = settings.auto_download;
     state->confirm_all_files = settings.confirm_all_files;
+    state->thumbnails = settings.list_view == 1;
+    state->thumbnail_size = settings.thumbnail_size;
     state->download_name_from_date_taken = settings.download_name_from_date_taken;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
     CopyText(state->auto_download_folder, sizeof state->auto_download_folder,
@@ -44,6 +46,8 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->edge_blocks = state->edge_blocks;
     settings->auto_download = state->auto_download;
     settings->confirm_all_files = state->confirm_all_files;
+    settings->list_view = state->thumbnails ? 1 : 0;
+    settings->thumbnail_size = state->thumbnail_size;
     settings->download_name_from_date_taken = state->download_name_from_date_taken;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);
     CopyText(settings->download_dir, kSettingsDirSize + 1, state->auto_download_folder);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "controls/thumbnail_view_win.h"
 #include "metadata/date_taken.h"
 #include "platform/holders_win.h"
 #include "platform/local_time_win.h"
@@ -122,7 +123,7 @@ bool InsertFileRow(HWND list, int row, const wchar_t* name, LPARAM value) {
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = row;
     item.pszText = const_cast<wchar_t*>(name);
-    item.iImage = 0;
+    item.iImage = FileListShowsThumbnails(list) ? I_IMAGECALLBACK : 0;
     item.lParam = value;
     return ListView_InsertItem(list, &item) >= 0;
 }
@@ -630,6 +631,7 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             // No thread: the column stays empty.
         }
     }
+    ThumbnailsAfterFill(list, folder);
     return true;
 }
 
@@ -663,6 +665,15 @@ bool RefreshFileListRow(HWND list, const char* path) {
         DateTakenText(wide, date);
         SetCell(list, row, kDateTakenColumn, date);
     }
+    ThumbnailOfRowChanged(list, row);
+    return true;
+}
+
+bool FileListRowStamp(HWND list, int row, uint64_t* size, uint64_t* write_time) {
+    const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+    if (!facts) return false;
+    *size = facts->stamp.size;
+    *write_time = facts->stamp.write_time;
     return true;
 }
 
@@ -714,6 +725,7 @@ int FindFileListRow(HWND list, const FileIdentity& identity) {
 void WaitForFileListDates(HWND list) { FinishDateReader(list, ReaderOf(list), false); }
 
 void ReleaseFileList(HWND list) {
+    ReleaseFileListThumbnails(list);
     FactsTable().erase(list);
     DateReader* reader = ReaderOf(list);
     if (!reader) return;
