@@ -26,6 +26,7 @@
 #include "controls/image_viewer_win.h"
 #include "controls/splitter_win.h"
 #include "controls/file_list_win.h"
+#include "controls/info_pane_win.h"
 #include "platform/holders_win.h"
 #include "rules/file_list_text.h"
 #include "rules/window_place.h"
@@ -78,8 +79,9 @@ void InsertEmptyColumn(HWND view, int index, int width) {
     ListView_InsertColumn(view, index, &column);
 }
 
-int StoredOr(const OptionalInt& value, int fallback) {
-    return value.present ? value.value : fallback;
+// A pane size as stored, scaled from the DPI it was taken at, or the fallback.
+int StoredOr(const AppState* app, const OptionalInt& value, int fallback) {
+    return value.present ? ScaleStoredSize(value.value, app->settings.dpi, app->dpi) : fallback;
 }
 
 void AddShownPane(Splitter* splitter, HWND window, int pane_id, int size, int minimum, bool repaint,
@@ -117,6 +119,7 @@ void LayoutInfoContainer(AppState* app) {
     int tab_left = r.right - tab_width;
     MoveWindow(app->info_pane, r.left, r.top, tab_left - Scaled(app, kPaneGap) - r.left, height,
                FALSE);
+    FitInfoPaneColumns(app->info_pane);
     MoveWindow(TabControl(app), tab_left, r.top, tab_width, height, FALSE);
     MoveWindow(app->page_panel, tab_left + Scaled(app, kPanelLeft), r.top + Scaled(app, kPanelTop),
                tab_width - Scaled(app, kTabBesidePanel), height - Scaled(app, kPanelShorter), FALSE);
@@ -186,11 +189,13 @@ void CreateMainWindowPanes(AppState* app) {
     SendMessageW(sizes, CB_SETCURSEL, static_cast<WPARAM>(app->thumbnail_size), 0);
     app->file_list = CreateListView(app->list_container, instance, IDC_FILE_LIST, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
-    // The default widths are for 96 DPI.
-    if (!app->settings.columns[0] && app->dpi != 96)
+    // Stored widths are at the DPI they were taken at, the defaults at 96.
+    int columns_dpi = app->settings.columns[0] ? app->settings.dpi : 96;
+    if (columns_dpi != app->dpi)
         for (int column = 0; column < kFileListColumns; ++column)
             ListView_SetColumnWidth(app->file_list, column,
-                                    Scaled(app, ListView_GetColumnWidth(app->file_list, column)));
+                                    ScaleStoredSize(ListView_GetColumnWidth(app->file_list, column),
+                                                    columns_dpi, app->dpi));
     app->sort_descending = false;
     app->sort_column = -1;
     ApplyListView(app);
@@ -220,17 +225,20 @@ void CreateMainWindowPanes(AppState* app) {
     RECT client = {};
     GetClientRect(main, &client);
     int height = client.bottom - client.top;
+    PaneDefaults defaults = DefaultPaneSizes(app, client.right - client.left, height);
     AddShownPane(app->left_splitter, FolderTreePane(app), IDC_FOLDER_TREE_PANE,
-                 StoredOr(app->settings.tree_page_height, height - Scaled(app, 150)), 0, true, true);
+                 StoredOr(app, app->settings.tree_page_height, defaults.tree_height), 0, true,
+                 true);
     AddShownPane(app->left_splitter, ViewerPane(app), IDC_VIEWER_PANE, kSplitterFill, 0, true,
                  app->preview);
     AddShownPane(app->right_splitter, app->list_container, IDC_FILE_LIST_PANE,
-                 StoredOr(app->settings.list_page_height, height - InfoContainerDefaultHeight(app)),
-                 0, true, true);
+                 StoredOr(app, app->settings.list_page_height, defaults.list_height), 0, true,
+                 true);
     AddShownPane(app->right_splitter, app->info_container, IDC_INFO_CONTAINER_PANE, kSplitterFill,
                  Scaled(app, 200), false, true);
     AddShownPane(app->root_splitter, SplitterWindow(app->left_splitter), IDC_LEFT_COLUMN_PANE,
-                 StoredOr(app->settings.tree_page_width, Scaled(app, 200)), 0, true, true);
+                 StoredOr(app, app->settings.tree_page_width, defaults.column_width), 0, true,
+                 true);
     AddShownPane(app->root_splitter, SplitterWindow(app->right_splitter), IDC_RIGHT_COLUMN_PANE,
                  kSplitterFill, 0, true, true);
     // Tab control at the bottom, page 0 shown.
@@ -245,6 +253,19 @@ void CreateMainWindowPanes(AppState* app) {
         ShowHistogramWindow(app->histogram_window, app->histogram);
     }
     SetFocus(main);
+}
+
+PaneDefaults DefaultPaneSizes(const AppState* app, int width, int height) {
+    PaneDefaults sizes;
+    // The left column a quarter of the window, at least 200 at 96 DPI; the
+    // preview under the tree as high as a landscape photo of the column's
+    // width needs, at most half the column; the information container as
+    // high as its pages need, the splitter bar above it included.
+    sizes.column_width = std::max(Scaled(app, 200), width / 4);
+    int viewer = std::max(Scaled(app, 150), std::min(height / 2, sizes.column_width * 3 / 4));
+    sizes.tree_height = height - viewer;
+    sizes.list_height = height - InfoContainerDefaultHeight(app) - Scaled(app, kSplitterBar);
+    return sizes;
 }
 
 int InfoContainerDefaultHeight(const AppState* app) {

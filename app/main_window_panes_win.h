@@ -21,6 +21,15 @@ void KeepHistogramInView(AppState* state);
 // The information container's height without a stored "ListPageHeight":
 // room for the tallest page.
 int InfoContainerDefaultHeight(const AppState* state);
+// The pane sizes without stored ones, for a client area of width x height:
+// the left column's width, the folder tree's height over the preview, the
+// file list's height over the information container.
+struct PaneDefaults {
+    int column_width = 0;
+    int tree_height = 0;
+    int list_height = 0;
+};
+PaneDefaults DefaultPaneSizes(const AppState* state, int width, int height);
 // Keeps the histogram window's place for the settings file.
 void KeepHistogramPlace(AppState* state);
 // The Time column as wide as its text, the last column filling a wide list.

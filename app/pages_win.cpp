@@ -359,6 +359,9 @@ int NeededWidth(HDC dc, const PageControl& c, HWND control, int dpi) {
             return TextWidth(dc, TextOf(control), false) + Scaled(20, dpi);
         case Kind::Link:
             return TextWidth(dc, TextOf(control), false) + Scaled(2, dpi);
+        case Kind::ScrollingField:
+            // Its whole default text ("%Y%m%d_%H%M%S" of the pattern).
+            return c.start ? TextWidth(dc, Utf8ToWide(c.start), false) + edge + Scaled(8, dpi) : 0;
         case Kind::DatePicker:
         case Kind::TimePicker:
             // The text with a space of slack, the drop button or the up-down

@@ -28,9 +28,13 @@ OptionalInt ReadOptional(const ProfileFile& profile, const char* section, const 
     return result;
 }
 
-bool ReadFlag(const ProfileFile& profile, const char* section, const char* key) {
-    return ProfileReadInt(profile, section, key, 0) != 0;
+bool ReadFlag(const ProfileFile& profile, const char* section, const char* key,
+              bool fallback = false) {
+    return ProfileReadInt(profile, section, key, fallback ? 1 : 0) != 0;
 }
+
+constexpr int kLeastDpi = 48;
+constexpr int kMostDpi = 960;
 
 void WriteFlag(ProfileFile* profile, const char* section, const char* key, bool on) {
     ProfileWriteString(profile, section, key, on ? "1" : "0");
@@ -62,9 +66,9 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
                       kSettingsDirSize);
     settings->language =
         ProfileReadInt(profile, "Window", "Language", default_language) & kLanguageMask;
-    settings->preview = ReadFlag(profile, "Window", "Preview");
-    settings->image_data = ReadFlag(profile, "Window", "ImageData");
-    settings->metadata = ReadFlag(profile, "Window", "MetaData");
+    settings->preview = ReadFlag(profile, "Window", "Preview", settings->preview);
+    settings->image_data = ReadFlag(profile, "Window", "ImageData", settings->image_data);
+    settings->metadata = ReadFlag(profile, "Window", "MetaData", settings->metadata);
     settings->histogram = ReadFlag(profile, "Window", "Histogram");
     settings->upright = ProfileReadInt(profile, "Window", "Upright", 1) != 0;
     int edges = ProfileReadInt(profile, "Window", "EdgeBlocks", 0);
@@ -82,9 +86,17 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->confirm_all_files = ProfileReadInt(profile, "Window", "ConfirmAllFiles", 1) != 0;
     settings->histogram_x = ReadOptional(profile, "Window", "HistogramX");
     settings->histogram_y = ReadOptional(profile, "Window", "HistogramY");
+    int dpi = ProfileReadInt(profile, "Window", "Dpi", 96);
+    settings->dpi = dpi >= kLeastDpi && dpi <= kMostDpi ? dpi : 96;
     settings->list_view = ProfileReadInt(profile, "Window", "ListView", 0) == 1 ? 1 : 0;
     int size = ProfileReadInt(profile, "Window", "ThumbnailSize", 1);
     settings->thumbnail_size = size >= 0 && size <= 2 ? size : 1;
+}
+
+int ScaleStoredSize(int value, int settings_dpi, int dpi) {
+    if (settings_dpi < kLeastDpi || settings_dpi > kMostDpi || dpi <= 0 || settings_dpi == dpi)
+        return value;
+    return static_cast<int>(static_cast<long long>(value) * dpi / settings_dpi);
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {
@@ -122,6 +134,7 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "HistogramX", settings.histogram_x.value);
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
     }
+    ProfileWriteInt(&profile, "Window", "Dpi", settings.dpi);
     ProfileWriteInt(&profile, "Window", "ListView", settings.list_view);
     ProfileWriteInt(&profile, "Window", "ThumbnailSize", settings.thumbnail_size);
     return ProfileSave(profile, path);

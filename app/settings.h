@@ -26,9 +26,11 @@ struct Settings {
 
     char current_dir[kSettingsDirSize + 1] = {};  // "Dir"/"CurrentDir"
     int language = 0;                             // 0 English, 4096 Slovenian
-    bool preview = false;
-    bool image_data = false;
-    bool metadata = false;
+    // A first start shows the preview, the image data and the EXIF rows of
+    // a clicked photo; a key absent from the file takes these values too.
+    bool preview = true;
+    bool image_data = true;
+    bool metadata = true;
     bool histogram = false;
     // "Window"/"Upright": the preview shows photos as their EXIF Orientation
     // says, and the rotations turn what is shown. "Window"/"EdgeBlocks": 0
@@ -55,11 +57,18 @@ struct Settings {
     // "Window"/"HistogramX", "HistogramY": the histogram window's last place,
     // absent until it has one.
     OptionalInt histogram_x, histogram_y;
+    // "Window"/"Dpi": the DPI the sizes above were taken at (W, H, the pane
+    // sizes, the column widths; not the positions), 96 when absent. The
+    // window scales them to its own DPI.
+    int dpi = 96;
     // "Window"/"ListView": the file list as details (0) or thumbnails (1);
     // "Window"/"ThumbnailSize": small (0), medium (1) or large (2) cells.
     int list_view = 0;
     int thumbnail_size = 1;
 };
+
+// A size stored at settings_dpi, at dpi.
+int ScaleStoredSize(int value, int settings_dpi, int dpi);
 
 // The defaults of a missing file: default_language from the user's language,
 // both folders the process's current directory.

@@ -54,8 +54,10 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     CopyText(settings->date_format, kSettingsDateFormatSize + 1, state->date_format);
     settings->language = LanguageOffset();
     settings->has_placement = false;
-    if (state->main_window && IsWindow(state->main_window))
+    if (state->main_window && IsWindow(state->main_window)) {
         ReadWindowPlacement(state->main_window, settings);
+        settings->dpi = state->dpi;  // the sizes are the window's, at its DPI
+    }
 }
 
 void ReadWindowPlacement(HWND window, Settings* settings) {

@@ -21,6 +21,7 @@
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "operations/left_overs_win.h"
+#include "rules/window_place.h"
 
 namespace {
 
@@ -36,22 +37,30 @@ std::string CurrentDirectoryUtf8() {
     return WideToUtf8(buffer.data());
 }
 
-// CreateWindow's place and size: an absent value asks for the system default,
-// for the position and the size each as a pair.
-void WindowRectangle(const Settings& settings, int* x, int* y, int* width, int* height) {
+// CreateWindow's place and size: the stored size scaled from the DPI it was
+// taken at to dpi; without one, as on a first start, 80 % of the primary
+// work area, centred there unless a place is stored.
+void WindowRectangle(const Settings& settings, int dpi, int* x, int* y, int* width, int* height) {
+    RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    PlaceRect first = FirstStartPlace({area.left, area.top, area.right, area.bottom});
+    bool sized = settings.width.present && settings.height.present;
+    if (sized) {
+        *width = ScaleStoredSize(settings.width.value, settings.dpi, dpi);
+        *height = ScaleStoredSize(settings.height.value, settings.dpi, dpi);
+    } else {
+        *width = first.right - first.left;
+        *height = first.bottom - first.top;
+    }
     if (settings.x.present && settings.y.present) {
         *x = settings.x.value;
         *y = settings.y.value;
-    } else {
+    } else if (sized) {
         *x = CW_USEDEFAULT;
         *y = CW_USEDEFAULT;
-    }
-    if (settings.width.present && settings.height.present) {
-        *width = settings.width.value;
-        *height = settings.height.value;
     } else {
-        *width = CW_USEDEFAULT;
-        *height = CW_USEDEFAULT;
+        *x = first.left;
+        *y = first.top;
     }
 }
 
@@ -122,7 +131,7 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
 
     // The main window, placed as stored.
     int x, y, width, height;
-    WindowRectangle(state->settings, &x, &y, &width, &height);
+    WindowRectangle(state->settings, WindowDpi(nullptr), &x, &y, &width, &height);
     std::wstring class_name = Utf8ToWide(LoadText(kTextMainClass));
     HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, class_name.c_str(), L"",
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,

@@ -436,6 +436,7 @@ std::vector<FollowedName> RestoreSelection(HWND list, const std::vector<KeptRow>
 
 constexpr int kSizeColumn = 1;
 constexpr int kTimeColumn = 2;
+constexpr int kDefaultNameWidth = 180;  // at 96 DPI
 
 // Size by the byte count, Time by the time value.
 int CompareFacts(const RowFacts* a, const RowFacts* b, int column) {
@@ -495,6 +496,9 @@ bool SetUpFileList(HWND list, HINSTANCE instance, const char* columns_layout) {
     ListView_SetExtendedListViewStyleEx(list, kStyles, kStyles);
     int order[kFileListColumns], width[kFileListColumns];
     ParseListColumns(columns_layout, kFileListColumns, order, width);
+    // Without a stored layout the Name column shows a camera's whole file
+    // names ("IMG_20220601_100000 (2).jpg").
+    if (!columns_layout || !columns_layout[0]) width[0] = kDefaultNameWidth;
     for (int i = 0; i < kFileListColumns; ++i) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "base/texts.h"
 #include "controls/file_list_win.h"
 #include "metadata/info_rows.h"
@@ -22,5 +24,19 @@ bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_m
         ++row;
     }
     ShowWindow(pane, SW_SHOW);
+    FitInfoPaneColumns(pane);
     return true;
+}
+
+void FitInfoPaneColumns(HWND pane) {
+    if (!pane) return;
+    RECT client;
+    GetClientRect(pane, &client);
+    int rest = client.right - ListView_GetColumnWidth(pane, 0);
+    int content = 0;
+    if (ListView_GetItemCount(pane) > 0) {
+        ListView_SetColumnWidth(pane, 1, LVSCW_AUTOSIZE);
+        content = ListView_GetColumnWidth(pane, 1);
+    }
+    ListView_SetColumnWidth(pane, 1, std::max(content, rest));
 }

@@ -22,3 +22,11 @@ void PlaceBesideMain(const PlaceRect& main, const PlaceRect& work, int width, in
     *x = std::max(work.left, std::min(*x, work.right - width));
     *y = std::max(work.top, std::min(*y, work.bottom - height));
 }
+
+PlaceRect FirstStartPlace(const PlaceRect& work) {
+    int width = (work.right - work.left) * 4 / 5;
+    int height = (work.bottom - work.top) * 4 / 5;
+    int left = work.left + (work.right - work.left - width) / 2;
+    int top = work.top + (work.bottom - work.top - height) / 2;
+    return {left, top, left + width, top + height};
+}

@@ -12,3 +12,6 @@ struct PlaceRect {
 // The result is moved inside the work area in every case.
 void PlaceBesideMain(const PlaceRect& main, const PlaceRect& work, int width, int height,
                      bool has_stored, int stored_x, int stored_y, int* x, int* y);
+
+// The main window of a first start: 80 % of the work area each way, centred on it.
+PlaceRect FirstStartPlace(const PlaceRect& work);

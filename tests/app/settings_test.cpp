@@ -57,8 +57,10 @@ TEST(Settings, MissingFileGivesDefaults) {
     EXPECT_FALSE(settings.height.present);
     EXPECT_EQ(settings.show_cmd, 1);
     EXPECT_EQ(settings.language, 4096);
-    EXPECT_FALSE(settings.preview || settings.image_data || settings.metadata ||
-                 settings.histogram);
+    // A first start shows the preview, the image data and the EXIF rows.
+    EXPECT_TRUE(settings.preview && settings.image_data && settings.metadata);
+    EXPECT_FALSE(settings.histogram);
+    EXPECT_EQ(settings.dpi, 96);
     EXPECT_FALSE(settings.auto_download || settings.download_name_from_date_taken);
     EXPECT_STREQ(settings.current_dir, "C:\\Work");
     EXPECT_STREQ(settings.download_dir, "C:\\Work");
@@ -95,6 +97,38 @@ TEST(Settings, ValuesAsStored) {
     }
 }
 
+// The sizes carry the DPI they were taken at: a file without one was written
+// at 96; a DPI out of reason counts as 96. A size is scaled from it.
+TEST(Settings, SizesKeepTheDpiTheyWereTakenAt) {
+    std::string path = ScratchDir("settings-dpi") + "/vistarium.ini";
+    struct Case {
+        const char* window_lines;
+        int dpi;
+    };
+    const Case cases[] = {
+        {"W=800\r\n", 96},
+        {"W=800\r\nDpi=144\r\n", 144},
+        {"W=800\r\nDpi=0\r\n", 96},
+        {"W=800\r\nDpi=100000\r\n", 96},
+    };
+    for (const Case& c : cases) {
+        WriteTestFile(path, std::string("[Window]\r\n") + c.window_lines);
+        Settings settings;
+        SettingsRead(&settings, path.c_str(), 0, "C:\\");
+        EXPECT_EQ(settings.dpi, c.dpi) << c.window_lines;
+    }
+    EXPECT_EQ(ScaleStoredSize(800, 96, 144), 1200);
+    EXPECT_EQ(ScaleStoredSize(1200, 144, 96), 800);
+    EXPECT_EQ(ScaleStoredSize(333, 96, 96), 333);
+    EXPECT_EQ(ScaleStoredSize(333, 0, 144), 333);  // no DPI of reason: as stored
+    // A key absent from a file takes the first start's value, a key present its own.
+    WriteTestFile(path, "[Window]\r\nPreview=0\r\n");
+    Settings settings;
+    SettingsRead(&settings, path.c_str(), 0, "C:\\");
+    EXPECT_FALSE(settings.preview);
+    EXPECT_TRUE(settings.image_data && settings.metadata);
+}
+
 TEST(Settings, TextsAreCutToTheirBuffers) {
     std::string path = ScratchDir("settings-cut") + "/vistarium.ini";
     WriteTestFile(path, "[Dir]\r\nCurrentDir=" + std::string(600, 'd') +
@@ -126,10 +160,10 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
     ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
     const std::string expected =
         "[Window]\r\nX=0\r\nY=0\r\nW=800\r\nH=600\r\nShowCmd=3\r\nLanguage=4096\r\nPreview="
-        "0\r\nImageData=0\r\n"
-        "MetaData=0\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nTreePageWidth="
+        "1\r\nImageData=1\r\n"
+        "MetaData=1\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nTreePageWidth="
         "200\r\nTreePageHeight=400\r\nListPageHeight="
-        "305\r\nConfirmAllFiles=1\r\nListView=0\r\nThumbnailSize=1\r\n"
+        "305\r\nConfirmAllFiles=1\r\nDpi=96\r\nListView=0\r\nThumbnailSize=1\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "NameFromDateTaken=1\r\n"

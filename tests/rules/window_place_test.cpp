@@ -29,4 +29,21 @@ TEST(WindowPlace, BesideTheMainWindowWhereThereIsRoomElseStoredElseItsCorner) {
     }
 }
 
+TEST(WindowPlace, AFirstStartTakesFourFifthsOfTheWorkAreaCentred) {
+    struct Case {
+        PlaceRect work, place;
+    } cases[] = {
+        {{0, 0, 1000, 800}, {100, 80, 900, 720}},
+        {{0, 40, 1920, 1080}, {192, 144, 1728, 976}},    // a task bar above
+        {{-1280, 0, 0, 1024}, {-1152, 102, -128, 921}},  // a monitor left of the primary
+    };
+    for (const Case& c : cases) {
+        PlaceRect place = FirstStartPlace(c.work);
+        EXPECT_EQ(place.left, c.place.left);
+        EXPECT_EQ(place.top, c.place.top);
+        EXPECT_EQ(place.right, c.place.right);
+        EXPECT_EQ(place.bottom, c.place.bottom);
+    }
+}
+
 }  // namespace

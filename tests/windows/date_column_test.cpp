@@ -96,7 +96,7 @@ TEST_F(DateColumnTest, LayoutKeepsTheColumnsPlaceAndWidth) {
     ListView_SetColumnWidth(list, kDateTakenColumn, 140);
     // The Time column is as wide as its text needs (more than 100 pixels).
     std::string time = std::to_string(ListView_GetColumnWidth(list, 2));
-    EXPECT_EQ(FileListColumnLayout(list), "3:100,0:100,1:" + time + ",2:140,");
+    EXPECT_EQ(FileListColumnLayout(list), "3:180,0:100,1:" + time + ",2:140,");
     CloseMainWindow();
     // A layout saved before the column existed puts it last, as wide as its
     // text like the Time column.

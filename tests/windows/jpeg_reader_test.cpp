@@ -1,5 +1,6 @@
 // The JPEG reader, EXIF texts and pane rows in the Windows build: UTF-8 paths,
 // the C library's number formatting, the real camera files through drive Z:.
+// Windows test group: engine (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -209,9 +210,7 @@ TEST_F(MainWindowTest, RefreshInPlaceDropsGoneFilesAndAddsNewOnes) {
 
 TEST_F(MainWindowTest, InformationPaneShowsTheSelectedFile) {
     Start();
-    Click(IDC_IMAGE_DATA_BOX);
-    Click(IDC_METADATA_BOX);
-    ASSERT_TRUE(g_app.show_image_data && g_app.show_metadata);
+    ASSERT_TRUE(g_app.show_image_data && g_app.show_metadata);  // on from the first start
     EXPECT_FALSE(IsWindowEnabled(Page(IDC_SAVE_EXIF)));
     SelectRow(0);
     EXPECT_EQ(std::string(g_app.current_file), folder_ + "a.JPG");
@@ -234,30 +233,46 @@ TEST_F(MainWindowTest, InformationPaneShowsTheSelectedFile) {
     EXPECT_EQ(ListView_GetItemCount(g_app.info_pane), 0);
 }
 
+// A first start: the window 80 % of the work area, centred on it, the
+// preview, image data and EXIF rows on, the panes in proportion to the window.
 TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
     Start();
-    RECT client;
+    RECT area, window, client;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(g_app.main_window, &window);
     GetClientRect(g_app.main_window, &client);
-    // Without settings: tree column 200, tree pane height - 150, list height
-    // - 245, or less where the tallest page needs more room.
+    EXPECT_EQ(window.right - window.left, (area.right - area.left) * 4 / 5);
+    EXPECT_EQ(window.bottom - window.top, (area.bottom - area.top) * 4 / 5);
+    EXPECT_NEAR(window.left - area.left, area.right - window.right, 1);
+    EXPECT_NEAR(window.top - area.top, area.bottom - window.bottom, 1);
+    EXPECT_TRUE(g_app.preview && g_app.show_image_data && g_app.show_metadata);
+    EXPECT_FALSE(g_app.histogram);
+    // The left column a quarter of the window (at least 200), the preview
+    // under the tree as high as a landscape photo of the column's width (at
+    // most half the column), the list over an information container as high
+    // as the tallest page needs.
+    int column = std::max(200, static_cast<int>(client.right) / 4);
+    int viewer_height =
+        std::max(150, std::min(static_cast<int>(client.bottom) / 2, column * 3 / 4));
     int info_height = InfoContainerDefaultHeight(&g_app);
     EXPECT_GE(info_height, 245);
-    EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), 200);
-    EXPECT_EQ(PaneSize(g_app.left_splitter, IDC_FOLDER_TREE_PANE), client.bottom - 150);
-    EXPECT_EQ(PaneSize(g_app.right_splitter, IDC_FILE_LIST_PANE), client.bottom - info_height);
+    EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), column);
+    EXPECT_EQ(PaneSize(g_app.left_splitter, IDC_FOLDER_TREE_PANE), client.bottom - viewer_height);
     RECT list = RectIn(g_app.file_list, g_app.main_window);
-    EXPECT_EQ(list.left, 204);
-    EXPECT_EQ(list.bottom - list.top, client.bottom - info_height);
-    // Preview off: the viewer exists but is hidden and the tree takes the column.
+    EXPECT_EQ(list.left, column + 4);
+    EXPECT_EQ(list.bottom - list.top, client.bottom - info_height - 4);
+    RECT info = RectIn(g_app.info_container, g_app.main_window);
+    EXPECT_EQ(info.bottom - info.top, info_height);
     HWND viewer = GetDlgItem(g_app.main_window, IDC_VIEWER);
     ASSERT_NE(viewer, nullptr);
-    EXPECT_FALSE(IsWindowVisible(viewer));
-    RECT tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
-    EXPECT_EQ(tree.bottom - tree.top, client.bottom);
-    Click(IDC_PREVIEW_BOX);
     EXPECT_TRUE(IsWindowVisible(viewer));
+    RECT tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
+    EXPECT_EQ(tree.bottom - tree.top, client.bottom - viewer_height);
+    // Preview off: the viewer is hidden and the tree takes the column.
+    Click(IDC_PREVIEW_BOX);
+    EXPECT_FALSE(IsWindowVisible(viewer));
     tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
-    EXPECT_EQ(tree.bottom - tree.top, client.bottom - 150);
+    EXPECT_EQ(tree.bottom - tree.top, client.bottom);
 }
 
 TEST_F(MainWindowTest, InformationContainerLayout) {
@@ -325,7 +340,9 @@ TEST_F(MainWindowTest, PageControlsStartAsTheTablesSay) {
         RECT r = RectIn(Page(p.id), g_app.page_panel);
         EXPECT_EQ(r.left, p.x) << p.id;
         EXPECT_EQ(r.top, p.y) << p.id;
-        EXPECT_EQ(r.right - r.left, p.width) << p.id;
+        // A control reaching the right edge stretches to the widest page.
+        EXPECT_EQ(r.right - r.left, p.x + p.width == 330 ? PagePanelWidth() - p.x : p.width)
+            << p.id;
         EXPECT_EQ(r.bottom - r.top, p.height) << p.id;
     }
     EXPECT_EQ(WindowText(Page(IDC_OFFSET_FIELD)), "1");
@@ -396,16 +413,17 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     EXPECT_GT(time_width, 80);
     RECT client;
     GetClientRect(g_app.main_window, &client);
-    int info_height = InfoContainerDefaultHeight(&g_app);
+    PaneDefaults defaults = DefaultPaneSizes(&g_app, client.right, client.bottom);
     CloseMainWindow();
     std::string text = ReadSettingsText();
     EXPECT_NE(text.find("Columns=2:150,0:200,1:" + std::to_string(time_width) + ","),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("TreePageWidth=250"), std::string::npos) << text;
-    EXPECT_NE(text.find("TreePageHeight=" + std::to_string(client.bottom - 150)), std::string::npos)
+    EXPECT_NE(text.find("TreePageHeight=" + std::to_string(defaults.tree_height)),
+              std::string::npos)
         << text;
-    EXPECT_NE(text.find("ListPageHeight=" + std::to_string(client.bottom - info_height)),
+    EXPECT_NE(text.find("ListPageHeight=" + std::to_string(defaults.list_height)),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("ImageData=1"), std::string::npos) << text;
@@ -685,6 +703,9 @@ TEST_F(MainWindowTest, EveryControlShowsItsWholeTextInBothLanguages) {
                 std::string what = std::to_string(language) + " page " + std::to_string(page) +
                                    " control " + std::to_string(GetDlgCtrlID(control));
                 EXPECT_LE(r.right, panel.right) << what;
+                if (cls != L"ComboBox") {
+                    EXPECT_LE(r.bottom, panel.bottom) << what;
+                }
                 int room = client.right;
                 if (cls == L"Button" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
                     room -= scaled(16);  // the box and its gap
@@ -704,7 +725,9 @@ TEST_F(MainWindowTest, EveryControlShowsItsWholeTextInBothLanguages) {
                                        shown, 64);
                     text = shown;
                 }
-                bool shows_text = (cls == L"Static" && !(style & SS_ETCHEDHORZ)) ||
+                if (cls == L"Edit") room -= scaled(6);  // the edit's own margins
+                bool shows_text = (cls == L"Edit" && !(style & ES_READONLY)) ||
+                                  (cls == L"Static" && !(style & SS_ETCHEDHORZ)) ||
                                   (cls == L"Button" && (style & BS_TYPEMASK) != BS_OWNERDRAW &&
                                    !(style & BS_BITMAP)) ||
                                   cls == DATETIMEPICK_CLASSW;
