@@ -12,6 +12,7 @@
 #include "controls/image_viewer_win.h"
 
 struct Splitter;
+struct PhotoViewer;
 
 constexpr size_t kPathTextSize = 512;  // at most 510 characters are kept
 constexpr size_t kScratchTextSize = 1024;
@@ -30,6 +31,7 @@ struct AppState {
 
     HWND file_list = nullptr;  // list view IDC_FILE_LIST
     HWND list_container = nullptr;  // the file list's pane: its button strip over the list
+    PhotoViewer* full_screen = nullptr;  // the full-screen viewer while it is open
     HWND info_pane = nullptr;  // list view IDC_INFO_PANE
 
     // The panes, each null until it exists and again after its release. The

@@ -16,6 +16,7 @@
 #include "platform/choosers_win.h"
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
+#include "app/full_screen_win.h"
 #include "app/language_win.h"
 #include "app/list_view_win.h"
 #include "app/main_window_events_win.h"
@@ -488,6 +489,7 @@ int SelectedCount(HWND list) {
 // F2 with one selected row opens its label editor.
 bool OnFileListKey(AppState* app, const ControlEvent& event, LRESULT*) {
     auto* key = reinterpret_cast<const NMLVKEYDOWN*>(event.lparam);
+    if (FullScreenKeyOnList(app, key->wVKey)) return false;
     if (key->wVKey != VK_F2 || SelectedCount(app->file_list) != 1) return false;
     auto row =
         SendMessageW(app->file_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
