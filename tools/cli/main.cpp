@@ -23,9 +23,11 @@ const CliCommand kCommands[] = {
     {"qtable", RunQtable, "qtable N FILE"},
     {"exif-save", RunExifSave, "exif-save IMAGE XIF"},
     {"exif-replace", RunExifReplace, "exif-replace IMAGE XIF [OUT]"},
-    {"export", RunExport, "export [--lang en|sl] [--no-metadata] [--utf8] [--separator C] OUT FILE..."},
+    {"export", RunExport,
+     "export [--lang en|sl] [--no-metadata] [--utf8] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
-     "transform [--upright] [--edges keep|trim|refuse] mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
+     "transform [--upright] [--edges keep|trim|refuse] "
+     "mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"thumbnail", RunThumbnail, "thumbnail [--size N] [--verbose] IN OUT.ppm [IN OUT.ppm...]"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
@@ -33,6 +35,7 @@ const CliCommand kCommands[] = {
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
     {"rate", RunRate, "rate [--apply] 0-5|reject|none FILE..."},
     {"undo", RunUndo, "undo"},
+    {"recover", RunRecover, "recover [--finish|--rollback]"},
 };
 
 int Usage() {
