@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/app_state_win.h"
-#include "app/commands_win.h"
 #include "app/control_ids.h"
 #include "app/main_window_events_win.h"
 #include "controls/file_list_win.h"
@@ -18,6 +17,7 @@ namespace {
 // What the viewer's host functions need: the app and the last line of facts.
 struct Session {
     AppState* app;
+    PageCommand run_command;
     int facts_index = -1;
     std::string facts;
 };
@@ -117,9 +117,8 @@ void Close(AppState* app, PhotoViewer*) {
 // The Image page's command on the photo shown (the one selected row), then
 // the photo read again.
 void RunImageCommand(AppState* app, PhotoViewer* viewer, int id) {
-    LRESULT answer = 0;
-    DispatchControlEvent(app, {ControlMessage::Command, id, BN_CLICKED, app->page_panel, 0},
-                         &answer);
+    auto* session = static_cast<Session*>(PhotoViewerUser(viewer));
+    if (session && session->run_command) session->run_command(app, id);
     if (app->full_screen == viewer) PhotoViewerReload(viewer);
 }
 void RotateRight(AppState* app, PhotoViewer* viewer) {
@@ -170,12 +169,12 @@ const FullScreenKey kFullScreenKeys[] = {
 };
 const int kFullScreenKeyCount = sizeof kFullScreenKeys / sizeof kFullScreenKeys[0];
 
-bool OpenFullScreen(AppState* app, int first, int second) {
+bool OpenFullScreen(AppState* app, int first, int second, PageCommand run_command) {
     if (app->full_screen || !app->file_list) return false;
     int count = ListView_GetItemCount(app->file_list);
     if (first < 0) first = FocusedRow(app->file_list);
     if (first < 0 || first >= count || second >= count) return false;
-    auto* session = new Session{app};
+    auto* session = new Session{app, run_command};
     PhotoViewerHost host;
     host.user = session;
     host.count = Count;
@@ -198,15 +197,15 @@ bool OpenFullScreen(AppState* app, int first, int second) {
     return true;
 }
 
-bool FullScreenKeyOnList(AppState* app, UINT key) {
+bool FullScreenKeyOnList(AppState* app, UINT key, PageCommand run_command) {
     bool opened = false;
     HWND list = app->file_list;
     if (key == VK_F11 || key == VK_SPACE) {
-        opened = OpenFullScreen(app, -1, -1);
+        opened = OpenFullScreen(app, -1, -1, run_command);
     } else if (key == 'C' && ListView_GetSelectedCount(list) == 2) {
         int first = ListView_GetNextItem(list, -1, LVNI_SELECTED);
         int second = ListView_GetNextItem(list, first, LVNI_SELECTED);
-        opened = OpenFullScreen(app, first, second);
+        opened = OpenFullScreen(app, first, second, run_command);
     }
     if (opened) {
         // The key's character is not the list's to search with.

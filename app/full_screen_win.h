@@ -12,10 +12,13 @@ struct PhotoViewer;
 // Opens the viewer on the list's current photo, or with second >= 0 on rows
 // first and second side by side. False when the list has no photo or the
 // window cannot be made.
-bool OpenFullScreen(AppState* app, int first, int second);
+// run_command runs a command of the Image page (by its control id) on the
+// selected photo: the viewer's turns go through it.
+using PageCommand = void (*)(AppState* app, int id);
+bool OpenFullScreen(AppState* app, int first, int second, PageCommand run_command);
 // Opens the viewer for a key of the file list (F11, Space; C with two
 // photos selected). True when it did.
-bool FullScreenKeyOnList(AppState* app, UINT key);
+bool FullScreenKeyOnList(AppState* app, UINT key, PageCommand run_command);
 // Closes the viewer; the photo it showed stays selected and fills the panes.
 void CloseFullScreen(AppState* app);
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "app/commands_win.h"
 #include "app/control_ids.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
@@ -59,35 +58,14 @@ void LabelListStrip(AppState* app) {
     if (app->file_list) SetErrorTexts(app);
 }
 
-// The button's click sets the view as the button now shows; the key (Ctrl+T,
-// through the accelerator table) switches it.
-bool OnListViewButton(AppState* app, const ControlEvent& event, LRESULT*) {
-    if (event.window == app->list_container && event.code == BN_CLICKED)
-        app->thumbnails =
-            IsDlgButtonChecked(app->list_container, IDC_LIST_VIEW_BUTTON) == BST_CHECKED;
-    else
-        app->thumbnails = !app->thumbnails;
+void SetListView(AppState* app, bool thumbnails) {
+    app->thumbnails = thumbnails;
     ApplyListView(app);
     if (app->file_list) SetFocus(app->file_list);
-    return false;
 }
 
-bool OnThumbnailSizeList(AppState* app, const ControlEvent& event, LRESULT*) {
-    LRESULT index = SendDlgItemMessageW(event.window, IDC_THUMBNAIL_SIZE_LIST, CB_GETCURSEL, 0, 0);
-    if (index < 0 || index > 2 || index == app->thumbnail_size) return false;
-    app->thumbnail_size = static_cast<int>(index);
+void SetThumbnailSize(AppState* app, int size) {
+    if (size < 0 || size > 2 || size == app->thumbnail_size) return;
+    app->thumbnail_size = size;
     ApplyListView(app);
-    return false;
-}
-
-bool OnFileListDispInfo(AppState* app, const ControlEvent& event, LRESULT* result) {
-    auto* info = reinterpret_cast<NMLVDISPINFOW*>(event.lparam);
-    *result = 0;
-    return AnswerThumbnailDispInfo(app->file_list, info);
-}
-
-bool OnFileListInfoTip(AppState* app, const ControlEvent& event, LRESULT* result) {
-    auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(event.lparam);
-    *result = 0;
-    return AnswerThumbnailInfoTip(app->file_list, tip);
 }

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 struct AppState;
-struct ControlEvent;
 
 // The cell of the thumbnails at the window's DPI for the size setting.
 int ThumbnailCell(const AppState* app);
@@ -15,8 +14,7 @@ void ApplyListView(AppState* app);
 // The texts of the strip over the list, after a change of language.
 void LabelListStrip(AppState* app);
 
-// Routes of the command table.
-bool OnListViewButton(AppState* app, const ControlEvent& event, LRESULT* result);
-bool OnThumbnailSizeList(AppState* app, const ControlEvent& event, LRESULT* result);
-bool OnFileListDispInfo(AppState* app, const ControlEvent& event, LRESULT* result);
-bool OnFileListInfoTip(AppState* app, const ControlEvent& event, LRESULT* result);
+// Shows the details (false) or the thumbnails (true), the list focused.
+void SetListView(AppState* app, bool thumbnails);
+// Sets the thumbnails' size: 0 small, 1 medium, 2 large.
+void SetThumbnailSize(AppState* app, int size);

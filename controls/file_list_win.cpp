@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "controls/thumbnail_view_win.h"
 #include "metadata/date_taken.h"
 #include "platform/holders_win.h"
 #include "platform/local_time_win.h"
@@ -68,6 +67,7 @@ struct FollowedName {
 };
 
 struct ListFacts {
+    FileListObserver observer;
     std::vector<RowFacts> rows;
     std::vector<KeptRow> kept;  // remembered before an operation, used by the next refresh
     bool has_kept = false;
@@ -123,7 +123,9 @@ bool InsertFileRow(HWND list, int row, const wchar_t* name, LPARAM value) {
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = row;
     item.pszText = const_cast<wchar_t*>(name);
-    item.iImage = FileListShowsThumbnails(list) ? I_IMAGECALLBACK : 0;
+    // In the icon mode of the thumbnails each row's image is asked for.
+    bool icons = (GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+    item.iImage = icons ? I_IMAGECALLBACK : 0;
     item.lParam = value;
     return ListView_InsertItem(list, &item) >= 0;
 }
@@ -635,7 +637,7 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             // No thread: the column stays empty.
         }
     }
-    ThumbnailsAfterFill(list, folder);
+    if (facts.observer.filled) facts.observer.filled(list, folder);
     return true;
 }
 
@@ -669,7 +671,8 @@ bool RefreshFileListRow(HWND list, const char* path) {
         DateTakenText(wide, date);
         SetCell(list, row, kDateTakenColumn, date);
     }
-    ThumbnailOfRowChanged(list, row);
+    if (facts != FactsTable().end() && facts->second.observer.row_changed)
+        facts->second.observer.row_changed(list, row);
     return true;
 }
 
@@ -728,8 +731,14 @@ int FindFileListRow(HWND list, const FileIdentity& identity) {
 
 void WaitForFileListDates(HWND list) { FinishDateReader(list, ReaderOf(list), false); }
 
+void SetFileListObserver(HWND list, const FileListObserver& observer) {
+    if (list) FactsTable()[list].observer = observer;
+}
+
 void ReleaseFileList(HWND list) {
-    ReleaseFileListThumbnails(list);
+    auto facts = FactsTable().find(list);
+    if (facts != FactsTable().end() && facts->second.observer.released)
+        facts->second.observer.released(list);
     FactsTable().erase(list);
     DateReader* reader = ReaderOf(list);
     if (!reader) return;

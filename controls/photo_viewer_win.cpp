@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "codec/byte_source.h"
+#include "codec/jpeg_stream.h"
 #include "codec/orientation.h"
 #include "codec/preview_frame.h"
 #include "codec/preview_decoder.h"
@@ -158,12 +158,15 @@ bool UprightPicture(const uint8_t* header, const uint8_t* pixels, int orientatio
 bool FrameSize(const char* path, int* width, int* height) {
     std::FILE* file = OpenFileUtf8(path, "rb");
     if (!file) return false;
-    ByteSource source;
+    // The reader's block buffer is large: on the heap.
+    auto* source = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
     PreviewFrame frame;
     bool found = false;
-    if (OpenByteSource(&source, file)) {
-        found = ReadPreviewFrame(&source, &frame) == PreviewDecoded;
-        CloseByteSource(&source);
+    if (source) {
+        JpegStreamBegin(source, file);
+        found = ReadPreviewFrame(source, &frame) == PreviewDecoded;
+        JpegStreamEnd(source);
+        std::free(source);
     }
     std::fclose(file);
     *width = frame.width;
@@ -707,6 +710,10 @@ void ClosePhotoViewer(PhotoViewer* viewer) {
 
 HWND PhotoViewerWindow(const PhotoViewer* viewer) {
     return viewer ? viewer->window : nullptr;
+}
+
+void* PhotoViewerUser(const PhotoViewer* viewer) {
+    return viewer ? viewer->host.user : nullptr;
 }
 
 void PhotoViewerStep(PhotoViewer* viewer, int delta) {

@@ -36,6 +36,8 @@ PhotoViewer* OpenPhotoViewer(HINSTANCE instance, HWND owner, const PhotoViewerHo
 // Closes the window and frees the viewer (its worker stopped).
 void ClosePhotoViewer(PhotoViewer* viewer);
 HWND PhotoViewerWindow(const PhotoViewer* viewer);
+// The user of its host.
+void* PhotoViewerUser(const PhotoViewer* viewer);
 
 // Steps by delta photos (clamped to the ends); side by side it replaces the
 // second photo. GoTo shows photo index in its place.

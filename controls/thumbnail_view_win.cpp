@@ -93,6 +93,13 @@ ThumbnailState* MakeState(HWND list) {
         delete state;
         state = nullptr;
     }
+    if (state) {
+        FileListObserver observer;
+        observer.filled = ThumbnailsAfterFill;
+        observer.row_changed = ThumbnailOfRowChanged;
+        observer.released = ReleaseFileListThumbnails;
+        SetFileListObserver(list, observer);
+    }
     return state;
 }
 
