@@ -129,7 +129,8 @@ void Work(ThumbnailState* state) {
 void StartWorkers(ThumbnailState* state) {
     if (!state->workers.empty()) return;
     unsigned cores = std::thread::hardware_concurrency();
-    unsigned count = cores > 2 ? std::min(cores - 1, 8u) : 1u;
+    // All cores but the window's: the decodes are independent.
+    unsigned count = cores > 2 ? std::min(cores - 1, 16u) : 1u;
     for (unsigned i = 0; i < count; ++i) state->workers.emplace_back(Work, state);
 }
 
