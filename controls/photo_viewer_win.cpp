@@ -498,7 +498,13 @@ void OnPaint(PhotoViewer* viewer) {
             if (!viewer->facts_text.empty()) viewer->facts_text += "\n";
             viewer->facts_text += line;
             std::wstring wide = Utf8ToWide(line.c_str());
-            HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            // A line of 11 points at the screen's DPI.
+            HFONT line_font =
+                CreateFontW(-MulDiv(11, GetDeviceCaps(window_dc, LOGPIXELSY), 72), 0, 0, 0,
+                            FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");
+            HGDIOBJ font =
+                SelectObject(dc, line_font ? line_font : GetStockObject(DEFAULT_GUI_FONT));
             SetBkMode(dc, OPAQUE);
             SetBkColor(dc, RGB(0, 0, 0));
             SetTextColor(dc, RGB(230, 230, 230));
@@ -508,6 +514,7 @@ void OnPaint(PhotoViewer* viewer) {
             DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &line_rect,
                       DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
             SelectObject(dc, font);
+            if (line_font) DeleteObject(line_font);
         }
     }
     BitBlt(window_dc, 0, 0, Width(client), Height(client), dc, 0, 0, SRCCOPY);

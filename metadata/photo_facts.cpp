@@ -39,7 +39,7 @@ bool ReadPhotoFacts(const char* path, bool upright, PhotoFacts* facts) {
     if (ReadDateTaken(path, &date)) {
         char text[kDateTakenTextSize] = "";
         FormatDateTaken(&date, text, sizeof text);
-        facts->date_taken = text;
+        if (std::strcmp(text, "-") != 0) facts->date_taken = text;
     }
     return true;
 }

@@ -65,6 +65,11 @@ else
     # list's header.
     xdotool mousemove "$(scale 290)" "$(scale 52)" click 1
 fi
+# SCREENSHOT_KEYS: xdotool key names pressed after the clicks (F11, i, c...).
+for key in ${SCREENSHOT_KEYS:-}; do
+    xdotool key "$key"
+    sleep 2
+done
 sleep "${SCREENSHOT_SETTLE:-4}"
 import -window root "$out"
 kill $program 2>/dev/null || true
