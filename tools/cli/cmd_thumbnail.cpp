@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/checked_writer.h"
-#include "base/durable_replace.h"
+#include "base/safe_write.h"
 #include "metadata/thumbnail.h"
 #include "tools/cli/commands.h"
 
