@@ -28,6 +28,7 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->edge_blocks = settings.edge_blocks;
     state->auto_download = settings.auto_download;
     state->confirm_all_files = settings.confirm_all_files;
+    state->readable_values = settings.readable_values;
     state->thumbnails = settings.list_view == 1;
     state->thumbnail_size = settings.thumbnail_size;
     state->download_name_from_date_taken = settings.download_name_from_date_taken;
@@ -46,6 +47,7 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->edge_blocks = state->edge_blocks;
     settings->auto_download = state->auto_download;
     settings->confirm_all_files = state->confirm_all_files;
+    settings->readable_values = state->readable_values;
     settings->list_view = state->thumbnails ? 1 : 0;
     settings->thumbnail_size = state->thumbnail_size;
     settings->download_name_from_date_taken = state->download_name_from_date_taken;
