@@ -10,6 +10,8 @@ constexpr size_t kSettingsDirSize = 511;
 constexpr size_t kSettingsDateFormatSize = 63;
 constexpr size_t kSettingsColumnsSize = kListColumnsTextSize;
 // The file list has at most this many columns in the "Columns" key.
+// The target folders of Copy to and Move to, Ctrl+1 to Ctrl+9.
+constexpr int kCopyTargets = 9;
 
 // An integer key that may be absent from the file.
 struct OptionalInt {
@@ -68,6 +70,15 @@ struct Settings {
     // "Window"/"ThumbnailSize": small (0), medium (1) or large (2) cells.
     int list_view = 0;
     int thumbnail_size = 1;
+
+    // "Culling": ask before photos go to the Recycle Bin ("ConfirmDelete",
+    // 1), pair files go with their photos ("Pairs", 1), the file list's
+    // filter ("Filter", a ListFilter, 0 all) and the folders of Ctrl+1 to
+    // Ctrl+9 ("Target1" to "Target9", empty for none).
+    bool confirm_delete = true;
+    bool pair_files = true;
+    int list_filter = 0;
+    char targets[kCopyTargets][kSettingsDirSize + 1] = {};
 };
 
 // A size stored at settings_dpi, at dpi.

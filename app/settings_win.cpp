@@ -28,6 +28,11 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->edge_blocks = settings.edge_blocks;
     state->auto_download = settings.auto_download;
     state->confirm_all_files = settings.confirm_all_files;
+    state->confirm_delete = settings.confirm_delete;
+    state->pair_files = settings.pair_files;
+    state->list_filter = settings.list_filter;
+    for (int k = 0; k < kCopyTargets; ++k)
+        CopyText(state->copy_targets[k], sizeof state->copy_targets[k], settings.targets[k]);
     state->readable_values = settings.readable_values;
     state->thumbnails = settings.list_view == 1;
     state->thumbnail_size = settings.thumbnail_size;
@@ -47,6 +52,11 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->edge_blocks = state->edge_blocks;
     settings->auto_download = state->auto_download;
     settings->confirm_all_files = state->confirm_all_files;
+    settings->confirm_delete = state->confirm_delete;
+    settings->pair_files = state->pair_files;
+    settings->list_filter = state->list_filter;
+    for (int k = 0; k < kCopyTargets; ++k)
+        CopyText(settings->targets[k], kSettingsDirSize + 1, state->copy_targets[k]);
     settings->readable_values = state->readable_values;
     settings->list_view = state->thumbnails ? 1 : 0;
     settings->thumbnail_size = state->thumbnail_size;
