@@ -102,6 +102,13 @@ constexpr int kTextNoProgramForFile = 824;
 constexpr int kTextEarlierSafetyCopies = 1100;
 constexpr int kTextEarlierSafetyCopyCount = 1101;
 
+// The file list's thumbnail view: the button over the list, the entries of
+// the size box (small, medium, large in order) and the damaged placeholder's
+// tooltips in the order of ThumbnailStatus from "cannot open" on.
+constexpr int kTextThumbnailsButton = 1600;
+constexpr int kTextThumbnailSmall = 1601;
+constexpr int kTextThumbnailCannotOpen = 1604;
+
 // Ratings and rejects: the list column and info row, the reject mark, and
 // why a rating was not written (RatingRefusalTextNumber).
 constexpr int kTextRating = 1700;
