@@ -1,17 +1,11 @@
 // The buffered reader of JPEG bytes from a stdio stream or from memory (portable engine).
 #include "codec/jpeg_stream.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/file_io.h"
 #include "codec/entropy_search.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#define VISTARIUM_MAPPED_SEARCH 1
-#endif
 
 void JpegStreamBegin(JpegStream* in, std::FILE* file) {
     in->file = file;
@@ -64,26 +58,6 @@ void JpegStreamSeek(JpegStream* in, int64_t offset) {
     in->pos = 0;
 }
 
-int64_t JpegStreamFileSize(JpegStream* in) {
-    if (!in->file) return static_cast<int64_t>(in->length);
-#if defined(VISTARIUM_MAPPED_SEARCH)
-    // A regular file tells its size without moving the stream.
-    struct stat info;
-    int descriptor = fileno(in->file);
-    if (descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
-#endif
-    // The stdio position stands at block_start + length and goes back there.
-    int64_t back = in->block_start + static_cast<int64_t>(in->length);
-    int64_t size = std::fseek(in->file, 0, SEEK_END) == 0 ? TellFile(in->file) : -1;
-    if (!SeekFile(in->file, back)) {
-        // Not where it was: the block is given up and read again from its start.
-        in->block_start = JpegStreamTell(in);
-        in->length = in->pos = 0;
-        SeekFile(in->file, in->block_start);
-    }
-    return size;
-}
-
 size_t JpegStreamRead(JpegStream* in, void* out, size_t count) {
     uint8_t* to = static_cast<uint8_t*>(out);
     size_t done = 0;
@@ -113,44 +87,40 @@ bool RefillKeeping(JpegStream* in) {
     return got > 0;
 }
 
-#if defined(VISTARIUM_MAPPED_SEARCH)
-// Entropy-coded data longer than this is searched in a read-only mapping of
-// the file instead of being copied through the block.
-constexpr int64_t kMapAtLeast = 256 * 1024;
+// Entropy-coded data beyond the block is read in pieces of this size into a
+// buffer of its own: on camera photos large reads pass a scan faster than a
+// mapping of the file, whose page faults cost more than the copy (the pass
+// over the scan is most of the time of the information rows).
+constexpr size_t kScanPiece = 256 * 1024;
 
-// Searches the rest of a regular file through a mapping; false (nothing
-// moved) when the stream has no such file or the mapping fails.
-bool SkipMapped(JpegStream* in) {
-    if (!in->file) return false;
-    int descriptor = fileno(in->file);
-    struct stat info;
-    if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    int64_t here = JpegStreamTell(in);
-    int64_t size = info.st_size;
-    if (size - here < kMapAtLeast) return false;
-    long page = sysconf(_SC_PAGESIZE);
-    if (page <= 0) return false;
-    int64_t base = here / page * page;
-    size_t span = static_cast<size_t>(size - base);
-    void* view = mmap(nullptr, span, PROT_READ, MAP_PRIVATE, descriptor, static_cast<off_t>(base));
-    if (view == MAP_FAILED) return false;
-    madvise(view, span, MADV_SEQUENTIAL);
-    const uint8_t* data = static_cast<const uint8_t*>(view) + (here - base);
-    size_t count = static_cast<size_t>(size - here);
-    size_t at = FindEntropyEnd(data, count);
-    munmap(view, span);
-    // Just after the marker's code byte, or the end of the file.
-    JpegStreamSeek(in, at + 1 < count ? here + static_cast<int64_t>(at) + 2 : size);
-    return true;
+// Passes the rest of the data with large reads, from the block's last byte,
+// at in->pos, on; stands just after the marker's code byte, or at the end of
+// the file.
+void SkipInPieces(JpegStream* in, uint8_t* piece) {
+    int64_t base = JpegStreamTell(in);  // the file offset of piece[0]
+    piece[0] = in->data[in->pos];
+    for (;;) {
+        // The stdio position stands at base + 1.
+        size_t got = std::fread(piece + 1, 1, kScanPiece - 1, in->file);
+        size_t count = got + 1;
+        if (got == 0) {
+            // A last byte alone, 0xFF or not, ends the data at the end of the file.
+            JpegStreamSeek(in, base + 1);
+            return;
+        }
+        size_t at = FindEntropyEnd(piece, count);
+        if (at + 1 < count) {
+            JpegStreamSeek(in, base + static_cast<int64_t>(at) + 2);
+            return;
+        }
+        piece[0] = piece[count - 1];
+        base += static_cast<int64_t>(count - 1);
+    }
 }
-#endif
 
 }  // namespace
 
 void JpegStreamSkipEntropyData(JpegStream* in) {
-#if defined(VISTARIUM_MAPPED_SEARCH)
-    if (SkipMapped(in)) return;
-#endif
     for (;;) {
         // The test of a 0xFF needs the byte after it in the block too.
         if (in->length - in->pos < 2 && !RefillKeeping(in)) {
@@ -165,5 +135,14 @@ void JpegStreamSkipEntropyData(JpegStream* in) {
             return;
         }
         in->pos += at;
+        // Longer than the block: the rest in large pieces where memory allows.
+        if (in->file && in->length == kJpegStreamBlock) {
+            uint8_t* piece = static_cast<uint8_t*>(std::malloc(kScanPiece));
+            if (piece) {
+                SkipInPieces(in, piece);
+                std::free(piece);
+                return;
+            }
+        }
     }
 }

@@ -4,12 +4,12 @@
 // The segment walk reads a few header bytes per segment and passes over the
 // entropy-coded data looking for the next marker; this reader keeps a block of
 // the file in memory so that the pass searches a block at a time with the
-// vectorised search of entropy_search.h instead of one stdio call per byte.
-// Where the system can map files (not on Windows), a long pass searches a
-// read-only mapping of the file instead, without copying the data. Memory
-// stays one block whatever the file's size. (It replaced a second reader that
-// handed out one byte per call from 64 KiB reads: the vectorised pass over a
-// block or a mapping is what makes a walk over a whole scan fast.)
+// vectorised search of entropy_search.h instead of one stdio call per byte;
+// a long pass reads the rest of the data in large pieces (faster on camera
+// photos than a mapping of the file was). Memory stays one block and one
+// piece whatever the file's size. (It replaced a second reader that handed
+// out one byte per call from 64 KiB reads: the vectorised pass over large
+// reads is what makes a walk over a whole scan fast.)
 #pragma once
 
 #include <cstddef>
@@ -58,10 +58,6 @@ inline int32_t JpegStreamWord(JpegStream* in) {
 // Moves to an absolute offset (at or past the end of the file is allowed:
 // reads then report the end).
 void JpegStreamSeek(JpegStream* in, int64_t offset);
-
-// The size of the file, or -1 when the stream cannot tell; the position
-// stays where it was.
-int64_t JpegStreamFileSize(JpegStream* in);
 
 // Reads up to count bytes; returns how many were read.
 size_t JpegStreamRead(JpegStream* in, void* out, size_t count);

@@ -116,9 +116,10 @@ TEST(EntropySearch, AgreesWithTheByteWalkOnRandomData) {
     }
 }
 
-// A scan longer than the block and than the mapping threshold, ended at page
-// and block boundaries, at the very end, by a lone 0xFF, or not at all.
-TEST(EntropySearch, LargeFilesThroughTheMappingAndTheBlock) {
+// A scan longer than the block and than a piece of the long pass, ended at
+// page, block and piece boundaries, at the very end, by a lone 0xFF, or not
+// at all.
+TEST(EntropySearch, LargeFilesThroughTheBlockAndThePieces) {
     std::string folder = ScratchDir("entropy_search");
     std::mt19937 random(7);
     Bytes data(3 * 1024 * 1024 + 123);
@@ -127,7 +128,9 @@ TEST(EntropySearch, LargeFilesThroughTheMappingAndTheBlock) {
         if (data[i] == 0xFF) data[++i < data.size() ? i : i - 1] = (random() % 2) ? 0x00 : 0xD5;
     }
     data.back() = 0x01;
-    const size_t ends[] = {4094, 4095, 4096, 32767, 32768, 65535, 1 << 20, data.size() - 2};
+    // A piece holds the last byte before it and 256 KiB - 1 new bytes.
+    const size_t ends[] = {4094,   4095,   4096,   32767,  32768,   65535,          294910,
+                           294911, 294912, 557053, 557054, 1 << 20, data.size() - 2};
     struct Placed {
         size_t marker;  // where FF D9 goes, or none
         bool lone_ff;   // the file ends in 0xFF
