@@ -26,6 +26,9 @@ constexpr int kButtonGap = 10;
 constexpr int kButtonPadding = 8;  // beside a caption that widens its button
 constexpr int kButtonsFromBottom = 33;
 constexpr int kMargin = 10;
+// Beyond the measured text: the overhang of a last glyph that the advance
+// widths leave out, so that the label never cuts it.
+constexpr int kTextSlack = 4;
 
 constexpr size_t kTemplateSize = 1050;
 
@@ -116,7 +119,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         }
     }
     auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
-    int text_width = measure.right - measure.left;
+    int text_width = measure.right - measure.left + (measure.right > 0 ? scaled(kTextSlack) : 0);
     int text_height = measure.bottom - measure.top;
 
     // 2, 3. Client size.
@@ -149,12 +152,22 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
                         request.instance, nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-    // The icon, at its real size; a missing resource leaves the control empty.
+    // The icon, 32 pixels at 96 DPI and scaled with the box; a missing
+    // resource leaves the control empty.
     if (icon) {
-        CreateWindowExW(0, L"STATIC", icon, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE,
-                        scaled(kIconPosition), scaled(kIconPosition), kIconSize, kIconSize, dialog,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)),
-                        request.instance, nullptr);
+        HWND picture = CreateWindowExW(
+            0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZECONTROL,
+            scaled(kIconPosition), scaled(kIconPosition), scaled(kIconSize), scaled(kIconSize),
+            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)),
+            request.instance, nullptr);
+        HANDLE image = icon[0] ? LoadImageW(request.instance, icon, IMAGE_ICON, scaled(kIconSize),
+                                            scaled(kIconSize), LR_DEFAULTCOLOR)
+                               : nullptr;
+        if (picture && image) {
+            SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
+            MoveWindow(picture, scaled(kIconPosition), scaled(kIconPosition), scaled(kIconSize),
+                       scaled(kIconSize), FALSE);
+        }
     }
 
     // The buttons, centred; the first is the default and has the focus.
@@ -188,6 +201,12 @@ INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
             // Buttons, Esc (IDCANCEL) and Enter (the default button) all end the box.
             EndDialog(dialog, LOWORD(wparam));
             return TRUE;
+        case WM_DESTROY:
+            // The icon loaded at the box's size goes with it.
+            if (auto icon = reinterpret_cast<HICON>(
+                    SendDlgItemMessageW(dialog, kMessageBoxIconId, STM_GETICON, 0, 0)))
+                DestroyIcon(icon);
+            return FALSE;
         default:
             return FALSE;
     }
