@@ -85,6 +85,14 @@ constexpr int kTextNoProgramForFile = 824;
 constexpr int kTextEarlierSafetyCopies = 1100;
 constexpr int kTextEarlierSafetyCopyCount = 1101;
 
+// The summary after a batch that left files as they were: its count line,
+// its button (also the button's id), the reason of a photo without a date,
+// its caption.
+constexpr int kTextLeftUndone = 1400;
+constexpr int kTextCopyList = 1401;
+constexpr int kTextNoDateToUse = 1402;
+constexpr int kTextNotDone = 1403;
+
 // Ratings and rejects: the list column and info row, the reject mark, and
 // why a rating was not written (RatingRefusalTextNumber).
 constexpr int kTextRating = 1700;

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
@@ -56,7 +58,7 @@ void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchSt
     // What an interrupted rewrite left in the folder is settled before the
     // batch touches any photo.
     if (ClearLeftOvers(host->instance, host->owner, host->folder)) RefreshFileList(host);
-    BatchRun run = {host, OpenProgressDialog(host->owner, bars), false, {}, 0};
+    BatchRun run = {host, OpenProgressDialog(host->owner, bars), false, {}, 0, {}};
     for (int32_t i = 0; i < targets->count; ++i) {
         const char* path = targets->paths[i];
         SetProgressText(run.dialog, FileNameOf(path));
@@ -67,6 +69,7 @@ void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchSt
         if (PumpMessages(run.dialog) || run.abort) break;
     }
     CloseProgressDialog(host->owner, run.dialog);
+    ShowBatchSummary(host, run.skipped, targets->count);
 }
 
 bool ConfirmAllFiles(const BatchHost* host) {
@@ -114,25 +117,85 @@ void IgnoreFromNowOn(BatchRun* run, int text_number) {
         run->ignored[run->ignored_count++] = text_number;
 }
 
+// "Message\n\nname\nreason": the file is named in the text as well as in the caption.
+std::string PromptText(int text_number, const char* path, const std::string& reason) {
+    std::string text = std::string(LoadText(text_number)) + "\n\n" + FileNameOf(path);
+    if (!reason.empty()) text += "\n" + reason;
+    return text;
+}
+
+// What the summary says of a file: the message, and the reason after it.
+std::string SkipReason(int text_number, const std::string& reason) {
+    std::string text = LoadText(text_number);
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 }  // namespace
 
-int BatchErrorPrompt(BatchRun* run, int text_number, const char* path) {
-    if (Ignored(run, text_number)) return IDIGNORE;
-    int answer = BatchBox(run, LoadText(text_number), path,
+std::string SystemErrorText(unsigned long code) {
+    if (code == 0) return "";
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (length && buffer) text = WideToUtf8(buffer);
+    if (buffer) LocalFree(buffer);
+    // One line, without the trailing line end and full stop's blank.
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+    if (text.empty()) text = "error " + std::to_string(code);
+    return text;
+}
+
+void BatchSkipFile(BatchRun* run, const char* path, const std::string& reason) {
+    try {
+        run->skipped.push_back({FileNameOf(path ? path : ""), reason});
+    } catch (const std::bad_alloc&) {
+        // The summary misses this file; the batch goes on.
+    }
+}
+
+int BatchErrorPrompt(BatchRun* run, int text_number, const char* path, const std::string& reason) {
+    int answer = IDIGNORE;
+    if (!Ignored(run, text_number))
+        answer = BatchBox(run, PromptText(text_number, path, reason).c_str(), path,
                           MB_ABORTRETRYIGNORE | MB_ICONERROR | kMessageBoxIgnoreAll);
+    if (answer == IDRETRY) return IDRETRY;
+    BatchSkipFile(run, path, SkipReason(text_number, reason));
     if (answer == IDABORT) {
         run->abort = true;
         return IDABORT;
     }
     if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
-    return answer == IDRETRY ? IDRETRY : IDIGNORE;
+    return IDIGNORE;
 }
 
-void BatchErrorMessage(BatchRun* run, int text_number, const char* path) {
+void BatchErrorMessage(BatchRun* run, int text_number, const char* path,
+                       const std::string& reason) {
+    BatchSkipFile(run, path, SkipReason(text_number, reason));
     if (Ignored(run, text_number)) return;
-    int answer =
-        BatchBox(run, LoadText(text_number), path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
+    int answer = BatchBox(run, PromptText(text_number, path, reason).c_str(), path,
+                          MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
     if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
+}
+
+void ShowBatchSummary(const BatchHost* host, const std::vector<BatchSkip>& skipped, int32_t count) {
+    if (skipped.empty()) return;
+    char head[256];
+    std::snprintf(head, sizeof head, LoadText(kTextLeftUndone), static_cast<int>(skipped.size()),
+                  static_cast<int>(count));
+    std::string text = head;
+    text += "\n";
+    // The list stays short enough for a box on the screen: the first 40
+    // files, and "..." for the others.
+    constexpr size_t kShownFiles = 40;
+    for (size_t i = 0; i < skipped.size() && i < kShownFiles; ++i)
+        text += "\n" + skipped[i].name + " - " + skipped[i].reason;
+    if (skipped.size() > kShownFiles) text += "\n...";
+    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextNotDone),
+                  MB_OK | MB_ICONWARNING | kMessageBoxCopyList);
 }
 
 void BatchMessage(BatchRun* run, const char* text, const char* caption) {

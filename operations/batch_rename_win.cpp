@@ -64,7 +64,9 @@ void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
             BatchMessage(run, StrandedMessage(path, stranded).c_str(), path);
             return;
         }
-        if (BatchErrorPrompt(run, 651, path) != IDRETRY) return;
+        // Why, in the system's words: a name another file holds, a file gone, ...
+        std::string reason = SystemErrorText(GetLastError());
+        if (BatchErrorPrompt(run, kTextCannotRenameFile, path, reason) != IDRETRY) return;
     }
 }
 
@@ -125,8 +127,10 @@ bool RenameFileInFolder(const char* old_path, const char* new_path, std::string*
     size_t folder_length = static_cast<size_t>(FileNameOf(old_path) - old_path);
     if (static_cast<size_t>(FileNameOf(new_path) - new_path) != folder_length ||
         std::strncmp(old_path, new_path, folder_length) != 0 ||
-        !IsPlainFileName(FileNameOf(new_path)))
+        !IsPlainFileName(FileNameOf(new_path))) {
+        SetLastError(ERROR_INVALID_NAME);
         return false;
+    }
     if (SameNameIgnoringCase(old_path, new_path)) return RenameCaseOnly(old_path, new_path, stranded);
     return MoveFileW(Utf8ToWide(old_path).c_str(), Utf8ToWide(new_path).c_str()) != FALSE;
 }

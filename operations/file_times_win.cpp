@@ -4,9 +4,11 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/file_io.h"
 #include "base/text_ids.h"
+#include "base/texts.h"
 #include "metadata/date_taken.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_loop_win.h"
@@ -36,15 +38,26 @@ uint64_t FileTimeValue(const FILETIME& time) {
 void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
     auto* batch = static_cast<TimeBatch*>(user);
     DateTaken taken = {};
-    if (batch->reads_date_taken) ReadDateTaken(path, &taken);
+    if (batch->reads_date_taken) {
+        ReadDateTaken(path, &taken);
+        if (taken.source == NoDateTaken) {
+            BatchSkipFile(run, path, LoadText(kTextNoDateToUse));
+            return;
+        }
+    }
     std::wstring wide = Utf8ToWide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
     if (read_only) SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-    // Exclusively: a file another program holds is passed over without a message.
+    // Exclusively: a file another program holds is passed over without a
+    // message, and listed in the summary.
     UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
+    if (!file)
+        BatchSkipFile(
+            run, path,
+            std::string(LoadText(kTextCannotSetFileTime)) + ": " + SystemErrorText(GetLastError()));
     if (file) {
         FILETIME current = {};
         FILETIME result = {};
@@ -55,11 +68,12 @@ void TimeStep(BatchRun* run, const char* path, int32_t, void* user) {
                     batch->journal.times.push_back({path, FileTimeValue(current), FileTimeValue(result)});
                     break;
                 }
+                std::string reason = SystemErrorText(GetLastError());
                 if (!batch->retry) {
-                    BatchErrorMessage(run, kTextCannotSetFileTime, path);
+                    BatchErrorMessage(run, kTextCannotSetFileTime, path, reason);
                     break;
                 }
-                if (BatchErrorPrompt(run, kTextCannotSetFileTime, path) != IDRETRY) break;
+                if (BatchErrorPrompt(run, kTextCannotSetFileTime, path, reason) != IDRETRY) break;
             }
         }
     }

@@ -92,8 +92,10 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     const wchar_t* icon = IconName(request.flags);
     ButtonSet buttons = kButtonSets[request.flags & 7];
-    if ((request.flags & kMessageBoxIgnoreAll) && buttons.count > 0)
+    if ((request.flags & kMessageBoxIgnoreAll) && buttons.count > 0 && buttons.count < 4)
         buttons.ids[buttons.count++] = kIgnoreAllButton;
+    if ((request.flags & kMessageBoxCopyList) && buttons.count > 0 && buttons.count < 4)
+        buttons.ids[buttons.count++] = kCopyListButton;
 
     // Measure the text as an edit control would show it, lines broken only at line ends.
     // The layout is for 96 DPI; the dialog's font (given in points) grows with
@@ -192,13 +194,42 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     }
 }
 
+// The message as Unicode text on the clipboard, its lines ended by CR LF.
+void CopyMessageText(HWND dialog) {
+    HWND label = GetDlgItem(dialog, kMessageBoxTextId);
+    int length = GetWindowTextLengthW(label);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(label, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    std::wstring lines;
+    for (wchar_t c : text) {
+        if (c == L'\n' && (lines.empty() || lines.back() != L'\r')) lines += L'\r';
+        lines += c;
+    }
+    size_t bytes = (lines.size() + 1) * sizeof(wchar_t);
+    GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
+    if (!memory) return;
+    {
+        GlobalLockHolder lock(memory.Get());
+        if (!lock.Bytes()) return;
+        std::memcpy(lock.Bytes(), lines.c_str(), bytes);
+    }
+    ClipboardSession clipboard(dialog);
+    if (!clipboard.Open()) return;
+    EmptyClipboard();
+    if (SetClipboardData(CF_UNICODETEXT, memory.Get()))
+        memory.Release();  // the clipboard owns it now
+}
+
 INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG:
             LayOutBox(dialog, *reinterpret_cast<const BoxRequest*>(lparam));
             return FALSE;  // the focus is set
         case WM_COMMAND:
-            // Buttons, Esc (IDCANCEL) and Enter (the default button) all end the box.
+            // Buttons, Esc (IDCANCEL) and Enter (the default button) all end
+            // the box; "Copy list" copies the message first.
+            if (LOWORD(wparam) == kCopyListButton) CopyMessageText(dialog);
             EndDialog(dialog, LOWORD(wparam));
             return TRUE;
         case WM_DESTROY:

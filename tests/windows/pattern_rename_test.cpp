@@ -336,8 +336,13 @@ TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheLi
     ArmPrompts(&answers);
     EXPECT_TRUE(ChangeExtensionCase(TestHost(), false));
     DisarmPrompts();
-    ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, "Cannot rename file");
+    ASSERT_EQ(answers.seen.size(), 2u);  // the prompt, then the summary
+    EXPECT_EQ(answers.seen[0].text.rfind("Cannot rename file\n\nIMG.JPG\n", 0), 0u)
+        << answers.seen[0].text;
+    EXPECT_EQ(answers.seen[1].text.rfind(
+                  "Left as they were: 1 of 1 files\n\nIMG.JPG - Cannot rename file: ", 0),
+              0u)
+        << answers.seen[1].text;
     EXPECT_EQ(NamesOnDisk(folder_), all);
     EXPECT_EQ(ReadAll(folder_ + "IMG.JPG"), (FileBytes{'o', 'n', 'e'}));
 
