@@ -323,6 +323,28 @@ void FitFileListColumns(AppState* app) {
     }
     int time_width = time.cx + Scaled(app, 14);
     if (ListView_GetColumnWidth(list, 2) < time_width) ListView_SetColumnWidth(list, 2, time_width);
+    // Every other column shown is at least as wide as its header's text, so
+    // that a stored width of nothing cannot hide the names.
+    if (HWND header = ListView_GetHeader(list)) {
+        WindowDc dc(header);
+        SelectedObject font(dc.Get(),
+                            reinterpret_cast<HGDIOBJ>(SendMessageW(header, WM_GETFONT, 0, 0)));
+        for (int column = 0; column < Header_GetItemCount(header); ++column) {
+            if (column == 2 || column == kDateTakenColumn) continue;
+            wchar_t text[128] = {};
+            HDITEMW item = {};
+            item.mask = HDI_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 127;
+            SIZE extent = {};
+            if (!Header_GetItem(header, column, &item) ||
+                !GetTextExtentPoint32W(dc.Get(), text, static_cast<int>(wcslen(text)), &extent))
+                continue;
+            int header_width = extent.cx + Scaled(app, 14);
+            if (ListView_GetColumnWidth(list, column) < header_width)
+                ListView_SetColumnWidth(list, column, header_width);
+        }
+    }
     int date_width = ListView_GetColumnWidth(list, kDateTakenColumn);
     if (date_width > 0 && date_width < time_width)
         ListView_SetColumnWidth(list, kDateTakenColumn, time_width);

@@ -1,11 +1,13 @@
 // The keys of "vistarium.ini": their forms, defaults and write order (portable engine).
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/profile_file.h"
+#include "base/texts.h"
 
 namespace {
 
@@ -40,12 +42,27 @@ void WriteFlag(ProfileFile* profile, const char* section, const char* key, bool 
     ProfileWriteString(profile, section, key, on ? "1" : "0");
 }
 
+// The languages the program has texts for; any other offset is English.
+int KnownLanguage(int offset) {
+    offset &= kLanguageMask;
+    return offset == kSlovenian ? kSlovenian : 0;
+}
+
+// The show states the program writes: normal (1) and maximised (3). A hidden,
+// minimised or unknown one would start the program out of sight: normal.
+int UsableShowState(int show_cmd) {
+    return show_cmd == 3 ? 3 : 1;
+}
+
+int Clamp(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+}
 
 }  // namespace
 
 void SettingsSetDefaults(Settings* settings, int default_language, const char* current_dir) {
     *settings = Settings();
-    settings->language = default_language & kLanguageMask;
+    settings->language = KnownLanguage(default_language);
     CopyText(settings->current_dir, kSettingsDirSize, current_dir);
     CopyText(settings->download_dir, kSettingsDirSize, current_dir);
     CopyText(settings->date_format, kSettingsDateFormatSize, "%4y-%2m-%2d");
@@ -61,11 +78,11 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->y = ReadOptional(profile, "Window", "Y");
     settings->width = ReadOptional(profile, "Window", "W");
     settings->height = ReadOptional(profile, "Window", "H");
-    settings->show_cmd = ProfileReadInt(profile, "Window", "ShowCmd", 1);
+    settings->show_cmd = UsableShowState(ProfileReadInt(profile, "Window", "ShowCmd", 1));
     ProfileReadString(profile, "Dir", "CurrentDir", current_dir, settings->current_dir,
                       kSettingsDirSize);
     settings->language =
-        ProfileReadInt(profile, "Window", "Language", default_language) & kLanguageMask;
+        KnownLanguage(ProfileReadInt(profile, "Window", "Language", default_language));
     settings->preview = ReadFlag(profile, "Window", "Preview", settings->preview);
     settings->image_data = ReadFlag(profile, "Window", "ImageData", settings->image_data);
     settings->metadata = ReadFlag(profile, "Window", "MetaData", settings->metadata);
@@ -94,6 +111,37 @@ int ScaleStoredSize(int value, int settings_dpi, int dpi) {
     if (settings_dpi < kLeastDpi || settings_dpi > kMostDpi || dpi <= 0 || settings_dpi == dpi)
         return value;
     return static_cast<int>(static_cast<long long>(value) * dpi / settings_dpi);
+}
+
+void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi) {
+    int work_width = work.right - work.left;
+    int work_height = work.bottom - work.top;
+    if (work_width <= 0 || work_height <= 0) return;
+    // The sizes are kept at the settings' DPI, the place and the area are pixels.
+    int least_width = std::min(ScaleStoredSize(kSettingsMinWindowWidth, 96, dpi), work_width);
+    int least_height = std::min(ScaleStoredSize(kSettingsMinWindowHeight, 96, dpi), work_height);
+    int width = least_width, height = least_height;
+    // Never smaller than usable, never larger than the work area.
+    if (settings->width.present && settings->height.present) {
+        width = Clamp(ScaleStoredSize(settings->width.value, settings->dpi, dpi), least_width,
+                      work_width);
+        height = Clamp(ScaleStoredSize(settings->height.value, settings->dpi, dpi), least_height,
+                       work_height);
+        settings->width.value = ScaleStoredSize(width, dpi, settings->dpi);
+        settings->height.value = ScaleStoredSize(height, dpi, settings->dpi);
+    } else {
+        settings->width.present = settings->height.present = false;
+    }
+    if (!settings->x.present || !settings->y.present) {
+        settings->x.present = settings->y.present = false;
+        return;
+    }
+    // The whole window on the work area (one of the system's size is kept
+    // on it at least at the usable size).
+    settings->x.value =
+        Clamp(settings->x.value, work.left, std::max(work.left, work.right - width));
+    settings->y.value =
+        Clamp(settings->y.value, work.top, std::max(work.top, work.bottom - height));
 }
 
 bool SettingsWrite(const Settings& settings, const char* path) {

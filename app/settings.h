@@ -71,9 +71,28 @@ int ScaleStoredSize(int value, int settings_dpi, int dpi);
 void SettingsSetDefaults(Settings* settings, int default_language, const char* current_dir);
 
 // Reads every key from the file at a UTF-8 path; a missing or unreadable file
-// leaves the defaults. The placement, columns and pane sizes are read as stored.
+// leaves the defaults. A language the program has no texts for reads as
+// English and a show state other than normal or maximised as normal; the
+// placement is fitted to a screen by SettingsFitWindow, the columns and pane
+// sizes are read as stored.
 void SettingsRead(Settings* settings, const char* path, int default_language,
                   const char* current_dir);
+
+// A monitor's work area in pixels.
+struct SettingsArea {
+    int left, top, right, bottom;
+};
+// The smallest main window that is still usable, at 96 DPI.
+constexpr int kSettingsMinWindowWidth = 480;
+constexpr int kSettingsMinWindowHeight = 360;
+
+// Keeps the stored window usable on work, the work area of the monitor
+// nearest to it at dpi: its size between the usable minimum and the work
+// area, the whole window on the work area. Absent values stay absent (the system's
+// default); a position without a size is kept on the area at the minimum.
+// The reader has already made an unknown language English and a hidden or
+// unknown show state normal.
+void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi);
 
 // Writes the keys in their order: the placement only with has_placement, the
 // columns only with has_columns, each pane size only when present. X and Y

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
+#include "operations/batch_journal_win.h"
 #include "operations/left_overs_win.h"
 #include "rules/window_place.h"
 
@@ -62,6 +65,31 @@ void WindowRectangle(const Settings& settings, int dpi, int* x, int* y, int* wid
         *x = first.left;
         *y = first.top;
     }
+}
+
+// The work area of the monitor nearest to the stored window (the primary
+// monitor's when no place is stored), to keep the window on it.
+SettingsArea StoredWindowWorkArea(const Settings& settings) {
+    HMONITOR monitor = nullptr;
+    if (settings.x.present && settings.y.present) {
+        // In 64 bits: a stored place and size may each be near the limit of an int.
+        auto edge = [](int64_t value) {
+            return static_cast<LONG>(
+                std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, value)));
+        };
+        int64_t width = settings.width.present ? std::max(settings.width.value, 1) : 1;
+        int64_t height = settings.height.present ? std::max(settings.height.value, 1) : 1;
+        RECT stored = {edge(settings.x.value), edge(settings.y.value),
+                       edge(int64_t{settings.x.value} + width),
+                       edge(int64_t{settings.y.value} + height)};
+        monitor = MonitorFromRect(&stored, MONITOR_DEFAULTTONEAREST);
+    } else {
+        monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    }
+    MONITORINFO info = {sizeof info};
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
 }  // namespace
@@ -113,6 +141,8 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     int default_language = DefaultLanguageOffset(GetUserDefaultLangID());
     std::string current_dir = CurrentDirectoryUtf8();
     SettingsRead(&state->settings, state->settings_path, default_language, current_dir.c_str());
+    // A window stored off every screen or too small to use comes back usable.
+    SettingsFitWindow(&state->settings, StoredWindowWorkArea(state->settings), WindowDpi(nullptr));
     ApplySettingsToState(state, state->settings);
     SetLanguageOffset(state->settings.language);
 
@@ -162,6 +192,8 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // What an interrupted rewrite left in the current folder is settled
     // first; the file list then shows the folder.
     ClearLeftOvers(state->instance, state->main_window, state->current_folder);
+    // A batch the program did not end is finished or undone before anything else.
+    SettleInterruptedBatch(state->instance, state->main_window, state->settings_path);
     // Copies that earlier versions left in the temporary folder are pointed out, never touched.
     TellOfEarlierSafetyCopies(state->instance, state->main_window);
     ShowCurrentFolder(state);

@@ -70,6 +70,16 @@ constexpr int kTextLeftAlone = 783;
 constexpr int kTextNotRestored = 784;
 constexpr int kTextJournalNotWritten = 785;
 
+// An interrupted batch found by the next start, and the journal written before a batch.
+constexpr int kTextInterruptedRenames = 1300;  // "%1 of its %2 files have their new names"
+constexpr int kTextInterruptedTimes = 1301;
+constexpr int kTextInterruptedUndo = 1302;
+constexpr int kTextFinishOrPutBack = 1303;
+constexpr int kTextBatchJournalNotWritten = 1304;
+constexpr int kTextStillUnderTemporaryNames = 1305;
+constexpr int kTextLostSinceTheBatch = 1306;
+constexpr int kTextInterruptedBatch = 1307;
+
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
 constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order

@@ -161,8 +161,10 @@ int main(int argc, char** argv) {
                         {"jpegtran", "-flip", "horizontal", "-copy", "all", "-outfile", peer_out, image}});
     }
     std::vector<std::string> photos = Glob(images + "/info/photo-*.jpg");
-    rows.push_back({"info, " + std::to_string(photos.size()) + " camera-size photos, one process", "exiv2 -pt",
-                    "<= 0.2", Join({cli, "info"}, photos), Join({"exiv2", "-pt"}, photos)});
+    // The rows exact: every scan is passed whole by the marker walk.
+    rows.push_back(
+        {"info, exact, " + std::to_string(photos.size()) + " camera-size photos, one process",
+         "exiv2 -pt", "<= 0.4", Join({cli, "info"}, photos), Join({"exiv2", "-pt"}, photos)});
     std::string photo = images + "/24mp-420.jpg";
     const struct {
         const char* scale;

@@ -25,5 +25,5 @@ target_compile_definitions(engine_tests PRIVATE
 vistarium_warnings(engine_tests)
 add_dependencies(engine_tests vistarium-cli)
 gtest_discover_tests(engine_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES TIMEOUT ${VISTARIUM_TEST_TIMEOUT})
 

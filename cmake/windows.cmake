@@ -66,6 +66,49 @@ target_link_libraries(remover PRIVATE remover_ui)
 add_dependencies(remover cleanup vistarium_images)
 vistarium_warnings(remover)
 
+# The groups of a Windows test program, from the labels of its test files:
+# one ctest entry per group (TARGET.NAME) running every suite of its files in
+# one process; a group that runs no test fails. Sets out_filter to the
+# groups' gtest filter, which the per-case discovery leaves out.
+function(vistarium_test_groups target sources out_filter)
+    set(names "")
+    foreach(source ${sources})
+        file(READ ${source} content)
+        string(REGEX MATCH "\n// Windows test group: ([a-z_]+)" label "${content}")
+        if(NOT label)
+            continue()
+        endif()
+        set(group ${CMAKE_MATCH_1})
+        string(REGEX MATCHALL "\nTEST(_F|_P)?\\([A-Za-z0-9_]+," heads "${content}")
+        if(NOT heads)
+            message(FATAL_ERROR "${source} joins the test group ${group} but defines no test")
+        endif()
+        foreach(head ${heads})
+            string(REGEX REPLACE "^\nTEST(_F|_P)?\\(([A-Za-z0-9_]+),$" "\\2" suite "${head}")
+            # A parameterized suite's cases carry the instantiation's prefix.
+            if(head MATCHES "^\nTEST_P")
+                list(APPEND filter_${group} "*/${suite}.*")
+            else()
+                list(APPEND filter_${group} "${suite}.*")
+            endif()
+        endforeach()
+        list(APPEND names ${group})
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    set(all "")
+    foreach(group ${names})
+        list(REMOVE_DUPLICATES filter_${group})
+        list(JOIN filter_${group} ":" filter)
+        add_test(NAME ${target}.${group} COMMAND ${target} --gtest_filter=${filter}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        set_tests_properties(${target}.${group} PROPERTIES RESOURCE_GROUPS wineprefix:1
+                             TIMEOUT ${VISTARIUM_TEST_TIMEOUT} FAIL_REGULAR_EXPRESSION "${VISTARIUM_NO_TEST_RAN}")
+        list(APPEND all ${filter})
+    endforeach()
+    list(JOIN all ":" all)
+    set(${out_filter} "${all}" PARENT_SCOPE)
+endfunction()
+
 # --- tests under Wine ----------------------------------------------------------
 # Each test holds one slot of the "wineprefix" resource; wine-run.sh gives
 # every slot a Wine prefix of its own, so that tests in different slots run
@@ -101,22 +144,13 @@ vistarium_warnings(windows_tests)
 # Suites that need Windows but no main window, no other process and no drive
 # of their own run together, a process per group, since starting a Wine
 # process costs more than most of their cases; every other case runs in a
-# process of its own.
-set(VISTARIUM_WIN_TEST_GROUPS
-    "controls=TreeControlTest.*:SplitterTest.*:MessageBoxTest.*:ImageViewer.*:HistogramWindowTest.*:DataDisplayTest.*:DataDisplayElements.*"
-    "engine=JpegReaderWindows.*:PreviewWindows.*:Resources.*:FileIo.*:TransformWindows.*:ExifExportWindows.*")
-set(grouped "")
-foreach(group ${VISTARIUM_WIN_TEST_GROUPS})
-    string(REGEX REPLACE "=.*" "" name "${group}")
-    string(REGEX REPLACE "^[^=]*=" "" filter "${group}")
-    add_test(NAME windows_tests.${name} COMMAND windows_tests --gtest_filter=${filter}
-             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(windows_tests.${name} PROPERTIES RESOURCE_GROUPS wineprefix:1)
-    list(APPEND grouped "${filter}")
-endforeach()
-list(JOIN grouped ":" grouped)
+# process of its own. A test file joins a group by a line of its own,
+# "// Windows test group: NAME (...)": every suite the file defines runs in
+# that group's process, so a suite renamed or added there stays in it.
+vistarium_test_groups(windows_tests "${VISTARIUM_WIN_TESTS}" grouped)
 gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${grouped}"
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1)
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                     PROPERTIES RESOURCE_GROUPS wineprefix:1 TIMEOUT ${VISTARIUM_TEST_TIMEOUT})
 
 file(GLOB REMOVER_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/remover/*.cpp)
 add_executable(remover_tests ${REMOVER_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${REMOVER_RC})
@@ -126,12 +160,10 @@ target_compile_definitions(remover_tests PRIVATE VISTARIUM_CORPUS_DIR="${VISTARI
     VISTARIUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VISTARIUM_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(remover_tests vistarium_images wineprefix remover cleanup)
 vistarium_warnings(remover_tests)
-add_test(NAME remover_tests.steps COMMAND remover_tests --gtest_filter=RemoverResources.*:RemovalSteps.*
-         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(remover_tests.steps PROPERTIES RESOURCE_GROUPS wineprefix:1)
-gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                     TEST_FILTER "-RemoverResources.*:RemovalSteps.*"
-                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES RESOURCE_GROUPS wineprefix:1)
+vistarium_test_groups(remover_tests "${REMOVER_WIN_TESTS}" grouped)
+gtest_discover_tests(remover_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${grouped}"
+                     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                     PROPERTIES RESOURCE_GROUPS wineprefix:1 TIMEOUT ${VISTARIUM_TEST_TIMEOUT})
 
 # A stand-in COM server that the uninstaller's tests unregister and delete.
 add_library(test_com_server SHARED ${CMAKE_SOURCE_DIR}/tests/remover/com_server/test_com_server.cpp)
@@ -152,4 +184,5 @@ endforeach()
 # The local-time cases again in a zone with daylight saving time (Wine takes
 # the zone from TZ when the process starts).
 add_test(NAME windows_tests.zone_rules COMMAND windows_tests --gtest_filter=ZoneTest.*)
-set_tests_properties(windows_tests.zone_rules PROPERTIES ENVIRONMENT TZ=Europe/Berlin RESOURCE_GROUPS wineprefix:1)
+set_tests_properties(windows_tests.zone_rules PROPERTIES ENVIRONMENT TZ=Europe/Berlin RESOURCE_GROUPS wineprefix:1
+                     TIMEOUT ${VISTARIUM_TEST_TIMEOUT} FAIL_REGULAR_EXPRESSION "${VISTARIUM_NO_TEST_RAN}")

@@ -78,11 +78,11 @@ std::FILE* OpenJpeg(JpegFile* file, const char* path) {
     return stream;
 }
 
-bool ReadJpegInfo(JpegFile* file, const char* path, ExifBlockParser parse_exif, ScanPass scan_pass) {
+bool ReadJpegInfo(JpegFile* file, const char* path, ExifBlockParser parse_exif) {
     ResetJpegFile(file);
     std::FILE* stream = OpenJpeg(file, path);
     if (!stream) return false;
-    bool ok = ReadMarkers(file, stream, parse_exif, false, scan_pass);
+    bool ok = ReadMarkers(file, stream, parse_exif, false);
     std::fclose(stream);
     return ok;
 }

@@ -162,26 +162,16 @@ std::FILE* OpenJpeg(JpegFile* file, const char* path);
 // Parses the block of an APP1 EXIF segment into the record (the metadata
 // layer's ParseExifData); null leaves EXIF segments unread.
 using ExifBlockParser = bool (*)(JpegFile* file, const uint8_t* block, size_t size);
-// How the walk passes a scan's entropy-coded data. EveryByte searches all of
-// it for the marker that ends it. TailWhenClean, for the header fields alone,
-// reads just the last block of the long single scan of a baseline frame
-// (without an MPF segment, whose further images would stand in the tail) and,
-// when the file ends there with an EOI, no other marker stands in that block
-// and its restart markers are the ones the frame's MCU count calls for, takes
-// the EOI as the end; any other tail (a cut file, bytes after the EOI, a
-// marker in the block, restarts lost or gained) falls back to EveryByte. A
-// marker deeper inside a damaged scan that leaves the tail as it should be,
-// which EveryByte would meet, is not seen then.
-enum class ScanPass { EveryByte, TailWhenClean };
-bool ReadJpegInfo(JpegFile* file, const char* path, ExifBlockParser parse_exif,
-                  ScanPass scan_pass = ScanPass::EveryByte);
-// The walk reads through its own block buffer and leaves the stream at the
-// position after the last byte it consumed. marker_pos holds the offset of a
-// segment's 0xFF byte; a length field cut off by the end of the file ends the
-// walk with success (marker_len stays 0 for it, so an EOI standing last in the
-// file is recorded with length 0).
-bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, bool parse_huffman,
-                 ScanPass scan_pass = ScanPass::EveryByte);
+// The marker walk over the whole file, every byte of its scans searched for
+// the marker that ends them.
+bool ReadJpegInfo(JpegFile* file, const char* path, ExifBlockParser parse_exif);
+// The walk (segment_walk.h) reads through its own block buffer and leaves the
+// stream at the position after the last byte it consumed. marker_pos holds
+// the offset of the 0xFF just before a segment's code (fill bytes stand
+// before it); a length field cut off by the end of the file ends the walk
+// with success (marker_len stays 0 for it; an EOI is recorded with length 0).
+// An APP0 segment that is not JFIF is passed over.
+bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif, bool parse_huffman);
 int64_t StreamSize(JpegFile* file, std::FILE* stream);
 // False only when the input cannot be positioned or the output not written;
 // a short input ends the copy early with true.

@@ -1,4 +1,4 @@
-// A buffered forward reader over a stdio stream for the marker walk (portable engine).
+// The buffered reader of JPEG bytes from a stdio stream or from memory (portable engine).
 #include "codec/jpeg_stream.h"
 
 #include <cstring>
@@ -19,11 +19,24 @@ void JpegStreamBegin(JpegStream* in, std::FILE* file) {
     in->block_start = at < 0 ? 0 : at;
     in->length = 0;
     in->pos = 0;
+    in->data = in->block;
 }
 
-void JpegStreamEnd(JpegStream* in) { SeekFile(in->file, JpegStreamTell(in)); }
+void JpegStreamBeginMemory(JpegStream* in, const uint8_t* bytes, size_t size) {
+    in->file = nullptr;
+    in->data = bytes;
+    in->block_start = 0;
+    in->length = size;
+    in->pos = 0;
+}
+
+void JpegStreamEnd(JpegStream* in) {
+    if (in->file) SeekFile(in->file, JpegStreamTell(in));
+}
 
 bool JpegStreamRefill(JpegStream* in) {
+    // Bytes in memory are all there from the start.
+    if (!in->file) return false;
     // The stdio position always stands at block_start + length.
     in->block_start += static_cast<int64_t>(in->length);
     in->pos = 0;
@@ -37,6 +50,11 @@ void JpegStreamSeek(JpegStream* in, int64_t offset) {
         in->pos = static_cast<size_t>(offset - in->block_start);
         return;
     }
+    if (!in->file) {
+        // Past the end of bytes in memory: the reads report the end.
+        in->pos = in->length;
+        return;
+    }
     // A stream that cannot be positioned there (a memory stream refuses
     // offsets past its end) is left at its end, so that the reads report
     // the end instead of handing out bytes from the old position.
@@ -47,6 +65,7 @@ void JpegStreamSeek(JpegStream* in, int64_t offset) {
 }
 
 int64_t JpegStreamFileSize(JpegStream* in) {
+    if (!in->file) return static_cast<int64_t>(in->length);
 #if defined(VISTARIUM_MAPPED_SEARCH)
     // A regular file tells its size without moving the stream.
     struct stat info;
@@ -72,7 +91,7 @@ size_t JpegStreamRead(JpegStream* in, void* out, size_t count) {
         if (in->pos >= in->length && !JpegStreamRefill(in)) break;
         size_t piece = in->length - in->pos;
         if (piece > count - done) piece = count - done;
-        std::memcpy(to + done, in->block + in->pos, piece);
+        std::memcpy(to + done, in->data + in->pos, piece);
         in->pos += piece;
         done += piece;
     }
@@ -84,6 +103,7 @@ namespace {
 // Moves the unread bytes to the front of the block and reads more behind
 // them; false when nothing new could be read.
 bool RefillKeeping(JpegStream* in) {
+    if (!in->file) return false;
     size_t kept = in->length - in->pos;
     std::memmove(in->block, in->block + in->pos, kept);
     in->block_start += static_cast<int64_t>(in->pos);
@@ -101,6 +121,7 @@ constexpr int64_t kMapAtLeast = 256 * 1024;
 // Searches the rest of a regular file through a mapping; false (nothing
 // moved) when the stream has no such file or the mapping fails.
 bool SkipMapped(JpegStream* in) {
+    if (!in->file) return false;
     int descriptor = fileno(in->file);
     struct stat info;
     if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -138,7 +159,7 @@ void JpegStreamSkipEntropyData(JpegStream* in) {
             return;
         }
         size_t left = in->length - in->pos;
-        size_t at = FindEntropyEnd(in->block + in->pos, left);
+        size_t at = FindEntropyEnd(in->data + in->pos, left);
         if (at + 1 < left) {
             in->pos += at + 2;
             return;

@@ -1,12 +1,15 @@
-// A buffered forward reader over a stdio stream for the marker walk (portable engine).
+// The one buffered reader of JPEG bytes (portable engine): a stdio stream
+// read a block at a time, or bytes already in memory read in place.
 //
-// The walk reads a few header bytes per segment and passes over the
+// The segment walk reads a few header bytes per segment and passes over the
 // entropy-coded data looking for the next marker; this reader keeps a block of
 // the file in memory so that the pass searches a block at a time with the
 // vectorised search of entropy_search.h instead of one stdio call per byte.
 // Where the system can map files (not on Windows), a long pass searches a
 // read-only mapping of the file instead, without copying the data. Memory
-// stays one block whatever the file's size.
+// stays one block whatever the file's size. (It replaced a second reader that
+// handed out one byte per call from 64 KiB reads: the vectorised pass over a
+// block or a mapping is what makes a walk over a whole scan fast.)
 #pragma once
 
 #include <cstddef>
@@ -16,16 +19,20 @@
 constexpr size_t kJpegStreamBlock = 32768;
 
 struct JpegStream {
-    std::FILE* file;
-    int64_t block_start;  // file offset of block[0]
-    size_t length;        // valid bytes in block
-    size_t pos;           // next byte to read, index into block
+    std::FILE* file;      // null when reading bytes in memory
+    const uint8_t* data;  // the bytes at block_start: block, or the memory
+    int64_t block_start;  // offset of data[0]
+    size_t length;        // valid bytes at data
+    size_t pos;           // next byte to read, index into data
     uint8_t block[kJpegStreamBlock];
 };
 
 // Starts reading at the stream's current position.
 void JpegStreamBegin(JpegStream* in, std::FILE* file);
-// Hands the position back to the stdio stream (after the last byte consumed).
+// Starts reading size bytes in memory (not owned) at their offset 0.
+void JpegStreamBeginMemory(JpegStream* in, const uint8_t* bytes, size_t size);
+// Hands the position back to the stdio stream (after the last byte consumed);
+// nothing for bytes in memory.
 void JpegStreamEnd(JpegStream* in);
 
 inline int64_t JpegStreamTell(const JpegStream* in) { return in->block_start + static_cast<int64_t>(in->pos); }
@@ -36,7 +43,7 @@ bool JpegStreamRefill(JpegStream* in);
 // The next byte, or -1 at the end of the file.
 inline int JpegStreamByte(JpegStream* in) {
     if (in->pos >= in->length && !JpegStreamRefill(in)) return -1;
-    return in->block[in->pos++];
+    return in->data[in->pos++];
 }
 
 // Two bytes big-endian, or -1 when the file ends before both are read.

@@ -59,7 +59,7 @@ struct Decoder {
     void* sink_user;
     bool sink_failed;
     bool red_first;  // colour rows red-green-blue instead of the bitmap's blue-green-red
-    ByteSource source;
+    JpegStream* source;  // owned
     JpegFile* tables;  // owned: holds the Huffman slots the fast tables point into
     FastHuffman dc[4];
     FastHuffman ac[4];
@@ -187,7 +187,7 @@ void NextRestartInterval(Decoder* d) {
     }
     d->damaged = true;
     int64_t offset = 0;
-    RestartSync sync = FindRestart(&d->source, EntropyPosition(&d->reader), expected, &offset);
+    RestartSync sync = FindRestart(d->source, EntropyPosition(&d->reader), expected, &offset);
     EntropyReaderRelease(&d->reader);
     d->reader_open = false;
     d->dc_pred[0] = d->dc_pred[1] = d->dc_pred[2] = d->dc_pred[3] = 0;
@@ -340,7 +340,7 @@ void ReleaseDecoder(Decoder* d) {
         std::free(c.bands);
         std::free(c.up_row);
     }
-    CloseByteSource(&d->source);
+    std::free(d->source);
     if (d->reader_open) EntropyReaderRelease(&d->reader);
     if (d->tables != nullptr) DestroyJpegFile(d->tables);
     if (d->sink) std::free(d->pixels);
@@ -455,11 +455,13 @@ PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, i
         return PreviewFailed;
     int64_t file_length = StreamLength(file);
     Decoder* d = static_cast<Decoder*>(std::calloc(1, sizeof(Decoder)));
-    if (d == nullptr || !OpenByteSource(&d->source, file)) {
+    if (d != nullptr) d->source = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
+    if (d == nullptr || d->source == nullptr) {
         if (d != nullptr) ReleaseDecoder(d);
         return PreviewFailed;
     }
-    PreviewStatus status = ReadPreviewFrame(&d->source, &d->frame);
+    JpegStreamBegin(d->source, file);
+    PreviewStatus status = ReadPreviewFrame(d->source, &d->frame);
     if (status == PreviewDecoded && !PreviewFrameInProportion(d->frame.width, d->frame.height, file_length))
         status = PreviewFailed;
     if (status == PreviewDecoded) {

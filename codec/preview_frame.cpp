@@ -1,11 +1,15 @@
 // Marker reading for the preview decoder: SOF, DHT, DQT, DRI, APP0/APP14 and
-// the first SOS header, from a buffered source (portable engine).
+// the first SOS header, through the segment walk and the one frame and table
+// parser (portable engine). Bytes that are no marker are passed over, as a
+// decoder that shows what it can of a damaged file does.
 #include "codec/preview_frame.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/frame_tables.h"
 #include "codec/jpeg_file.h"
+#include "codec/segment_walk.h"
 
 namespace {
 
@@ -41,86 +45,62 @@ struct FrameReading {
 PreviewStatus ReadStartOfFrame(Segment* s, PreviewFrame* frame, FrameReading* reading) {
     if (reading->has_frame) return PreviewFailed;
     reading->has_frame = true;
-    int precision = SegmentByte(s);
-    frame->height = SegmentWord(s);
-    frame->width = SegmentWord(s);
-    int count = SegmentByte(s);
-    if (s->overrun) return PreviewFailed;
-    if (precision != 8 || (count != 1 && count != 3)) return PreviewNotHandled;
+    if (s->length < 6) return PreviewFailed;
+    FrameHeader header;
+    ParseFrameHeader(s->data, static_cast<size_t>(s->length), &header);
+    frame->height = header.height;
+    frame->width = header.width;
+    int count = header.component_count;
+    if (header.precision != 8 || (count != 1 && count != 3)) return PreviewNotHandled;
     if (frame->width == 0) return PreviewFailed;
     if (frame->height == 0) return PreviewNotHandled;  // height given later by a DNL segment
     frame->component_count = count;
     for (int i = 0; i < count; ++i) {
         PreviewComponent* c = &reading->frame_components[i];
-        c->id = SegmentByte(s);
-        int sampling = SegmentByte(s);
-        c->h = sampling >> 4;
-        c->v = sampling & 15;
-        c->quant_table = SegmentByte(s);
+        c->id = header.components[i].id;
+        c->h = header.components[i].h;
+        c->v = header.components[i].v;
+        c->quant_table = header.components[i].quant_table;
         if (c->h < 1 || c->h > 4 || c->v < 1 || c->v > 4 || c->quant_table > 3)
             return PreviewFailed;
         for (int j = 0; j < i; ++j)
             if (reading->frame_components[j].id == c->id) return PreviewFailed;
     }
-    return s->overrun ? PreviewFailed : PreviewDecoded;
+    return header.cut ? PreviewFailed : PreviewDecoded;
 }
 
-// The counts must fit the code space of each length (ISO/IEC 10918-1
-// annex C); DC symbols are magnitude categories and cannot exceed 15.
-bool ValidHuffmanCode(const uint8_t counts[16], const uint8_t* symbols, bool dc) {
-    int32_t code = 0;
-    int total = 0;
-    for (int length = 1; length <= 16; ++length) {
-        code += counts[length - 1];
-        total += counts[length - 1];
-        if (code > (int32_t{1} << length)) return false;
-        code <<= 1;
-    }
-    if (dc) {
-        for (int i = 0; i < total; ++i)
-            if (symbols[i] > 15) return false;
-    }
-    return true;
-}
-
+// DC symbols are magnitude categories and cannot exceed 15.
 bool ReadHuffmanTables(Segment* s, PreviewFrame* frame) {
-    while (s->pos < s->length) {
-        int t = SegmentByte(s);
-        int table_class = t >> 4;
-        int number = t & 15;
-        if (table_class > 1 || number > 3) return false;
-        uint8_t counts[16];
-        int total = 0;
-        for (int i = 0; i < 16; ++i) {
-            counts[i] = static_cast<uint8_t>(SegmentByte(s));
-            total += counts[i];
+    size_t at = 0;
+    HuffmanTableDef table;
+    TableRead read;
+    while ((read = NextHuffmanTable(s->data, static_cast<size_t>(s->length), &at, &table)) ==
+           TableRead::Table) {
+        bool dc = table.table_class == 0;
+        if (dc) {
+            for (int i = 0; i < table.symbol_count; ++i)
+                if (table.symbols[i] > 15) return false;
         }
-        if (total > 256 || s->length - s->pos < total) return false;
-        const uint8_t* symbols = s->data + s->pos;
-        s->pos += total;
-        bool dc = table_class == 0;
-        if (!ValidHuffmanCode(counts, symbols, dc)) return false;
-        PreviewHuffmanTable* table = dc ? &frame->dc[number] : &frame->ac[number];
-        std::memcpy(table->counts, counts, sizeof table->counts);
-        std::memset(table->symbols, 0, sizeof table->symbols);
-        std::memcpy(table->symbols, symbols, static_cast<size_t>(total));
-        table->present = true;
+        PreviewHuffmanTable* target = dc ? &frame->dc[table.number] : &frame->ac[table.number];
+        std::memcpy(target->counts, table.counts, sizeof target->counts);
+        std::memset(target->symbols, 0, sizeof target->symbols);
+        std::memcpy(target->symbols, table.symbols, static_cast<size_t>(table.symbol_count));
+        target->present = true;
     }
-    return !s->overrun;
+    return read == TableRead::End;
 }
 
+// A table cut short by the segment's end fails too.
 bool ReadQuantTables(Segment* s, PreviewFrame* frame) {
-    while (s->pos < s->length) {
-        int t = SegmentByte(s);
-        int precision = t >> 4;
-        int number = t & 15;
-        if (precision > 1 || number > 3) return false;
-        for (int j = 0; j < 64; ++j)
-            frame->quant[number][kNaturalOrder[j]] =
-                static_cast<uint16_t>(precision ? SegmentWord(s) : SegmentByte(s));
-        frame->quant_present[number] = true;
+    size_t size = static_cast<size_t>(s->length);
+    size_t at = 0;
+    QuantTableDef table;
+    TableRead read;
+    while ((read = NextQuantTable(s->data, size, &at, &table)) == TableRead::Table) {
+        std::memcpy(frame->quant[table.number], table.values, sizeof table.values);
+        frame->quant_present[table.number] = true;
     }
-    return !s->overrun;
+    return read == TableRead::End && at >= size;
 }
 
 PreviewStatus ReadScanHeader(Segment* s, PreviewFrame* frame, FrameReading* reading) {
@@ -172,60 +152,50 @@ PreviewStatus ReadScanHeader(Segment* s, PreviewFrame* frame, FrameReading* read
 
 }  // namespace
 
-PreviewStatus ReadPreviewFrame(ByteSource* source, PreviewFrame* frame) {
+PreviewStatus ReadPreviewFrame(JpegStream* in, PreviewFrame* frame) {
     std::memset(frame, 0, sizeof *frame);
-    if (ReadSourceByte(source) != 0xFF || ReadSourceByte(source) != 0xD8) return PreviewFailed;
+    int64_t begin = JpegStreamTell(in);
+    if (JpegStreamByte(in) != 0xFF || JpegStreamByte(in) != kMarkerSoi) return PreviewFailed;
     uint8_t* payload = static_cast<uint8_t*>(std::malloc(65536));
     if (payload == nullptr) return PreviewFailed;
     FrameReading reading{};
     PreviewStatus status = PreviewFailed;
-    for (;;) {
-        // Find the next marker, passing over stray bytes and fill bytes.
-        int byte = ReadSourceByte(source);
-        while (byte >= 0 && byte != 0xFF) byte = ReadSourceByte(source);
-        while (byte == 0xFF) byte = ReadSourceByte(source);
-        if (byte < 0) break;
-        int code = byte;
-        if (code == 0 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
-            continue;             // no segment follows
-        if (code == 0xD9) break;  // end of image before any scan
-        int high = ReadSourceByte(source);
-        int low = ReadSourceByte(source);
-        if (low < 0) break;
-        int length = (high << 8) | low;
-        if (length < 2) break;
-        Segment s{payload, length - 2, 0, false};
-        int got = 0;
-        while (got < s.length) {
-            int b = ReadSourceByte(source);
-            if (b < 0) break;
-            payload[got++] = static_cast<uint8_t>(b);
-        }
-        if (got < s.length) break;
-        if (code == 0xC0 || code == 0xC1) {
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in, begin + 2, true);
+    JpegSegment segment;
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        int code = segment.code;
+        if (code == kMarkerEoi || segment.length < 2)
+            break;  // end of image before any scan, or a cut file
+        Segment s{payload, segment.length - 2, 0, false};
+        if (ReadSegmentPayload(&walk, segment, payload, static_cast<size_t>(s.length)) <
+            static_cast<size_t>(s.length))
+            break;
+        if (code == kMarkerSof0 || code == kMarkerSof1) {
             status = ReadStartOfFrame(&s, frame, &reading);
             if (status != PreviewDecoded) break;
             status = PreviewFailed;
-        } else if ((code >= 0xC2 && code <= 0xCF) && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+        } else if ((code >= 0xC2 && code <= 0xCF) && code != kMarkerDht && code != 0xC8 &&
+                   code != 0xCC) {
             status = PreviewNotHandled;  // progressive, lossless, hierarchical or arithmetic
             break;
-        } else if (code == 0xC4) {
+        } else if (code == kMarkerDht) {
             if (!ReadHuffmanTables(&s, frame)) break;
-        } else if (code == 0xDB) {
+        } else if (code == kMarkerDqt) {
             if (!ReadQuantTables(&s, frame)) break;
-        } else if (code == 0xDD) {
+        } else if (code == kMarkerDri) {
             frame->restart_interval = SegmentWord(&s);
             if (s.overrun) break;
-        } else if (code == 0xE0) {
-            if (s.length >= 5 && std::memcmp(payload, "JFIF\0", 5) == 0) reading.jfif = true;
-        } else if (code == 0xEE) {
+        } else if (code == kMarkerApp0) {
+            if (IsJfifPayload(payload, static_cast<size_t>(s.length))) reading.jfif = true;
+        } else if (code == kMarkerApp14) {
             if (s.length >= 12 && std::memcmp(payload, "Adobe", 5) == 0) {
                 reading.adobe = true;
                 reading.adobe_transform = payload[11];
             }
-        } else if (code == 0xDA) {
+        } else if (code == kMarkerSos) {
             status = ReadScanHeader(&s, frame, &reading);
-            frame->data_offset = SourcePosition(source);
+            frame->data_offset = segment.payload + s.length;
             break;
         }
     }

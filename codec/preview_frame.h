@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "codec/preview_status.h"
-#include "codec/byte_source.h"
+#include "codec/jpeg_stream.h"
 
 struct PreviewComponent {
     int id;
@@ -38,7 +38,7 @@ struct PreviewFrame {
     int64_t data_offset;  // file offset of the first entropy-coded byte
 };
 
-// Reads the markers from the start of the file up to the first scan's
-// entropy-coded data, where the source then stands. PreviewNotHandled for
+// Reads the markers from the stream's position (the file's SOI) up to the
+// first scan's entropy-coded data. PreviewNotHandled for
 // valid files of a kind the decoder leaves to others.
-PreviewStatus ReadPreviewFrame(ByteSource* source, PreviewFrame* frame);
+PreviewStatus ReadPreviewFrame(JpegStream* in, PreviewFrame* frame);

@@ -11,16 +11,16 @@ namespace {
 
 // The next marker code from the source, with *at the offset of its 0xFF
 // (fill bytes before it belong to it); -1 at the end of the file.
-int NextMarker(ByteSource* source, int64_t* at) {
+int NextMarker(JpegStream* source, int64_t* at) {
     for (;;) {
-        int byte = ReadSourceByte(source);
+        int byte = JpegStreamByte(source);
         if (byte < 0) return -1;
         if (byte != 0xFF) continue;
-        int64_t start = SourcePosition(source) - 1;
-        int code = ReadSourceByte(source);
+        int64_t start = JpegStreamTell(source) - 1;
+        int code = JpegStreamByte(source);
         while (code == 0xFF) {
-            start = SourcePosition(source) - 1;
-            code = ReadSourceByte(source);
+            start = JpegStreamTell(source) - 1;
+            code = JpegStreamByte(source);
         }
         if (code < 0) return -1;
         if (code != 0) {
@@ -32,8 +32,8 @@ int NextMarker(ByteSource* source, int64_t* at) {
 
 }  // namespace
 
-RestartSync FindRestart(ByteSource* source, int64_t from, int expected, int64_t* offset) {
-    if (!SeekByteSource(source, from)) return RestartDataOver;
+RestartSync FindRestart(JpegStream* source, int64_t from, int expected, int64_t* offset) {
+    JpegStreamSeek(source, from);
     int64_t at = 0;
     int code = NextMarker(source, &at);
     for (;;) {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "codec/byte_source.h"
+#include "codec/jpeg_stream.h"
 #include "codec/huffman_decoder.h"
 
 // True when the reader has used its interval's data exactly and stands on
@@ -26,4 +26,4 @@ enum RestartSync : int32_t {
 
 // Searches from the file offset from for the marker of the boundary whose
 // expected restart number is given.
-RestartSync FindRestart(ByteSource* source, int64_t from, int expected, int64_t* offset);
+RestartSync FindRestart(JpegStream* source, int64_t from, int expected, int64_t* offset);

@@ -9,6 +9,7 @@
 
 #include "base/file_io.h"
 #include "base/byte_reader.h"
+#include "codec/segment_walk.h"
 #include "metadata/ifd_walk.h"
 
 namespace {
@@ -16,9 +17,6 @@ namespace {
 constexpr uint16_t kTypeAscii = 2;
 constexpr uint16_t kTypeUndefined = 7;
 constexpr size_t kMaxSegmentBytes = 65533;
-// Segments before the EXIF block that are passed over before giving up: a
-// real file has a handful; a damaged one could hold thousands of tiny ones.
-constexpr int kMaxSegmentsBefore = 4096;
 
 // The date tags in the order they are tried, each with its sub-second and
 // offset companions.
@@ -175,37 +173,30 @@ void ParseDateTaken(const uint8_t* block, size_t size, DateTaken* date) {
 
 bool ReadDateTakenStream(std::FILE* stream, DateTaken* date) {
     ParseDateTaken(nullptr, 0, date);
-    uint8_t head[4];
-    if (std::fread(head, 1, 2, stream) != 2 || head[0] != 0xFF || head[1] != 0xD8) return false;
-    for (int segments = 0; segments < kMaxSegmentsBefore; ++segments) {
-        if (std::fread(head, 1, 2, stream) != 2 || head[0] != 0xFF) return true;
-        int code = head[1];
-        // Fill bytes before a marker, and markers without a length.
-        while (code == 0xFF) {
-            int next = std::fgetc(stream);
-            if (next < 0) return true;
-            code = next;
-        }
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;
-        // The EXIF block stands before the image data; a scan or the end ends the search.
-        if (code == 0xDA || code == 0xD9 || code == 0xD8) return true;
-        if (std::fread(head, 1, 2, stream) != 2) return true;
-        int length = (head[0] << 8) | head[1];
-        if (length < 2) return true;
-        size_t payload = static_cast<size_t>(length - 2);
-        if (code == 0xE1 && payload >= 14) {
-            uint8_t* block = static_cast<uint8_t*>(std::malloc(payload));
-            if (!block) return true;
-            size_t got = std::fread(block, 1, payload, stream);
-            bool is_exif = got >= 6 && std::memcmp(block, "Exif", 4) == 0;
-            if (is_exif) ParseDateTaken(block + 4, got - 4, date);
-            std::free(block);
-            if (is_exif || got < payload) return true;
-            continue;
-        }
-        if (payload > kMaxSegmentBytes || !SeekFile(stream, TellFile(stream) + static_cast<int64_t>(payload)))
-            return true;
+    uint8_t head[2];
+    if (std::fread(head, 1, 2, stream) != 2 || head[0] != 0xFF || head[1] != kMarkerSoi)
+        return false;
+    JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
+    if (!in) return true;
+    JpegStreamBegin(in, stream);
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in, JpegStreamTell(in));
+    JpegSegment segment;
+    // The EXIF block stands before the image data: the first EXIF segment
+    // decides, and a scan or the end ends the search.
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        if (segment.code == kMarkerSos || segment.code == kMarkerEoi || segment.length < 2) break;
+        if (segment.code != kMarkerApp1) continue;
+        uint8_t* payload = static_cast<uint8_t*>(std::malloc(kMaxSegmentBytes));
+        if (!payload) break;
+        size_t got = ReadSegmentPayload(&walk, segment, payload, kMaxSegmentBytes);
+        bool is_exif = IsExifPayload(payload, got);
+        if (is_exif) ParseDateTaken(payload + 4, got - 4, date);
+        std::free(payload);
+        if (is_exif) break;
     }
+    JpegStreamEnd(in);
+    std::free(in);
     return true;
 }
 

@@ -2,10 +2,12 @@
 // engine): found through the bounds-checked byte reader, rewritten in place.
 #include "metadata/exif_orientation.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/file_io.h"
 #include "base/byte_reader.h"
+#include "codec/segment_walk.h"
 #include "metadata/ifd_walk.h"
 
 namespace {
@@ -236,24 +238,31 @@ int ReadPhotoOrientation(const char* path) {
     std::FILE* stream = OpenFileUtf8(path, "rb");
     if (stream == nullptr) return 1;
     int orientation = 1;
-    uint8_t head[4];
-    if (std::fread(head, 1, 2, stream) == 2 && head[0] == 0xFF && head[1] == 0xD8) {
+    uint8_t head[2];
+    JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
+    if (in && std::fread(head, 1, 2, stream) == 2 && head[0] == 0xFF && head[1] == kMarkerSoi) {
+        JpegStreamBegin(in, stream);
+        SegmentWalk walk;
+        BeginSegmentWalk(&walk, in, 2);
+        JpegSegment segment;
         // Segments up to the scan; the first one that holds EXIF data decides.
-        for (int segments = 0; segments < 256; ++segments) {
-            if (std::fread(head, 1, 4, stream) != 4 || head[0] != 0xFF) break;
-            int marker = head[1];
-            size_t length = static_cast<size_t>(head[2] << 8 | head[3]);
-            if (marker == 0xDA || marker == 0xD9 || length < 2) break;
-            std::vector<uint8_t> data(length - 2);
-            if (std::fread(data.data(), 1, data.size(), stream) != data.size()) break;
-            if (marker == 0xE1 && data.size() > 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
+        while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+            if (segment.code == kMarkerSos || segment.code == kMarkerEoi || segment.length < 2)
+                break;
+            if (segment.code != kMarkerApp1) continue;
+            std::vector<uint8_t> data(static_cast<size_t>(segment.length - 2));
+            data.resize(ReadSegmentPayload(&walk, segment, data.data(), data.size()));
+            if (IsExifPayload(data.data(), data.size())) {
                 ExifLayout layout;
-                if (ReadExifLayout(data.data() + 6, data.size() - 6, &layout) && layout.orientation != 0)
+                if (ReadExifLayout(data.data() + kExifPayloadHeader,
+                                   data.size() - kExifPayloadHeader, &layout) &&
+                    layout.orientation != 0)
                     orientation = layout.orientation;
                 break;
             }
         }
     }
+    std::free(in);
     std::fclose(stream);
     return orientation;
 }

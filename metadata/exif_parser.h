@@ -28,9 +28,8 @@ bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size);
 inline bool ReadMarkers(JpegFile* file, std::FILE* stream, bool parse_exif, bool parse_huffman) {
     return ReadMarkers(file, stream, parse_exif ? ParseExifData : nullptr, parse_huffman);
 }
-inline bool ReadJpegInfo(JpegFile* file, const char* path, bool parse_exif,
-                         ScanPass scan_pass = ScanPass::EveryByte) {
-    return ReadJpegInfo(file, path, parse_exif ? ParseExifData : nullptr, scan_pass);
+inline bool ReadJpegInfo(JpegFile* file, const char* path, bool parse_exif) {
+    return ReadJpegInfo(file, path, parse_exif ? ParseExifData : nullptr);
 }
 
 // The same from a stream standing just after "Exif", with size the bytes left

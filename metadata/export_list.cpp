@@ -37,9 +37,9 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
         if (!paths[i]) continue;
         JpegFile* file = CreateJpegFile();
         if (!file) continue;
-        // A failed read exports what was filled. The long scan is passed by
-        // the file's tail when that is clean, as for the information rows.
-        ReadJpegInfo(file, paths[i], with_exif, ScanPass::TailWhenClean);
+        // A failed read exports what was filled, from the same whole walk as
+        // the information rows.
+        ReadJpegInfo(file, paths[i], with_exif);
         AddExportImage(&table, paths[i], file);
         DestroyJpegFile(file);
     }

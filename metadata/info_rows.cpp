@@ -46,17 +46,12 @@ void AddImageRows(std::vector<InfoRow>* rows, const JpegFile* file) {
 
 }  // namespace
 
-std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata, int language,
-                                   int* error_code, ScanPass scan_pass) {
+std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, bool show_metadata,
+                                    int language) {
     std::vector<InfoRow> rows;
-    if (error_code) *error_code = NoError;
-    if (!path || !path[0] || (!show_image_data && !show_metadata)) return rows;
-    JpegFile* file = CreateJpegFile();
-    if (!file) return rows;
+    if (!show_image_data && !show_metadata) return rows;
     int saved_language = LanguageOffset();
     SetLanguageOffset(language);
-    ReadJpegInfo(file, path, show_metadata, scan_pass);
-    if (error_code) *error_code = file->error;
     if (file->error != NoError) {
         int number = ErrorTextNumber(file->error);
         rows.push_back({LoadText(kErrorCaption), number ? LoadText(number) : ""});
@@ -68,6 +63,19 @@ std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool 
                 rows.push_back({LoadText(kExifNameText + file->exif_entries[i].tag_index), file->exif_entries[i].text});
     }
     SetLanguageOffset(saved_language);
+    return rows;
+}
+
+std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
+                                   int language, int* error_code) {
+    std::vector<InfoRow> rows;
+    if (error_code) *error_code = NoError;
+    if (!path || !path[0] || (!show_image_data && !show_metadata)) return rows;
+    JpegFile* file = CreateJpegFile();
+    if (!file) return rows;
+    ReadJpegInfo(file, path, show_metadata);
+    if (error_code) *error_code = file->error;
+    rows = InfoRowsOfFile(file, show_image_data, show_metadata, language);
     DestroyJpegFile(file);
     return rows;
 }

@@ -18,7 +18,14 @@ struct InfoRow {
 // the single error row; with both groups on, an empty row separates them.
 // Empty when the path is empty or both groups are off. error_code, when
 // given, receives the read's JpegError code (0 when the rows are the image's).
-// The rows need nothing of the scan but where it ends: by default a long
-// scan is passed by the file's tail when that is clean (see ScanPass).
-std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata, int language,
-                                   int* error_code = nullptr, ScanPass scan_pass = ScanPass::TailWhenClean);
+// The rows are those of the whole marker walk (ReadJpegInfo): every byte of
+// a scan is searched for the marker that ends it, so that a damaged scan
+// reads as damaged here as everywhere else.
+std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
+                                   int language, int* error_code = nullptr);
+
+// The same rows of a file already read with ReadJpegInfo (its EXIF parsed
+// when show_metadata is set): a caller that reads many files can read them
+// on several threads and make the rows on one.
+std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, bool show_metadata,
+                                    int language);

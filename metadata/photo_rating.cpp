@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "base/byte_reader.h"
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
+#include "codec/segment_walk.h"
 #include "metadata/ifd_walk.h"
 #include "metadata/mpf_index.h"
 #include "metadata/xmp_container.h"
@@ -23,7 +25,6 @@ constexpr char kXmlnsPrefix[] = "xmlns:";
 constexpr size_t kMaxSegmentData = 65533;  // a segment's bytes after its length field
 constexpr size_t kMaxDepth = 256;
 constexpr size_t kNewPacketPadding = 2048;
-constexpr int kMaxHeadSegments = 1024;
 constexpr uint16_t kWindowsRatingTag = 0x4746;
 constexpr uint16_t kWindowsRatingPercentTag = 0x4749;
 
@@ -348,45 +349,42 @@ struct Head {
 
 bool ReadHead(const uint8_t* bytes, size_t size, Head* head) {
     *head = {};
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
-    size_t at = 2;
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != kMarkerSoi) return false;
+    std::unique_ptr<JpegStream> in(new JpegStream);
+    JpegStreamBeginMemory(in.get(), bytes, size);
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in.get(), 2);
+    JpegSegment segment;
     bool leading = true;
-    for (int count = 0; count < kMaxHeadSegments; ++count) {
-        if (at + 2 > size || bytes[at] != 0xFF) return true;
-        size_t marker_at = at;
-        while (at + 1 < size && bytes[at + 1] == 0xFF) ++at;  // fill bytes
-        if (at + 2 > size) return true;
-        int code = bytes[at + 1];
-        if (code == 0xDA || code == 0xD9) {
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        if (segment.code == kMarkerSos || segment.code == kMarkerEoi) {
             head->complete = true;
             return true;
         }
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (at + 4 > size) return true;
-        size_t length = static_cast<size_t>(bytes[at + 2] << 8 | bytes[at + 3]);
-        if (length < 2 || at + 2 + length > size) return true;
-        const uint8_t* data = bytes + at + 4;
-        size_t data_size = length - 2;
-        size_t whole = at + 2 + length - marker_at;
-        if (code == 0xE1 && head->exif == SIZE_MAX && data_size > 6 &&
-            std::memcmp(data, "Exif\0\0", 6) == 0) {
-            head->exif = marker_at;
+        // A segment cut by the end of the bytes ends the head unfinished.
+        size_t start = static_cast<size_t>(segment.start);
+        if (segment.length < 2 || start + 2 + static_cast<size_t>(segment.length) > size)
+            return true;
+        const uint8_t* data = bytes + segment.payload;
+        size_t data_size = static_cast<size_t>(segment.length - 2);
+        size_t whole = data_size + 4;
+        int code = segment.code;
+        if (code == kMarkerApp1 && head->exif == SIZE_MAX && data_size > kExifPayloadHeader &&
+            IsExifPayload(data, data_size)) {
+            head->exif = start;
             head->exif_size = whole;
-        } else if (code == 0xE1 && head->xmp == SIZE_MAX && data_size >= kXmpSegmentHeaderSize &&
+        } else if (code == kMarkerApp1 && head->xmp == SIZE_MAX &&
+                   data_size >= kXmpSegmentHeaderSize &&
                    std::memcmp(data, kXmpSegmentHeader, kXmpSegmentHeaderSize) == 0) {
-            head->xmp = marker_at;
+            head->xmp = start;
             head->xmp_size = whole;
-        } else if (code == 0xE2 && head->mpf == SIZE_MAX && data_size > 4 &&
-                   std::memcmp(data, "MPF\0", 4) == 0) {
-            head->mpf = marker_at;
+        } else if (code == kMarkerApp2 && head->mpf == SIZE_MAX && data_size > 4 &&
+                   IsMpfPayload(data, data_size)) {
+            head->mpf = start;
             head->mpf_size = whole;
         }
-        if (code != 0xE0) leading = false;
-        at += 2 + length;
-        if (leading) head->leading_app0_end = at;
+        if (code != kMarkerApp0) leading = false;
+        if (leading) head->leading_app0_end = static_cast<size_t>(segment.next);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "base/checked_writer.h"
 #include "base/file_io.h"
+#include "codec/segment_walk.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/mpf_index.h"
 #include "metadata/xmp_container.h"
@@ -43,31 +45,27 @@ bool IsXmpData(const std::vector<uint8_t>& data) {
 
 bool ReadHead(std::FILE* source, HeadSegments* head) {
     if (!SeekFile(source, 2)) return false;
-    for (int segments = 0; segments < 1024; ++segments) {
-        int64_t offset = TellFile(source);
-        uint8_t marker[4];
-        if (std::fread(marker, 1, 2, source) != 2 || marker[0] != 0xFF) return true;
-        if (marker[1] == 0xDA || marker[1] == 0xD9) return true;
-        if (marker[1] == 0x01 || (marker[1] >= 0xD0 && marker[1] <= 0xD7)) continue;
-        if (std::fread(marker + 2, 1, 2, source) != 2) return true;
-        size_t length = static_cast<size_t>(marker[2] << 8 | marker[3]);
-        if (length < 2) return true;
-        bool app1 = marker[1] == 0xE1 && (head->exif.offset < 0 || head->xmp.offset < 0);
-        bool mpf = marker[1] == 0xE2 && head->mpf.offset < 0;
-        if (app1 || mpf) {
-            std::vector<uint8_t> data(length - 2);
-            if (std::fread(data.data(), 1, data.size(), source) != data.size()) return true;
-            if (app1 && head->exif.offset < 0 && data.size() > 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
-                head->exif = {offset, std::move(data)};
-            } else if (app1 && head->xmp.offset < 0 && IsXmpData(data)) {
-                head->xmp = {offset, std::move(data)};
-            } else if (mpf && data.size() > 4 && std::memcmp(data.data(), "MPF\0", 4) == 0) {
-                head->mpf = {offset, std::move(data)};
-            }
-        } else if (!SeekFile(source, offset + 2 + static_cast<int64_t>(length))) {
-            return false;
+    std::unique_ptr<JpegStream> in(new JpegStream);
+    JpegStreamBegin(in.get(), source);
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in.get(), 2);
+    JpegSegment segment;
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        if (segment.code == kMarkerSos || segment.code == kMarkerEoi || segment.length < 2) break;
+        bool app1 = segment.code == kMarkerApp1 && (head->exif.offset < 0 || head->xmp.offset < 0);
+        bool mpf = segment.code == kMarkerApp2 && head->mpf.offset < 0;
+        if (!app1 && !mpf) continue;
+        std::vector<uint8_t> data(static_cast<size_t>(segment.length - 2));
+        if (ReadSegmentPayload(&walk, segment, data.data(), data.size()) != data.size()) break;
+        if (app1 && head->exif.offset < 0 && IsExifPayload(data.data(), data.size())) {
+            head->exif = {segment.start, std::move(data)};
+        } else if (app1 && head->xmp.offset < 0 && IsXmpData(data)) {
+            head->xmp = {segment.start, std::move(data)};
+        } else if (mpf && IsMpfPayload(data.data(), data.size())) {
+            head->mpf = {segment.start, std::move(data)};
         }
     }
+    JpegStreamEnd(in.get());
     return true;
 }
 
@@ -155,19 +153,39 @@ struct SecondImages {
 // The frame size of a JPEG image held in memory; false without a frame
 // header before the scan.
 bool FrameSizeOf(const std::vector<uint8_t>& jpeg, uint32_t* width, uint32_t* height) {
-    size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-        int marker = jpeg[at + 1];
-        size_t length = static_cast<size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
-        if (marker == 0xDA || length < 2) return false;
-        if (marker == 0xC0 && length >= 7 && at + 9 <= jpeg.size()) {
-            *height = static_cast<uint32_t>(jpeg[at + 5] << 8 | jpeg[at + 6]);
-            *width = static_cast<uint32_t>(jpeg[at + 7] << 8 | jpeg[at + 8]);
-            return true;
-        }
-        at += 2 + length;
-    }
-    return false;
+    bool found = false;
+    WalkMemorySegments(jpeg.data(), jpeg.size(),
+                       [&](const JpegSegment& segment, const uint8_t* payload, size_t size) {
+                           if (segment.code != kMarkerSof0) return true;
+                           if (size >= 5) {
+                               *height = static_cast<uint32_t>(payload[1] << 8 | payload[2]);
+                               *width = static_cast<uint32_t>(payload[3] << 8 | payload[4]);
+                               found = true;
+                           }
+                           return false;
+                       });
+    return found;
+}
+
+// The first segment with code before the scan whose payload starts with
+// the identifier (of id_size bytes, followed by more) and lies wholly in the
+// bytes: its start and length field, or false.
+bool FindWholeSegment(const std::vector<uint8_t>& jpeg, int code, const void* id, size_t id_size,
+                      size_t* start, size_t* length) {
+    bool found = false;
+    WalkMemorySegments(
+        jpeg.data(), jpeg.size(),
+        [&](const JpegSegment& segment, const uint8_t* payload, size_t size) {
+            if (size + 2 != static_cast<size_t>(segment.length))
+                return false;  // cut by the end of the bytes
+            if (segment.code != code || size <= id_size || std::memcmp(payload, id, id_size) != 0)
+                return true;
+            *start = static_cast<size_t>(segment.start);
+            *length = static_cast<size_t>(segment.length);
+            found = true;
+            return false;
+        });
+    return found;
 }
 
 // A turned second image (a gain map, a depth map) whose own XMP states its
@@ -177,37 +195,30 @@ void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
     uint32_t width = 0;
     uint32_t height = 0;
     if (!FrameSizeOf(*jpeg, &width, &height)) return;
-    size_t at = 2;
-    while (at + 4 <= jpeg->size() && (*jpeg)[at] == 0xFF) {
-        int marker = (*jpeg)[at + 1];
-        size_t length = static_cast<size_t>((*jpeg)[at + 2] << 8 | (*jpeg)[at + 3]);
-        if (marker == 0xDA || length < 2 || at + 2 + length > jpeg->size()) return;
-        size_t header = sizeof kXmpHeader;  // with its terminating zero
-        if (marker == 0xE1 && length - 2 > header && std::memcmp(jpeg->data() + at + 4, kXmpHeader, header) == 0) {
-            std::string xmp(jpeg->begin() + static_cast<std::ptrdiff_t>(at + 4 + header),
-                            jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
-            // New digits are taken from or given to the packet's padding where it has room.
-            std::vector<XmpEdit> edits;
-            for (const char* name : {"exif:PixelXDimension", "tiff:ImageWidth"}) {
-                for (const XmpNumber& number : FindXmpNumbers(xmp, name)) edits.push_back({number, width});
-            }
-            for (const char* name : {"exif:PixelYDimension", "tiff:ImageLength"}) {
-                for (const XmpNumber& number : FindXmpNumbers(xmp, name)) edits.push_back({number, height});
-            }
-            xmp = EditXmpNumbers(xmp, edits);
-            size_t new_length = 2 + header + xmp.size();
-            if (new_length > 0xFFFF) return;
-            std::vector<uint8_t> segment = {0xFF, 0xE1, static_cast<uint8_t>(new_length >> 8),
-                                            static_cast<uint8_t>(new_length & 0xFF)};
-            segment.insert(segment.end(), kXmpHeader, kXmpHeader + header);
-            segment.insert(segment.end(), xmp.begin(), xmp.end());
-            jpeg->erase(jpeg->begin() + static_cast<std::ptrdiff_t>(at),
-                        jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
-            jpeg->insert(jpeg->begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
-            return;
-        }
-        at += 2 + length;
+    size_t header = sizeof kXmpHeader;  // with its terminating zero
+    size_t at = 0;
+    size_t length = 0;
+    if (!FindWholeSegment(*jpeg, kMarkerApp1, kXmpHeader, header, &at, &length)) return;
+    std::string xmp(jpeg->begin() + static_cast<std::ptrdiff_t>(at + 4 + header),
+                    jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+    // New digits are taken from or given to the packet's padding where it has room.
+    std::vector<XmpEdit> edits;
+    for (const char* name : {"exif:PixelXDimension", "tiff:ImageWidth"}) {
+        for (const XmpNumber& number : FindXmpNumbers(xmp, name)) edits.push_back({number, width});
     }
+    for (const char* name : {"exif:PixelYDimension", "tiff:ImageLength"}) {
+        for (const XmpNumber& number : FindXmpNumbers(xmp, name)) edits.push_back({number, height});
+    }
+    xmp = EditXmpNumbers(xmp, edits);
+    size_t new_length = 2 + header + xmp.size();
+    if (new_length > 0xFFFF) return;
+    std::vector<uint8_t> segment = {0xFF, 0xE1, static_cast<uint8_t>(new_length >> 8),
+                                    static_cast<uint8_t>(new_length & 0xFF)};
+    segment.insert(segment.end(), kXmpHeader, kXmpHeader + header);
+    segment.insert(segment.end(), xmp.begin(), xmp.end());
+    jpeg->erase(jpeg->begin() + static_cast<std::ptrdiff_t>(at),
+                jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+    jpeg->insert(jpeg->begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
 }
 
 // The EXIF block (the TIFF data) of an image turned by flags into width x
@@ -247,26 +258,20 @@ int32_t FixSecondImageExif(std::vector<uint8_t>* jpeg, TransformFlags flags, Edg
     uint32_t width = 0;
     uint32_t height = 0;
     if (!FrameSizeOf(*jpeg, &width, &height)) return NoError;
-    size_t at = 2;
-    while (at + 4 <= jpeg->size() && (*jpeg)[at] == 0xFF) {
-        int marker = (*jpeg)[at + 1];
-        size_t length = static_cast<size_t>((*jpeg)[at + 2] << 8 | (*jpeg)[at + 3]);
-        if (marker == 0xDA || length < 2 || at + 2 + length > jpeg->size()) return NoError;
-        const uint8_t* data = jpeg->data() + at + 4;
-        ExifLayout layout;
-        if (marker == 0xE1 && length - 2 > 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
-            if (!ReadExifLayout(data + 6, length - 8, &layout)) return NoError;
-            std::vector<uint8_t> block;
-            int32_t code = TurnExifBlock(data + 6, length - 8, layout, flags, edges, width, height, &block);
-            if (code != NoError) return code;
-            std::vector<uint8_t> segment = ExifSegment(block);
-            jpeg->erase(jpeg->begin() + static_cast<std::ptrdiff_t>(at),
-                        jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
-            jpeg->insert(jpeg->begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
-            return NoError;
-        }
-        at += 2 + length;
-    }
+    size_t at = 0;
+    size_t length = 0;
+    if (!FindWholeSegment(*jpeg, kMarkerApp1, "Exif\0\0", kExifPayloadHeader, &at, &length))
+        return NoError;
+    const uint8_t* data = jpeg->data() + at + 4;
+    ExifLayout layout;
+    if (!ReadExifLayout(data + 6, length - 8, &layout)) return NoError;
+    std::vector<uint8_t> block;
+    int32_t code = TurnExifBlock(data + 6, length - 8, layout, flags, edges, width, height, &block);
+    if (code != NoError) return code;
+    std::vector<uint8_t> segment = ExifSegment(block);
+    jpeg->erase(jpeg->begin() + static_cast<std::ptrdiff_t>(at),
+                jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+    jpeg->insert(jpeg->begin() + static_cast<std::ptrdiff_t>(at), segment.begin(), segment.end());
     return NoError;
 }
 

@@ -23,12 +23,14 @@ namespace {
 // reports success for a case-only move but keeps the old name), refused
 // before anything moves when another file holds the name in the other case
 // (a case-sensitive folder), and moved back when the last step fails.
-bool RenameCaseOnly(const char* old_path, const char* new_path, std::string* stranded) {
+bool RenameCaseOnly(const char* old_path, const char* new_path, std::string* stranded,
+                    const char* temporary) {
     size_t folder_length = static_cast<size_t>(FileNameOf(old_path) - old_path);
     RenamePlan plan;
     plan.folder.assign(old_path, folder_length);
     plan.entries.push_back({old_path + folder_length, new_path + folder_length,
                             new_path + folder_length, PlanClash::None});
+    if (temporary) plan.entries.back().temporary = FileNameOf(temporary);
     PlanOutcome outcome = CarryOutPlan(plan, DiskPlanFileSystem());
     if (stranded && !outcome.stranded.empty()) *stranded = outcome.stranded.front().now;
     return outcome.done;
@@ -43,31 +45,77 @@ std::string StrandedMessage(const char* old_path, const std::string& now) {
 // The new full path of a target, empty when it cannot be made.
 using NameRule = std::string (*)(const char* path, int32_t index, const void* rule);
 
+// A batch of renames, planned whole before the first file moves.
 struct RenameBatch {
-    NameRule rule;
-    const void* data;
-    UndoJournal journal;
+    HostBatch batch;
+    std::vector<int> entry_of;  // target index -> journal entry, -1 for none
+    bool stranded = false;      // a file was left under a temporary name
 };
+
+// Plans the rename of every target (rule gives the new path of each) into
+// the batch's journal: old and new path and the file's stamp.
+void PlanRenames(const TargetFiles& targets, NameRule rule, const void* data, RenameBatch* batch) {
+    batch->batch.journal.kind = JournalKind::Renames;
+    batch->entry_of.assign(static_cast<size_t>(targets.count), -1);
+    for (int32_t i = 0; i < targets.count; ++i) {
+        const char* path = targets.paths[i];
+        if (!path) continue;
+        std::string new_path = rule(path, i, data);
+        JournalRename rename = {path, new_path, "", {}};
+        if (new_path.empty() || new_path == path || !JournalStat(path, &rename.stamp)) continue;
+        batch->entry_of[static_cast<size_t>(i)] =
+            static_cast<int>(batch->batch.journal.renames.size());
+        batch->batch.journal.renames.push_back(rename);
+    }
+}
 
 void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
     auto* batch = static_cast<RenameBatch*>(user);
-    std::string new_path = batch->rule(path, index, batch->data);
-    if (new_path.empty()) return;
+    int entry = batch->entry_of[static_cast<size_t>(index)];
+    if (entry < 0) {
+        // Not planned: a name that stays, or a file gone since it was listed.
+        if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+            BatchSkipFile(run, path,
+                          std::string(LoadText(kTextCannotRenameFile)) + ": " +
+                              SystemErrorText(GetLastError()));
+        return;
+    }
+    const JournalRename& rename = batch->batch.journal.renames[static_cast<size_t>(entry)];
+    JournalFileSystem fs = Win32JournalFileSystem();
     for (;;) {
         std::string stranded;
-        if (RenameFileInFolder(path, new_path.c_str(), &stranded)) {
-            JournalRenameDone(&batch->journal, path, new_path);
+        // Still the file of the plan: a folder or another file put in its place is not renamed.
+        if (IsSameFile(fs, rename.old_path, rename.stamp) &&
+            RenameFileInFolder(path, rename.new_path.c_str(), &stranded,
+                               rename.temp_path.c_str())) {
+            NoteHostStep(&batch->batch, static_cast<size_t>(entry), true);
             return;
         }
         if (!stranded.empty()) {
             // No retry: the file is no longer under the name the step knows.
+            batch->stranded = true;
             BatchMessage(run, StrandedMessage(path, stranded).c_str(), path);
             return;
         }
         // Why, in the system's words: a name another file holds, a file gone, ...
         std::string reason = SystemErrorText(GetLastError());
-        if (BatchErrorPrompt(run, kTextCannotRenameFile, path, reason) != IDRETRY) return;
+        if (BatchErrorPrompt(run, kTextCannotRenameFile, path, reason) != IDRETRY) {
+            NoteHostStep(&batch->batch, static_cast<size_t>(entry), false);
+            return;
+        }
     }
+}
+
+// The whole batch over targets (in their order): plan, journal, loop, list refreshed.
+void RunRenameBatch(const BatchHost* host, TargetFiles* targets, NameRule rule, const void* data) {
+    RenameBatch batch;
+    PlanRenames(*targets, rule, data, &batch);
+    if (BeginHostBatch(host, &batch.batch)) {
+        RunBatchLoop(host, targets, 1, RenameStep, &batch);
+        EndHostBatch(host, &batch.batch, batch.stranded);
+    }
+    ReleaseTargetFiles(targets);
+    RefreshFileList(host);
 }
 
 std::string LowerExtension(const char* path, int32_t, const void*) {
@@ -111,15 +159,19 @@ std::string Numbered(const char* path, int32_t index, const void* data) {
 }
 
 bool RunRename(const BatchHost* host, NameRule rule, const void* data) {
-    RenameBatch batch = {rule, data, {JournalKind::Renames, {}, {}}};
-    if (!RunBatch(host, RenameStep, &batch)) return false;
-    KeepBatchJournal(host, batch.journal);
+    if (!ConfirmAllFiles(host)) return false;
+    // The refresh afterwards selects the same files again, also renamed.
+    FileListKeepSelection(host->list, host->folder);
+    TargetFiles targets = {};
+    if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
+    RunRenameBatch(host, &targets, rule, data);
     return true;
 }
 
 }  // namespace
 
-bool RenameFileInFolder(const char* old_path, const char* new_path, std::string* stranded) {
+bool RenameFileInFolder(const char* old_path, const char* new_path, std::string* stranded,
+                        const char* temporary) {
     if (std::strcmp(old_path, new_path) == 0) {
         return GetFileAttributesW(Utf8ToWide(old_path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -131,7 +183,9 @@ bool RenameFileInFolder(const char* old_path, const char* new_path, std::string*
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    if (SameNameIgnoringCase(old_path, new_path)) return RenameCaseOnly(old_path, new_path, stranded);
+    if (SameNameIgnoringCase(old_path, new_path))
+        return RenameCaseOnly(old_path, new_path, stranded,
+                              temporary && *temporary ? temporary : nullptr);
     return MoveFileW(Utf8ToWide(old_path).c_str(), Utf8ToWide(new_path).c_str()) != FALSE;
 }
 
@@ -161,11 +215,7 @@ bool RenumberFiles(const BatchHost* host, uint64_t offset) {
     for (int32_t i = 0; i < targets.count; ++i) targets.paths[i] = const_cast<char*>(order[i]);
     Numbering numbering = {host->folder, offset,
                            NumberWidth(static_cast<size_t>(targets.count))};
-    RenameBatch batch = {Numbered, &numbering, {JournalKind::Renames, {}, {}}};
-    RunBatchLoop(host, &targets, 1, RenameStep, &batch);
-    ReleaseTargetFiles(&targets);
-    RefreshFileList(host);
-    KeepBatchJournal(host, batch.journal);
+    RunRenameBatch(host, &targets, Numbered, &numbering);
     return true;
 }
 
@@ -179,8 +229,24 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
         AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExtensionChange), LoadText(kTextWarning),
                       MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
+    // A batch of one, journaled as every rename is.
+    HostBatch batch;
+    JournalRename rename = {old_path, target.path, "", {}};
+    bool planned = old_path != target.path && JournalStat(old_path, &rename.stamp);
+    if (planned) {
+        batch.journal.renames.push_back(rename);
+        if (!BeginHostBatch(host, &batch)) return false;
+    }
     std::string stranded;
-    if (!RenameFileInFolder(old_path.c_str(), target.path.c_str(), &stranded)) {
+    bool renamed =
+        (!planned || IsSameFile(Win32JournalFileSystem(), old_path, rename.stamp)) &&
+        RenameFileInFolder(old_path.c_str(), target.path.c_str(), &stranded,
+                           planned ? batch.journal.renames[0].temp_path.c_str() : nullptr);
+    if (planned) {
+        NoteHostStep(&batch, 0, renamed);
+        EndHostBatch(host, &batch, !stranded.empty());
+    }
+    if (!renamed) {
         std::string message =
             stranded.empty() ? LoadText(kTextCannotRenameFile) : StrandedMessage(old_path.c_str(), stranded);
         AppMessageBox(host->instance, host->owner, message.c_str(), old_path.c_str(), MB_OK | MB_ICONERROR);
@@ -192,9 +258,6 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
         return false;
     }
     *new_path = target.path;
-    UndoJournal journal = {JournalKind::Renames, {}, {}};
-    JournalRenameDone(&journal, old_path, target.path);
-    KeepBatchJournal(host, journal);
     if (target.completed) SetLabelAfterEdit(host->list, row, target.label);
     return true;
 }

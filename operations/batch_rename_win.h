@@ -14,8 +14,10 @@
 // reports success for a case-only move but keeps the old name) and is
 // refused when another file holds the new name in a case-sensitive folder;
 // when its last step fails the file is moved back, and when even that fails
-// *stranded (if given) receives the path the file is left under.
-bool RenameFileInFolder(const char* old_path, const char* new_path, std::string* stranded = nullptr);
+// *stranded (if given) receives the path the file is left under. temporary
+// (a full path, null or empty: one is chosen) is the case-only rename's way.
+bool RenameFileInFolder(const char* old_path, const char* new_path, std::string* stranded = nullptr,
+                        const char* temporary = nullptr);
 
 // The six batch renames; false when the targets could not be collected (or,
 // for prefix and suffix, there is nothing to add).

@@ -63,19 +63,29 @@ bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset
     }
     if (!ShowRenamePreview(host->instance, host->owner, plan, undated)) return true;
 
-    PlanOutcome outcome = CarryOutPlan(plan, DiskPlanFileSystem());
+    // The whole plan goes to the journal before the first file moves.
+    HostBatch batch;
+    for (const PlanEntry& entry : plan.entries) {
+        JournalRename rename = {folder + entry.old_name, folder + entry.new_name, "", {}};
+        if (entry.old_name == entry.new_name) continue;
+        if (!JournalStat(rename.old_path, &rename.stamp)) {
+            PlanOutcome missing = {false, rename.old_path, rename.new_path, true, {}};
+            ShowFailure(host, missing);
+            return true;
+        }
+        batch.journal.renames.push_back(rename);
+    }
+    if (!BeginHostBatch(host, &batch)) return true;
+    PlanOutcome outcome =
+        CarryOutJournalRenames(&batch.journal, Win32JournalFileSystem(), &batch.writer);
+    EndHostBatch(host, &batch, !outcome.stranded.empty());
+    RefreshFileList(host);
     if (!outcome.done) {
-        RefreshFileList(host);
         ShowFailure(host, outcome);
         return true;
     }
-    UndoJournal journal = {JournalKind::Renames, {}, {}};
-    for (const PlanEntry& entry : plan.entries) {
-        JournalRenameDone(&journal, folder + entry.old_name, folder + entry.new_name);
-        if (renamed && entry.old_name != entry.new_name)
-            renamed->push_back({folder + entry.old_name, folder + entry.new_name});
-    }
-    RefreshFileList(host);
-    KeepBatchJournal(host, journal);
+    if (renamed)
+        for (const JournalRename& rename : batch.journal.renames)
+            renamed->push_back({rename.old_path, rename.new_path});
     return true;
 }

@@ -50,15 +50,6 @@ std::string WithCopyNumber(const std::string& name, int k) {
     return name.substr(0, parts.dot) + " (" + std::to_string(k) + ")" + name.substr(parts.dot);
 }
 
-// A name beside `name` that no file of the folder holds and that still ends
-// in the file's extension, so that a file left there by a failure stays a
-// photo of the list.
-std::string TemporaryName(const std::string& name, int attempt) {
-    PathParts parts = SplitPath(name);
-    return name.substr(0, parts.dot) + ".vistarium-rename-" + std::to_string(attempt) +
-           name.substr(parts.dot);
-}
-
 std::filesystem::path PathOf(const std::string& utf8) {
     std::u8string text(utf8.begin(), utf8.end());
     return std::filesystem::path(text);
@@ -147,7 +138,16 @@ bool PlanPatternRename(const std::string& folder, const std::vector<PatternTarge
     return true;
 }
 
-PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs) {
+std::string ShortTemporaryName(const std::string& name, int number) {
+    // Short whatever the name's length, and still ending in the file's
+    // extension, so that a file left there stays a photo of the list.
+    PathParts parts = SplitPath(name);
+    std::string extension = name.substr(parts.dot);
+    if (extension.size() > 16) extension.clear();
+    return "vistarium-rename-" + std::to_string(number) + extension;
+}
+
+PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs, const PlanSteps* steps) {
     PlanOutcome outcome = {false, "", "", true, {}};
     const std::string& folder = plan.folder;
     std::vector<std::string> on_disk;
@@ -192,15 +192,24 @@ PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs) {
     std::vector<Move> moved;
     bool failed = false;
     int attempt = 0;
-    for (const PlanEntry& entry : plan.entries) {
+    for (size_t i = 0; i < plan.entries.size(); ++i) {
+        const PlanEntry& entry = plan.entries[i];
         if (entry.new_name == entry.old_name) continue;
         std::string temporary;
         bool placed = false;
-        for (int tries = 0; tries < 1000 && !placed; ++tries) {
-            temporary = TemporaryName(entry.old_name, ++attempt);
-            if (present.count(temporary)) continue;
-            placed = fs.move(folder + entry.old_name, folder + temporary, fs.user);
-            if (!placed) break;
+        if (steps && steps->still_same && !steps->still_same(i, steps->user)) {
+            // A file or folder put in the photo's place since the plan is not moved.
+        } else if (!entry.temporary.empty()) {
+            temporary = entry.temporary;
+            placed = !present.count(temporary) &&
+                     fs.move(folder + entry.old_name, folder + temporary, fs.user);
+        } else {
+            for (int tries = 0; tries < 1000 && !placed; ++tries) {
+                temporary = ShortTemporaryName(entry.old_name, ++attempt);
+                if (present.count(temporary)) continue;
+                placed = fs.move(folder + entry.old_name, folder + temporary, fs.user);
+                if (!placed) break;
+            }
         }
         if (!placed) {
             // Named by the rename it stands for, not by its temporary step.
@@ -212,6 +221,9 @@ PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs) {
         present.insert(temporary);
         moved.push_back({&entry, temporary, false});
     }
+    auto index_of = [&](const PlanEntry* entry) {
+        return static_cast<size_t>(entry - plan.entries.data());
+    };
     for (Move& move : moved) {
         if (failed) break;
         if (!fs.move(folder + move.temporary, folder + move.entry->new_name, fs.user)) {
@@ -221,6 +233,7 @@ PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs) {
             break;
         }
         move.at_final = true;
+        if (steps && steps->moved) steps->moved(index_of(move.entry), true, steps->user);
     }
     if (!failed) {
         outcome.done = true;
@@ -237,6 +250,8 @@ PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs) {
         std::string now = folder + (it->at_final ? it->entry->new_name : it->temporary);
         if (!fs.move(now, folder + it->entry->old_name, fs.user))
             outcome.stranded.push_back({now, folder + it->entry->old_name});
+        else if (steps && steps->moved)
+            steps->moved(index_of(it->entry), false, steps->user);
     }
     return outcome;
 }

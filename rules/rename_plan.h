@@ -32,6 +32,7 @@ struct PlanEntry {
     std::string new_name;
     std::string wanted;  // what the rule gave, before a clash was resolved
     PlanClash clash;
+    std::string temporary = {};  // the temporary name on the way (empty: chosen by CarryOutPlan)
 };
 
 struct RenamePlan {
@@ -80,12 +81,29 @@ struct PlanOutcome {
     std::vector<StrandedFile> stranded;  // files the roll-back could not put back
 };
 
+// What a journaled plan is told of each entry (index into plan.entries).
+struct PlanSteps {
+    // Before the entry's first move: false when the file under its old name
+    // is no longer the one planned (replaced by another file or a folder);
+    // the plan then fails as if that move had.
+    bool (*still_same)(size_t entry, void* user);
+    // The entry reached its final name (at_final) or was put back under its
+    // old name by a roll-back.
+    void (*moved)(size_t entry, bool at_final, void* user);
+    void* user;
+};
+
 // Carries out the plan: checks that every old name is there and that no
 // final name is held by a file that is not itself moving away; moves every
 // file that changes name to a temporary name beside it, then each to its
 // final name. On a failure, every file moved so far goes back to its old
 // name; what cannot be put back is listed.
-PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs);
+PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs,
+                         const PlanSteps* steps = nullptr);
+
+// The short temporary name the plans use: "vistarium-rename-N" and the
+// extension of name, so that even a name of 255 characters has one.
+std::string ShortTemporaryName(const std::string& name, int number);
 
 // The plan's file system on the real disk of this platform (no replacement:
 // a move onto an existing name fails).

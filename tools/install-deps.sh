@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs what building, running and testing Vistarium needs on Debian.
+# Installs what building, running and testing Vistarium needs on Debian:
+# every program a test compares with or drives (under CI=true a missing one
+# fails its test) and the format check's clang-format 14.
 # Only packages that are missing are installed.
 set -e
 packages="cmake g++ make python3 googletest g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 xvfb xauth
 libjpeg-turbo-progs libimage-exiftool-perl exiv2 mariadb-server mariadb-client python3-html5lib
-clang hyperfine imagemagick tzdata chromium fonts-liberation xdg-user-dirs xdotool"
+clang clang-format-14 hyperfine imagemagick tzdata chromium fonts-liberation xdg-user-dirs xdotool"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 updated=""

@@ -34,44 +34,58 @@ tools/check-layers.py
 jobs=$(nproc)
 # The presets build side by side (each one's linking and last files leave
 # cores idle), each into a log of its own that is shown when it fails; the
-# fuzz preset too when the fuzz stage is to run.
+# fuzz preset too when the fuzz stage is to run. They share one make job
+# server of as many jobs as the machine has cores, so that together they use
+# the cores once instead of once each.
 presets="native native-asan windows"
 [ -x tools/fuzz/run-all.sh ] && [ -z "${VISTARIUM_SKIP_FUZZ:-}" ] && presets="$presets fuzz"
 mkdir -p build
 for preset in $presets; do
     cmake --preset "$preset" >/dev/null
 done
-pids=""
-for preset in $presets; do
-    cmake --build --preset "$preset" -j "$jobs" >"build/$preset.build.log" 2>&1 &
-    pids="$pids $!:$preset"
-done
-built=true
-for entry in $pids; do
-    preset=${entry#*:}
-    if wait "${entry%%:*}"; then
-        stage "build $preset"
-    else
-        cat "build/$preset.build.log" >&2
-        echo "The $preset build failed." >&2
-        built=false
-    fi
-done
-$built
-# Keep one wineserver and Wine's services alive for the whole Windows run
-# instead of starting them for every test. They are started with their output
-# detached, so that no test's output pipe stays open behind them.
+{
+    echo ".PHONY: all $presets"
+    echo "all: $presets"
+    for preset in $presets; do
+        # "+": the build is handed the job server.
+        printf '%s:\n\t+@cmake --build --preset %s >build/%s.build.log 2>&1 && echo "== build %s done at $$(( $$(date +%%s) - %s )) s" || { cat build/%s.build.log >&2; echo "The %s build failed." >&2; exit 1; }\n' \
+            "$preset" "$preset" "$preset" "$preset" "$started" "$preset" "$preset"
+    done
+} >build/presets.mk
+# The builds' own -j would start a job server of their own: none is given.
+unset CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS MFLAGS
+make --no-print-directory -k -j "$jobs" -f build/presets.mk
+tools/check-tests.py $presets
 # The tests run side by side, one per slot of build/windows/wine-slots.json,
-# each slot with a Wine prefix of its own (made by wine-run.sh on first use).
+# each slot with a Wine prefix of its own that wine-run.sh makes on first use
+# from build/windows/wineprefix. The slot prefixes of this run carry its name
+# (build/windows/wineprefix-run-PID-N): at the end this run ends their Wine
+# servers and removes them, and leaves alone every other prefix, another
+# run's among them.
 export WINEPREFIX="$PWD/build/windows/wineprefix"
+export VISTARIUM_WINE_RUN="run-$$"
 native_pid=""
 stop_wine() {
     [ -n "$native_pid" ] && kill "$native_pid" 2>/dev/null || true
-    for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-*; do
-        [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    for prefix in "$WINEPREFIX-$VISTARIUM_WINE_RUN"-*; do
+        [ -d "$prefix" ] || continue
+        WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$prefix"
     done
+    rm -rf "$PWD"/build/windows/slot-"$VISTARIUM_WINE_RUN"-* "$PWD"/build/windows/test-runs/*/slot-"$VISTARIUM_WINE_RUN"-*
 }
 trap stop_wine EXIT
+# What runs that were killed before their end left behind goes now (their
+# process is gone, so their servers are too).
+for prefix in "$WINEPREFIX"-run-*-*; do
+    [ -d "$prefix" ] || continue
+    run=${prefix#"$WINEPREFIX"-run-}
+    kill -0 "${run%%-*}" 2>/dev/null && continue
+    rm -rf "$prefix"
+done
+# The test discovery runs in the shared prefix: its server is started with
+# its output detached (no test's output pipe stays open behind it) and ends
+# by itself a minute after its last program.
 wineserver -p 60 >/dev/null 2>&1 </dev/null || true
 build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1 </dev/null || true
 slots=$(grep -o '"id"' build/windows/wine-slots.json | wc -l)
@@ -84,7 +98,7 @@ native_pid=$!
 log=build/windows/ctest.log
 # ctest's own exit status fails the run; the log is for the check below.
 windows_passed=true
-ctest --preset windows -j "$slots" --timeout 300 --output-log "$log" || windows_passed=false
+ctest --preset windows -j "$slots" --output-log "$log" || windows_passed=false
 stage "Windows tests"
 native_passed=true
 wait "$native_pid" || native_passed=false

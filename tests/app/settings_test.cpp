@@ -82,7 +82,10 @@ TEST(Settings, ValuesAsStored) {
          -20},  // masked; negative kept on reading
         {"Language=1\r\nPreview=7\r\nX=99999\r\n", 0, true, 99999},
         {"Language=4096\r\nPreview=0\r\nX=x\r\n", 4096, false, 0},
-        {"Language=6144\r\nPreview=-1\r\nX=3\r\n", 6144, true, 3},  // only a hand edit gives this
+        // Only a hand edit gives these: a language without texts is English.
+        {"Language=6144\r\nPreview=-1\r\nX=3\r\n", 0, true, 3},
+        {"Language=-1\r\nX=3\r\n", 0, true, 3},  // the preview on by default
+        {"Language=8192\r\nX=3\r\n", 0, true, 3},
     };
     std::string path = ScratchDir("settings-values") + "/vistarium.ini";
     for (const Case& c : cases) {
@@ -94,6 +97,50 @@ TEST(Settings, ValuesAsStored) {
         EXPECT_TRUE(settings.x.present);
         EXPECT_EQ(settings.x.value, c.x) << c.window_lines;
         EXPECT_FALSE(settings.y.present);
+    }
+}
+
+// A show state other than normal or maximised is normal; a stored window is
+// kept on the work area at a usable size, whatever the file says.
+TEST(Settings, ShowStateAndWindowMadeUsable) {
+    const SettingsArea work = {0, 0, 1024, 738};
+    struct Case {
+        const char* window_lines;
+        int show_cmd;
+        bool placed;  // X and Y present after the fit
+        int x, y, width, height;
+    };
+    const Case cases[] = {
+        {"ShowCmd=0\r\n", 1, false, 0, 0, 0, 0},
+        {"ShowCmd=99\r\n", 1, false, 0, 0, 0, 0},
+        {"ShowCmd=2\r\n", 1, false, 0, 0, 0, 0},
+        {"ShowCmd=3\r\n", 3, false, 0, 0, 0, 0},
+        {"X=2147483647\r\nY=2147483647\r\nW=2147483647\r\nH=2147483647\r\n", 1, true, 0, 0, 1024,
+         738},
+        {"X=10\r\nY=20\r\nW=-5\r\nH=-7\r\n", 1, true, 10, 20, 480, 360},
+        {"X=-2147483648\r\nY=900\r\nW=640\r\nH=480\r\n", 1, true, 0, 258, 640, 480},
+        {"X=100\r\nY=50\r\nW=640\r\nH=480\r\n", 1, true, 100, 50, 640, 480},  // as stored
+        {"X=2000\r\nY=10\r\n", 1, true, 544, 10, 0, 0},  // the system's size, kept on the area
+        // Sizes at the settings' DPI: 2000 x 200 pixels here, fitted, kept at 192 DPI.
+        {"Dpi=192\r\nX=0\r\nY=0\r\nW=4000\r\nH=400\r\n", 1, true, 0, 0, 2048, 720},
+    };
+    std::string path = ScratchDir("settings-fit") + "/vistarium.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window_lines);
+        WriteTestFile(path, std::string("[Window]\r\n") + c.window_lines);
+        Settings settings;
+        SettingsRead(&settings, path.c_str(), 0, "C:\\");
+        SettingsFitWindow(&settings, work, 96);
+        EXPECT_EQ(settings.show_cmd, c.show_cmd);
+        EXPECT_EQ(settings.x.present && settings.y.present, c.placed);
+        if (!c.placed) continue;
+        EXPECT_EQ(settings.x.value, c.x);
+        EXPECT_EQ(settings.y.value, c.y);
+        EXPECT_EQ(settings.width.present, c.width != 0);
+        if (c.width) {
+            EXPECT_EQ(settings.width.value, c.width);
+            EXPECT_EQ(settings.height.value, c.height);
+        }
     }
 }
 

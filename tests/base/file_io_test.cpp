@@ -1,4 +1,5 @@
 // Opening files by UTF-8 path, also for names outside the ANSI code page.
+// Windows test group: engine (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec/histogram.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -138,7 +139,7 @@ TEST(Histogram, OfFileDecodesAtFullSize) {
     EXPECT_TRUE(HistogramOfFile((dir + "/missing.jpg").c_str(), a.h[0], a.h[1], a.h[2], a.h[3]));
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < kHistogramBins; ++i) ASSERT_EQ(a.h[c][i], 0);
-    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) MISSING_TOOL("cjpeg");
     std::string source = dir + "/grey.pgm";
     std::FILE* f = std::fopen(source.c_str(), "wb");
     std::fprintf(f, "P5\n40 30\n255\n");

@@ -9,6 +9,7 @@
 
 #include "codec/scan_encoder.h"
 #include "metadata/exif_parser.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "support/transform_fixtures.h"
@@ -17,7 +18,7 @@ namespace {
 
 #define REQUIRE_PEERS()                                                               \
     if (!HaveCommand("cjpeg") || !HaveCommand("djpeg") || !HaveCommand("jpegtran")) { \
-        GTEST_SKIP() << "cjpeg, djpeg or jpegtran (libjpeg-turbo-progs) missing";     \
+        MISSING_TOOL("cjpeg, djpeg or jpegtran (libjpeg-turbo-progs)");               \
     }
 
 struct FileHolder {

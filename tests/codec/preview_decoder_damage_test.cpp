@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec/preview_decoder.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -119,7 +120,7 @@ TEST(PreviewDamage, FilesThatAreNoJpegFail) {
 }
 
 TEST(PreviewDamage, DamagedHeadersFail) {
-    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) MISSING_TOOL("cjpeg");
     std::string dir = ScratchDir("preview-headers");
     std::vector<uint8_t> good = SampleJpeg(dir, "-sample 2x2,1x1,1x1");
     ASSERT_EQ(DecodeBytes(dir + "/f.jpg", good).status, PreviewDecoded);
@@ -160,7 +161,7 @@ TEST(PreviewDamage, DamagedHeadersFail) {
 }
 
 TEST(PreviewDamage, ShortOrDamagedDataDecodesWithTheRestGrey) {
-    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) MISSING_TOOL("cjpeg");
     std::string dir = ScratchDir("preview-data");
     for (const char* options :
          {"-sample 2x2,1x1,1x1", "-sample 1x1,1x1,1x1 -restart 2B", "-grayscale"}) {
@@ -225,7 +226,7 @@ TEST(PreviewDamage, DamagedCameraFiles) {
 }
 
 TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
-    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg")) GTEST_SKIP() << "no cjpeg or djpeg";
+    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg")) MISSING_TOOL("cjpeg or djpeg");
     std::string dir = ScratchDir("preview-resync");
     const int w = 160;
     const int h = 96;
@@ -273,7 +274,7 @@ TEST(PreviewDamage, FindsTheWayBackAtRestartMarkers) {
 }
 
 TEST(PreviewDamage, HugeFramesOfSmallFiles) {
-    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) MISSING_TOOL("cjpeg");
     std::string dir = ScratchDir("preview-huge");
     std::vector<uint8_t> bytes = SampleJpeg(dir, "-sample 2x2,1x1,1x1");
     int64_t sof = FindMarker(bytes, 0xC0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/preview_decoder.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -199,7 +200,7 @@ TEST(PreviewDivisor, PowerOfTwoBelowTheLargerRatio) {
 }
 
 TEST(PreviewDecoder, HeaderBlockAndRowLayout) {
-    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) MISSING_TOOL("cjpeg");
     std::string dir = ScratchDir("preview-layout");
     Raster picture = TestPicture(101, 37);
     std::string colour = MakeJpeg(dir, "colour", picture, "-quality 90");
@@ -245,8 +246,7 @@ TEST(PreviewDecoder, HeaderBlockAndRowLayout) {
 }
 
 TEST(PreviewDecoder, MatchesDjpegOnEverySampling) {
-    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg"))
-        GTEST_SKIP() << "cjpeg or djpeg is not installed";
+    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg")) MISSING_TOOL("cjpeg or djpeg");
     std::string dir = ScratchDir("preview-sampling");
     struct Case {
         const char* name;
@@ -286,7 +286,7 @@ TEST(PreviewDecoder, MatchesDjpegOnEverySampling) {
 TEST(PreviewDecoder, MatchesDjpegOnCameraFiles) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveCommand("djpeg")) GTEST_SKIP() << "djpeg is not installed";
+    if (!HaveCommand("djpeg")) MISSING_TOOL("djpeg");
     std::string dir = ScratchDir("preview-corpus");
     int decoded = 0;
     for (const char* sub : {"cameras", "orientation", "xmp", "edge"}) {
@@ -307,7 +307,7 @@ TEST(PreviewDecoder, MatchesDjpegOnCameraFiles) {
 }
 
 TEST(PreviewDecoder, LeavesOtherKindsToTheSystemCodec) {
-    if (!HaveCommand("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    if (!HaveCommand("cjpeg")) MISSING_TOOL("cjpeg");
     std::string dir = ScratchDir("preview-kinds");
     Raster picture = TestPicture(64, 48);
     {

@@ -14,6 +14,7 @@
 #include "codec/jpeg_file.h"
 #include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -207,7 +208,7 @@ TEST(DateTaken, SortKeyOrdersByTimeWithoutDatesLast) {
 TEST(DateTaken, CorpusAgreesWithExiftool) {
     std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         std::string ext = entry.path().extension().string();

@@ -15,6 +15,7 @@
 #include "metadata/exif_parser.h"
 #include "codec/jpeg_file.h"
 #include "support/exiftool_json.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -145,7 +146,7 @@ void ExpectNumber(const ExiftoolFile& file, const char* group, const char* name,
 TEST(ExifOracle, AgreesWithExiftool) {
     std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
     std::vector<std::string> paths = CorpusFiles(dir, false);
     ASSERT_FALSE(paths.empty());
     std::string command = "exiftool -j -n -D -G1";

@@ -16,6 +16,7 @@
 #include "metadata/exif_parser.h"
 #include "support/build_scratch.h"
 #include "support/jpeg_bytes.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -238,7 +239,7 @@ TEST(ExifTransfer, FailuresLeaveTheirCode) {
 }
 
 TEST(ExifTransfer, FailedWriteIsAFailure) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!fs::exists("/dev/full")) MISSING_TOOL("/dev/full");
     Bytes block = TiffBlock("Sony");
     std::string dir = BuildScratchDir("exif-transfer-full");
     std::string source =
@@ -300,7 +301,7 @@ TEST(ExifTransferCorpus, SaveThenReplaceGivesEveryCameraFileBack) {
 TEST(ExifTransferCorpus, BlockMovedIntoAnotherCameraFileReadsBackWithExiftool) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveCommand("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
     struct MoveCase {
         const char* from;
         const char* into;

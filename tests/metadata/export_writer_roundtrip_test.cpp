@@ -24,6 +24,7 @@
 #include "support/build_scratch.h"
 #include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "metadata/exif_parser.h"
@@ -253,7 +254,7 @@ TEST(ExportRoundTrip, HtmlParsesIntoOneHeaderRowAndOneRowPerImage) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
     std::string python = HtmlPython();
-    if (python.empty()) GTEST_SKIP() << "no python3";
+    if (python.empty()) MISSING_TOOL("python3");
     std::string dir = BuildScratchDir("export-roundtrip-html");
     for (int language : kLanguages) {
         SCOPED_TRACE(language == kSlovenian ? "Slovenian" : "English");
@@ -362,7 +363,7 @@ TEST(ExportRoundTrip, SqlScriptLoadsIntoMariaDbCellForCell) {
     if (images.empty()) GTEST_SKIP() << "no corpus";
     std::string dir = BuildScratchDir("export-roundtrip-sql");
     PrivateServer server(dir + "/server");
-    if (server.started == 77) GTEST_SKIP() << "MariaDB is not installed";
+    if (server.started == 77) MISSING_TOOL("MariaDB");
     ASSERT_EQ(server.started, 0);
 
     for (int language : kLanguages) {
@@ -472,8 +473,7 @@ TEST(ExportUtf8, TheTableHoldsEveryHostileValueWholeInUtf8) {
 }
 
 TEST(ExportUtf8, CsvAndJsonReadBackByPythonGiveEveryValue) {
-    if (std::system("python3 -c 'import csv, json' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no python3";
+    if (std::system("python3 -c 'import csv, json' >/dev/null 2>&1") != 0) MISSING_TOOL("python3");
     std::string dir = BuildScratchDir("export-hostile-csv-json");
     std::vector<std::string> images = HostileImages(dir);
     std::vector<std::string> corpus = CorpusImages();
@@ -539,7 +539,7 @@ TEST(ExportUtf8, TextFileIsTheTabFormatAfterAByteOrderMark) {
 
 TEST(ExportUtf8, HtmlParsesWithTheValuesAndFileUrls) {
     std::string python = HtmlPython();
-    if (python.empty()) GTEST_SKIP() << "no python3";
+    if (python.empty()) MISSING_TOOL("python3");
     std::string dir = BuildScratchDir("export-utf8-html");
     std::vector<std::string> images = HostileImages(dir);
     std::vector<std::string> corpus = CorpusImages();
@@ -577,7 +577,7 @@ std::string Browser() {
 TEST(ExportUtf8, BrowserReadsTheCellsAndLetters) {
     std::string browser = Browser();
     std::string python = HtmlPython();
-    if (browser.empty() || python.empty()) GTEST_SKIP() << "no chromium or python3";
+    if (browser.empty() || python.empty()) MISSING_TOOL("chromium or python3");
     std::string dir = BuildScratchDir("export-utf8-browser");
     std::vector<std::string> images = HostileImages(dir);
     std::string page = Export(images, dir + "/list.htm", {true, ','});
@@ -599,7 +599,7 @@ TEST(ExportUtf8, BrowserReadsTheCellsAndLetters) {
 TEST(ExportJson, CorpusAgreesWithExiftool) {
     std::vector<std::string> images = CorpusImages();
     if (images.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveCommand("exiftool")) GTEST_SKIP() << "no exiftool";
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
     std::string dir = BuildScratchDir("export-json-exiftool");
     std::vector<ExiftoolFile> ours;
     ASSERT_TRUE(ParseExiftoolJson(ReadTestFile(Export(images, dir + "/list.json")), &ours));

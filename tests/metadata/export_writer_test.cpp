@@ -318,10 +318,9 @@ TEST(ExportSql, ThousandsOfColumnsOfOneNameGetDistinctNumbers) {
     EXPECT_EQ(count, 3000u);
 }
 
-// The export reads each file's long scan by its tail when that is clean: the
-// cells are those of the walk over every byte, on every real and fuzz-found
-// file, in the export that holds every cell.
-TEST(ExportList, TailPassGivesTheWholeWalksCells) {
+// The list export reads each file with the whole marker walk: its JSON of
+// every real and fuzz-found file is the one built from each file's walk.
+TEST(ExportList, CellsAreTheWholeWalksOnEveryFile) {
     std::vector<std::string> paths;
     for (const std::string& folder : {CorpusDir(), std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/seeds/jpeg",
                                       std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions"}) {
@@ -332,19 +331,20 @@ TEST(ExportList, TailPassGivesTheWholeWalksCells) {
     }
     if (CorpusDir().empty()) GTEST_SKIP() << "no corpus";
     std::sort(paths.begin(), paths.end());
+    ExportTable table;
+    StartExportTable(&table, kUtf8);
+    std::vector<const char*> names;
     for (const std::string& path : paths) {
-        std::string cells[2];
-        for (ScanPass pass : {ScanPass::EveryByte, ScanPass::TailWhenClean}) {
-            ExportTable table;
-            StartExportTable(&table, kUtf8);
-            JpegFile* file = CreateJpegFile();
-            ReadJpegInfo(file, path.c_str(), true, pass);
-            AddExportImage(&table, path.c_str(), file);
-            DestroyJpegFile(file);
-            cells[pass == ScanPass::TailWhenClean] = Written(kExportJson, table);
-        }
-        EXPECT_EQ(cells[1], cells[0]) << path;
+        JpegFile* file = CreateJpegFile();
+        ReadJpegInfo(file, path.c_str(), true);
+        AddExportImage(&table, path.c_str(), file);
+        DestroyJpegFile(file);
+        names.push_back(path.c_str());
     }
+    std::string output = ScratchDir("export-walk") + "/list.json";
+    ASSERT_TRUE(ExportList(output.c_str(), names.data(), static_cast<int32_t>(names.size()), true,
+                           nullptr, nullptr));
+    EXPECT_EQ(ReadTestFile(output), Written(kExportJson, table, true));
 }
 
 TEST(ExportSql, LongScriptsAreSplitIntoStatements) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/texts.h"
+#include "metadata/exif_parser.h"
 #include "metadata/info_rows.h"
 #include "support/info_rows_text.h"
 #include "support/jpeg_bytes.h"
@@ -137,22 +138,43 @@ Bytes Cut(const Bytes& bytes, size_t length) { return Bytes(bytes.begin(), bytes
 
 }  // namespace
 
-// The rows read by the file's tail are those of the walk over every byte of
-// the scan, on every real and fuzz-found file.
-TEST(InfoRows, TailPassGivesTheWholeWalksRowsOnEveryFile) {
+// The rows are those of the whole marker walk on every real and fuzz-found
+// file: the same error code, the frame's width first and the EXIF entries
+// after the empty row, in order.
+TEST(InfoRows, RowsAreTheWholeWalksOnEveryFile) {
     std::vector<std::string> paths = FilesUnder(CorpusDir());
     if (paths.empty()) GTEST_SKIP() << "no corpus";
     for (const char* folder : {"/tests/fuzz/seeds/jpeg", "/tests/fuzz/regressions"}) {
         std::vector<std::string> more = FilesUnder(std::string(VISTARIUM_SOURCE_DIR) + folder);
         paths.insert(paths.end(), more.begin(), more.end());
     }
-    for (const std::string& path : paths)
-        EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte)) << path;
+    for (const std::string& path : paths) {
+        JpegFile* file = CreateJpegFile();
+        ReadJpegInfo(file, path.c_str(), true);
+        int error = -1;
+        Rows rows = RowsOf(path, true, true, kEnglish, &error);
+        EXPECT_EQ(error, file->error) << path;
+        if (file->error == NoError && file->has_frame) {
+            ASSERT_FALSE(rows.empty()) << path;
+            EXPECT_EQ(rows[0],
+                      (std::pair<std::string, std::string>{"Width", std::to_string(file->width)}))
+                << path;
+            auto separator =
+                std::find(rows.begin(), rows.end(), std::pair<std::string, std::string>{"", ""});
+            ASSERT_NE(separator, rows.end()) << path;
+            Rows exif(separator + 1, rows.end());
+            ASSERT_EQ(exif.size(), static_cast<size_t>(file->exif_entry_count)) << path;
+            for (size_t i = 0; i < exif.size(); ++i)
+                EXPECT_EQ(exif[i].second, file->exif_entries[i].text) << path;
+        }
+        DestroyJpegFile(file);
+    }
 }
 
-// A camera file with its tail damaged in the ways a copy or a card can:
-// each falls back to the whole walk or ends where that walk ends.
-TEST(InfoRows, TailPassOnDamagedTails) {
+// A camera file damaged at its tail in the ways a copy or a card can, and
+// with a marker deep inside its scan: the rows say what the marker walk
+// says, damaged where it is damaged (there is no pass by the tail alone).
+TEST(InfoRows, DamagedTailsAndDeepMarkersReadAsTheWalkReadsThem) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     Bytes photo = ReadBytes(corpus + "/cameras/Reconyx_HC500_Hyperfire.jpg");
@@ -162,7 +184,7 @@ TEST(InfoRows, TailPassOnDamagedTails) {
     ASSERT_TRUE(photo[n - 3] == 0xFF && photo[n - 2] == 0xFF && photo[n - 1] == 0xD9);
     Bytes no_fill = photo;
     no_fill.erase(no_fill.end() - 3);
-    const size_t in_tail = n - 1000;  // inside the last block the tail pass reads
+    const size_t in_tail = n - 1000;
     Bytes fill_before_eoi = Spliced(photo, n - 2, {0xFF});
     Bytes other_last_code = photo;
     other_last_code[n - 1] = 0xC4;
@@ -173,37 +195,39 @@ TEST(InfoRows, TailPassOnDamagedTails) {
     struct Case {
         const char* name;
         Bytes bytes;
+        int error;  // of the rows
     };
     const Case cases[] = {
-        {"clean", photo},
-        {"cut inside the EOI", Cut(photo, n - 1)},
-        {"cut before the EOI", Cut(photo, n - 2)},
-        {"cut inside the tail", Cut(photo, n - 5000)},
-        {"cut before the tail", Cut(photo, n - 60000)},
-        {"cut in the middle", Cut(photo, n / 2)},
-        {"bytes after the EOI", Join({photo, Text("trailing")})},
-        {"a second EOI after the EOI", Join({photo, Eoi()})},
-        {"an MPF second image after the EOI", second_image},
-        {"no fill byte before the EOI", no_fill},
-        {"two fill bytes before the EOI", fill_before_eoi},
-        {"another marker code last", other_last_code},
-        {"an EOI inside the tail", Spliced(photo, in_tail, Eoi())},
-        {"a comment inside the tail", Spliced(photo, in_tail, Segment(0xFE, Text("tail")))},
+        {"clean", photo, 0},
+        {"cut inside the EOI", Cut(photo, n - 1), 0},
+        {"cut before the EOI", Cut(photo, n - 2), 3},
+        {"cut inside the tail", Cut(photo, n - 5000), 3},
+        {"cut before the tail", Cut(photo, n - 60000), 3},
+        {"cut in the middle", Cut(photo, n / 2), 3},
+        {"bytes after the EOI", Join({photo, Text("trailing")}), 0},
+        {"a second EOI after the EOI", Join({photo, Eoi()}), 0},
+        {"an MPF second image after the EOI", second_image, 0},
+        {"no fill byte before the EOI", no_fill, 0},
+        {"two fill bytes before the EOI", fill_before_eoi, 0},
+        {"another marker code last", other_last_code, 0},
+        {"an EOI inside the tail", Spliced(photo, in_tail, Eoi()), 0},
+        {"a comment inside the tail", Spliced(photo, in_tail, Segment(0xFE, Text("tail"))), 3},
         {"an EXIF block inside the tail",
-         Spliced(photo, in_tail, ExifSegment(BuildTiff(true, {{0x010F, 2, {}, "Tail"}})))},
-        {"a frame inside the tail", Spliced(photo, in_tail, Sof0(16, 16, {{1, 0x11, 0}}))},
-        {"a restart marker inside the tail", Spliced(photo, in_tail, {0xFF, 0xD3})},
-        {"a stuffed 0xFF first in the tail", Spliced(photo, n - 32768, {0xFF, 0x00})},
+         Spliced(photo, in_tail, ExifSegment(BuildTiff(true, {{0x010F, 2, {}, "Tail"}}))), 3},
+        {"a frame inside the tail", Spliced(photo, in_tail, Sof0(16, 16, {{1, 0x11, 0}})), 3},
+        {"a restart marker inside the tail", Spliced(photo, in_tail, {0xFF, 0xD3}), 0},
+        {"a stuffed 0xFF first in the tail", Spliced(photo, n - 32768, {0xFF, 0x00}), 0},
     };
     for (const Case& c : cases) {
         std::string path = WriteScratch("tail.jpg", c.bytes);
-        EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte)) << c.name;
+        std::string rows = InfoRowsText(path);
+        EXPECT_EQ(rows.substr(rows.rfind("error ")), "error " + std::to_string(c.error)) << c.name;
     }
-    // What the tail pass gives up: a marker deep inside the scan, which the
-    // whole walk meets (here it ends in an error), is not seen; nor is an
-    // image appended without an MPF segment.
-    std::string clean = InfoRowsText(WriteScratch("tail.jpg", photo), ScanPass::EveryByte);
+    // A marker deep inside the scan is met, as the transform meets it.
+    std::string clean = InfoRowsText(WriteScratch("tail.jpg", photo));
     std::string path = WriteScratch("tail.jpg", Spliced(photo, n / 2, Segment(0xFE, Text("deep"))));
-    EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), clean);
-    EXPECT_NE(InfoRowsText(path, ScanPass::EveryByte), clean);
+    EXPECT_NE(InfoRowsText(path), clean);
+    EXPECT_EQ(clean.substr(clean.rfind("error ")), "error 0");
+    std::string deep = InfoRowsText(path);
+    EXPECT_EQ(deep.substr(deep.rfind("error ")), "error 3");
 }

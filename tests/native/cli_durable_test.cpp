@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -130,7 +131,7 @@ TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
                      ShellQuote(source),
                  ErrorOutput::Merged)
             .status != 0)
-        GTEST_SKIP() << "convert is not installed";
+        MISSING_TOOL("convert (ImageMagick)");
     std::string original = ReadTestFile(source);
     ASSERT_EQ(RunShell(Cli() + " transform rotate-right " + ShellQuote(source) + " " +
                            ShellQuote(dir + "/rotated.jpg"),

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codec/jpeg_file.h"
 #include "support/jpeg_bytes.h"
 #include "support/shell_run.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -68,6 +70,33 @@ TEST(CliInfo, SeveralFilesAndExitStatus) {
     EXPECT_EQ(run.out, "== " + good + "\nVersion\t1.1\nDensity units\t1\nXDensity\t72\nYDensity\t72\n== " + bad +
                            "\nError\tInvalid JPEG file header\n");
     EXPECT_EQ(RunCli("info " + ShellQuote(good) + " " + ShellQuote(good)).status, 0);
+}
+
+// Many files are read ahead on other threads: the output is each file's
+// own, in the order given, whatever finishes first.
+TEST(CliInfo, ManyFilesInTheOrderGiven) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::vector<std::string> files;
+    for (const char* name :
+         {"Canon_40D.jpg", "Reconyx_HC500_Hyperfire.jpg", "corrupted.jpg", "missing.jpg"})
+        files.push_back(corpus + "/cameras/" + name);
+    files.push_back(WriteScratch("cli-many.jpg", Join({Soi(), Jfif(1, 1), Eoi()})));
+    std::vector<std::string> alone;
+    for (const std::string& file : files)
+        alone.push_back("== " + file + "\n" + RunCli("info " + ShellQuote(file)).out);
+    std::string arguments;
+    std::string expected;
+    for (int round = 0; round < 30; ++round) {
+        for (size_t k = 0; k < files.size(); ++k) {
+            size_t pick = (k * 7 + round) % files.size();
+            arguments += " " + ShellQuote(files[pick]);
+            expected += alone[pick];
+        }
+    }
+    ShellRun run = RunCli("info" + arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, expected);
 }
 
 TEST(CliInfo, UsageErrors) {

@@ -13,6 +13,7 @@
 #include "support/build_scratch.h"
 #include "metadata/xmp_container.h"
 #include "support/exiftool_json.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -103,7 +104,7 @@ std::map<std::string, std::string> ExiftoolValues(const std::string& dir, const 
 TEST(CliRate, EveryCorpusPhotoRoundTrips) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveExiftool()) MISSING_TOOL("exiftool");
     std::string dir = BuildScratchDir("cli-rate-corpus");
     std::map<std::string, std::string> before;
     for (const std::string& photo : CorpusPhotos(corpus)) {
@@ -150,7 +151,7 @@ TEST(CliRate, EveryCorpusPhotoRoundTrips) {
 TEST(CliRate, PacketKinds) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveExiftool()) MISSING_TOOL("exiftool");
     std::string dir = BuildScratchDir("cli-rate-kinds");
     // No XMP at all; a packet with no padding (end="r"); one with padding.
     const struct {
@@ -188,7 +189,7 @@ TEST(CliRate, PacketKinds) {
 TEST(CliRate, WindowsRatingTagsWhereIfd0HasThem) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (!HaveExiftool()) GTEST_SKIP() << "no exiftool";
+    if (!HaveExiftool()) MISSING_TOOL("exiftool");
     std::string dir = BuildScratchDir("cli-rate-windows");
     std::string path = dir + "/tagged.jpg";
     WriteTestFile(path, ReadTestFile(corpus + "/cameras/Canon_40D.jpg"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/build_scratch.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 
@@ -30,7 +31,7 @@ std::map<std::string, std::string> Folder(const std::string& dir) {
 TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    if (Shell("exiftool -ver").status != 0) GTEST_SKIP() << "no exiftool";
+    if (Shell("exiftool -ver").status != 0) MISSING_TOOL("exiftool");
     const char* photos[] = {"Canon_40D.jpg", "Nikon_D70.jpg", "Canon_PowerShot_S40.jpg", "Kodak_CX7530.jpg"};
     std::string dir = BuildScratchDir("cli-rename") + "/";
     std::string files;

@@ -15,6 +15,7 @@
 #include "metadata/mpf_index.h"
 #include "metadata/photo_transform.h"
 #include "support/exiftool_json.h"
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "support/transform_fixtures.h"
@@ -24,7 +25,7 @@ namespace {
 #define REQUIRE_ORIENT_PEERS()                                                          \
     if (!HaveCommand("djpeg") || !HaveCommand("convert") || !HaveCommand("exiftool") || \
         !HaveCommand("cjpeg")) {                                                        \
-        GTEST_SKIP() << "djpeg, cjpeg, convert or exiftool missing";                    \
+        MISSING_TOOL("djpeg, cjpeg, convert or exiftool");                              \
     }
 
 #define REQUIRE_CORPUS()                                        \
@@ -721,7 +722,7 @@ std::string XmpPacketOf(const std::vector<uint8_t>& bytes) {
 TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
     REQUIRE_ORIENT_PEERS();
     REQUIRE_CORPUS();
-    if (!HaveCommand("python3")) GTEST_SKIP() << "python3 missing";
+    if (!HaveCommand("python3")) MISSING_TOOL("python3");
     std::string dir = Scratch("photo-ultrahdr");
     struct Variant {
         const char* name;
@@ -861,7 +862,7 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
 TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
     REQUIRE_ORIENT_PEERS();
     REQUIRE_CORPUS();
-    if (!HaveCommand("python3")) GTEST_SKIP() << "python3 missing";
+    if (!HaveCommand("python3")) MISSING_TOOL("python3");
     std::string dir = Scratch("photo-strip-thumbnail");
     std::string photo = ShellQuote(CorpusDir() + "/orientation/landscape_1.jpg");
     struct Output {

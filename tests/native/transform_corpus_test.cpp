@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
 #include "support/transform_fixtures.h"
@@ -44,7 +45,7 @@ bool DecodesCleanly(const std::string& path) {
 TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus of camera files";
-    if (!HaveCommand("djpeg")) GTEST_SKIP() << "djpeg missing";
+    if (!HaveCommand("djpeg")) MISSING_TOOL("djpeg");
     std::string dir = Scratch("transform-corpus");
     int accepted = 0;
     for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
@@ -120,7 +121,7 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
 std::string Cli() { return VISTARIUM_CLI; }
 
 TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
-    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg")) GTEST_SKIP() << "cjpeg or djpeg missing";
+    if (!HaveCommand("cjpeg") || !HaveCommand("djpeg")) MISSING_TOOL("cjpeg or djpeg");
     std::string dir = Scratch("transform-cli");
     std::string photo = MakeJpeg(dir, "photo", 64, 48, "-quality 90 -sample 2x2");
     std::string copy = dir + "/copy.jpg";

@@ -1,4 +1,5 @@
 // remover's pictures: its icon, the message box icons and the logo, by name.
+// Windows test group: steps (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <windows.h>

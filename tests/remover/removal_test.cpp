@@ -1,5 +1,6 @@
 // The removal steps in-process: registry pruning, empty folder trees, and the
 // install log worked through with what is deferred (Win32, under Wine).
+// Windows test group: steps (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <windows.h>

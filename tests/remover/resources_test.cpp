@@ -1,4 +1,5 @@
 // remover carries the deletion program as a binary resource.
+// Windows test group: steps (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <windows.h>

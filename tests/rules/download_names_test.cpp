@@ -1,5 +1,6 @@
-// The auto download's subfolder names, the folder walk of a download path and
-// the extension check.
+// The auto download's subfolder names, the folder walk of a download path,
+// the extension check, the numbered names of photos that share a name and
+// the counts of the progress text.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -110,6 +111,29 @@ TEST(JoinFolderPath, AddsOneBackslash) {
     EXPECT_EQ(JoinFolderPath("C:\\a", "b"), "C:\\a\\b");
     EXPECT_EQ(JoinFolderPath("C:\\", "b"), "C:\\b");
     EXPECT_EQ(JoinFolderPath("", "b"), "b");
+}
+
+TEST(NumberedName, TheNumberGoesBeforeTheExtension) {
+    const struct {
+        const char* name;
+        int number;
+        const char* expected;
+    } cases[] = {
+        {"IMG_0001.JPG", 1, "IMG_0001.JPG"},
+        {"IMG_0001.JPG", 2, "IMG_0001 (2).JPG"},
+        {"IMG_0001.JPG", 10, "IMG_0001 (10).JPG"},
+        {"a.b.jpeg", 3, "a.b (3).jpeg"},
+        {"noextension", 2, "noextension (2)"},
+        {".jpg", 2, ".jpg (2)"},
+    };
+    for (const auto& test : cases) EXPECT_EQ(NumberedName(test.name, test.number), test.expected) << test.name;
+}
+
+TEST(FillCounts, ReplacesBothPlaces) {
+    EXPECT_EQ(FillCounts("%1 new photos, %2 already imported", 3, 0), "3 new photos, 0 already imported");
+    EXPECT_EQ(FillCounts("Novih fotografij: %1, že uvoženih: %2", 0, 12), "Novih fotografij: 0, že uvoženih: 12");
+    EXPECT_EQ(FillCounts("100% %3 %", 1, 2), "100% %3 %");
+    EXPECT_EQ(FillCounts(nullptr, 1, 2), "");
 }
 
 }  // namespace

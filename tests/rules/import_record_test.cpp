@@ -1,59 +1,11 @@
-// The auto download's content checks: SHA-256 against known digests and
-// sha256sum, the import record's lines and the numbered names of photos that
-// share a name.
+// The import record of the auto download: its lines and what it knows.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "base/sha256.h"
-#include "rules/download_names.h"
 #include "rules/import_record.h"
-#include "support/shell_run.h"
-#include "support/test_paths.h"
-
-namespace fs = std::filesystem;
 
 namespace {
-
-std::string DigestOf(const std::string& bytes, size_t piece) {
-    Sha256 hash;
-    Sha256Begin(&hash);
-    for (size_t at = 0; at < bytes.size(); at += piece)
-        Sha256Update(&hash, bytes.data() + at, std::min(piece, bytes.size() - at));
-    return Sha256FinishHex(&hash);
-}
-
-TEST(Sha256, KnownDigestsWhateverThePieces) {
-    const struct {
-        std::string message;
-        const char* digest;
-    } cases[] = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",  // 56 bytes: the length needs a block of its own
-         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-    };
-    for (const auto& test : cases)
-        for (size_t piece : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1} << 20})
-            EXPECT_EQ(DigestOf(test.message, piece), test.digest) << test.message.size() << " by " << piece;
-}
-
-TEST(Sha256, CorpusFilesAgainstSha256sum) {
-    std::string corpus = CorpusDir();
-    if (corpus.empty() || !HaveCommand("sha256sum")) GTEST_SKIP();
-    int compared = 0;
-    for (const auto& entry : fs::directory_iterator(corpus + "/cameras")) {
-        std::string path = entry.path().string();
-        std::string expected = RunShell("sha256sum " + ShellQuote(path)).out.substr(0, 64);
-        EXPECT_EQ(DigestOf(ReadTestFile(path), 4096), expected) << path;
-        ++compared;
-    }
-    EXPECT_GT(compared, 0);
-}
 
 const std::string kHash = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
@@ -101,29 +53,6 @@ TEST(ImportRecord, KnowsPhotosByHashAndSize) {
     EXPECT_FALSE(ImportRecordHasSize(record, 300));
     AddToImportRecord(&record, kHash, 101);
     EXPECT_TRUE(ImportRecordHas(record, kHash, 101));
-}
-
-TEST(NumberedName, TheNumberGoesBeforeTheExtension) {
-    const struct {
-        const char* name;
-        int number;
-        const char* expected;
-    } cases[] = {
-        {"IMG_0001.JPG", 1, "IMG_0001.JPG"},
-        {"IMG_0001.JPG", 2, "IMG_0001 (2).JPG"},
-        {"IMG_0001.JPG", 10, "IMG_0001 (10).JPG"},
-        {"a.b.jpeg", 3, "a.b (3).jpeg"},
-        {"noextension", 2, "noextension (2)"},
-        {".jpg", 2, ".jpg (2)"},
-    };
-    for (const auto& test : cases) EXPECT_EQ(NumberedName(test.name, test.number), test.expected) << test.name;
-}
-
-TEST(FillCounts, ReplacesBothPlaces) {
-    EXPECT_EQ(FillCounts("%1 new photos, %2 already imported", 3, 0), "3 new photos, 0 already imported");
-    EXPECT_EQ(FillCounts("Novih fotografij: %1, že uvoženih: %2", 0, 12), "Novih fotografij: 0, že uvoženih: 12");
-    EXPECT_EQ(FillCounts("100% %3 %", 1, 2), "100% %3 %");
-    EXPECT_EQ(FillCounts(nullptr, 1, 2), "");
 }
 
 }  // namespace

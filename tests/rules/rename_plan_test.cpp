@@ -220,57 +220,75 @@ TEST(RenamePattern, PlannedOnRealFilesAndUndone) {
     EXPECT_EQ(after["b.jpg"], "a.jpg");
     EXPECT_EQ(after["c.jpg"], "c.jpg");
 
-    UndoJournal journal = {JournalKind::Renames, {}, {}};
+    UndoJournal journal;
     for (const PlanEntry& entry : plan.entries) {
         if (entry.old_name == entry.new_name) continue;
-        JournalRename rename = {dir + entry.old_name, dir + entry.new_name, 0, 0};
-        ASSERT_TRUE(StatFile(rename.new_path, &rename.size, &rename.write_time));
+        JournalRename rename = {dir + entry.old_name, dir + entry.new_name, "", {}};
+        ASSERT_TRUE(StatFileStamp(rename.new_path, &rename.stamp));
         journal.renames.push_back(rename);
     }
     std::string journal_path = JournalPathBeside(dir + "vistarium.ini");
     ASSERT_TRUE(WriteUndoJournal(journal_path, journal));
     UndoJournal read;
     ASSERT_TRUE(ReadUndoJournal(journal_path, &read));
-    ASSERT_TRUE(RemoveUndoJournal(journal_path));
-    UndoOutcome undone = UndoLastBatch(read, DiskJournalFileSystem());
+    std::string batch_path = dir + "journals/vistarium-batch.txt";
+    std::filesystem::create_directory(dir + "journals");
+    UndoOutcome undone;
+    ASSERT_TRUE(UndoLastBatch(journal_path, batch_path, DiskJournalFileSystem(), &undone));
     EXPECT_EQ(undone.restored, 2u);
     EXPECT_TRUE(undone.left_alone.empty());
-    EXPECT_EQ(OnDisk(dir), before);
+    std::filesystem::remove(dir + "journals");
+    EXPECT_EQ(OnDisk(dir), before);  // every file restored: both journals gone
 }
 
 TEST(UndoJournal, FilesChangedSinceAreLeftAloneAndListed) {
     std::string dir = MakeFolder("undo-changed", {"1.jpg", "2.jpg", "3.jpg", "b.jpg"});
     // The batch renamed a -> 1, b -> 2 (b.jpg came back since), c -> 3 (changed since).
-    UndoJournal journal = {JournalKind::Renames, {}, {}};
+    UndoJournal journal;
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
         std::string old_name = std::string(1, "abc"[name[0] - '1']) + ".jpg";
-        JournalRename rename = {dir + old_name, dir + name, 0, 0};
-        ASSERT_TRUE(StatFile(rename.new_path, &rename.size, &rename.write_time));
+        JournalRename rename = {dir + old_name, dir + name, "", {}};
+        ASSERT_TRUE(StatFileStamp(rename.new_path, &rename.stamp));
         journal.renames.push_back(rename);
     }
     std::ofstream(dir + "3.jpg", std::ios::app) << "edited";
-    UndoOutcome undone = UndoLastBatch(journal, DiskJournalFileSystem());
+    std::string journals = BuildScratchDir("rename-plan/undo-changed-journals") + "/";
+    ASSERT_TRUE(WriteUndoJournal(journals + "vistarium-undo.txt", journal));
+    UndoOutcome undone;
+    ASSERT_TRUE(UndoLastBatch(journals + "vistarium-undo.txt", journals + "vistarium-batch.txt",
+                              DiskJournalFileSystem(), &undone));
     EXPECT_EQ(undone.restored, 1u);
     EXPECT_EQ(undone.left_alone, (std::vector<std::string>{dir + "3.jpg", dir + "2.jpg"}));
     Folder after = OnDisk(dir);
-    EXPECT_EQ(after, (Folder{{"a.jpg", "1.jpg"}, {"2.jpg", "2.jpg"}, {"3.jpg", "3.jpgedited"}, {"b.jpg", "b.jpg"}}));
+    EXPECT_EQ(
+        after,
+        (Folder{
+            {"a.jpg", "1.jpg"}, {"2.jpg", "2.jpg"}, {"3.jpg", "3.jpgedited"}, {"b.jpg", "b.jpg"}}));
+    // The file whose old name is taken can still go back later; the changed one never.
+    UndoJournal left;
+    ASSERT_TRUE(ReadUndoJournal(journals + "vistarium-undo.txt", &left));
+    ASSERT_EQ(left.renames.size(), 1u);
+    EXPECT_EQ(left.renames[0].new_path, dir + "2.jpg");
+    EXPECT_FALSE(std::filesystem::exists(journals + "vistarium-batch.txt"));
 }
 
 TEST(UndoJournal, TimesGoBackWhileTheFileKeepsTheBatchsTime) {
     std::string dir = MakeFolder("undo-times", {"a.jpg", "b.jpg"});
     const uint64_t kOld = 132000000000000000ull + 1234567;  // with sub-second ticks
     const uint64_t kNew = 133000000000000000ull;
-    UndoJournal journal = {JournalKind::Times, {}, {}};
+    UndoJournal journal;
+    journal.kind = JournalKind::Times;
     for (const char* name : {"a.jpg", "b.jpg"}) {
         ASSERT_TRUE(SetFileWriteTime(dir + name, kNew));
         journal.times.push_back({dir + name, kOld, kNew});
     }
     ASSERT_TRUE(SetFileWriteTime(dir + "b.jpg", kNew + 10000000));  // touched since
-    std::string path = JournalPathBeside(dir + "x.ini");
+    std::string journals = BuildScratchDir("rename-plan/undo-times-journals") + "/";
+    std::string path = journals + "vistarium-undo.txt";
     ASSERT_TRUE(WriteUndoJournal(path, journal));
-    UndoJournal read;
-    ASSERT_TRUE(ReadUndoJournal(path, &read));
-    UndoOutcome undone = UndoLastBatch(read, DiskJournalFileSystem());
+    UndoOutcome undone;
+    ASSERT_TRUE(
+        UndoLastBatch(path, journals + "vistarium-batch.txt", DiskJournalFileSystem(), &undone));
     EXPECT_EQ(undone.restored, 1u);
     EXPECT_EQ(undone.left_alone, (std::vector<std::string>{dir + "b.jpg"}));
     uint64_t size = 0, time = 0;
@@ -283,16 +301,20 @@ TEST(UndoJournal, TimesGoBackWhileTheFileKeepsTheBatchsTime) {
 TEST(UndoJournal, AJournalCutShortOrDamagedIsNotRead) {
     std::string dir = BuildScratchDir("rename-plan/journal-damage") + "/";
     std::string path = dir + "vistarium-undo.txt";
-    UndoJournal journal = {JournalKind::Times, {}, {{dir + "a.jpg", 1, 2}, {dir + "b.jpg", 3, 4}}};
+    UndoJournal journal;
+    journal.kind = JournalKind::Times;
+    journal.times = {{dir + "a.jpg", 1, 2}, {dir + "b.jpg", 3, 4}};
     ASSERT_TRUE(WriteUndoJournal(path, journal));
     std::string whole = ReadText(path);
     UndoJournal read;
     ASSERT_TRUE(ReadUndoJournal(path, &read));
     EXPECT_EQ(read.times.size(), 2u);
     const std::string damaged[] = {
-        whole.substr(0, whole.size() - 4),          // cut short
-        whole.substr(0, whole.find("\n", 30) + 1),  // header only
-        "Vistarium undo journal 2\ntimes\nend\n",
+        whole.substr(0, whole.size() - 4),                        // cut short
+        whole.substr(0, whole.find("\n", 30) + 1),                // header only
+        "Vistarium batch journal 2\ntimes\ncomplete\n",           // no plan
+        "Vistarium batch journal 2\nratings\nbegin\ncomplete\n",  // a kind this version does not
+                                                                  // know
         "Vistarium undo journal 1\ntimes\n" + dir + "a.jpg\tx\t2\nend\n",
         "Vistarium undo journal 1\nrenames\n" + dir + "a.jpg\t" + dir + "b.jpg\t1\nend\n",
         "Vistarium undo journal 1\ntimes\n" + dir + "a.jpg\t99999999999999999999999\t2\nend\n",
@@ -305,7 +327,7 @@ TEST(UndoJournal, AJournalCutShortOrDamagedIsNotRead) {
     EXPECT_FALSE(WriteUndoJournal(dir + "missing/vistarium-undo.txt", journal));
     EXPECT_FALSE(std::filesystem::exists(dir + "missing"));
     // An empty batch leaves no journal behind.
-    ASSERT_TRUE(WriteUndoJournal(path, {JournalKind::Renames, {}, {}}));
+    ASSERT_TRUE(WriteUndoJournal(path, UndoJournal{}));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(ReadUndoJournal(path, &read));
 }

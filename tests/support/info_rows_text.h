@@ -1,5 +1,5 @@
-// The information rows of a file as one text, to compare two ways of reading
-// them (test support).
+// The information rows of a file as one text, to compare files and readers
+// (test support).
 #pragma once
 
 #include <string>
@@ -7,4 +7,4 @@
 #include "codec/jpeg_file.h"
 
 // Every English row with its EXIF rows, and the error code of the read.
-std::string InfoRowsText(const std::string& path, ScanPass pass);
+std::string InfoRowsText(const std::string& path);

@@ -147,25 +147,23 @@ TEST_F(BatchRenameTest, CollisionPromptsRetryIgnoreAndAbort) {
 TEST_F(BatchRenameTest, PromptsGiveTheReasonAndTheSummaryCopiesTheList) {
     Start({"002.jpg", "a.jpg", "b.jpg"});
     SelectNames({"a.jpg", "b.jpg"});
-    DeleteFileW(
-        Utf8ToWide((folder_ + "b.jpg").c_str()).c_str());  // gone before the batch reaches it
-    PromptAnswers answers{{IDIGNORE, IDIGNORE, kCopyListButton}, {}};
+    DeleteFileW(Utf8ToWide((folder_ + "b.jpg").c_str()).c_str());  // gone before the batch reaches it
+    PromptAnswers answers{{IDIGNORE, kCopyListButton}, {}};
     ArmPrompts(&answers);
-    EXPECT_TRUE(RenumberFiles(TestHost(), 2));  // a.jpg -> 002.jpg, held; b.jpg -> 003.jpg, gone
+    EXPECT_TRUE(RenumberFiles(TestHost(), 2));  // a.jpg -> 002.jpg, held; b.jpg gone
     DisarmPrompts();
-    ASSERT_EQ(answers.seen.size(), 3u);
-    const std::string taken = answers.seen[0].text, gone = answers.seen[1].text;
+    ASSERT_EQ(answers.seen.size(), 2u);
+    const std::string taken = answers.seen[0].text;
     EXPECT_EQ(taken.rfind("Cannot rename file\n\na.jpg\n", 0), 0u) << taken;
-    EXPECT_EQ(gone.rfind("Cannot rename file\n\nb.jpg\n", 0), 0u) << gone;
     std::string taken_reason = taken.substr(taken.rfind('\n') + 1);
-    std::string gone_reason = gone.substr(gone.rfind('\n') + 1);
     EXPECT_FALSE(taken_reason.empty());
+    const std::string& summary = answers.seen[1].text;
+    const std::string head = "Left as they were: 2 of 2 files\n\na.jpg - Cannot rename file: " +
+                             taken_reason + "\nb.jpg - Cannot rename file: ";
+    ASSERT_EQ(summary.rfind(head, 0), 0u) << summary;
+    std::string gone_reason = summary.substr(head.size());
     EXPECT_FALSE(gone_reason.empty());
-    EXPECT_NE(taken_reason, gone_reason);
-    const std::string summary =
-        "Left as they were: 2 of 2 files\n\na.jpg - Cannot rename file: " + taken_reason +
-        "\nb.jpg - Cannot rename file: " + gone_reason;
-    EXPECT_EQ(answers.seen[2].text, summary);
+    EXPECT_NE(gone_reason, taken_reason);
     // The copied list, with the lines ended as text on the clipboard is.
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE data = GetClipboardData(CF_UNICODETEXT);

@@ -1,5 +1,6 @@
 // The data display window: cell texts, client size, placement, the white
 // cells and several windows at once.
+// Windows test group: controls (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 #include <windows.h>
 

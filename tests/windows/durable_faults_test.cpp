@@ -23,6 +23,7 @@
 #include "operations/left_overs_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
+#include "support/missing_tool.h"
 #include "support/test_paths.h"
 #include "support/wine_drive_win.h"
 
@@ -186,7 +187,7 @@ class DurableFaults : public ::testing::Test {
 // new result; the folder holds the photo alone and its time is kept.
 TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
     std::string large = LargePhoto();
-    if (large.empty()) GTEST_SKIP() << "no corpus or no convert";
+    if (large.empty()) MISSING_TOOL("convert (ImageMagick)");
     FileBytes original = ReadAll(large);
     ASSERT_GT(original.size(), 1000000u);
     std::string artist;

@@ -1,5 +1,6 @@
 // EXIF block transfer and list export as the Windows build runs them: files
 // named outside the ANSI code page, and line ends written once as CR LF.
+// Windows test group: engine (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // The JPEG reader, EXIF texts and pane rows in the Windows build: UTF-8 paths,
 // the C library's number formatting, the real camera files through drive Z:.
+// Windows test group: engine (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,29 +60,25 @@ TEST(JpegReaderWindows, CorpusFilesRead) {
     DestroyJpegFile(file);
 }
 
-// The pass by the file's tail through the Windows C library, which finds the
-// file's size by seeking: the rows of the walk over every byte on the camera
-// files and on a tail with a marker in it; a marker deep in the scan shows
-// that the tail was what was read.
-TEST(JpegReaderWindows, TailPassGivesTheWholeWalksRows) {
+// The rows through the Windows C library are those of the whole walk: the
+// camera files read whole, and a marker in the tail or deep in the scan is
+// met and reads as damaged.
+TEST(JpegReaderWindows, RowsAreTheWholeWalks) {
     std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "no corpus";
-    for (const char* name : {"Canon_40D.jpg", "Reconyx_HC500_Hyperfire.jpg", "corrupted.jpg"}) {
-        std::string path = dir + "/cameras/" + name;
-        EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte)) << name;
+    for (const char* name : {"Canon_40D.jpg", "Reconyx_HC500_Hyperfire.jpg"}) {
+        std::string rows = InfoRowsText(dir + "/cameras/" + name);
+        EXPECT_EQ(rows.substr(rows.rfind("error ")), "error 0") << name;
     }
     std::string data = ReadTestFile(dir + "/cameras/Reconyx_HC500_Hyperfire.jpg");
     ASSERT_GT(data.size(), 200000u);
     Bytes photo(data.begin(), data.end());
     Bytes comment = Segment(0xFE, Text("note"));
-    Bytes in_tail = photo;
-    in_tail.insert(in_tail.end() - 1000, comment.begin(), comment.end());
-    std::string path = WriteScratch("tail-windows.jpg", in_tail);
-    EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(path, ScanPass::EveryByte));
-    Bytes deep = photo;
-    deep.insert(deep.begin() + static_cast<std::ptrdiff_t>(photo.size() / 2), comment.begin(), comment.end());
-    path = WriteScratch("tail-windows.jpg", deep);
-    EXPECT_EQ(InfoRowsText(path, ScanPass::TailWhenClean), InfoRowsText(dir + "/cameras/Reconyx_HC500_Hyperfire.jpg",
-                                                              ScanPass::EveryByte));
-    EXPECT_NE(InfoRowsText(path, ScanPass::EveryByte), InfoRowsText(path, ScanPass::TailWhenClean));
+    for (size_t at : {photo.size() - 1000, photo.size() / 2}) {
+        Bytes damaged = photo;
+        damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), comment.begin(),
+                       comment.end());
+        std::string rows = InfoRowsText(WriteScratch("deep-windows.jpg", damaged));
+        EXPECT_EQ(rows.substr(rows.rfind("error ")), "error 3") << at;
+    }
 }

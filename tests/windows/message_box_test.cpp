@@ -1,5 +1,6 @@
 // The programs' message box under Wine: layout, captions in both languages, the pressed button's
 // result.
+// Windows test group: controls (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 // DecodePreview under Wine: the own decoder for baseline files, the Windows
 // Imaging Component for progressive, greyscale progressive and CMYK files,
 // and the bitmap layout either way.
+// Windows test group: engine (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // vistarium's resources: every picture by name at its size, and the accelerator table.
+// Windows test group: engine (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <windows.h>

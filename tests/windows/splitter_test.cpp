@@ -1,5 +1,6 @@
 // The splitter container: pane layout, cutting at the edge, hiding panes,
 // bar hit test and the drag limits, driven through real windows under Wine.
+// Windows test group: controls (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 #include <windows.h>
 

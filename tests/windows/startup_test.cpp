@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -11,7 +13,9 @@
 #include <string>
 
 #include "app/app_state_win.h"
+#include "app/control_ids.h"
 #include "app/settings.h"
+#include "rules/list_columns.h"
 #include "app/shell_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
@@ -161,7 +165,8 @@ TEST(Startup, StoredPlacementAndLanguage) {
                              }),
                   0)
             << c.name;
-        EXPECT_EQ(seen.left, -40) << c.name;  // used as stored
+        EXPECT_EQ(seen.left, 0) << c.name;  // moved onto the work area
+        EXPECT_EQ(seen.top, 30) << c.name;
         EXPECT_EQ(seen.right - seen.left, 640) << c.name;
         Settings read;
         SettingsRead(&read, ini.c_str(), 0, "none");
@@ -172,6 +177,78 @@ TEST(Startup, StoredPlacementAndLanguage) {
         EXPECT_EQ(read.show_cmd, c.written_show) << c.name;
         EXPECT_EQ(read.language, 4096) << c.name;
         EXPECT_STREQ(read.date_format, "%1d. %1m. %1y") << c.name;
+    }
+}
+
+// Stored values that would keep the program from starting or from being
+// seen are repaired on reading: the window comes up visible, on the work
+// area, at a usable size, with its columns at least as wide as their
+// headers, and the repaired values are written back.
+TEST(Startup, SettingsThatWouldHideTheProgramAreRepaired) {
+    struct Case {
+        const char* name;
+        const char* window;   // the [Window] keys
+        const char* columns;  // the [List] Columns value, or null
+    };
+    const Case cases[] = {
+        {"language -1", "Language=-1\r\n", nullptr},
+        {"language 8192", "Language=8192\r\n", nullptr},
+        {"hidden", "ShowCmd=0\r\n", nullptr},
+        {"show 99", "ShowCmd=99\r\n", nullptr},
+        {"huge", "X=2147483647\r\nY=2147483647\r\nW=2147483647\r\nH=2147483647\r\n", nullptr},
+        {"negative size", "X=10\r\nY=10\r\nW=-300\r\nH=-200\r\n", nullptr},
+        {"far away", "X=-30000\r\nY=90000\r\nW=700\r\nH=500\r\n", nullptr},
+        {"columns of nothing", "", "0:0,1:0,2:0,"},
+    };
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder =
+            ScratchDir(std::string("startup-repair-") + std::to_string(&c - cases));
+        std::string ini = folder + "\\vistarium.ini";
+        WriteTestFile(
+            ini, std::string("[Window]\r\n") + c.window +
+                     (c.columns ? std::string("[List]\r\nColumns=") + c.columns + "\r\n" : ""));
+        bool visible = false;
+        RECT seen = {};
+        int widths[3] = {};
+        ASSERT_EQ(RunProgram(folder,
+                             [&](HWND window) {
+                                 visible = IsWindowVisible(window) && !IsIconic(window);
+                                 GetWindowRect(window, &seen);
+                                 HWND list = nullptr;
+                                 EnumChildWindows(
+                                     window,
+                                     [](HWND child, LPARAM found) {
+                                         if (GetDlgCtrlID(child) != IDC_FILE_LIST) return TRUE;
+                                         *reinterpret_cast<HWND*>(found) = child;
+                                         return FALSE;
+                                     },
+                                     reinterpret_cast<LPARAM>(&list));
+                                 for (int i = 0; i < 3 && list; ++i)
+                                     widths[i] = static_cast<int>(
+                                         SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+                             }),
+                  0);
+        EXPECT_TRUE(visible);
+        EXPECT_GE(seen.left, work.left);
+        EXPECT_GE(seen.top, work.top);
+        EXPECT_LE(seen.right, work.right);
+        EXPECT_LE(seen.bottom, work.bottom);
+        EXPECT_GE(seen.right - seen.left, kSettingsMinWindowWidth);
+        EXPECT_GE(seen.bottom - seen.top, kSettingsMinWindowHeight);
+        for (int width : widths) EXPECT_GE(width, 30);
+        Settings read;
+        SettingsRead(&read, ini.c_str(), 0, "none");
+        EXPECT_EQ(read.language, 0);
+        EXPECT_EQ(read.show_cmd, 1);
+        EXPECT_EQ(read.width.value, seen.right - seen.left);
+        EXPECT_GE(read.x.value, work.left);
+        EXPECT_LE(read.x.value + read.width.value, work.right);
+        int order[3], column[3];
+        ParseListColumns(read.columns, 3, order, column);
+        for (int width : column) EXPECT_GE(width, 30);
     }
 }
 

@@ -1,6 +1,7 @@
 // The lossless transform in the Windows build: UTF-8 paths and the real
 // camera files through drive Z:, checked by the round trip of four right
 // rotations (the same coefficients come back).
+// Windows test group: engine (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <cstdio>

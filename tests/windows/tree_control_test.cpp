@@ -1,5 +1,6 @@
 // The "TreeViewer" control in process: entry order, look-up, selection with
 // scrolling, mouse, keyboard with type-ahead and the delayed notification, wheel, painting.
+// Windows test group: controls (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The image viewer and the histogram window under Wine: fitting and centring,
 // the painted pixels (top row at the top, margins in the button-face colour),
 // click notifications, the histogram's bars and its close-to-hide.
+// Windows test group: controls (its suites run in one process under Wine)
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include "base/checked_writer.h"
 #include "base/durable_replace.h"
 #include "base/file_io.h"
-#include "codec/byte_source.h"
+#include "codec/jpeg_stream.h"
 #include "codec/preview_frame.h"
 #include "codec/preview_decoder.h"
 #include "tools/cli/commands.h"
@@ -54,16 +54,17 @@ bool ClaimsTooMuch(const char* path, int* width, int* height) {
     std::FILE* file = OpenFileUtf8(path, "rb");
     if (file == nullptr) return false;
     bool too_much = false;
-    ByteSource source;
+    JpegStream* source = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
     PreviewFrame frame;
-    if (OpenByteSource(&source, file)) {
-        if (ReadPreviewFrame(&source, &frame) == PreviewDecoded) {
+    if (source != nullptr) {
+        JpegStreamBegin(source, file);
+        if (ReadPreviewFrame(source, &frame) == PreviewDecoded) {
             std::fseek(file, 0, SEEK_END);
             too_much = !PreviewFrameInProportion(frame.width, frame.height, TellFile(file));
             *width = frame.width;
             *height = frame.height;
         }
-        CloseByteSource(&source);
+        std::free(source);
     }
     std::fclose(file);
     return too_much;

@@ -1,9 +1,13 @@
 // vistarium-cli info and qtable: the information pane's rows and one
 // quantization table of JPEG files, as text on standard output.
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -23,6 +27,59 @@
 #include "tools/cli/commands.h"
 
 namespace {
+
+// What a reading thread leaves for one file: the read record (null for an
+// empty name or when memory is short) and the rating of its XMP packet.
+struct FileRead {
+    JpegFile* file;
+    int rating;
+    bool done;
+};
+
+// Files read ahead of the one whose rows are written, at most kReadAhead,
+// by up to kMaxReaders threads (the pass over each scan is most of the time).
+constexpr int kReadAhead = 32;
+constexpr unsigned kMaxReaders = 4;
+
+struct ReadAhead {
+    char** paths;
+    int count;
+    bool with_exif;
+    std::vector<FileRead> reads;
+    std::mutex lock;
+    std::condition_variable changed;
+    int next;     // the next file to read
+    int written;  // the files whose rows are written
+};
+
+FileRead ReadOne(const ReadAhead* queue, int k) {
+    FileRead read = {nullptr, kNoRating, true};
+    JpegFile* file = queue->paths[k][0] ? CreateJpegFile() : nullptr;
+    if (file) {
+        // The whole marker walk, as the pane reads the file.
+        ReadJpegInfo(file, queue->paths[k], queue->with_exif);
+        if (queue->with_exif && file->error == NoError)
+            read.rating = ReadPhotoRating(queue->paths[k]);
+        read.file = file;
+    }
+    return read;
+}
+
+void ReadAheadWorker(ReadAhead* queue) {
+    std::unique_lock<std::mutex> held(queue->lock);
+    for (;;) {
+        queue->changed.wait(held, [&] {
+            return queue->next >= queue->count || queue->next < queue->written + kReadAhead;
+        });
+        if (queue->next >= queue->count) return;
+        int k = queue->next++;
+        held.unlock();
+        FileRead read = ReadOne(queue, k);
+        held.lock();
+        queue->reads[static_cast<size_t>(k)] = read;
+        queue->changed.notify_all();
+    }
+}
 
 // Output goes through one large buffer; bytes are written as they are (no
 // line-end translation on Windows).
@@ -129,15 +186,49 @@ int RunInfo(int argc, char** argv) {
     bool several = argc - first_file > 1;
     int status = 0;
     std::string out;
+    // The files are read ahead on other threads; their rows are made here in order.
+    ReadAhead queue;
+    queue.paths = argv + first_file;
+    queue.count = argc - first_file;
+    queue.with_exif = exif_rows;
+    queue.reads.assign(static_cast<size_t>(queue.count), FileRead{nullptr, kNoRating, false});
+    queue.next = queue.written = 0;
+    unsigned cores = std::thread::hardware_concurrency();
+    unsigned readers = cores > 1 ? (cores - 1 < kMaxReaders ? cores - 1 : kMaxReaders) : 1;
+    if (readers > static_cast<unsigned>(queue.count)) readers = static_cast<unsigned>(queue.count);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < readers; ++t) {
+        try {
+            workers.emplace_back(ReadAheadWorker, &queue);
+        } catch (const std::system_error&) {
+            break;  // fewer threads, or none: then each file is read here
+        }
+    }
     for (int i = first_file; i < argc; ++i) {
+        FileRead read;
+        if (workers.empty()) {
+            read = ReadOne(&queue, i - first_file);
+        } else {
+            std::unique_lock<std::mutex> held(queue.lock);
+            size_t k = static_cast<size_t>(i - first_file);
+            queue.changed.wait(held, [&] { return queue.reads[k].done; });
+            read = queue.reads[k];
+        }
         out.clear();
         if (several) {
             out.append("== ");
             out.append(argv[i]);
             out.push_back('\n');
         }
-        int error = 0;
-        std::vector<InfoRow> rows = BuildInfoRows(argv[i], image_rows, exif_rows, language, &error);
+        int error = read.file ? read.file->error : 0;
+        std::vector<InfoRow> rows;
+        if (read.file) rows = InfoRowsOfFile(read.file, image_rows, exif_rows, language);
+        DestroyJpegFile(read.file);
+        {
+            std::lock_guard<std::mutex> held(queue.lock);
+            queue.written = i - first_file + 1;
+        }
+        queue.changed.notify_all();
         if (error != 0) status = 1;
         for (const InfoRow& row : rows) {
             AppendEscaped(&out, row.parameter);
@@ -146,7 +237,7 @@ int RunInfo(int argc, char** argv) {
             out.push_back('\n');
         }
         // The rating stated in the photo's XMP packet, after the EXIF rows.
-        int rating = exif_rows && error == 0 ? ReadPhotoRating(argv[i]) : kNoRating;
+        int rating = error == 0 ? read.rating : kNoRating;
         if (rating != kNoRating) {
             int saved_language = LanguageOffset();
             SetLanguageOffset(language);
@@ -158,6 +249,7 @@ int RunInfo(int argc, char** argv) {
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
+    for (std::thread& worker : workers) worker.join();
     if (std::fflush(stdout) != 0) return 1;
     return status;
 }

@@ -1,6 +1,7 @@
 // vistarium-cli rename [--apply] [--offset N] PATTERN FILE...: the plan of a
-// rename by pattern, old and new path per file, carried out with --apply and
-// written to the undo journal; vistarium-cli undo: the last journal undone.
+// rename by pattern, old and new path per file, carried out with --apply
+// through the batch journal; vistarium-cli undo: the last batch undone;
+// vistarium-cli recover [--finish|--rollback]: an interrupted batch settled.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "rules/batch_names.h"
+#include "rules/batch_recovery.h"
 #include "rules/pattern_dates.h"
 #include "rules/rename_plan.h"
 #include "rules/undo_journal.h"
@@ -37,6 +39,24 @@ void PrintStranded(const std::vector<StrandedFile>& stranded) {
 
 }  // namespace
 
+std::string CliUndoJournalPath() {
+    return JournalPathBeside(CliProgramPath());
+}
+
+std::string CliBatchJournalPath() {
+    return BatchJournalPathBeside(CliProgramPath());
+}
+
+bool RefuseWhileInterrupted() {
+    UndoJournal pending;
+    if (!FindInterruptedBatch(CliBatchJournalPath(), CliUndoJournalPath(), &pending)) return false;
+    std::fprintf(stderr,
+                 "vistarium-cli: a batch was interrupted and is not settled; run \"vistarium-cli "
+                 "recover --finish\" "
+                 "or \"vistarium-cli recover --rollback\" first\n");
+    return true;
+}
+
 int RunRename(int argc, char** argv) {
     bool apply = false;
     uint64_t offset = 1;
@@ -51,11 +71,12 @@ int RunRename(int argc, char** argv) {
     }
     if (argc - i < 2) return 2;
     const char* pattern = argv[i++];
-    std::string folder = FolderOf(argv[i]);
+    // The journal holds absolute paths: an undo from another folder finds the files.
+    std::string folder = FolderOf(AbsolutePath(argv[i]).c_str());
     std::vector<PatternTarget> targets;
     std::set<std::string> names;
     for (; i < argc; ++i) {
-        if (FolderOf(argv[i]) != folder) {
+        if (FolderOf(AbsolutePath(argv[i]).c_str()) != folder) {
             std::fprintf(stderr, "vistarium-cli: %s: all files of one rename lie in one folder\n", argv[i]);
             return 1;
         }
@@ -84,7 +105,35 @@ int RunRename(int argc, char** argv) {
                     entry.new_name.c_str());
     if (!apply) return 0;
     std::fflush(stdout);
-    PlanOutcome outcome = CarryOutPlan(plan, DiskPlanFileSystem());
+    if (RefuseWhileInterrupted()) return 1;
+    // The whole plan goes to the batch journal before the first file moves.
+    UndoJournal journal;
+    journal.kind = JournalKind::Renames;
+    for (const PlanEntry& entry : plan.entries) {
+        if (entry.old_name == entry.new_name) continue;
+        JournalRename rename = {folder + entry.old_name, folder + entry.new_name, "", {}};
+        if (!StatFileStamp(rename.old_path, &rename.stamp)) {
+            std::fprintf(stderr, "vistarium-cli: %s: not a file; no file was renamed\n",
+                         rename.old_path.c_str());
+            return 1;
+        }
+        journal.renames.push_back(rename);
+        journal.states.push_back(EntryState::Planned);
+    }
+    AssignTemporaryNames(&journal, DiskPlanFileSystem());
+    BatchJournalWriter writer;
+    if (!BeginBatchJournal(&writer, CliBatchJournalPath(), journal)) {
+        std::fprintf(stderr,
+                     "vistarium-cli: the batch journal cannot be written; no file was renamed\n");
+        return 1;
+    }
+    PlanOutcome outcome = CarryOutJournalRenames(&journal, DiskJournalFileSystem(), &writer);
+    if (!outcome.stranded.empty()) {
+        AbandonBatchJournal(&writer);
+    } else if (!EndBatchJournal(&writer, &journal, CliUndoJournalPath())) {
+        std::fprintf(stderr, "vistarium-cli: the undo journal cannot be written\n");
+        return 1;
+    }
     if (!outcome.done) {
         std::fprintf(stderr, "vistarium-cli: cannot rename %s to %s; %s\n", outcome.failed_from.c_str(),
                      outcome.failed_to.c_str(),
@@ -92,29 +141,25 @@ int RunRename(int argc, char** argv) {
         PrintStranded(outcome.stranded);
         return 1;
     }
-    UndoJournal journal = {JournalKind::Renames, {}, {}};
-    for (const PlanEntry& entry : plan.entries) {
-        if (entry.old_name == entry.new_name) continue;
-        JournalRename rename = {folder + entry.old_name, folder + entry.new_name, 0, 0};
-        if (StatFile(rename.new_path, &rename.size, &rename.write_time)) journal.renames.push_back(rename);
-    }
-    if (!WriteUndoJournal(JournalPathBeside(CliProgramPath()), journal)) {
-        std::fprintf(stderr, "vistarium-cli: the files are renamed, but the undo journal cannot be written\n");
-        return 1;
-    }
     return 0;
 }
 
 int RunUndo(int argc, char**) {
     if (argc != 0) return 2;
-    std::string path = JournalPathBeside(CliProgramPath());
+    if (RefuseWhileInterrupted()) return 1;
     UndoJournal journal;
-    if (!ReadUndoJournal(path, &journal)) {
+    if (!ReadUndoJournal(CliUndoJournalPath(), &journal)) {
         std::fprintf(stderr, "vistarium-cli: there is no batch to undo\n");
         return 1;
     }
-    UndoOutcome outcome = UndoLastBatch(journal, DiskJournalFileSystem());
-    RemoveUndoJournal(path);
+    // What cannot be restored now stays in the journal for a later undo.
+    UndoOutcome outcome;
+    if (!UndoLastBatch(CliUndoJournalPath(), CliBatchJournalPath(), DiskJournalFileSystem(),
+                       &outcome)) {
+        std::fprintf(stderr,
+                     "vistarium-cli: the batch journal cannot be written; nothing was undone\n");
+        return 1;
+    }
     std::printf("%zu restored\n", outcome.restored);
     for (const std::string& file : outcome.left_alone)
         std::printf("left alone (changed since the batch): %s\n", file.c_str());
@@ -122,4 +167,45 @@ int RunUndo(int argc, char**) {
         std::fprintf(stderr, "vistarium-cli: %s: cannot be restored\n", file.c_str());
     PrintStranded(outcome.stranded);
     return outcome.failed.empty() ? 0 : 1;
+}
+
+int RunRecover(int argc, char** argv) {
+    if (argc > 1) return 2;
+    RecoveryChoice choice = RecoveryChoice::Finish;
+    bool act = argc == 1;
+    if (act && std::strcmp(argv[0], "--finish") != 0) {
+        if (std::strcmp(argv[0], "--rollback") != 0) return 2;
+        choice = RecoveryChoice::Rollback;
+    }
+    UndoJournal pending;
+    if (!FindInterruptedBatch(CliBatchJournalPath(), CliUndoJournalPath(), &pending)) {
+        std::printf("no interrupted batch\n");
+        return 0;
+    }
+    JournalFileSystem fs = DiskJournalFileSystem();
+    if (!act) {
+        RecoveryOutcome survey = SurveyBatch(pending, fs);
+        std::printf("interrupted %s%s: %zu files, %zu done, %zu not yet, %zu elsewhere\n",
+                    pending.undo ? "undo of " : "",
+                    pending.kind == JournalKind::Renames ? "renames" : "file times", survey.files,
+                    survey.changed, survey.put_back,
+                    survey.files - survey.changed - survey.put_back);
+        std::printf(
+            "finish it with \"vistarium-cli recover --finish\" or put every file back with "
+            "\"vistarium-cli recover --rollback\"\n");
+        return 1;
+    }
+    RecoveryOutcome outcome;
+    bool settled =
+        RecoverAndSettle(CliBatchJournalPath(), CliUndoJournalPath(), choice, fs, &outcome);
+    std::printf("%zu files: %zu in their new state, %zu in their old state\n", outcome.files,
+                outcome.changed, outcome.put_back);
+    for (const std::string& file : outcome.lost)
+        std::printf("not found under any of its names (moved since): %s\n", file.c_str());
+    PrintStranded(outcome.stranded);
+    if (!settled) {
+        std::fprintf(stderr, "vistarium-cli: the batch is not settled; run recover again\n");
+        return 1;
+    }
+    return 0;
 }

@@ -2,6 +2,8 @@
 // Each returns the process exit status: 0 success, 1 failure, 2 usage error.
 #pragma once
 
+#include <string>
+
 #include "rules/jpeg_rewrite.h"
 
 int RunInfo(int argc, char** argv);         // cmd_info.cpp
@@ -30,6 +32,13 @@ int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
 int RunSetTime(int argc, char** argv);      // cmd_date.cpp
 int RunRename(int argc, char** argv);       // cmd_rename.cpp
 int RunUndo(int argc, char** argv);         // cmd_rename.cpp
+int RunRecover(int argc, char** argv);      // cmd_rename.cpp
+
+// The journals beside the program, and the refusal of a new batch while the
+// last one is interrupted (with the message; true: refused) (cmd_rename.cpp).
+std::string CliUndoJournalPath();
+std::string CliBatchJournalPath();
+bool RefuseWhileInterrupted();
 int RunRate(int argc, char** argv);         // cmd_rate.cpp
 
 // The path of the running program (UTF-8); the undo journal lies beside it.

@@ -13,7 +13,7 @@ list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 {
     [ -d "$corpus_dir" ] && find "$corpus_dir" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \)
-    for target in info marker transform replace preview exif_transfer; do
+    for target in info marker transform replace preview exif_transfer readers; do
         [ -d "$out/corpus/${target}_fuzz" ] && find "$out/corpus/${target}_fuzz" -type f
     done
     find tests/fuzz/seeds/jpeg tests/fuzz/regressions -type f
@@ -30,7 +30,7 @@ for binary in "$out"/*_fuzz; do
 done
 failed=0
 pids=""
-for target in info transform replace preview marker; do
+for target in info transform replace preview marker readers; do
     # Files given by name run once each, whole (no length limit); the
     # targets run side by side.
     # Whole camera files through the sanitizer build: the ten transforms of a

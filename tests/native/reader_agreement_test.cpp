@@ -1,0 +1,207 @@
+// Every reader of a JPEG file gives one answer (frame size, EXIF place, date
+// taken, damaged or not) on the real camera files, the fuzz seeds and
+// regressions, and on each camera file with fill bytes before its markers;
+// the committed regressions of a stray marker deep in a scan, fill bytes and
+// a non-JFIF APP0 read as their peers read them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codec/preview_decoder.h"
+#include "metadata/date_taken.h"
+#include "metadata/photo_transform.h"
+#include "support/info_rows_text.h"
+#include "support/jpeg_bytes.h"
+#include "support/missing_tool.h"
+#include "support/reader_agreement.h"
+#include "support/shell_run.h"
+#include "support/test_paths.h"
+
+// A peer the comparison needs: missing, the test skips, and fails under CI.
+#define REQUIRE_TOOL(name)        \
+    do {                          \
+        if (!HaveCommand(name)) { \
+            MISSING_TOOL(name);   \
+        }                         \
+    } while (0)
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::error_code failure;
+    if (folder.empty() || !std::filesystem::is_directory(folder, failure)) return paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, failure))
+        if (entry.is_regular_file()) paths.push_back(entry.path().string());
+    return paths;
+}
+
+std::string Regression(const std::string& name) {
+    return std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions/readers_fuzz/" + name;
+}
+
+Bytes BytesOf(const std::string& path) {
+    std::string data = ReadTestFile(path);
+    return Bytes(data.begin(), data.end());
+}
+
+// The offsets of the header segments' 0xFF bytes up to the first SOS, and
+// of a final EOI, of a file whose segments follow one another.
+std::vector<size_t> MarkerOffsets(const Bytes& bytes) {
+    std::vector<size_t> offsets;
+    size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] != 0xFF) {
+        offsets.push_back(at);
+        if (bytes[at + 1] == 0xDA) break;
+        at += 2 + (bytes[at + 2] << 8 | bytes[at + 3]);
+    }
+    if (bytes.size() >= 2 && bytes[bytes.size() - 2] == 0xFF && bytes.back() == 0xD9)
+        offsets.push_back(bytes.size() - 2);
+    return offsets;
+}
+
+// One to three fill bytes before each of the markers.
+Bytes WithFillBytes(const Bytes& bytes) {
+    std::vector<size_t> offsets = MarkerOffsets(bytes);
+    Bytes filled(bytes.begin(), bytes.begin() + 2);
+    size_t from = 2;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        filled.insert(filled.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(offsets[i]));
+        filled.insert(filled.end(), 1 + i % 3, 0xFF);
+        from = offsets[i];
+    }
+    filled.insert(filled.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+    return filled;
+}
+
+std::string DateOf(const std::string& path) {
+    DateTaken date;
+    ReadDateTaken(path.c_str(), &date);
+    char text[kDateTakenTextSize];
+    FormatDateTaken(&date, text, sizeof text);
+    return text;
+}
+
+std::string ErrorOf(const std::string& rows) {
+    return rows.substr(rows.rfind("error "));
+}
+
+// The picture djpeg decodes from a file, or "" when it warns or fails.
+std::string DjpegPicture(const std::string& path) {
+    ShellRun run = RunShell("djpeg " + ShellQuote(path) + " 2>&1 >/dev/null", ErrorOutput::Merged);
+    if (run.status != 0 || !run.out.empty()) return "";
+    return RunShell("djpeg " + ShellQuote(path)).out;
+}
+
+}  // namespace
+
+TEST(ReaderAgreement, EveryReaderGivesOneAnswerOnEveryFile) {
+    std::vector<std::string> paths = FilesIn(CorpusDir());
+    if (paths.empty()) GTEST_SKIP() << "no corpus";
+    for (const char* folder : {"/tests/fuzz/seeds/jpeg", "/tests/fuzz/regressions"}) {
+        std::vector<std::string> more = FilesIn(std::string(VISTARIUM_SOURCE_DIR) + folder);
+        paths.insert(paths.end(), more.begin(), more.end());
+    }
+    for (const std::string& path : paths) EXPECT_EQ(ReaderDisagreement(path.c_str()), "") << path;
+}
+
+// Fill bytes before markers (ISO/IEC 10918-1 B.1.1.2) change no answer of
+// any reader on any camera file.
+TEST(ReaderAgreement, FillBytesBeforeMarkersChangeNothing) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string scratch = ScratchDir("reader-fill");
+    int filled_files = 0;
+    for (const std::string& path : FilesIn(corpus)) {
+        if (path.find("/invalid/") != std::string::npos) continue;
+        Bytes bytes = BytesOf(path);
+        if (MarkerOffsets(bytes).size() < 3) continue;
+        std::string filled = WriteScratch("filled.jpg", WithFillBytes(bytes));
+        EXPECT_EQ(InfoRowsText(filled), InfoRowsText(path)) << path;
+        EXPECT_EQ(DateOf(filled), DateOf(path)) << path;
+        EXPECT_EQ(ReadPhotoOrientation(filled.c_str()), ReadPhotoOrientation(path.c_str())) << path;
+        EXPECT_EQ(ReaderDisagreement(filled.c_str()), "") << path;
+        ++filled_files;
+    }
+    EXPECT_GT(filled_files, 30);
+}
+
+// A changed byte pair deep in a scan reads as a stray marker: damaged in
+// the rows as in the walk and the transform, as djpeg finds it corrupt.
+TEST(ReaderAgreement, StrayMarkerDeepInAScanIsDamagedForEveryReader) {
+    REQUIRE_TOOL("djpeg");
+    std::string path = Regression("stray-marker-deep-in-scan.jpg");
+    EXPECT_EQ(DjpegPicture(path), "");
+    EXPECT_EQ(ErrorOf(InfoRowsText(path)), "error 3");
+    JpegFile* file = CreateJpegFile();
+    std::string out = ScratchDir("reader-stray") + "/out.jpg";
+    EXPECT_FALSE(TransformJpeg(file, path.c_str(), out.c_str(), kRotateRight));
+    EXPECT_EQ(file->error, BadMarkerStart);
+    DestroyJpegFile(file);
+    EXPECT_EQ(ReaderDisagreement(path.c_str()), "");
+}
+
+// A photo with fill bytes before its markers reads, decodes and turns
+// upright as the photo without them, as djpeg reads it.
+TEST(ReaderAgreement, FillBytesReadDecodeAndTurnAsWithout) {
+    REQUIRE_TOOL("djpeg");
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string original = corpus + "/orientation/portrait_6.jpg";
+    std::string path = Regression("fill-bytes-before-markers.jpg");
+    EXPECT_EQ(InfoRowsText(path), InfoRowsText(original));
+    EXPECT_EQ(ReadPhotoOrientation(path.c_str()), 6);
+    std::string picture = DjpegPicture(path);
+    ASSERT_NE(picture, "");
+    EXPECT_EQ(picture, DjpegPicture(original));
+    uint8_t* header[2] = {};
+    uint8_t* pixels[2] = {};
+    bool damaged[2] = {true, true};
+    const std::string sources[2] = {path, original};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(
+            DecodeOwnPreview(sources[i].c_str(), -1, -1, 1, &header[i], &pixels[i], &damaged[i]),
+            PreviewDecoded);
+    ASSERT_TRUE(pixels[0] && pixels[1]);
+    EXPECT_FALSE(damaged[0]);
+    EXPECT_EQ(std::memcmp(pixels[0], pixels[1], 600 * 450 * 3), 0);
+    for (int i = 0; i < 2; ++i) {
+        std::free(header[i]);
+        std::free(pixels[i]);
+    }
+    std::string scratch = ScratchDir("reader-fill-upright");
+    const PhotoTransformOptions upright = {true, EdgeBlocks::Keep};
+    std::string turned[2] = {scratch + "/filled.jpg", scratch + "/original.jpg"};
+    for (int i = 0; i < 2; ++i) {
+        JpegFile* file = CreateJpegFile();
+        EXPECT_EQ(
+            TransformPhoto(file, sources[i].c_str(), turned[i].c_str(), kUprightOnly, upright),
+            PhotoResult::Turned)
+            << file->error;
+        DestroyJpegFile(file);
+    }
+    EXPECT_NE(DjpegPicture(turned[0]), "");
+    EXPECT_EQ(DjpegPicture(turned[0]), DjpegPicture(turned[1]));
+    EXPECT_EQ(ReadPhotoOrientation(turned[0].c_str()), 1);
+}
+
+// An APP0 that is not JFIF (here a JFIF extension segment before the JFIF
+// one) is passed over: the rows, the date and the turn of the photo without it.
+TEST(ReaderAgreement, NonJfifApp0IsPassedOver) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    std::string original = corpus + "/cameras/Canon_40D.jpg";
+    std::string path = Regression("non-jfif-app0.jpg");
+    EXPECT_EQ(InfoRowsText(path), InfoRowsText(original));
+    EXPECT_EQ(DateOf(path), "2008-05-30 15:56:01.000");
+    JpegFile* file = CreateJpegFile();
+    std::string out = ScratchDir("reader-app0") + "/out.jpg";
+    EXPECT_TRUE(TransformJpeg(file, path.c_str(), out.c_str(), kRotateLeft)) << file->error;
+    DestroyJpegFile(file);
+    EXPECT_EQ(ReaderDisagreement(path.c_str()), "");
+}
