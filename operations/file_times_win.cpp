@@ -71,7 +71,8 @@ void TimeStep(BatchRun* run, const char* path, int32_t index, void* user) {
     auto* batch = static_cast<TimeBatch*>(user);
     int entry = batch->entry_of[static_cast<size_t>(index)];
     if (entry < 0) {
-        if (batch->undated[static_cast<size_t>(index)]) BatchSkipFile(run, path, LoadText(kTextNoDateToUse));
+        if (batch->undated[static_cast<size_t>(index)])
+            BatchSkipFile(run, path, LoadText(kTextNoDateToUse));
         return;
     }
     const JournalTime& planned = batch->batch.journal.times[static_cast<size_t>(entry)];

@@ -147,7 +147,8 @@ TEST_F(BatchRenameTest, CollisionPromptsRetryIgnoreAndAbort) {
 TEST_F(BatchRenameTest, PromptsGiveTheReasonAndTheSummaryCopiesTheList) {
     Start({"002.jpg", "a.jpg", "b.jpg"});
     SelectNames({"a.jpg", "b.jpg"});
-    DeleteFileW(Utf8ToWide((folder_ + "b.jpg").c_str()).c_str());  // gone before the batch reaches it
+    DeleteFileW(
+        Utf8ToWide((folder_ + "b.jpg").c_str()).c_str());  // gone before the batch reaches it
     PromptAnswers answers{{IDIGNORE, kCopyListButton}, {}};
     ArmPrompts(&answers);
     EXPECT_TRUE(RenumberFiles(TestHost(), 2));  // a.jpg -> 002.jpg, held; b.jpg gone
@@ -158,8 +159,9 @@ TEST_F(BatchRenameTest, PromptsGiveTheReasonAndTheSummaryCopiesTheList) {
     std::string taken_reason = taken.substr(taken.rfind('\n') + 1);
     EXPECT_FALSE(taken_reason.empty());
     const std::string& summary = answers.seen[1].text;
-    const std::string head = "Left as they were: 2 of 2 files\n\na.jpg - Cannot rename file: " +
-                             taken_reason + "\nb.jpg - Cannot rename file: ";
+    const std::string head =
+        "Left as they were: 2 of 2 files\n\na.jpg - Cannot rename file: " + taken_reason +
+        "\nb.jpg - Cannot rename file: ";
     ASSERT_EQ(summary.rfind(head, 0), 0u) << summary;
     std::string gone_reason = summary.substr(head.size());
     EXPECT_FALSE(gone_reason.empty());
