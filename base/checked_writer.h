@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/file_io.h"
+
 enum class WriteFailure : uint8_t {
     None,
     Open,    // the file could not be created
@@ -55,8 +57,3 @@ void DiscardCheckedWriter(CheckedWriter* writer);
 // The whole of bytes as the file's content; *failure (may be null) tells the step that failed.
 bool WriteWholeFile(const char* path, const void* bytes, size_t count, bool to_disk,
                     WriteFailure* failure = nullptr);
-
-// Removes a file by UTF-8 path; false when it could not be removed.
-bool RemoveFileUtf8(const char* path);
-// The length of a file by UTF-8 path, -1 when it cannot be read.
-int64_t FileLengthUtf8(const char* path);

@@ -1,16 +1,8 @@
-// Opening files by UTF-8 path on every platform (portable engine).
+// Opening files by UTF-8 path on every platform: the text conversions the
+// Win32 wide-character calls need (portable engine; the steps that touch the
+// file system are in file_io_posix.cpp and file_io_win.cpp).
 #include "base/file_io.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#endif
-
-#ifdef _WIN32
 std::wstring Utf8ToWide(const char* text) {
     std::wstring out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -62,53 +54,3 @@ std::string WideToUtf8(const wchar_t* text) {
     }
     return out;
 }
-#endif
-
-std::FILE* OpenFileUtf8(const char* path, const char* mode) {
-#ifdef _WIN32
-    return _wfopen(Utf8ToWide(path).c_str(), Utf8ToWide(mode).c_str());
-#else
-    return std::fopen(path, mode);
-#endif
-}
-
-bool SeekFile(std::FILE* stream, int64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(stream, offset, SEEK_SET) == 0;
-#else
-    return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
-int64_t TellFile(std::FILE* stream) {
-#ifdef _WIN32
-    return _ftelli64(stream);
-#else
-    return static_cast<int64_t>(ftello(stream));
-#endif
-}
-
-#ifdef _WIN32
-std::FILE* OpenScratchFile() {
-    // The C library's tmpfile() writes to the root of the current drive,
-    // which a user may not write to; the temporary folder is meant for this.
-    const wchar_t* folder = _wgetenv(L"TEMP");
-    if (folder == nullptr || *folder == 0) folder = _wgetenv(L"TMP");
-    if (folder == nullptr || *folder == 0) return nullptr;
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring path = folder;
-        if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
-        path += L"vistarium-" + std::to_wstring(_getpid()) + L"-" + std::to_wstring(++counter) + L".tmp";
-        int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED,
-                        _S_IREAD | _S_IWRITE);
-        if (fd < 0) continue;
-        std::FILE* stream = _wfdopen(fd, L"w+b");
-        if (stream == nullptr) _close(fd);
-        return stream;
-    }
-    return nullptr;
-}
-#else
-std::FILE* OpenScratchFile() { return std::tmpfile(); }
-#endif

@@ -77,11 +77,7 @@ bool LibraryUtcToLocal(int64_t utc_seconds, int64_t* local_seconds) {
     constexpr int64_t kUnixEpoch = -kEpochDays * kDay;
     std::time_t unix_time = static_cast<std::time_t>(utc_seconds - kUnixEpoch);
     std::tm parts = {};
-#ifdef _WIN32
-    if (localtime_s(&parts, &unix_time) != 0) return false;
-#else
-    if (!localtime_r(&unix_time, &parts)) return false;
-#endif
+    if (!LibraryLocalCalendar(unix_time, &parts)) return false;
     CivilTime local = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
                        parts.tm_sec};
     *local_seconds = CivilSeconds(local);

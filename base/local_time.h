@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 struct CivilTime {
     int32_t year;
@@ -34,3 +35,7 @@ bool LocalToUtcByRule(int64_t local_seconds, UtcToLocalFunction to_local, int64_
 // The process's own zone through the C library (the zone of the TZ
 // variable, or the system's), for the command line.
 bool LibraryUtcToLocal(int64_t utc_seconds, int64_t* local_seconds);
+
+// The C library's local calendar fields of a time in seconds since 1970, in
+// the process's own zone (local_time_posix.cpp, local_time_win.cpp).
+bool LibraryLocalCalendar(std::time_t unix_time, std::tm* parts);

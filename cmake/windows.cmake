@@ -33,12 +33,6 @@ function(vistarium_win32_layer target folder)
 endfunction()
 
 vistarium_win32_layer(vistarium_platform platform vistarium_base ${VISTARIUM_WIN_LIBS})
-# The durable replace's Win32 steps are the platform layer's: the base layer's
-# whole-file writes (settings, journal) and every user of them (exports, the
-# command line) link them through the base (static libraries may link in a
-# circle; CMake repeats them on the link line).
-target_link_libraries(vistarium_base PUBLIC vistarium_platform)
-target_link_libraries(vistarium-cli PRIVATE vistarium_platform)
 vistarium_win32_layer(vistarium_controls controls vistarium_platform vistarium_rules vistarium_metadata vistarium_codec)
 vistarium_win32_layer(vistarium_operations operations vistarium_controls vistarium_platform vistarium_rules vistarium_metadata)
 vistarium_win32_layer(vistarium_ui app vistarium_operations vistarium_controls vistarium_platform vistarium_app_core)

@@ -526,11 +526,3 @@ PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, i
 }
 
 }  // namespace
-
-#ifndef _WIN32
-bool DecodePreview(const char* path, int target_width, int target_height, uint8_t** header,
-                   uint8_t** pixels) {
-    return DecodeOwnPreview(path, target_width, target_height, 0, header, pixels, nullptr) ==
-           PreviewDecoded;
-}
-#endif

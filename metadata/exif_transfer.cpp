@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/checked_writer.h"
-#include "base/durable_replace.h"
+#include "base/safe_write.h"
 #include "base/file_io.h"
 
 namespace {

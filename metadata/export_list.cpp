@@ -2,7 +2,7 @@
 #include "metadata/export_list.h"
 
 #include "base/checked_writer.h"
-#include "base/durable_replace.h"
+#include "base/safe_write.h"
 #include "base/texts.h"
 #include "metadata/export_writer.h"
 #include "codec/jpeg_file.h"

@@ -9,12 +9,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "codec/segment_walk.h"
@@ -71,15 +65,6 @@ bool ReadHead(std::FILE* source, HeadSegments* head) {
 
 bool WriteAll(std::FILE* out, const uint8_t* bytes, size_t size) {
     return size == 0 || std::fwrite(bytes, 1, size, out) == size;
-}
-
-// A second descriptor of a stream's file, for a writer that closes its own.
-int DuplicateDescriptor(std::FILE* stream) {
-#ifdef _WIN32
-    return _dup(_fileno(stream));
-#else
-    return dup(fileno(stream));
-#endif
 }
 
 bool ReadRange(std::FILE* source, int64_t offset, size_t size, std::vector<uint8_t>* bytes) {

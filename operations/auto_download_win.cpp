@@ -10,10 +10,10 @@
 #include <new>
 
 #include "base/file_io.h"
+#include "base/safe_write.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/date_taken.h"
-#include "operations/verified_copy_win.h"
 #include "platform/local_time_win.h"
 #include "rules/download_names.h"
 #include "rules/import_record.h"
@@ -159,35 +159,6 @@ std::string ReadRecordText(const std::string& path) {
     return text;
 }
 
-// Appends one line to the record. A line cut short by a full disk is taken
-// back, and a record not ending in a line break gets one first, so that a
-// damaged line never swallows the next. The record only saves work: a photo
-// it misses is found again by its bytes under its name.
-void AppendRecordLine(const std::string& path, const std::string& line) {
-    UniqueHandle record(CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
-    if (!record) return;
-    HANDLE file = record.Get();
-    LARGE_INTEGER size;
-    std::string text = line;
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-        LARGE_INTEGER last = {};
-        last.QuadPart = size.QuadPart - 1;
-        char c = 0;
-        DWORD read = 0;
-        if (SetFilePointerEx(file, last, nullptr, FILE_BEGIN) && ReadFile(file, &c, 1, &read, nullptr) &&
-            read == 1 && c != '\n')
-            text = "\r\n" + text;
-    }
-    LARGE_INTEGER end = {};
-    DWORD written = 0;
-    bool ok = GetFileSizeEx(file, &size) && SetFilePointerEx(file, end, nullptr, FILE_END) &&
-              WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-              written == text.size() && FlushFileBuffers(file);
-    if (!ok && SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-}
-
 // The image's name on the card: its path without the drive's root.
 std::string CardName(const std::string& source, const char* root_path) {
     size_t root = std::strlen(root_path);
@@ -288,7 +259,10 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
                         char text[kDateTakenTextSize] = "-";
                         if (ReadDateTaken(images[i].c_str(), &taken)) FormatDateTaken(&taken, text, sizeof text);
                         photo.date_taken = text;
-                        AppendRecordLine(record_path, FormatImportLine(photo));
+                        // A line the disk cut short is taken back; a failed
+                        // append only costs work: a photo the record misses
+                        // is found again by its bytes under its name.
+                        AppendLineChecked(record_path, FormatImportLine(photo));
                         AddToImportRecord(&record, digest.hash, digest.size);
                     }
                 }

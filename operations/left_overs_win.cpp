@@ -1,12 +1,11 @@
 // What an interrupted rewrite in place can leave in a folder (Win32 user interface).
 #include "operations/left_overs_win.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "base/durable_replace.h"
 #include "base/file_io.h"
+#include "base/safe_write.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "platform/holders_win.h"
@@ -15,25 +14,6 @@
 #include "rules/jpeg_rewrite.h"
 
 namespace {
-
-std::string JoinPath(const char* folder, const std::string& name) {
-    std::string path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    return path + name;
-}
-
-// The photo's length, -1 when it is not there.
-int64_t PhotoLength(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
-    return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-}
-
-void RemoveFile(const std::wstring& path) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
-}
 
 // One or more ASCII digits from text on; returns the first character after them, or null.
 const wchar_t* SkipDigits(const wchar_t* text) {
@@ -57,47 +37,25 @@ bool StartsAsJpeg(const std::wstring& path) {
 }  // namespace
 
 bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder) {
-    if (!folder || !*folder) return false;
-    // The names first: the folder changes while they are handled.
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found;
-    FindHandle search(
-        FindFirstFileW(Utf8ToWide(JoinPath(folder, std::string("*") + kNewFileSuffix).c_str()).c_str(), &found));
-    if (!search.Valid()) return false;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        names.push_back(WideToUtf8(found.cFileName));
-    } while (FindNextFileW(search.Get(), &found));
-    search.Reset();
-    std::sort(names.begin(), names.end());
-
     bool put_back = false;
-    for (const std::string& name : names) {
-        std::string photo_name;
-        // The pattern also matches through short names: each name is checked.
-        if (!PhotoNameOfNewFile(name.c_str(), &photo_name)) continue;
-        std::string new_path = JoinPath(folder, name);
-        std::string photo_path = JoinPath(folder, photo_name);
-        std::wstring new_wide = Utf8ToWide(new_path.c_str());
-        std::wstring photo_wide = Utf8ToWide(photo_path.c_str());
-        switch (DecideLeftOver(PhotoLength(photo_wide), JpegReadsToEnd(new_path.c_str()))) {
+    for (const LeftOverFile& left_over : FindLeftOvers(folder)) {
+        switch (
+            DecideLeftOver(left_over.photo_length, JpegReadsToEnd(left_over.new_path.c_str()))) {
             case LeftOverAction::Remove:
-                RemoveFile(new_wide);
+                RemoveLeftOver(left_over.new_path);
                 break;
             case LeftOverAction::OfferPutBack: {
-                std::string text = std::string(LoadText(kTextPutBackNewFile)) + "\n" + new_path;
-                if (AppMessageBox(instance, owner, text.c_str(), photo_path.c_str(),
+                std::string text =
+                    std::string(LoadText(kTextPutBackNewFile)) + "\n" + left_over.new_path;
+                if (AppMessageBox(instance, owner, text.c_str(), left_over.photo_path.c_str(),
                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
                     break;
-                DWORD attributes = GetFileAttributesW(new_wide.c_str());
-                if (attributes != INVALID_FILE_ATTRIBUTES)
-                    SetFileAttributesW(new_wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN});
-                if (MoveFileExW(new_wide.c_str(), photo_wide.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                if (PutBackLeftOver(left_over)) {
                     put_back = true;
                 } else {
-                    std::string failed = std::string(LoadText(702)) + "\n" + new_path;
-                    AppMessageBox(instance, owner, failed.c_str(), photo_path.c_str(), MB_OK | MB_ICONERROR);
+                    std::string failed = std::string(LoadText(702)) + "\n" + left_over.new_path;
+                    AppMessageBox(instance, owner, failed.c_str(), left_over.photo_path.c_str(),
+                                  MB_OK | MB_ICONERROR);
                 }
                 break;
             }
@@ -120,7 +78,8 @@ int CountEarlierSafetyCopies(const char* folder) {
     if (!folder || !*folder) return 0;
     int count = 0;
     WIN32_FIND_DATAW found;
-    FindHandle search(FindFirstFileW(Utf8ToWide(JoinPath(folder, "vistarium-*-*.jpg").c_str()).c_str(), &found));
+    FindHandle search(FindFirstFileW(
+        Utf8ToWide(PathInFolder(folder, "vistarium-*-*.jpg").c_str()).c_str(), &found));
     if (!search.Valid()) return 0;
     do {
         // The pattern also matches through short names and in any case: each
@@ -129,7 +88,8 @@ int CountEarlierSafetyCopies(const char* folder) {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         if (found.nFileSizeHigh == 0 && found.nFileSizeLow == 0) continue;
         if (!IsEarlierSafetyCopyName(found.cFileName)) continue;
-        if (StartsAsJpeg(Utf8ToWide(JoinPath(folder, WideToUtf8(found.cFileName)).c_str()))) ++count;
+        if (StartsAsJpeg(Utf8ToWide(PathInFolder(folder, WideToUtf8(found.cFileName)).c_str())))
+            ++count;
     } while (FindNextFileW(search.Get(), &found));
     return count;
 }

@@ -30,6 +30,19 @@ WalkReach ReachOf(const char* path) {
 
 }  // namespace
 
+bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
+                        DurableReplace* replace) {
+    if (!BeginDurableReplace(replace, path)) {
+        if (replace->failed == ReplaceStep::Unavailable) file->error = CannotOpenImage;
+        return false;
+    }
+    if (!produce(file, path, &replace->writer, user)) {
+        AbandonDurableReplace(replace);
+        return false;
+    }
+    return CommitDurableReplace(replace, NewJpegReadsBack, nullptr);
+}
+
 bool NewJpegReadsBack(const char* new_path, const char* path, void*) {
     WalkReach written = ReachOf(new_path);
     // Through the scan to EOI is as far as any walk gets: the photo's own

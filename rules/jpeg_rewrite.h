@@ -2,7 +2,7 @@
 // that the new file reads back as a whole image (portable engine).
 #pragma once
 
-#include "base/durable_replace.h"
+#include "base/safe_write.h"
 #include "codec/jpeg_file.h"
 
 // Writes the new content of the photo at source_path into out (TransformJpegInto,
@@ -13,27 +13,12 @@ using JpegProducer = bool (*)(JpegFile* file, const char* source_path, CheckedWr
 // name, file times and attributes. False: the photo is byte-identical to
 // what it was and no new file is left; replace->failed tells the step that
 // failed, or is None when produce refused the photo (file->error says why).
-// (Inline, so that it links where the caller links the durable replace's
-// steps: the platform's in the Windows build.)
-inline bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
-                               DurableReplace* replace);
+bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
+                        DurableReplace* replace);
 
 // The read-back check: the new file's marker walk gets as far as the
 // photo's (through the scan to EOI when the photo's does).
 bool NewJpegReadsBack(const char* new_path, const char* path, void* user);
-
-inline bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
-                               DurableReplace* replace) {
-    if (!BeginDurableReplace(replace, path)) {
-        if (replace->failed == ReplaceStep::Unavailable) file->error = CannotOpenImage;
-        return false;
-    }
-    if (!produce(file, path, &replace->writer, user)) {
-        AbandonDurableReplace(replace);
-        return false;
-    }
-    return CommitDurableReplace(replace, NewJpegReadsBack, nullptr);
-}
 
 // True when the file's marker walk runs through the scan to EOI: a new file
 // left by an interrupted rewrite is complete.

@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "base/local_time.h"
 #include "metadata/date_taken.h"
 #include "rules/undo_journal.h"
 
@@ -18,11 +19,7 @@ bool DateForPattern(const char* path, PatternDate* date) {
     if (!StatFile(path, &size, &time)) return false;
     std::time_t seconds = static_cast<std::time_t>(time / 10000000ull) - 11644473600ll;
     std::tm local = {};
-#ifdef _WIN32
-    if (localtime_s(&local, &seconds) != 0) return false;
-#else
-    if (!localtime_r(&seconds, &local)) return false;
-#endif
+    if (!LibraryLocalCalendar(seconds, &local)) return false;
     *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
              local.tm_sec};
     return false;

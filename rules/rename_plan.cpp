@@ -7,18 +7,8 @@
 #include <set>
 #include <system_error>
 
-#include "rules/batch_names.h"
-
-#ifdef _WIN32
-#include <cwchar>
-
 #include "base/file_io.h"
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-#endif
+#include "rules/batch_names.h"
 
 namespace {
 
@@ -257,16 +247,7 @@ PlanOutcome CarryOutPlan(const RenamePlan& plan, const PlanFileSystem& fs, const
 }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-    // The C library's rename does not replace an existing file on Windows.
-    return _wrename(Utf8ToWide(from.c_str()).c_str(), Utf8ToWide(to.c_str()).c_str()) == 0;
-#else
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the flag: a hard link fails on an existing name.
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    return unlink(from.c_str()) == 0;
-#endif
+    return RenameNoReplace(from.c_str(), to.c_str());
 }
 
 bool ListFolderNames(const std::string& folder, std::vector<std::string>* names) {

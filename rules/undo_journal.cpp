@@ -10,20 +10,9 @@
 #include <system_error>
 
 #include "base/checked_writer.h"
-#include "base/durable_replace.h"
 #include "base/file_io.h"
+#include "base/safe_write.h"
 #include "rules/batch_names.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <sys/utime.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -257,11 +246,8 @@ bool ParseJournal(const std::vector<std::string>& lines, UndoJournal* journal) {
 bool WriteAllTo(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
-#ifdef _WIN32
-        int n = _write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
-#else
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-#endif
+        long n = WriteDescriptor(fd, reinterpret_cast<const uint8_t*>(text.data()) + done,
+                                 text.size() - done);
         // A short count (a full disk, which Wine reports as success) goes on
         // with the rest; a write that takes nothing fails.
         if (n <= 0) return false;
@@ -271,20 +257,12 @@ bool WriteAllTo(int fd, const std::string& text) {
 }
 
 bool FlushTo(int fd) {
-#ifdef _WIN32
-    return _commit(fd) == 0;
-#else
-    return fsync(fd) == 0;
-#endif
+    return FlushDescriptorToDisk(fd);
 }
 
 void CloseWriter(BatchJournalWriter* writer) {
     if (writer->fd < 0) return;
-#ifdef _WIN32
-    _close(writer->fd);
-#else
-    close(writer->fd);
-#endif
+    CloseDescriptor(writer->fd);
     writer->fd = -1;
 }
 
@@ -367,11 +345,7 @@ bool BeginBatchJournal(BatchJournalWriter* writer, const std::string& path,
     if (!EntriesFit(plan)) return false;
     std::string text = PlanText(plan);
     if (!ReplaceWholeFile(path.c_str(), text.data(), text.size())) return false;
-#ifdef _WIN32
-    writer->fd = _wopen(Utf8ToWide(path.c_str()).c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
-#else
-    writer->fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-#endif
+    writer->fd = OpenDescriptorForAppending(path.c_str());
     if (writer->fd < 0) {
         RemoveFileUtf8(path.c_str());
         return false;
@@ -675,51 +649,25 @@ bool StatFile(const std::string& path, uint64_t* size, uint64_t* write_time) {
 }
 
 bool StatFileStamp(const std::string& path, FileStamp* stamp) {
-#ifdef _WIN32
-    struct _stat64 info;
-    if (_wstat64(Utf8ToWide(path.c_str()).c_str(), &info) != 0) return false;
-    if (!(info.st_mode & _S_IFREG)) return false;
-    stamp->size = static_cast<uint64_t>(info.st_size);
+    RegularFile file;
+    if (!RegularFileState(path.c_str(), &file)) return false;
+    stamp->size = file.size;
     stamp->write_time =
-        (static_cast<uint64_t>(info.st_mtime) + kUnixEpochSeconds) * kTicksPerSecond;
-    stamp->id = 0;  // the C library has no file numbers on Windows
-    stamp->read_only = !(info.st_mode & _S_IWRITE);
-#else
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    stamp->size = static_cast<uint64_t>(info.st_size);
-    stamp->write_time =
-        (static_cast<uint64_t>(info.st_mtim.tv_sec) + kUnixEpochSeconds) * kTicksPerSecond +
-        static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100;
-    stamp->id = static_cast<uint64_t>(info.st_ino);
-    stamp->read_only = !(info.st_mode & S_IWUSR);
-#endif
+        (static_cast<uint64_t>(file.write_seconds) + kUnixEpochSeconds) * kTicksPerSecond +
+        static_cast<uint64_t>(file.write_nanoseconds) / 100;
+    stamp->id = file.id;
+    stamp->read_only = file.read_only;
     return true;
 }
 
 bool SetFileWriteTime(const std::string& path, uint64_t time) {
     if (time < kUnixEpochSeconds * kTicksPerSecond) return false;
     uint64_t since_1970 = time - kUnixEpochSeconds * kTicksPerSecond;
-#ifdef _WIN32
-    struct _stat64 info;
-    std::wstring wide = Utf8ToWide(path.c_str());
-    if (_wstat64(wide.c_str(), &info) != 0) return false;
-    // A read-only file takes no time; the journal knows to make it read-only
-    // again should the program end in between.
-    bool read_only = !(info.st_mode & _S_IWRITE);
-    if (read_only) _wchmod(wide.c_str(), _S_IREAD | _S_IWRITE);
-    struct __utimbuf64 times = {info.st_atime, static_cast<__time64_t>(since_1970 / kTicksPerSecond)};
-    bool set = _wutime64(wide.c_str(), &times) == 0;
-    if (read_only) _wchmod(wide.c_str(), _S_IREAD);
-    return set;
-#else
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(since_1970 / kTicksPerSecond);
-    times[1].tv_nsec = static_cast<long>(since_1970 % kTicksPerSecond) * 100;
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-#endif
+    // A read-only file takes its time too (Windows makes it writable for the
+    // moment); the journal knows to make it read-only again should the
+    // program end in between.
+    return SetFileWriteTimeUtf8(path.c_str(), static_cast<int64_t>(since_1970 / kTicksPerSecond),
+                                static_cast<int32_t>(since_1970 % kTicksPerSecond) * 100);
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -741,12 +689,7 @@ JournalFileSystem DiskJournalFileSystem() {
         return SetFileWriteTime(path, time);
     };
     fs.set_read_only = [](const std::string& path, void*) {
-#ifdef _WIN32
-        return _wchmod(Utf8ToWide(path.c_str()).c_str(), _S_IREAD) == 0;
-#else
-        struct stat info;
-        return ::stat(path.c_str(), &info) == 0 && chmod(path.c_str(), info.st_mode & ~0222u) == 0;
-#endif
+        return MakeFileReadOnly(path.c_str());
     };
     fs.user = nullptr;
     return fs;

@@ -1,6 +1,6 @@
-// The checked writer and the durable replace on a real file system: short
-// writes (a file size limit standing in for a full disk), names, and photos
-// rewritten in place that end either untouched or completely rewritten.
+// Photos rewritten in place through the durable replace on a real file
+// system, under file size limits standing in for a full disk: each ends
+// either untouched or completely rewritten.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,29 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "base/checked_writer.h"
-#include "base/durable_replace.h"
+#include "base/safe_write.h"
 #include "codec/jpeg_transform.h"
 #include "metadata/exif_transfer.h"
 #include "rules/jpeg_rewrite.h"
+#include "support/file_size_limit.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Limits the size of every file this process writes, as a full disk does;
-// writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-struct FileSizeLimit {
-    rlimit saved;
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = {bytes, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
 
 std::vector<std::string> FolderNames(const std::string& dir) {
     std::vector<std::string> names;
@@ -50,82 +37,6 @@ std::string Photo(const char* name) {
 }
 
 }  // namespace
-
-TEST(CheckedWriter, EveryFailureIsReportedAndSticks) {
-    std::string dir = ScratchDir("checked-writer");
-    std::string data(300000, 'x');
-    struct Case {
-        rlim_t limit;
-        size_t piece;  // the data goes out in pieces of this size
-        WriteFailure failure;
-    } cases[] = {
-        {RLIM_INFINITY, 7, WriteFailure::None},
-        {RLIM_INFINITY, 300000, WriteFailure::None},
-        {0, 7, WriteFailure::Write},          // nothing fits: the first write of the buffer fails
-        {1000, 300000, WriteFailure::Write},  // one large write stored in part
-        {299999, 4096, WriteFailure::Write},  // one byte short
-    };
-    for (const Case& c : cases) {
-        std::string path = dir + "/out.bin";
-        CheckedWriter writer;
-        ASSERT_TRUE(OpenCheckedWriter(&writer, path.c_str()));
-        bool closed;
-        {
-            FileSizeLimit limit(c.limit);
-            for (size_t at = 0; at < data.size(); at += c.piece)
-                WriteChecked(&writer, data.data() + at, std::min(c.piece, data.size() - at));
-            closed = CloseCheckedWriter(&writer, true);
-        }
-        EXPECT_EQ(closed, c.failure == WriteFailure::None) << c.limit << " " << c.piece;
-        EXPECT_EQ(writer.failure, c.failure) << c.limit << " " << c.piece;
-        if (closed) { EXPECT_EQ(ReadTestFile(path), data); }
-        if (!closed) { EXPECT_FALSE(WriteChecked(&writer, "y", 1)) << "a failure sticks"; }
-    }
-    WriteFailure failure = WriteFailure::None;
-    EXPECT_FALSE(WriteWholeFile("/dev/full", data.data(), 10, false, &failure));
-    EXPECT_EQ(failure, WriteFailure::Write);
-    EXPECT_FALSE(WriteWholeFile((dir + "/no-such-folder/x").c_str(), "x", 1, false, &failure));
-    EXPECT_EQ(failure, WriteFailure::Open);
-}
-
-TEST(CheckedWriter, SeekOverwritesInsideWhatWasWrittenOnly) {
-    std::string path = ScratchDir("checked-writer-seek") + "/out.bin";
-    CheckedWriter writer;
-    ASSERT_TRUE(OpenCheckedWriter(&writer, path.c_str()));
-    EXPECT_TRUE(WriteChecked(&writer, "abcdef", 6));
-    EXPECT_TRUE(SeekChecked(&writer, 2));
-    EXPECT_TRUE(WriteChecked(&writer, "XY", 2));
-    EXPECT_EQ(writer.end, 6);
-    EXPECT_TRUE(CloseCheckedWriter(&writer, false));
-    EXPECT_EQ(ReadTestFile(path), "abXYef");
-    ASSERT_TRUE(OpenCheckedWriter(&writer, path.c_str()));
-    EXPECT_FALSE(SeekChecked(&writer, 1)) << "past the end would leave a hole";
-    EXPECT_EQ(writer.failure, WriteFailure::Seek);
-    EXPECT_FALSE(CloseCheckedWriter(&writer, false));
-}
-
-TEST(DurableReplace, NewFileNamesSayWhatTheyAre) {
-    EXPECT_EQ(NewFilePathOf("C:\\Photos\\IMG_0001.jpg"), "C:\\Photos\\.IMG_0001.jpg.vistarium-new");
-    EXPECT_EQ(NewFilePathOf("/tmp/a/b.JPG"), "/tmp/a/.b.JPG.vistarium-new");
-    EXPECT_EQ(NewFilePathOf("b.jpg"), ".b.jpg.vistarium-new");
-    struct {
-        const char* name;
-        const char* photo;  // null: not a new file's name
-    } cases[] = {
-        {".IMG_0001.jpg.vistarium-new", "IMG_0001.jpg"},
-        {"..hidden.jpg.vistarium-new", ".hidden.jpg"},
-        {"IMG_0001.jpg.vistarium-new", nullptr},
-        {".vistarium-new", nullptr},
-        {"..vistarium-new", nullptr},
-        {".IMG_0001.jpg.vistarium-new.jpg", nullptr},
-        {".IMG_0001.jpg", nullptr},
-    };
-    for (const auto& c : cases) {
-        std::string photo;
-        EXPECT_EQ(PhotoNameOfNewFile(c.name, &photo), c.photo != nullptr) << c.name;
-        if (c.photo) { EXPECT_EQ(photo, c.photo); }
-    }
-}
 
 namespace {
 
