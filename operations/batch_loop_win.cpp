@@ -132,23 +132,6 @@ std::string SkipReason(int text_number, const std::string& reason) {
 
 }  // namespace
 
-std::string SystemErrorText(unsigned long code) {
-    if (code == 0) return "";
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length && buffer) text = WideToUtf8(buffer);
-    if (buffer) LocalFree(buffer);
-    // One line, without the trailing line end and full stop's blank.
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
-    if (text.empty()) text = "error " + std::to_string(code);
-    return text;
-}
-
 void BatchSkipFile(BatchRun* run, const char* path, const std::string& reason) {
     try {
         run->skipped.push_back({FileNameOf(path ? path : ""), reason});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/progress_dialog_win.h"
+#include "platform/system_error_win.h"  // the reasons the steps give
 
 // What a batch operation is given by the window that starts it.
 struct BatchHost {
@@ -54,8 +55,6 @@ struct BatchRun {
     std::vector<BatchSkip> skipped;
 };
 
-// The system's text for an error code (GetLastError), in one line; "" for 0.
-std::string SystemErrorText(unsigned long code);
 // Records that the batch left path as it was, for reason; the loop's summary lists it.
 void BatchSkipFile(BatchRun* run, const char* path, const std::string& reason);
 
