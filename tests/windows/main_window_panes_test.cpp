@@ -497,12 +497,14 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(IsWindowVisible(ViewerWindow(viewer)));
     ASSERT_EQ(CellText(g_app.file_list, 2, 0), "photo.jpg");
-    SelectRow(2);
-    RECT shown = ViewerImageRect(viewer);
-    EXPECT_GT(shown.right - shown.left, 0);
+    // With no photo chosen the caption names none ("Histogram []" before).
     Click(IDC_HISTOGRAM_BOX);
     HistogramWindow* histogram = g_app.histogram_window;
     ASSERT_NE(histogram, nullptr);
+    EXPECT_EQ(WindowText(histogram->window), "Histogram");
+    SelectRow(2);
+    RECT shown = ViewerImageRect(viewer);
+    EXPECT_GT(shown.right - shown.left, 0);
     EXPECT_TRUE(IsWindowVisible(histogram->window));
     EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
     // The user closes the histogram window: the box follows.
