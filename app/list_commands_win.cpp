@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "app/app_state_win.h"
-#include "app/commands_win.h"
 #include "app/control_ids.h"
-#include "app/main_window_events_win.h"
-#include "app/main_window_panes_win.h"
 #include "app/open_with_win.h"
 #include "app/pages_win.h"
 #include "app/window_title_win.h"
@@ -132,6 +129,13 @@ std::string InfoRowText(HWND pane, int row) {
     return CellText(pane, row, 0) + "\t" + CellText(pane, row, 1, 1023);
 }
 
+// The full path of a row's file.
+std::string RowPath(const AppState* app, int row) {
+    std::string path = app->current_folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path + CellText(app->file_list, row, 0);
+}
+
 int FirstSelected(const AppState* app) {
     return ListView_GetNextItem(app->file_list, -1, LVNI_SELECTED);
 }
@@ -190,7 +194,7 @@ std::string SelectedPathsText(const AppState* app) {
     for (int row = FirstSelected(app); row >= 0;
          row = ListView_GetNextItem(app->file_list, row, LVNI_SELECTED)) {
         if (!text.empty()) text += "\r\n";
-        text += FileListRowPath(app, row);
+        text += RowPath(app, row);
     }
     return text;
 }
@@ -214,7 +218,7 @@ bool RunListCommand(AppState* app, int id) {
             return true;
         case IDC_MENU_OPEN_WITH:
             if (OneSelected(app))
-                OpenWithOtherProgram(app, FileListRowPath(app, FirstSelected(app)).c_str());
+                OpenWithOtherProgram(app, RowPath(app, FirstSelected(app)).c_str());
             return true;
         case IDC_MENU_RENAME:
             if (OneSelected(app)) {
@@ -228,8 +232,7 @@ bool RunListCommand(AppState* app, int id) {
         case IDC_MENU_SHOW_IN_EXPLORER:
             if (AnySelected(app)) {
                 std::wstring parameters =
-                    L"/select,\"" + Utf8ToWide(FileListRowPath(app, FirstSelected(app)).c_str()) +
-                    L"\"";
+                    L"/select,\"" + Utf8ToWide(RowPath(app, FirstSelected(app)).c_str()) + L"\"";
                 ShellExecuteW(app->main_window, nullptr, L"explorer.exe", parameters.c_str(),
                               nullptr, SW_SHOWNORMAL);
             }
@@ -407,6 +410,6 @@ void OnFileListBeginDrag(AppState* app) {
     std::vector<std::wstring> paths;
     for (int row = FirstSelected(app); row >= 0;
          row = ListView_GetNextItem(app->file_list, row, LVNI_SELECTED))
-        paths.push_back(Utf8ToWide(FileListRowPath(app, row).c_str()));
+        paths.push_back(Utf8ToWide(RowPath(app, row).c_str()));
     if (!paths.empty()) DragFilesOut(paths);
 }
