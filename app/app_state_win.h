@@ -29,6 +29,9 @@ struct AppState {
     HACCEL accelerators = nullptr;  // "MainAccelerators"
 
     HWND file_list = nullptr;  // list view IDC_FILE_LIST
+    HWND status_bar = nullptr;    // IDC_STATUS_BAR at the bottom of the main window
+    HWND button_tips = nullptr;   // the tooltips of the Image page's icon buttons
+    bool status_pending = false;  // an update of the status bar is posted
     HWND info_pane = nullptr;  // list view IDC_INFO_PANE
 
     // The panes, each null until it exists and again after its release. The

@@ -17,6 +17,7 @@
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
 #include "app/language_win.h"
+#include "app/list_commands_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "operations/batch_loop_win.h"
@@ -63,18 +64,7 @@ void RefreshInfoPane(AppState* app) {
 bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     const auto* entry = reinterpret_cast<const TreeEntry*>(event.lparam);
     if (!app->folder_tree || !entry || !entry->path) return false;
-    // A folder whose path does not fit is not shown: a shortened path would
-    // name another folder.
-    if (std::strlen(entry->path) >= sizeof app->current_folder) return false;
-    snprintf(app->current_folder, sizeof app->current_folder, "%s", entry->path);
-    UpdateWindowTitle(app);
-    FillFileList(app->file_list, app->current_folder, false, app->sort_column,
-                 app->sort_descending);
-    app->current_file[0] = '\0';
-    ImageViewer* viewer = app->viewer;
-    if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
-    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata);
-    EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
+    OpenFolder(app, entry->path);
     return false;
 }
 
@@ -476,6 +466,24 @@ bool OnFileListCustomDraw(AppState* app, const ControlEvent& event, LRESULT* res
 
 bool OnFileListItemChange(AppState* app, const ControlEvent& event, LRESULT*) {
     OnFileListItemChanged(app, reinterpret_cast<const NMLISTVIEW*>(event.lparam));
+    UpdateStatusBarSoon(app);
+    return false;
+}
+
+// Rows added or all removed: the status bar counts again once the fill is over.
+bool OnFileListRowsChanged(AppState* app, const ControlEvent&, LRESULT*) {
+    UpdateStatusBarSoon(app);
+    return false;
+}
+
+// The menus' entries and Ctrl+A.
+bool OnListCommand(AppState* app, const ControlEvent& event, LRESULT*) {
+    RunListCommand(app, event.id);
+    return false;
+}
+
+bool OnFileListDrag(AppState* app, const ControlEvent&, LRESULT*) {
+    OnFileListBeginDrag(app);
     return false;
 }
 
@@ -527,6 +535,17 @@ constexpr CommandRoute kCommands[] = {
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_KEYDOWN), OnFileListKey},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ITEMACTIVATE), OnFileListActivate},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_INSERTITEM), OnFileListRowsChanged},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_DELETEALLITEMS), OnFileListRowsChanged},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_BEGINDRAG), OnFileListDrag},
+    {kCommand, IDC_SELECT_ALL, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_OPEN, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_OPEN_WITH, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_RENAME, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_COPY_PATH, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_SHOW_IN_EXPLORER, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_COPY_ROW, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_COPY_ALL_ROWS, kAnyCode, OnListCommand},
     {kNotify, IDC_PAGE_TABS, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
     {kCommand, IDC_LOWER_CASE_EXTENSION, kAnyCode, OnRenameButton},
     {kCommand, IDC_UPPER_CASE_EXTENSION, kAnyCode, OnRenameButton},
@@ -601,6 +620,7 @@ BatchHost HostOf(const AppState* app) {
 }
 
 void RefreshCurrentFilePanes(AppState* app) {
+    UpdateStatusBarSoon(app);
     ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     if (app->info_pane) RefreshInfoPane(app);

@@ -106,6 +106,24 @@ constexpr int kTextCopyList = 1401;
 constexpr int kTextNoDateToUse = 1402;
 constexpr int kTextNotDone = 1403;
 
+// The context menus of the file list and the information pane (the turns'
+// texts also name the icon buttons in their tooltips), and the status bar.
+constexpr int kTextMenuOpen = 1410;
+constexpr int kTextMenuOpenWith = 1411;
+constexpr int kTextMenuRotateLeft = 1412;
+constexpr int kTextMenuRotateRight = 1413;
+constexpr int kTextMenuRotateHalf = 1414;
+constexpr int kTextMenuMirrorX = 1415;
+constexpr int kTextMenuMirrorY = 1416;
+constexpr int kTextMenuRotateUpright = 1417;
+constexpr int kTextMenuRename = 1418;
+constexpr int kTextMenuCopyPath = 1419;
+constexpr int kTextMenuShowInExplorer = 1420;
+constexpr int kTextMenuCopyRow = 1421;
+constexpr int kTextMenuCopyAllRows = 1422;
+constexpr int kTextStatusPhotos = 1423;
+constexpr int kTextStatusSelected = 1424;
+
 // Ratings and rejects: the list column and info row, the reject mark, and
 // why a rating was not written (RatingRefusalTextNumber).
 constexpr int kTextRating = 1700;

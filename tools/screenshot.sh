@@ -9,7 +9,8 @@
 # SCREENSHOT_CLICKS="X,Y shift+X,Y ..." clicks those screen points (xdotool),
 # with Shift held for "shift+", one second apart before the picture is taken,
 # to select rows and open a dialog for example; without it the first photo
-# is clicked.
+# is clicked. SCREENSHOT_MENU=1 then opens the file list's context menu on
+# the clicked photo with a right click.
 set -e
 build="${1:-build/windows}"
 photos="${2:-/work/shared/corpus/cameras}"
@@ -40,8 +41,9 @@ wineserver -w
 # information groups and the histogram, a window filling most of the screen.
 scale() { echo $(( $1 * dpi / 96 )); }
 winpath="Z:$(printf '%s' "$photos" | tr '/' '\\')\\"
-printf '[Window]\r\nX=0\r\nY=0\r\nW=%s\r\nH=%s\r\nShowCmd=1\r\nLanguage=%s\r\nImageData=1\r\nMetaData=1\r\nPreview=1\r\nHistogram=1\r\nConfirmAllFiles=1\r\n[Dir]\r\nCurrentDir=%s\r\n' \
-    "$(scale 1260)" "$(scale 780)" "$language" "$winpath" > "$run/vistarium.ini"
+# The sizes are stored at the prefix's DPI; the folder tree 200 wide at 96.
+printf '[Window]\r\nX=0\r\nY=0\r\nW=%s\r\nH=%s\r\nShowCmd=1\r\nLanguage=%s\r\nImageData=1\r\nMetaData=1\r\nPreview=1\r\nHistogram=1\r\nConfirmAllFiles=1\r\nTreePageWidth=%s\r\nDpi=%s\r\n[Dir]\r\nCurrentDir=%s\r\n' \
+    "$(scale 1260)" "$(scale 780)" "$language" "$(scale 200)" "$dpi" "$winpath" > "$run/vistarium.ini"
 
 wine "$run/vistarium.exe" &
 program=$!
@@ -60,6 +62,10 @@ else
     # The first photo of the file list: right of the folder tree, below the
     # list's header.
     xdotool mousemove "$(scale 290)" "$(scale 52)" click 1
+fi
+if [ "${SCREENSHOT_MENU:-0}" = 1 ]; then
+    sleep 1
+    xdotool click 3
 fi
 sleep "${SCREENSHOT_SETTLE:-4}"
 import -window root "$out"

@@ -72,13 +72,22 @@ TEST(Resources, TreeImageTransparentColourIsMagenta) {
     DeleteObject(strip);
 }
 
-TEST(Resources, F5GivesCommand238) {
+// F5 refreshes; Ctrl+A selects every row; Ctrl+R, Ctrl+L and Ctrl+U give
+// the commands of the rotate right, rotate left and upright buttons.
+TEST(Resources, AcceleratorsGiveTheirCommands) {
     HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), L"MainAccelerators");
     ASSERT_NE(table, nullptr);
-    ACCEL entries[4] = {};
-    ASSERT_EQ(CopyAcceleratorTableW(table, entries, 4), 1);
-    EXPECT_EQ(entries[0].key, VK_F5);
-    EXPECT_EQ(entries[0].cmd, 238);
-    EXPECT_TRUE(entries[0].fVirt & FVIRTKEY);
+    ACCEL entries[8] = {};
+    ASSERT_EQ(CopyAcceleratorTableW(table, entries, 8), 5);
+    const ACCEL expected[] = {{FVIRTKEY, VK_F5, 238},
+                              {FVIRTKEY | FCONTROL, 'A', 1501},
+                              {FVIRTKEY | FCONTROL, 'R', 250},
+                              {FVIRTKEY | FCONTROL, 'L', 252},
+                              {FVIRTKEY | FCONTROL, 'U', 803}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(entries[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), expected[i].fVirt) << i;
+        EXPECT_EQ(entries[i].key, expected[i].key) << i;
+        EXPECT_EQ(entries[i].cmd, expected[i].cmd) << i;
+    }
     DestroyAcceleratorTable(table);
 }
