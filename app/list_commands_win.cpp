@@ -382,7 +382,8 @@ bool OpenFolder(AppState* app, const char* folder) {
     app->current_file[0] = '\0';
     ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
-    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata);
+    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata, ExifTexts::Original,
+                 &app->info_shown);
     EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
     UpdateStatusBarSoon(app);
     return true;

@@ -10,6 +10,8 @@ constexpr size_t kSettingsDirSize = 511;
 constexpr size_t kSettingsDateFormatSize = 63;
 constexpr size_t kSettingsColumnsSize = kListColumnsTextSize;
 // The file list has at most this many columns in the "Columns" key.
+// The target folders of Copy to and Move to, Ctrl+1 to Ctrl+9.
+constexpr int kCopyTargets = 9;
 
 // An integer key that may be absent from the file.
 struct OptionalInt {
@@ -54,6 +56,9 @@ struct Settings {
     // "Window"/"ConfirmAllFiles": ask before a batch without a selection
     // works on every file of the folder (1, the default) or not (0).
     bool confirm_all_files = true;
+    // "Window"/"ReadableValues": the information pane shows readable value
+    // texts (exposure time as a fraction, decoded comments, ...).
+    bool readable_values = true;
     // "Window"/"HistogramX", "HistogramY": the histogram window's last place,
     // absent until it has one.
     OptionalInt histogram_x, histogram_y;
@@ -61,6 +66,15 @@ struct Settings {
     // sizes, the column widths; not the positions), 96 when absent. The
     // window scales them to its own DPI.
     int dpi = 96;
+
+    // "Culling": ask before photos go to the Recycle Bin ("ConfirmDelete",
+    // 1), pair files go with their photos ("Pairs", 1), the file list's
+    // filter ("Filter", a ListFilter, 0 all) and the folders of Ctrl+1 to
+    // Ctrl+9 ("Target1" to "Target9", empty for none).
+    bool confirm_delete = true;
+    bool pair_files = true;
+    int list_filter = 0;
+    char targets[kCopyTargets][kSettingsDirSize + 1] = {};
 };
 
 // A size stored at settings_dpi, at dpi.

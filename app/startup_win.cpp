@@ -24,6 +24,7 @@
 #include "base/texts.h"
 #include "operations/batch_journal_win.h"
 #include "operations/left_overs_win.h"
+#include "operations/metadata_batches_win.h"
 #include "rules/window_place.h"
 
 namespace {
@@ -149,6 +150,7 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // Face brush, accelerators, clipboard format. Failures are checked where they are used.
     state->face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     state->accelerators = LoadAcceleratorsW(instance, L"MainAccelerators");
+    state->list_accelerators = LoadAcceleratorsW(instance, L"ListAccelerators");
     state->exif_clipboard_format = RegisterClipboardFormatW(L"ExifData");
     state->clipboard_has_exif = state->exif_clipboard_format != 0 &&
                                 IsClipboardFormatAvailable(state->exif_clipboard_format);
@@ -192,7 +194,12 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // What an interrupted rewrite left in the current folder is settled
     // first; the file list then shows the folder.
     ClearLeftOvers(state->instance, state->main_window, state->current_folder);
-    // A batch the program did not end is finished or undone before anything else.
+    // And wherever the batches of the last run wrote, the download folder's subfolders among them.
+    ClearLeftOversOfLastRun(state->instance, state->main_window, state->settings_path,
+                            state->auto_download_folder);
+    // A batch the program did not end is finished or undone before anything
+    // else; the undo of a date-shift batch rewrites photos as the batch did.
+    g_shift_photo_dates = ShiftPhotoDatesDurably;
     SettleInterruptedBatch(state->instance, state->main_window, state->settings_path);
     // Copies that earlier versions left in the temporary folder are pointed out, never touched.
     TellOfEarlierSafetyCopies(state->instance, state->main_window);

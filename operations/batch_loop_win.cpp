@@ -16,6 +16,7 @@
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
 #include "operations/left_overs_win.h"
+#include "rules/undo_journal.h"
 
 namespace {
 
@@ -56,7 +57,10 @@ void ReleaseTargetFiles(TargetFiles* targets) {
 
 void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user) {
     // What an interrupted rewrite left in the folder is settled before the
-    // batch touches any photo.
+    // batch touches any photo; the folder is noted first, so that the next
+    // start looks here should this batch be interrupted.
+    if (host->settings_path && host->settings_path[0] && host->folder)
+        NotePlace(PlacesPathBeside(host->settings_path), host->folder);
     if (ClearLeftOvers(host->instance, host->owner, host->folder)) RefreshFileList(host);
     BatchRun run = {host, OpenProgressDialog(host->owner, bars), false, {}, 0, {}};
     for (int32_t i = 0; i < targets->count; ++i) {
@@ -179,6 +183,20 @@ void ShowBatchSummary(const BatchHost* host, const std::vector<BatchSkip>& skipp
     if (skipped.size() > kShownFiles) text += "\n...";
     AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextNotDone),
                   MB_OK | MB_ICONWARNING | kMessageBoxCopyList);
+}
+
+void BatchErrorText(BatchRun* run, int text_number, const char* text, const char* path) {
+    // The summary gives the message's first and last lines: the step and why.
+    std::string message = text ? text : "";
+    size_t first_end = message.find('\n');
+    size_t last_start = message.rfind('\n');
+    std::string reason = first_end == std::string::npos
+                             ? message
+                             : message.substr(0, first_end) + " " + message.substr(last_start + 1);
+    BatchSkipFile(run, path, reason);
+    if (Ignored(run, text_number)) return;
+    int answer = BatchBox(run, text, path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
+    if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
 }
 
 void BatchMessage(BatchRun* run, const char* text, const char* caption) {

@@ -22,6 +22,7 @@ struct BatchHost {
     bool sort_descending;
     const char* settings_path;  // the settings file; the undo journal lies beside it ("": none kept)
     bool confirm_all_files = false;  // ask before a batch works on every listed file
+    bool pair_files = true;          // RAW and sidecar files beside a photo go with it
 };
 
 // Full UTF-8 paths in list order; a slot may be null (its copy could not be made).
@@ -92,6 +93,9 @@ void BatchErrorMessage(BatchRun* run, int text_number, const char* path,
 // After the loop: one box listing every skipped file with its reason, with
 // a button that copies the list; nothing when none was skipped.
 void ShowBatchSummary(const BatchHost* host, const std::vector<BatchSkip>& skipped, int32_t count);
+
+// The same with a text of its own (UTF-8); "Ignore all" goes by text_number.
+void BatchErrorText(BatchRun* run, int text_number, const char* text, const char* path);
 
 // A message of its own (UTF-8) with an OK button, the owner kept disabled.
 void BatchMessage(BatchRun* run, const char* text, const char* caption);

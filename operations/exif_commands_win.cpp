@@ -165,13 +165,17 @@ bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, U
     return ReplaceExifFromClipboardData(host, image, format);
 }
 
-void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type) {
+void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type, bool readable) {
     char output[1024] = "";
     // The file types name the format and the UTF-8 and separator choices
     // beside it; the format itself still follows from the extension.
     if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(850), kTextExportTitle, false, file_type))
         return;
-    if (!ExportTargetFiles(host, output, with_metadata, ExportOptionsOfFileType(*file_type)))
-        AppMessageBox(host->instance, host->owner, LoadText(kTextCannotWriteFile), LoadText(kTextError),
-                      MB_OK | MB_ICONERROR);
+    ExportOptions options = ExportOptionsOfFileType(*file_type);
+    options.readable = readable;
+    if (!ExportTargetFiles(host, output, with_metadata, options)) {
+        // The file that was not written, by name (a file of that name is as it was).
+        std::string text = std::string(LoadText(kTextCannotWriteFile)) + "\n" + output;
+        AppMessageBox(host->instance, host->owner, text.c_str(), output, MB_OK | MB_ICONERROR);
+    }
 }

@@ -1,6 +1,9 @@
 // Recovery of an interrupted batch from its journal (portable engine).
 #include "rules/batch_recovery.h"
 
+#include "base/file_io.h"
+#include "base/safe_write.h"
+
 namespace {
 
 enum class Where { Old, Temporary, New, Nowhere };
@@ -77,6 +80,28 @@ RecoveryOutcome RecoverRenames(UndoJournal* journal, RecoveryChoice choice,
     return outcome;
 }
 
+// Each photo of a date-shift batch was rewritten whole or not at all: the
+// journal takes each as it is, shifted or not, and moves nothing.
+RecoveryOutcome RecoverDateShifts(UndoJournal* journal) {
+    RecoveryOutcome outcome;
+    journal->states.resize(journal->times.size(), EntryState::Done);
+    for (size_t i = 0; i < journal->times.size(); ++i) {
+        if (JournalEntryState(*journal, i) == EntryState::Held) continue;
+        ++outcome.files;
+        uint64_t seconds = 0;
+        const JournalTime& entry = journal->times[i];
+        if (!PhotoDateSeconds(entry.path, &seconds)) {
+            outcome.lost.push_back(entry.path);
+            journal->states[i] = EntryState::Skipped;
+            continue;
+        }
+        bool at_new = seconds == entry.new_time && entry.new_time != entry.old_time;
+        journal->states[i] = at_new ? EntryState::Done : EntryState::Skipped;
+        ++(at_new ? outcome.changed : outcome.put_back);
+    }
+    return outcome;
+}
+
 RecoveryOutcome RecoverTimes(UndoJournal* journal, RecoveryChoice choice,
                              const JournalFileSystem& fs) {
     RecoveryOutcome outcome;
@@ -106,6 +131,31 @@ RecoveryOutcome RecoverTimes(UndoJournal* journal, RecoveryChoice choice,
     return outcome;
 }
 
+// A rating step is whole or not taken (the durable rewrite): finishing rates
+// the photos still at their old rating, a rollback those at their new one.
+RecoveryOutcome RecoverRatings(UndoJournal* journal, RecoveryChoice choice,
+                               const JournalFileSystem& fs) {
+    RecoveryOutcome outcome;
+    journal->states.resize(journal->ratings.size(), EntryState::Done);
+    for (size_t i = 0; i < journal->ratings.size(); ++i) {
+        EntryState state = JournalEntryState(*journal, i);
+        if (state == EntryState::Held) continue;
+        ++outcome.files;
+        const JournalRating& entry = journal->ratings[i];
+        int now = fs.read_rating(entry.path, fs.user);
+        bool at_new = now == entry.new_rating;
+        if (choice == RecoveryChoice::Finish && !at_new && state != EntryState::Skipped &&
+            now == entry.old_rating)
+            at_new = fs.rate(entry.path, entry.new_rating, fs.user);
+        else if (choice == RecoveryChoice::Rollback && at_new &&
+                 entry.new_rating != entry.old_rating)
+            at_new = !fs.rate(entry.path, entry.old_rating, fs.user);
+        journal->states[i] = at_new ? EntryState::Done : EntryState::Skipped;
+        ++(at_new ? outcome.changed : outcome.put_back);
+    }
+    return outcome;
+}
+
 }  // namespace
 
 RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem& fs) {
@@ -118,6 +168,16 @@ RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem&
             if (where == Where::New) ++outcome.changed;
             if (where == Where::Old) ++outcome.put_back;
             if (where == Where::Nowhere) outcome.lost.push_back(journal.renames[i].old_path);
+        } else if (journal.kind == JournalKind::Ratings) {
+            ++(fs.read_rating(journal.ratings[i].path, fs.user) == journal.ratings[i].new_rating
+                   ? outcome.changed
+                   : outcome.put_back);
+        } else if (journal.kind == JournalKind::DateShifts) {
+            uint64_t seconds = 0;
+            if (!PhotoDateSeconds(journal.times[i].path, &seconds))
+                outcome.lost.push_back(journal.times[i].path);
+            else
+                ++(seconds == journal.times[i].new_time ? outcome.changed : outcome.put_back);
         } else {
             FileStamp now;
             if (!fs.stat(journal.times[i].path, &now, fs.user))
@@ -132,12 +192,18 @@ RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem&
 
 RecoveryOutcome RecoverBatch(UndoJournal* journal, RecoveryChoice choice,
                              const JournalFileSystem& fs) {
+    if (journal->kind == JournalKind::Ratings) return RecoverRatings(journal, choice, fs);
+    if (journal->kind == JournalKind::DateShifts) return RecoverDateShifts(journal);
     return journal->kind == JournalKind::Renames ? RecoverRenames(journal, choice, fs)
                                                  : RecoverTimes(journal, choice, fs);
 }
 
 bool FindInterruptedBatch(const std::string& batch_path, const std::string& undo_path,
                           UndoJournal* journal) {
+    // A kill inside a journal's own whole-file replace leaves its new file:
+    // the journal beside it is whole, the new file is not needed.
+    for (const std::string* path : {&batch_path, &undo_path})
+        RemoveFileUtf8(NewFilePathOf(path->c_str()).c_str());
     if (!ReadBatchJournal(batch_path, journal)) return false;
     if (!journal->complete) return true;
     SettleCompleteBatch(batch_path, *journal, undo_path);

@@ -12,7 +12,10 @@
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "base/safe_write.h"
+#include "metadata/photo_rating.h"
+#include "metadata/date_taken_shift.h"
 #include "rules/batch_names.h"
+#include "rules/jpeg_rewrite.h"
 
 namespace {
 
@@ -92,7 +95,18 @@ bool ParseState(const std::string& text, EntryState* state) {
 }
 
 const char* KindName(JournalKind kind) {
-    return kind == JournalKind::Renames ? "renames" : "times";
+    return kind == JournalKind::Renames   ? "renames"
+           : kind == JournalKind::Times   ? "times"
+           : kind == JournalKind::Ratings ? "ratings"
+                                          : "dates";
+}
+
+// The entry's file still has the time (or date taken) the step gave it.
+bool HasTime(const JournalKind kind, const std::string& path, const FileStamp& stamp,
+             uint64_t time) {
+    if (kind != JournalKind::DateShifts) return stamp.write_time == time;
+    uint64_t seconds = 0;
+    return PhotoDateSeconds(path, &seconds) && seconds == time;
 }
 
 // Header, kind and the entries with their states, up to the line that
@@ -109,6 +123,10 @@ std::string PlanText(const UndoJournal& journal) {
                     std::to_string(entry.stamp.size) + "\t" +
                     std::to_string(entry.stamp.write_time) + "\t" + std::to_string(entry.stamp.id) +
                     "\t" + (entry.stamp.read_only ? "1" : "0") + "\n";
+        } else if (journal.kind == JournalKind::Ratings) {
+            const JournalRating& entry = journal.ratings[i];
+            text += std::string("g\t") + state + "\t" + entry.path + "\t" +
+                    RatingName(entry.old_rating) + "\t" + RatingName(entry.new_rating) + "\n";
         } else {
             const JournalTime& entry = journal.times[i];
             text += std::string("t\t") + state + "\t" + entry.path + "\t" +
@@ -125,6 +143,8 @@ bool EntriesFit(const UndoJournal& journal) {
             (!entry.temp_path.empty() && !Fits(entry.temp_path)))
             return false;
     for (const JournalTime& entry : journal.times)
+        if (!Fits(entry.path)) return false;
+    for (const JournalRating& entry : journal.ratings)
         if (!Fits(entry.path)) return false;
     return true;
 }
@@ -191,6 +211,10 @@ bool ParseJournal(const std::vector<std::string>& lines, UndoJournal* journal) {
         journal->kind = JournalKind::Renames;
     else if (kind == "times")
         journal->kind = JournalKind::Times;
+    else if (kind == "ratings")
+        journal->kind = JournalKind::Ratings;
+    else if (kind == "dates")
+        journal->kind = JournalKind::DateShifts;
     else
         return false;  // a kind of a later version
     size_t i = 2;
@@ -212,6 +236,14 @@ bool ParseJournal(const std::vector<std::string>& lines, UndoJournal* journal) {
             entry.temp_path = f[4] == "-" ? "" : f[4];
             entry.stamp.read_only = read_only == 1;
             journal->renames.push_back(entry);
+        } else if (journal->kind == JournalKind::Ratings) {
+            JournalRating entry;
+            if (f.size() != 5 || f[0] != "g" || f[2].empty() ||
+                !ParseRatingName(f[3].c_str(), &entry.old_rating) ||
+                !ParseRatingName(f[4].c_str(), &entry.new_rating))
+                return false;
+            entry.path = f[2];
+            journal->ratings.push_back(entry);
         } else {
             JournalTime entry;
             uint64_t read_only = 0;
@@ -274,6 +306,19 @@ JournalTime Reversed(const JournalTime& entry) {
     return {entry.path, entry.new_time, entry.old_time, entry.read_only};
 }
 
+// Writes the rating into the photo through the durable rewrite.
+bool RatePhotoInPlace(const char* path, int rating) {
+    JpegFilePtr file = MakeJpegFile();
+    if (!file) return false;
+    RatingWrite write = {rating};
+    DurableReplace replace;
+    return RewriteJpegInPlace(file.get(), path, RatePhotoInto, &write, &replace);
+}
+
+JournalRating Reversed(const JournalRating& entry) {
+    return {entry.path, entry.new_rating, entry.old_rating};
+}
+
 // The journal that a complete batch leaves as the last batch.
 UndoJournal LastBatchOf(const UndoJournal& batch) {
     UndoJournal last;
@@ -285,6 +330,8 @@ UndoJournal LastBatchOf(const UndoJournal& batch) {
         if (batch.undo ? state == EntryState::Done : state != EntryState::Done) continue;
         if (batch.kind == JournalKind::Renames)
             last.renames.push_back(batch.undo ? Reversed(batch.renames[i]) : batch.renames[i]);
+        else if (batch.kind == JournalKind::Ratings)
+            last.ratings.push_back(batch.undo ? Reversed(batch.ratings[i]) : batch.ratings[i]);
         else
             last.times.push_back(batch.undo ? Reversed(batch.times[i]) : batch.times[i]);
         last.states.push_back(EntryState::Done);
@@ -295,6 +342,7 @@ UndoJournal LastBatchOf(const UndoJournal& batch) {
 }  // namespace
 
 size_t JournalEntryCount(const UndoJournal& journal) {
+    if (journal.kind == JournalKind::Ratings) return journal.ratings.size();
     return journal.kind == JournalKind::Renames ? journal.renames.size() : journal.times.size();
 }
 
@@ -303,6 +351,7 @@ EntryState JournalEntryState(const UndoJournal& journal, size_t index) {
 }
 
 const std::string& JournalEntryPath(const UndoJournal& journal, size_t index) {
+    if (journal.kind == JournalKind::Ratings) return journal.ratings[index].path;
     return journal.kind == JournalKind::Renames ? journal.renames[index].old_path
                                                 : journal.times[index].path;
 }
@@ -313,6 +362,28 @@ std::string JournalPathBeside(const std::string& file_path) {
 
 std::string BatchJournalPathBeside(const std::string& file_path) {
     return FolderOf(file_path) + "vistarium-batch.txt";
+}
+
+std::string PlacesPathBeside(const std::string& file_path) {
+    return FolderOf(file_path) + "vistarium-places.txt";
+}
+
+bool NotePlace(const std::string& places_path, const std::string& folder) {
+    std::vector<std::string> lines;
+    if (folder.empty() || !Fits(folder)) return false;
+    if (ReadLines(places_path, &lines) && !lines.empty() && lines.back() == folder) return true;
+    return AppendLineChecked(places_path, folder + "\n");
+}
+
+std::vector<std::string> ReadPlaces(const std::string& places_path) {
+    std::vector<std::string> lines, places;
+    ReadLines(places_path, &lines);
+    std::set<std::string> seen;
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && seen.insert(line).second) places.push_back(line);
+    }
+    return places;
 }
 
 bool WriteUndoJournal(const std::string& path, const UndoJournal& journal) {
@@ -404,7 +475,22 @@ UndoPlan PlanUndo(const UndoJournal& journal, const JournalFileSystem& fs) {
     plan.batch.kind = journal.kind;
     plan.batch.undo = true;
     auto add = [&](EntryState state) { plan.batch.states.push_back(state); };
-    if (journal.kind == JournalKind::Times) {
+    if (journal.kind == JournalKind::Ratings) {
+        // Back while the photo still has the batch's rating; a photo rated
+        // since, or gone, is left alone.
+        for (size_t i = 0; i < journal.ratings.size(); ++i) {
+            if (JournalEntryState(journal, i) != EntryState::Done) continue;
+            const JournalRating& entry = journal.ratings[i];
+            if (fs.read_rating(entry.path, fs.user) != entry.new_rating) {
+                plan.left_alone.push_back(entry.path);
+                continue;
+            }
+            plan.batch.ratings.push_back(Reversed(entry));
+            add(EntryState::Planned);
+        }
+        return plan;
+    }
+    if (journal.kind != JournalKind::Renames) {
         for (size_t i = 0; i < journal.times.size(); ++i) {
             if (JournalEntryState(journal, i) != EntryState::Done) continue;
             const JournalTime& entry = journal.times[i];
@@ -414,7 +500,7 @@ UndoPlan PlanUndo(const UndoJournal& journal, const JournalFileSystem& fs) {
                 plan.left_alone.push_back(entry.path);
                 plan.batch.times.push_back(Reversed(entry));
                 add(EntryState::Held);
-            } else if (now.write_time != entry.new_time) {
+            } else if (!HasTime(journal.kind, entry.path, now, entry.new_time)) {
                 plan.left_alone.push_back(entry.path);
             } else {
                 JournalTime back = Reversed(entry);
@@ -559,9 +645,26 @@ void CarryOutJournalTimes(UndoJournal* journal, const JournalFileSystem& fs,
         if (JournalEntryState(*journal, i) != EntryState::Planned) continue;
         const JournalTime& entry = journal->times[i];
         FileStamp now;
-        bool set = fs.stat(entry.path, &now, fs.user) && now.write_time == entry.old_time &&
-                   fs.set_write_time(entry.path, entry.new_time, fs.user);
+        bool set = fs.stat(entry.path, &now, fs.user) &&
+                   HasTime(journal->kind, entry.path, now, entry.old_time);
+        if (journal->kind == JournalKind::DateShifts)
+            set = set && g_shift_photo_dates &&
+                  g_shift_photo_dates(entry.path,
+                                      static_cast<int64_t>(entry.new_time - entry.old_time));
+        else
+            set = set && fs.set_write_time(entry.path, entry.new_time, fs.user);
         NoteBatchStep(writer, journal, i, set ? EntryState::Done : EntryState::Skipped);
+    }
+}
+
+void CarryOutJournalRatings(UndoJournal* journal, const JournalFileSystem& fs,
+                            BatchJournalWriter* writer) {
+    for (size_t i = 0; i < journal->ratings.size(); ++i) {
+        if (JournalEntryState(*journal, i) != EntryState::Planned) continue;
+        const JournalRating& entry = journal->ratings[i];
+        bool rated = fs.read_rating(entry.path, fs.user) == entry.old_rating &&
+                     fs.rate(entry.path, entry.new_rating, fs.user);
+        NoteBatchStep(writer, journal, i, rated ? EntryState::Done : EntryState::Skipped);
     }
 }
 
@@ -579,6 +682,8 @@ bool UndoLastBatch(const std::string& undo_path, const std::string& batch_path,
     if (plan.batch.kind == JournalKind::Renames) {
         PlanOutcome done = CarryOutJournalRenames(&plan.batch, fs, &writer);
         outcome->stranded = done.stranded;
+    } else if (plan.batch.kind == JournalKind::Ratings) {
+        CarryOutJournalRatings(&plan.batch, fs, &writer);
     } else {
         CarryOutJournalTimes(&plan.batch, fs, &writer);
     }
@@ -590,9 +695,7 @@ bool UndoLastBatch(const std::string& undo_path, const std::string& batch_path,
                 outcome->renamed.push_back(
                     {plan.batch.renames[i].old_path, plan.batch.renames[i].new_path});
         } else
-            outcome->failed.push_back(plan.batch.kind == JournalKind::Renames
-                                          ? plan.batch.renames[i].old_path
-                                          : plan.batch.times[i].path);
+            outcome->failed.push_back(JournalEntryPath(plan.batch, i));
     }
     // Files left under temporary names keep the journal incomplete: the next
     // start puts them back.
@@ -679,6 +782,21 @@ std::string AbsolutePath(const std::string& path) {
     return std::string(text.begin(), text.end());
 }
 
+bool (*g_shift_photo_dates)(const std::string& path, int64_t seconds) = nullptr;
+
+bool PhotoDateSeconds(const std::string& path, uint64_t* seconds) {
+    std::vector<uint8_t> photo;
+    bool opened = false;
+    DateShiftPlan plan;
+    int64_t since = 0;
+    if (!ReadPhotoBytes(path.c_str(), &photo, &opened) ||
+        !PlanDateShift(photo.data(), photo.size(), 0, &plan) ||
+        !ExifDateDifference("1970:01:01 00:00:00", plan.old_date, &since))
+        return false;
+    *seconds = static_cast<uint64_t>(since);
+    return true;
+}
+
 JournalFileSystem DiskJournalFileSystem() {
     JournalFileSystem fs;
     fs.plan = DiskPlanFileSystem();
@@ -690,6 +808,10 @@ JournalFileSystem DiskJournalFileSystem() {
     };
     fs.set_read_only = [](const std::string& path, void*) {
         return MakeFileReadOnly(path.c_str());
+    };
+    fs.read_rating = [](const std::string& path, void*) { return ReadPhotoRating(path.c_str()); };
+    fs.rate = [](const std::string& path, int rating, void*) {
+        return RatePhotoInPlace(path.c_str(), rating);
     };
     fs.user = nullptr;
     return fs;

@@ -43,9 +43,20 @@ struct JournalTime {
     bool read_only = false;  // the file was read-only before the batch and is again after it
 };
 
+// A photo given a rating (metadata/photo_rating.h values): the step is
+// taken while the photo still has old_rating, and undone while it has new_rating.
+struct JournalRating {
+    std::string path;
+    int old_rating;
+    int new_rating;
+};
+
 // The kind of a batch; each names the form of its entries. Later kinds add
-// their own entry lines.
-enum class JournalKind { Renames, Times };
+// their own entry lines. A date-shift batch keeps its entries in `times`:
+// old_time and new_time are the photo's date taken before and after, as
+// seconds since 1970-01-01 00:00:00 (an earlier date wraps below zero); a
+// rating batch keeps its own in `ratings`.
+enum class JournalKind { Renames, Times, DateShifts, Ratings };
 
 enum class EntryState : uint8_t {
     Planned,  // not done (yet)
@@ -59,6 +70,7 @@ struct UndoJournal {
     bool undo = false;  // the batch undoes the last batch; its entries are the reverse steps
     std::vector<JournalRename> renames;
     std::vector<JournalTime> times;
+    std::vector<JournalRating> ratings;
     std::vector<EntryState> states;  // one per entry; empty reads as every entry Done
     bool complete = false;
 };
@@ -117,6 +129,14 @@ void AbandonBatchJournal(BatchJournalWriter* writer);
 bool SettleCompleteBatch(const std::string& batch_path, const UndoJournal& journal,
                          const std::string& undo_path);
 
+// "vistarium-places.txt" beside file_path: the folders batches of this run
+// wrote in, so that the next start looks there for what an interrupted one
+// left (new files of a rewrite, partial copies). NotePlace appends folder
+// (checked) unless it is the last one noted; ReadPlaces gives them all.
+std::string PlacesPathBeside(const std::string& file_path);
+bool NotePlace(const std::string& places_path, const std::string& folder);
+std::vector<std::string> ReadPlaces(const std::string& places_path);
+
 // The file system the journal's batches work on.
 struct JournalFileSystem {
     PlanFileSystem plan;
@@ -125,6 +145,10 @@ struct JournalFileSystem {
     // Sets the last-write time only, the other times and the attributes kept.
     bool (*set_write_time)(const std::string& path, uint64_t time, void* user);
     bool (*set_read_only)(const std::string& path, void* user);
+    // The photo's rating, and the rating written into it (through the
+    // durable rewrite on the disk).
+    int (*read_rating)(const std::string& path, void* user);
+    bool (*rate)(const std::string& path, int rating, void* user);
     void* user;
 };
 
@@ -156,6 +180,10 @@ struct UndoOutcome {
 // files of a folder whose plan failed are put back and noted Skipped.
 PlanOutcome CarryOutJournalRenames(UndoJournal* journal, const JournalFileSystem& fs,
                                    BatchJournalWriter* writer);
+// Rates the photos of a batch journal's Planned entries, each only while it
+// still has its old rating.
+void CarryOutJournalRatings(UndoJournal* journal, const JournalFileSystem& fs,
+                            BatchJournalWriter* writer);
 // Sets the times of a batch journal's Planned entries, each only while the
 // file still has its old time.
 void CarryOutJournalTimes(UndoJournal* journal, const JournalFileSystem& fs,
@@ -171,6 +199,14 @@ bool UndoLastBatch(const std::string& undo_path, const std::string& batch_path,
 // beside the file ("vistarium-rename-N" and the file's extension) that no
 // file of the folder holds.
 void AssignTemporaryNames(UndoJournal* journal, const PlanFileSystem& fs);
+
+// Rewrites the photo at path with its date taken moved by seconds, through
+// the program's durable rewrite; set by the programs that carry out
+// date-shift batches (null: such steps are given up).
+extern bool (*g_shift_photo_dates)(const std::string& path, int64_t seconds);
+// The photo's date taken as a date-shift entry records it; false when the
+// photo states none.
+bool PhotoDateSeconds(const std::string& path, uint64_t* seconds);
 
 // The journal's file system on this platform's disk.
 JournalFileSystem DiskJournalFileSystem();

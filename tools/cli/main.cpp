@@ -1,4 +1,5 @@
 // vistarium-cli: the engine's command-line face, for scripting and measurement.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "app/text_table.h"
 #include "base/file_io.h"
 
+#include "rules/undo_journal.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -19,17 +21,19 @@ struct CliCommand {
 };
 
 const CliCommand kCommands[] = {
-    {"info", RunInfo, "info [--lang en|sl] [--rows both|image|exif] FILE..."},
+    {"info", RunInfo, "info [--lang en|sl] [--rows both|image|exif] [--readable] FILE..."},
     {"qtable", RunQtable, "qtable N FILE"},
     {"exif-save", RunExifSave, "exif-save IMAGE XIF"},
     {"exif-replace", RunExifReplace, "exif-replace IMAGE XIF [OUT]"},
     {"export", RunExport,
-     "export [--lang en|sl] [--no-metadata] [--utf8] [--separator C] OUT FILE..."},
+     "export [--lang en|sl] [--no-metadata] [--utf8] [--readable] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
      "transform [--upright] [--edges keep|trim|refuse] "
      "mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
+    {"shiftdate", RunShiftDate, "shiftdate [--apply] [+|-][D:]HH:MM:SS FILE..."},
+    {"share", RunShare, "share [--all] IN OUT"},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
     {"rate", RunRate, "rate [--apply] 0-5|reject|none FILE..."},
@@ -52,7 +56,14 @@ const char* CliProgramPath() {
 }
 
 static int RunCli(int argc, char** argv) {
+#ifndef _WIN32
+    // A file-size limit fails the write past it (EFBIG), which every writer
+    // reports, instead of ending the process without a word.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
     UseVistariumTexts();
+    // The undo of a date-shift batch rewrites photos as shiftdate does.
+    g_shift_photo_dates = CliShiftPhotoDates;
     if (argc < 2) return Usage();
 #ifdef _WIN32
     g_program_path = argv[0];
