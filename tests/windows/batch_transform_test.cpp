@@ -224,11 +224,12 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
         << answers.seen[1].text;
     EXPECT_GT(answers.seen[1].text.size(),
               ("Cannot open the photo for writing:\n" + folder_ + "b.jpg\n").size());
-    EXPECT_EQ(answers.seen[2].text.rfind("Left as they were: 2 of 3 files\n\na.jpg - Cannot open the "
-                                         "photo for writing: The photo is read-only.\nb.jpg - Cannot "
-                                         "open the photo for writing: ",
-                                         0),
-              0u)
+    EXPECT_EQ(
+        answers.seen[2].text.rfind("Left as they were: 2 of 3 files\n\na.jpg - Cannot open the "
+                                   "photo for writing: The photo is read-only.\nb.jpg - Cannot "
+                                   "open the photo for writing: ",
+                                   0),
+        0u)
         << answers.seen[2].text;
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
     EXPECT_TRUE(Attributes(folder_ + "a.jpg") & FILE_ATTRIBUTE_READONLY);
@@ -263,13 +264,18 @@ TEST_F(BatchTransformTest, IgnoreAllSkipsTheBoxesOfTheSameErrorOnly) {
     EXPECT_EQ(answers.seen[1].caption, folder_ + "d1.jpg");
     EXPECT_EQ(answers.seen[1].text, "Invalid JPEG file header\n\nd1.jpg");
     const std::string& summary = answers.seen[2].text;
-    EXPECT_EQ(summary.rfind("Left as they were: 6 of 8 files\n\nc.jpg - Cannot open the photo for writing: ", 0), 0u)
+    EXPECT_EQ(
+        summary.rfind(
+            "Left as they were: 6 of 8 files\n\nc.jpg - Cannot open the photo for writing: ", 0),
+        0u)
         << summary;
     const std::string damaged =
         "\nd1.jpg - Invalid JPEG file header\nd2.jpg - Invalid JPEG file header\n"
         "d3.jpg - Invalid JPEG file header\nd4.jpg - Invalid JPEG file header\n"
         "d5.jpg - Invalid JPEG file header";
-    EXPECT_EQ(summary.size() > damaged.size() ? summary.substr(summary.size() - damaged.size()) : "", damaged);
+    EXPECT_EQ(
+        summary.size() > damaged.size() ? summary.substr(summary.size() - damaged.size()) : "",
+        damaged);
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), mirrored);
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), mirrored);
     EXPECT_EQ(ReadAll(folder_ + "d5.jpg"), FileBytes(300, 0x20));
