@@ -88,6 +88,8 @@ constexpr int kTextPhotoReadOnly = 1312;
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
 constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order
+constexpr int kTextThumbnailTrimmed =
+    1204;  // "thumbnail trimmed to whole blocks", after a file's name
 
 // Batches over many files and the open-with fallback.
 constexpr int kTextIgnoreAll = 820;           // the message box's "Ignore all" button

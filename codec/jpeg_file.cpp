@@ -115,5 +115,6 @@ bool CopyBytes(JpegFile*, CheckedWriter* out, std::FILE* in, int64_t offset, int
 int ErrorTextNumber(int code) {
     if (code >= OutOfMemory && code <= InvalidValue) return code + 653;
     if (code >= EdgeBlocksRefused && code <= ExifBlockTooLarge) return code - EdgeBlocksRefused + 790;
+    if (code >= ProgressiveRefused && code <= CmykRefused) return code - ProgressiveRefused + 1200;
     return 0;
 }

@@ -14,7 +14,7 @@ struct CheckedWriter;
 
 // The error codes left in JpegFile::error. Codes 1 to 14 have a message text
 // numbered code + 653; the codec codes 15 to 19 have none; 20 to 22 have the
-// texts 790 to 792.
+// texts 790 to 792, 23 to 26 the texts 1200 to 1203.
 enum JpegError : int32_t {
     NoError = 0,
     OutOfMemory = 1,
@@ -40,6 +40,12 @@ enum JpegError : int32_t {
     EdgeBlocksRefused = 20,     // partial edge blocks would show and the setting says refuse
     EmbeddedImageRefused = 21,  // a thumbnail or second image cannot be turned
     ExifBlockTooLarge = 22,     // the turned photo's EXIF block or XMP packet exceeds a segment
+    // Valid files of a kind the lossless transform does not turn, said in
+    // words (texts 1200 to 1203).
+    ProgressiveRefused = 23,  // a progressive frame
+    ArithmeticRefused = 24,   // arithmetic coding
+    TwelveBitRefused = 25,    // samples of more (or fewer) than 8 bits
+    CmykRefused = 26,         // four components: CMYK or YCCK
 };
 
 // Called by the lossless transform with a pass number (0 decoding,
