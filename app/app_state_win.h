@@ -34,6 +34,9 @@ struct AppState {
     HWND file_list = nullptr;  // list view IDC_FILE_LIST
     HWND list_container = nullptr;  // the file list's pane: its button strip over the list
     PhotoViewer* full_screen = nullptr;  // the full-screen viewer while it is open
+    HWND status_bar = nullptr;    // IDC_STATUS_BAR at the bottom of the main window
+    HWND button_tips = nullptr;   // the tooltips of the Image page's icon buttons
+    bool status_pending = false;  // an update of the status bar is posted
     HWND info_pane = nullptr;  // list view IDC_INFO_PANE
 
     // The panes, each null until it exists and again after its release. The

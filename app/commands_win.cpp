@@ -21,6 +21,7 @@
 #include "app/full_screen_win.h"
 #include "app/language_win.h"
 #include "app/list_view_win.h"
+#include "app/list_commands_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "operations/batch_loop_win.h"
@@ -74,19 +75,7 @@ void RefreshInfoPane(AppState* app) {
 bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     const auto* entry = reinterpret_cast<const TreeEntry*>(event.lparam);
     if (!app->folder_tree || !entry || !entry->path) return false;
-    // A folder whose path does not fit is not shown: a shortened path would
-    // name another folder.
-    if (std::strlen(entry->path) >= sizeof app->current_folder) return false;
-    snprintf(app->current_folder, sizeof app->current_folder, "%s", entry->path);
-    UpdateWindowTitle(app);
-    FillFileList(app->file_list, app->current_folder, false, app->sort_column,
-                 app->sort_descending);
-    app->current_file[0] = '\0';
-    ImageViewer* viewer = app->viewer;
-    if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
-    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata, ExifTexts::Original,
-                 &app->info_shown);
-    EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
+    OpenFolder(app, entry->path);
     return false;
 }
 
@@ -499,13 +488,6 @@ bool OnInfoPaneDoubleClick(AppState* app, const ControlEvent& event, LRESULT*) {
     return false;
 }
 
-// Handled: the list view sends no WM_CONTEXTMENU, so no help popup stands over the menu.
-bool OnInfoPaneRightClick(AppState* app, const ControlEvent&, LRESULT* result) {
-    ShowInfoPaneMenu(app);
-    *result = 1;
-    return true;
-}
-
 bool OnShowOnMap(AppState* app, const ControlEvent&, LRESULT*) {
     ShowShownPhotoOnMap(app);
     return false;
@@ -558,6 +540,24 @@ bool OnFileListCustomDraw(AppState* app, const ControlEvent& event, LRESULT* res
 
 bool OnFileListItemChange(AppState* app, const ControlEvent& event, LRESULT*) {
     OnFileListItemChanged(app, reinterpret_cast<const NMLISTVIEW*>(event.lparam));
+    UpdateStatusBarSoon(app);
+    return false;
+}
+
+// Rows added or all removed: the status bar counts again once the fill is over.
+bool OnFileListRowsChanged(AppState* app, const ControlEvent&, LRESULT*) {
+    UpdateStatusBarSoon(app);
+    return false;
+}
+
+// The menus' entries and Ctrl+A.
+bool OnListCommand(AppState* app, const ControlEvent& event, LRESULT*) {
+    RunListCommand(app, event.id);
+    return false;
+}
+
+bool OnFileListDrag(AppState* app, const ControlEvent&, LRESULT*) {
+    OnFileListBeginDrag(app);
     return false;
 }
 
@@ -690,9 +690,19 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_LIST_VIEW_BUTTON, kAnyCode, OnListViewButton},
     {kCommand, IDC_THUMBNAIL_SIZE_LIST, CBN_SELCHANGE, OnThumbnailSizeList},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_INSERTITEM), OnFileListRowsChanged},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_DELETEALLITEMS), OnFileListRowsChanged},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_BEGINDRAG), OnFileListDrag},
+    {kCommand, IDC_SELECT_ALL, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_OPEN, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_OPEN_WITH, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_RENAME, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_COPY_PATH, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_SHOW_IN_EXPLORER, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_COPY_ROW, kAnyCode, OnListCommand},
+    {kCommand, IDC_MENU_COPY_ALL_ROWS, kAnyCode, OnListCommand},
     {kNotify, IDC_PAGE_TABS, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
     {kNotify, IDC_INFO_PANE, static_cast<int>(NM_DBLCLK), OnInfoPaneDoubleClick},
-    {kNotify, IDC_INFO_PANE, static_cast<int>(NM_RCLICK), OnInfoPaneRightClick},
     {kCommand, IDC_SHOW_ON_MAP, kAnyCode, OnShowOnMap},
     {kCommand, IDC_SHIFT_DATE_TAKEN, BN_CLICKED, OnShiftDateTaken},
     {kCommand, IDC_FROM_REFERENCE_PHOTO, BN_CLICKED, OnShiftDateTaken},
@@ -802,6 +812,7 @@ BatchHost HostOf(const AppState* app) {
 }
 
 void RefreshCurrentFilePanes(AppState* app) {
+    UpdateStatusBarSoon(app);
     ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     if (app->info_pane) RefreshInfoPane(app);

@@ -192,3 +192,15 @@
 #define IDC_WEB_LINK 331
 #define IDC_PRODUCT_FRAME 332
 #define IDC_AUTHOR_FRAME 333
+
+// The status bar, the accelerator Ctrl+A, and the entries of the context
+// menus of the file list and the information pane.
+#define IDC_STATUS_BAR 1500
+#define IDC_SELECT_ALL 1501
+#define IDC_MENU_OPEN 1502
+#define IDC_MENU_OPEN_WITH 1503
+#define IDC_MENU_RENAME 1504
+#define IDC_MENU_COPY_PATH 1505
+#define IDC_MENU_SHOW_IN_EXPLORER 1506
+#define IDC_MENU_COPY_ROW 1507
+#define IDC_MENU_COPY_ALL_ROWS 1508

@@ -59,17 +59,6 @@ bool ShowInfoRowBytes(AppState* app, int index) {
     return ShowDataDisplay(app->instance, app->main_window, title.c_str(), &desc, app->dpi);
 }
 
-void ShowInfoPaneMenu(AppState* app) {
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    UINT flags = MF_STRING | (app->info_shown.gps.has_position ? MF_ENABLED : MF_GRAYED);
-    AppendMenuW(menu, flags, IDC_SHOW_ON_MAP, Utf8ToWide(LoadText(kTextShowOnMap)).c_str());
-    POINT point = {};
-    GetCursorPos(&point);
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, point.x, point.y, 0, app->main_window, nullptr);
-    DestroyMenu(menu);
-}
-
 std::string ShownPhotoMapUrl(const AppState* app) {
     const GpsFix& gps = app->info_shown.gps;
     return gps.has_position ? OpenStreetMapUrl(gps.latitude, gps.longitude) : std::string();

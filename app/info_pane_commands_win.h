@@ -10,9 +10,6 @@ struct AppState;
 // Opens the data display of the first bytes of the pane's row when its
 // value is shown as its size; false (nothing opened) for any other row.
 bool ShowInfoRowBytes(AppState* app, int row);
-// The pane's menu at the cursor: "Show on map", available when the photo
-// states a position. The chosen entry arrives as a WM_COMMAND of its id.
-void ShowInfoPaneMenu(AppState* app);
 // Opens the OpenStreetMap page of the shown photo's position with the
 // system's browser; false, nothing opened, without a position.
 bool ShowShownPhotoOnMap(AppState* app);

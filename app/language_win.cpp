@@ -10,6 +10,7 @@
 #include "app/app_state_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/pages_win.h"
+#include "app/list_commands_win.h"
 #include "app/window_title_win.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
@@ -127,8 +128,10 @@ void ApplyLanguage(AppState* app, int offset) {
             if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
         FillEdgeBlocksList(app->page_panel, app->edge_blocks);
+        SetUpButtonTips(app);
         FillFilterList(app->page_panel, app->list_filter);
     }
     LabelListStrip(app);
+    UpdateStatusBarSoon(app);
     RelayOutForTexts(app);
 }

@@ -44,7 +44,9 @@ void UpdateHistogram(AppState* app) {
     HistogramWindow* histogram = app->histogram_window;
     if (!histogram) return;
     SetHistogramData(histogram, bins[0], bins[1], bins[2], bins[3]);
-    std::string title = std::string(LoadText(kTextHistogramTitle)) + " [" + FileNamePart(app->current_file) + "]";
+    // With no photo chosen the caption names none.
+    std::string title = LoadText(kTextHistogramTitle);
+    if (app->current_file[0]) title += std::string(" [") + FileNamePart(app->current_file) + "]";
     SetHistogramTitle(histogram, title.c_str());
 }
 

@@ -18,6 +18,7 @@
 #include "app/window_title_win.h"
 #include "app/shell_win.h"
 #include "app/pages_win.h"
+#include "app/list_commands_win.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
@@ -219,21 +220,27 @@ void CreateMainWindowPanes(AppState* app) {
         item.pszText = const_cast<wchar_t*>(L"");
         SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
-    // The page controls.
+    // The page controls, the icon buttons' tooltips, the status bar.
     CreatePageControls(app);
     if (app->dpi != 96) ScaleBitmapButtons(app);
+    SetUpButtonTips(app);
+    CreateStatusBar(app);
     // The panes given to the splitters.
     RECT client = {};
     GetClientRect(main, &client);
-    int height = client.bottom - client.top;
+    int height = client.bottom - client.top - StatusBarHeight(app);
     PaneDefaults defaults = DefaultPaneSizes(app, client.right - client.left, height);
     AddShownPane(app->left_splitter, FolderTreePane(app), IDC_FOLDER_TREE_PANE,
                  StoredOr(app, app->settings.tree_page_height, defaults.tree_height), 0, true,
                  true);
     AddShownPane(app->left_splitter, ViewerPane(app), IDC_VIEWER_PANE, kSplitterFill, 0, true,
                  app->preview);
-    AddShownPane(app->right_splitter, app->list_container, IDC_FILE_LIST_PANE,
-                 StoredOr(app, app->settings.list_page_height, defaults.list_height), 0, true,
+    // A stored list height leaves the information container room for its
+    // pages (taken at another DPI or before the status bar, it may not).
+    int list_height = StoredOr(app, app->settings.list_page_height, defaults.list_height);
+    if (list_height > defaults.list_height && defaults.list_height > 0)
+        list_height = defaults.list_height;
+    AddShownPane(app->right_splitter, app->list_container, IDC_FILE_LIST_PANE, list_height, 0, true,
                  true);
     AddShownPane(app->right_splitter, app->info_container, IDC_INFO_CONTAINER_PANE, kSplitterFill,
                  Scaled(app, 200), false, true);
@@ -424,6 +431,8 @@ void OnDpiChanged(AppState* app, int dpi, const RECT* suggested) {
         EnumChildWindows(app->page_panel, set_font, reinterpret_cast<LPARAM>(app->app_font));
     if (HWND tab = TabControl(app))
         SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(app->app_font), TRUE);
+    if (app->status_bar)
+        SendMessageW(app->status_bar, WM_SETFONT, reinterpret_cast<WPARAM>(app->app_font), TRUE);
     if (old_font) DeleteObject(old_font);
     ScaleBitmapButtons(app);
     for (Splitter* s : {app->root_splitter, app->left_splitter, app->right_splitter})
@@ -454,6 +463,12 @@ void LayoutMainWindow(AppState* app, HWND window) {
     if (!window || !GetClientRect(window, &r)) return;
     if (r.left >= r.right || r.top >= r.bottom) return;
     if (window == app->main_window) {
+        // The status bar along the bottom, the panes above it.
+        if (app->status_bar) {
+            SendMessageW(app->status_bar, WM_SIZE, 0, 0);
+            r.bottom -= StatusBarHeight(app);
+            UpdateStatusBarSoon(app);
+        }
         app->layout_in_progress = true;
         if (app->root_splitter)
             PlaceSplitter(app->root_splitter, r.left, r.top, r.right - r.left, r.bottom - r.top);

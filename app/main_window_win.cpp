@@ -11,6 +11,7 @@
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/download_command_win.h"
+#include "app/list_commands_win.h"
 #include "app/pages_win.h"
 #include "controls/folder_tree_win.h"
 #include "app/shell_win.h"
@@ -95,11 +96,21 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         case WM_MOVE:
             if (window == state->main_window) KeepHistogramInView(state);
             break;
+        case WM_CONTEXTMENU:
+            if (OnListContextMenu(state, window, wparam, lparam)) return 0;
+            break;
+        case WM_DROPFILES:
+            if (window == state->main_window) {
+                OnFilesDropped(state, reinterpret_cast<HDROP>(wparam));
+                return 0;
+            }
+            break;
         case WM_DPICHANGED:
             if (window == state->main_window)
                 OnDpiChanged(state, HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
             break;
         default:
+            if (OnStatusBarMessage(state, message)) return 0;
             break;
     }
     // The rest of the common tail: the context help, the platform's default processing.

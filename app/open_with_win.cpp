@@ -64,6 +64,12 @@ bool OpenWithAssociatedProgram(AppState* app, const char* path) {
     return true;
 }
 
+bool OpenWithOtherProgram(AppState* app, const char* path) {
+    if (!path || !path[0]) return false;
+    OfferOtherProgram(app, path, Utf8ToWide(path));
+    return true;
+}
+
 bool OpenListItem(AppState* app, int row) {
     std::string path = app->current_folder;
     if (!path.empty() && path.back() != '\\') path += '\\';

@@ -11,5 +11,8 @@ struct AppState;
 // choosing one. Other shell failures are not reported. False only for an
 // absent or empty path.
 bool OpenWithAssociatedProgram(AppState* app, const char* path);
+// The system's dialog for choosing the program that opens path (UTF-8).
+// False only for an absent or empty path.
+bool OpenWithOtherProgram(AppState* app, const char* path);
 // The file of the file list's row in current_folder, opened as above.
 bool OpenListItem(AppState* app, int row);

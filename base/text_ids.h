@@ -102,6 +102,31 @@ constexpr int kTextNoProgramForFile = 824;
 constexpr int kTextEarlierSafetyCopies = 1100;
 constexpr int kTextEarlierSafetyCopyCount = 1101;
 
+// The summary after a batch that left files as they were: its count line,
+// its button (also the button's id), the reason of a photo without a date,
+// its caption.
+constexpr int kTextLeftUndone = 1400;
+constexpr int kTextCopyList = 1401;
+constexpr int kTextNoDateToUse = 1402;
+constexpr int kTextNotDone = 1403;
+
+// The context menus of the file list and the information pane (the turns'
+// texts also name the icon buttons in their tooltips), and the status bar.
+constexpr int kTextMenuOpen = 1410;
+constexpr int kTextMenuOpenWith = 1411;
+constexpr int kTextMenuRotateLeft = 1412;
+constexpr int kTextMenuRotateRight = 1413;
+constexpr int kTextMenuRotateHalf = 1414;
+constexpr int kTextMenuMirrorX = 1415;
+constexpr int kTextMenuMirrorY = 1416;
+constexpr int kTextMenuRotateUpright = 1417;
+constexpr int kTextMenuRename = 1418;
+constexpr int kTextMenuCopyPath = 1419;
+constexpr int kTextMenuShowInExplorer = 1420;
+constexpr int kTextMenuCopyRow = 1421;
+constexpr int kTextMenuCopyAllRows = 1422;
+constexpr int kTextStatusPhotos = 1423;
+constexpr int kTextStatusSelected = 1424;
 // The file list's thumbnail view: the button over the list, the entries of
 // the size box (small, medium, large in order) and the damaged placeholder's
 // tooltips in the order of ThumbnailStatus from "cannot open" on.

@@ -123,8 +123,29 @@ bool RegisterDataDisplayClass(HINSTANCE instance) {
     return RegisterClassExW(&window_class) != 0;
 }
 
-bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char* title,
-                     const DataDisplayDesc* desc, int dpi) {
+namespace {
+
+constexpr int kCascadeLength = 8;  // then the next window starts at the centre again
+
+BOOL CALLBACK CountDisplay(HWND window, LPARAM count) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (IsWindowVisible(window) && lstrcmpW(name, kClassName) == 0)
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// The data display windows of this thread on the screen now.
+int OpenDisplays() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountDisplay, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+}  // namespace
+
+bool ShowDataDisplay(HINSTANCE instance, HWND owner, const char* title, const DataDisplayDesc* desc,
+                     int dpi) {
     if (!desc) return false;
     const int32_t columns = desc->columns, rows = desc->rows;
     if (columns < 0 || rows < 0 || desc->cell_width < 0 || desc->cell_width > 1000) return false;
@@ -146,13 +167,17 @@ bool ShowDataDisplay(HINSTANCE instance, [[maybe_unused]] HWND owner, const char
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     // Centred by the whole window's size but moved by the client origin, so
     // the client area starts at (dx, dy) and the frame lies up and left of it.
-    const int dx = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int dy = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    // Each further window open on the screen comes one caption lower and
+    // right of the one before, so that none hides another.
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    const int shown = OpenDisplays() % kCascadeLength;
+    const int dx = (GetSystemMetrics(SM_CXSCREEN) - width) / 2 + shown * step;
+    const int dy = (GetSystemMetrics(SM_CYSCREEN) - height) / 2 + shown * step;
 
+    // Owned by the main window: above it, and gone with it.
     std::wstring wide_title = Utf8ToWide(title ? title : "");
-    HWND window =
-        CreateWindowExW(ex_style, kClassName, wide_title.c_str(), style, frame.left + dx,
-                        frame.top + dy, width, height, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(ex_style, kClassName, wide_title.c_str(), style, frame.left + dx,
+                                  frame.top + dy, width, height, owner, nullptr, instance, nullptr);
     if (!window) return false;
     auto* resources = new DataDisplayResources;
     resources->font.Reset(CreateFontW(scaled(14), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,

@@ -39,10 +39,10 @@ void FormatDataElement(const DataDisplayDesc& desc, int32_t index, char* out, si
 // Registers "DataDisplayClass" and creates its font and brushes, kept for the
 // whole run. A second call finds the class registered and succeeds.
 bool RegisterDataDisplayClass(HINSTANCE instance);
-// Opens a new window titled title (UTF-8), centred on the screen, with one
+// Opens a new window titled title (UTF-8), owned by owner, centred on the
+// screen and cascaded below and right of the displays already open, with one
 // read-only cell per element; the elements are copied into the cells, so the
-// caller may release them at once. owner is not used: the window stands
-// alone. The grid, given for 96 DPI, is scaled to dpi.
+// caller may release them at once. The grid, given for 96 DPI, is scaled to dpi.
 // False without a descriptor, with a shape that cannot be shown or when the
 // window cannot be created.
 bool ShowDataDisplay(HINSTANCE instance, HWND owner, const char* title,

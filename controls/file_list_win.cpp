@@ -779,6 +779,18 @@ std::string FileListFollowedName(HWND list, const char* old_name) {
     return "";
 }
 
+uint64_t FileListSelectedBytes(HWND list, int* selected) {
+    uint64_t bytes = 0;
+    int count = 0;
+    for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+        ++count;
+        if (const RowFacts* facts = FactsOf(list, ItemValue(list, row))) bytes += facts->stamp.size;
+    }
+    if (selected) *selected = count;
+    return bytes;
+}
+
 int FindFileListRow(HWND list, const FileIdentity& identity) {
     if (!identity.Known()) return -1;
     int count = ListView_GetItemCount(list);

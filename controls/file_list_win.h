@@ -71,6 +71,8 @@ void SetFileListObserver(HWND list, const FileListObserver& observer);
 void FileListKeepSelection(HWND list, const char* folder);
 // Forgets what FileListKeepSelection remembered, used or not.
 void FileListDropKeptSelection(HWND list);
+// The byte count of the selected rows' files, and their number in *selected (may be null).
+uint64_t FileListSelectedBytes(HWND list, int* selected);
 // The row of a file that the last refresh found under a new name with that
 // identity, or -1.
 int FindFileListRow(HWND list, const FileIdentity& identity);

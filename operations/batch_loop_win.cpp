@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/file_io.h"
 #include "platform/message_box_win.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
@@ -60,7 +62,7 @@ void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchSt
     if (host->settings_path && host->settings_path[0] && host->folder)
         NotePlace(PlacesPathBeside(host->settings_path), host->folder);
     if (ClearLeftOvers(host->instance, host->owner, host->folder)) RefreshFileList(host);
-    BatchRun run = {host, OpenProgressDialog(host->owner, bars), false, {}, 0};
+    BatchRun run = {host, OpenProgressDialog(host->owner, bars), false, {}, 0, {}};
     for (int32_t i = 0; i < targets->count; ++i) {
         const char* path = targets->paths[i];
         SetProgressText(run.dialog, FileNameOf(path));
@@ -71,6 +73,7 @@ void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchSt
         if (PumpMessages(run.dialog) || run.abort) break;
     }
     CloseProgressDialog(host->owner, run.dialog);
+    ShowBatchSummary(host, run.skipped, targets->count);
 }
 
 bool ConfirmAllFiles(const BatchHost* host) {
@@ -118,28 +121,79 @@ void IgnoreFromNowOn(BatchRun* run, int text_number) {
         run->ignored[run->ignored_count++] = text_number;
 }
 
+// "Message\n\nname\nreason": the file is named in the text as well as in the caption.
+std::string PromptText(int text_number, const char* path, const std::string& reason) {
+    std::string text = std::string(LoadText(text_number)) + "\n\n" + FileNameOf(path);
+    if (!reason.empty()) text += "\n" + reason;
+    return text;
+}
+
+// What the summary says of a file: the message, and the reason after it.
+std::string SkipReason(int text_number, const std::string& reason) {
+    std::string text = LoadText(text_number);
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 }  // namespace
 
-int BatchErrorPrompt(BatchRun* run, int text_number, const char* path) {
-    if (Ignored(run, text_number)) return IDIGNORE;
-    int answer = BatchBox(run, LoadText(text_number), path,
+void BatchSkipFile(BatchRun* run, const char* path, const std::string& reason) {
+    try {
+        run->skipped.push_back({FileNameOf(path ? path : ""), reason});
+    } catch (const std::bad_alloc&) {
+        // The summary misses this file; the batch goes on.
+    }
+}
+
+int BatchErrorPrompt(BatchRun* run, int text_number, const char* path, const std::string& reason) {
+    int answer = IDIGNORE;
+    if (!Ignored(run, text_number))
+        answer = BatchBox(run, PromptText(text_number, path, reason).c_str(), path,
                           MB_ABORTRETRYIGNORE | MB_ICONERROR | kMessageBoxIgnoreAll);
+    if (answer == IDRETRY) return IDRETRY;
+    BatchSkipFile(run, path, SkipReason(text_number, reason));
     if (answer == IDABORT) {
         run->abort = true;
         return IDABORT;
     }
     if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
-    return answer == IDRETRY ? IDRETRY : IDIGNORE;
+    return IDIGNORE;
 }
 
-void BatchErrorMessage(BatchRun* run, int text_number, const char* path) {
+void BatchErrorMessage(BatchRun* run, int text_number, const char* path,
+                       const std::string& reason) {
+    BatchSkipFile(run, path, SkipReason(text_number, reason));
     if (Ignored(run, text_number)) return;
-    int answer =
-        BatchBox(run, LoadText(text_number), path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
+    int answer = BatchBox(run, PromptText(text_number, path, reason).c_str(), path,
+                          MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
     if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
 }
 
+void ShowBatchSummary(const BatchHost* host, const std::vector<BatchSkip>& skipped, int32_t count) {
+    if (skipped.empty()) return;
+    char head[256];
+    std::snprintf(head, sizeof head, LoadText(kTextLeftUndone), static_cast<int>(skipped.size()),
+                  static_cast<int>(count));
+    std::string text = head;
+    text += "\n";
+    // The list stays short enough for a box on the screen: the first 40
+    // files, and "..." for the others.
+    constexpr size_t kShownFiles = 40;
+    for (size_t i = 0; i < skipped.size() && i < kShownFiles; ++i)
+        text += "\n" + skipped[i].name + " - " + skipped[i].reason;
+    if (skipped.size() > kShownFiles) text += "\n...";
+    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextNotDone),
+                  MB_OK | MB_ICONWARNING | kMessageBoxCopyList);
+}
+
 void BatchErrorText(BatchRun* run, int text_number, const char* text, const char* path) {
+    // The summary gives the message's first and last lines: the step and why.
+    std::string message = text ? text : "";
+    size_t first_end = message.find('\n');
+    size_t last_start = message.rfind('\n');
+    std::string reason = first_end == std::string::npos
+                             ? message
+                             : message.substr(0, first_end) + " " + message.substr(last_start + 1);
+    BatchSkipFile(run, path, reason);
     if (Ignored(run, text_number)) return;
     int answer = BatchBox(run, text, path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
     if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);

@@ -6,8 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "controls/progress_dialog_win.h"
+#include "platform/system_error_win.h"  // the reasons the steps give
 
 // What a batch operation is given by the window that starts it.
 struct BatchHost {
@@ -34,6 +37,12 @@ bool CollectTargetFiles(HWND list, const char* folder, TargetFiles* targets);
 // Frees every path and the array; a null array is ignored.
 void ReleaseTargetFiles(TargetFiles* targets);
 
+// A file a batch left as it was, and why (UTF-8).
+struct BatchSkip {
+    std::string name;  // the file's name, without its folder
+    std::string reason;
+};
+
 // The state of one running batch, handed to each step.
 struct BatchRun {
     const BatchHost* host;
@@ -43,7 +52,12 @@ struct BatchRun {
     // same error go on without a box.
     int ignored[16];
     int ignored_count;
+    // The files left as they were, listed in one summary after the loop.
+    std::vector<BatchSkip> skipped;
 };
+
+// Records that the batch left path as it was, for reason; the loop's summary lists it.
+void BatchSkipFile(BatchRun* run, const char* path, const std::string& reason);
 
 // One file's work.
 using BatchStep = void (*)(BatchRun* run, const char* path, int32_t index, void* user);
@@ -64,14 +78,21 @@ bool ConfirmAllFiles(const BatchHost* host);
 // user declined to work on all files or the targets could not be collected.
 bool RunBatch(const BatchHost* host, BatchStep step, void* user);
 
-// The error prompt of a step: text number as message, the path as caption,
-// Abort, Retry, Ignore and "Ignore all" with the error icon. Returns IDRETRY,
-// IDIGNORE or IDABORT; Abort also sets run->abort. Anything but Retry and
-// Abort counts as Ignore. After "Ignore all" the same text is not shown again
-// in this run: it counts as Ignore at once.
-int BatchErrorPrompt(BatchRun* run, int text_number, const char* path);
+// The error prompt of a step: text number as message, then the file's name
+// and the reason (the system's error text or the JPEG error; may be empty),
+// the path as caption, Abort, Retry, Ignore and "Ignore all" with the error
+// icon. Returns IDRETRY, IDIGNORE or IDABORT; Abort also sets run->abort.
+// Anything but Retry and Abort counts as Ignore. After "Ignore all" the same
+// text is not shown again in this run: it counts as Ignore at once. A file
+// not retried is listed in the summary.
+int BatchErrorPrompt(BatchRun* run, int text_number, const char* path,
+                     const std::string& reason = "");
 // The same message with OK and "Ignore all".
-void BatchErrorMessage(BatchRun* run, int text_number, const char* path);
+void BatchErrorMessage(BatchRun* run, int text_number, const char* path,
+                       const std::string& reason = "");
+// After the loop: one box listing every skipped file with its reason, with
+// a button that copies the list; nothing when none was skipped.
+void ShowBatchSummary(const BatchHost* host, const std::vector<BatchSkip>& skipped, int32_t count);
 
 // The same with a text of its own (UTF-8); "Ignore all" goes by text_number.
 void BatchErrorText(BatchRun* run, int text_number, const char* text, const char* path);

@@ -142,7 +142,14 @@ void PlanRenames(const TargetFiles& targets, NameRule rule, const void* data, bo
 void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
     auto* batch = static_cast<RenameBatch*>(user);
     int entry = batch->entry_of[static_cast<size_t>(index)];
-    if (entry < 0) return;
+    if (entry < 0) {
+        // Not planned: a name that stays, or a file gone since it was listed.
+        if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+            BatchSkipFile(run, path,
+                          std::string(LoadText(kTextCannotRenameFile)) + ": " +
+                              SystemErrorText(GetLastError()));
+        return;
+    }
     const JournalRename& rename = batch->batch.journal.renames[static_cast<size_t>(entry)];
     JournalFileSystem fs = Win32JournalFileSystem();
     for (;;) {
@@ -164,7 +171,9 @@ void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
             BatchMessage(run, StrandedMessage(path, stranded).c_str(), path);
             return;
         }
-        if (BatchErrorPrompt(run, 651, path) != IDRETRY) {
+        // Why, in the system's words: a name another file holds, a file gone, ...
+        std::string reason = SystemErrorText(GetLastError());
+        if (BatchErrorPrompt(run, kTextCannotRenameFile, path, reason) != IDRETRY) {
             NoteHostStep(&batch->batch, static_cast<size_t>(entry), false);
             return;
         }
@@ -249,8 +258,10 @@ bool RenameFileInFolder(const char* old_path, const char* new_path, std::string*
     size_t folder_length = static_cast<size_t>(FileNameOf(old_path) - old_path);
     if (static_cast<size_t>(FileNameOf(new_path) - new_path) != folder_length ||
         std::strncmp(old_path, new_path, folder_length) != 0 ||
-        !IsPlainFileName(FileNameOf(new_path)))
+        !IsPlainFileName(FileNameOf(new_path))) {
+        SetLastError(ERROR_INVALID_NAME);
         return false;
+    }
     if (SameNameIgnoringCase(old_path, new_path))
         return RenameCaseOnly(old_path, new_path, stranded,
                               temporary && *temporary ? temporary : nullptr);

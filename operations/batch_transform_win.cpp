@@ -36,6 +36,7 @@ bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void*
 void ReportStepFailure(BatchRun* run, const JpegFile* file, const DurableReplace& replace,
                        const char* path) {
     int number = 0;
+    std::string reason;  // the system's words where a call of the replace failed
     switch (replace.failed) {
         case ReplaceStep::None:
             number = ErrorTextNumber(file->error);
@@ -47,9 +48,11 @@ void ReportStepFailure(BatchRun* run, const JpegFile* file, const DurableReplace
             return;
         default:
             number = ReplaceStepTextNumber(replace.failed);
+            reason = SystemErrorText(static_cast<unsigned long>(replace.error));
             break;
     }
-    if (number != 0) BatchErrorMessage(run, number, replace.path.empty() ? path : replace.path.c_str());
+    if (number != 0)
+        BatchErrorMessage(run, number, replace.path.empty() ? path : replace.path.c_str(), reason);
 }
 
 void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {

@@ -4,10 +4,12 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/file_io.h"
 #include "base/text_ids.h"
+#include "base/texts.h"
 #include "controls/file_list_win.h"
 #include "metadata/date_taken.h"
 #include "operations/batch_journal_win.h"
@@ -30,6 +32,7 @@ struct TimeBatch {
     bool reads_date_taken;  // read before the file is opened exclusively
     HostBatch batch;
     std::vector<int> entry_of;  // target index -> journal entry, -1 for none
+    std::vector<bool> undated;  // target index -> a photo without a date taken, left as it is
 };
 
 FILETIME FileTimeOf(uint64_t value) {
@@ -45,12 +48,16 @@ uint64_t FileTimeValue(const FILETIME& time) {
 void PlanTimes(const TargetFiles& targets, TimeBatch* batch) {
     batch->batch.journal.kind = JournalKind::Times;
     batch->entry_of.assign(static_cast<size_t>(targets.count), -1);
+    batch->undated.assign(static_cast<size_t>(targets.count), false);
     for (int32_t i = 0; i < targets.count; ++i) {
         const char* path = targets.paths[i];
         FileStamp stamp;
         if (!path || !JournalStat(path, &stamp)) continue;
         DateTaken taken = {};
-        if (batch->reads_date_taken) ReadDateTaken(path, &taken);
+        if (batch->reads_date_taken) {
+            ReadDateTaken(path, &taken);
+            batch->undated[static_cast<size_t>(i)] = taken.source == NoDateTaken;
+        }
         FILETIME result = {};
         if (!batch->compute(FileTimeOf(stamp.write_time), taken, &result, batch->data)) continue;
         batch->entry_of[static_cast<size_t>(i)] =
@@ -63,7 +70,11 @@ void PlanTimes(const TargetFiles& targets, TimeBatch* batch) {
 void TimeStep(BatchRun* run, const char* path, int32_t index, void* user) {
     auto* batch = static_cast<TimeBatch*>(user);
     int entry = batch->entry_of[static_cast<size_t>(index)];
-    if (entry < 0) return;
+    if (entry < 0) {
+        if (batch->undated[static_cast<size_t>(index)])
+            BatchSkipFile(run, path, LoadText(kTextNoDateToUse));
+        return;
+    }
     const JournalTime& planned = batch->batch.journal.times[static_cast<size_t>(entry)];
     bool done = false;
     std::wstring wide = Utf8ToWide(path);
@@ -77,9 +88,14 @@ void TimeStep(BatchRun* run, const char* path, int32_t index, void* user) {
     bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
     if (read_only) SetFileAttributesW(wide.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
     {
-        // Exclusively: a file another program holds is passed over without a message.
+        // Exclusively: a file another program holds is passed over without a
+        // message, and listed in the summary.
         UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
+        if (!file)
+            BatchSkipFile(run, path,
+                          std::string(LoadText(kTextCannotSetFileTime)) + ": " +
+                              SystemErrorText(GetLastError()));
         FILETIME current = {};
         // Only while the file still has the time the plan read.
         if (file && GetFileTime(file.Get(), nullptr, nullptr, &current) &&
@@ -90,11 +106,12 @@ void TimeStep(BatchRun* run, const char* path, int32_t index, void* user) {
                     done = true;
                     break;
                 }
+                std::string reason = SystemErrorText(GetLastError());
                 if (!batch->retry) {
-                    BatchErrorMessage(run, kTextCannotSetFileTime, path);
+                    BatchErrorMessage(run, kTextCannotSetFileTime, path, reason);
                     break;
                 }
-                if (BatchErrorPrompt(run, kTextCannotSetFileTime, path) != IDRETRY) break;
+                if (BatchErrorPrompt(run, kTextCannotSetFileTime, path, reason) != IDRETRY) break;
             }
         }
     }

@@ -26,6 +26,9 @@ constexpr int kButtonGap = 10;
 constexpr int kButtonPadding = 8;  // beside a caption that widens its button
 constexpr int kButtonsFromBottom = 33;
 constexpr int kMargin = 10;
+// Beyond the measured text: the overhang of a last glyph that the advance
+// widths leave out, so that the label never cuts it.
+constexpr int kTextSlack = 4;
 
 constexpr size_t kTemplateSize = 1050;
 
@@ -89,8 +92,10 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     const wchar_t* icon = IconName(request.flags);
     ButtonSet buttons = kButtonSets[request.flags & 7];
-    if ((request.flags & kMessageBoxIgnoreAll) && buttons.count > 0)
+    if ((request.flags & kMessageBoxIgnoreAll) && buttons.count > 0 && buttons.count < 4)
         buttons.ids[buttons.count++] = kIgnoreAllButton;
+    if ((request.flags & kMessageBoxCopyList) && buttons.count > 0 && buttons.count < 4)
+        buttons.ids[buttons.count++] = kCopyListButton;
 
     // Measure the text as an edit control would show it, lines broken only at line ends.
     // The layout is for 96 DPI; the dialog's font (given in points) grows with
@@ -116,7 +121,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         }
     }
     auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
-    int text_width = measure.right - measure.left;
+    int text_width = measure.right - measure.left + (measure.right > 0 ? scaled(kTextSlack) : 0);
     int text_height = measure.bottom - measure.top;
 
     // 2, 3. Client size.
@@ -149,12 +154,22 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
                         request.instance, nullptr);
     if (label && font) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-    // The icon, at its real size; a missing resource leaves the control empty.
+    // The icon, 32 pixels at 96 DPI and scaled with the box; a missing
+    // resource leaves the control empty.
     if (icon) {
-        CreateWindowExW(0, L"STATIC", icon, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE,
-                        scaled(kIconPosition), scaled(kIconPosition), kIconSize, kIconSize, dialog,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)),
-                        request.instance, nullptr);
+        HWND picture = CreateWindowExW(
+            0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZECONTROL,
+            scaled(kIconPosition), scaled(kIconPosition), scaled(kIconSize), scaled(kIconSize),
+            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageBoxIconId)),
+            request.instance, nullptr);
+        HANDLE image = icon[0] ? LoadImageW(request.instance, icon, IMAGE_ICON, scaled(kIconSize),
+                                            scaled(kIconSize), LR_DEFAULTCOLOR)
+                               : nullptr;
+        if (picture && image) {
+            SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
+            MoveWindow(picture, scaled(kIconPosition), scaled(kIconPosition), scaled(kIconSize),
+                       scaled(kIconSize), FALSE);
+        }
     }
 
     // The buttons, centred; the first is the default and has the focus.
@@ -179,15 +194,50 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     }
 }
 
+// The message as Unicode text on the clipboard, its lines ended by CR LF.
+void CopyMessageText(HWND dialog) {
+    HWND label = GetDlgItem(dialog, kMessageBoxTextId);
+    int length = GetWindowTextLengthW(label);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(label, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    std::wstring lines;
+    for (wchar_t c : text) {
+        if (c == L'\n' && (lines.empty() || lines.back() != L'\r')) lines += L'\r';
+        lines += c;
+    }
+    size_t bytes = (lines.size() + 1) * sizeof(wchar_t);
+    GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
+    if (!memory) return;
+    {
+        GlobalLockHolder lock(memory.Get());
+        if (!lock.Bytes()) return;
+        std::memcpy(lock.Bytes(), lines.c_str(), bytes);
+    }
+    ClipboardSession clipboard(dialog);
+    if (!clipboard.Open()) return;
+    EmptyClipboard();
+    if (SetClipboardData(CF_UNICODETEXT, memory.Get()))
+        memory.Release();  // the clipboard owns it now
+}
+
 INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG:
             LayOutBox(dialog, *reinterpret_cast<const BoxRequest*>(lparam));
             return FALSE;  // the focus is set
         case WM_COMMAND:
-            // Buttons, Esc (IDCANCEL) and Enter (the default button) all end the box.
+            // Buttons, Esc (IDCANCEL) and Enter (the default button) all end
+            // the box; "Copy list" copies the message first.
+            if (LOWORD(wparam) == kCopyListButton) CopyMessageText(dialog);
             EndDialog(dialog, LOWORD(wparam));
             return TRUE;
+        case WM_DESTROY:
+            // The icon loaded at the box's size goes with it.
+            if (auto icon = reinterpret_cast<HICON>(
+                    SendDlgItemMessageW(dialog, kMessageBoxIconId, STM_GETICON, 0, 0)))
+                DestroyIcon(icon);
+            return FALSE;
         default:
             return FALSE;
     }

@@ -23,3 +23,9 @@ int AppMessageBox(HINSTANCE instance, HWND owner, const char* text, const char* 
 // kIgnoreAllButton.
 constexpr UINT kMessageBoxIgnoreAll = 0x10000000;
 constexpr int kIgnoreAllButton = 820;
+
+// A flag of AppMessageBox: one more button, "Copy list", that puts the
+// message text on the clipboard and ends the box with kCopyListButton (also
+// its caption's text number).
+constexpr UINT kMessageBoxCopyList = 0x20000000;
+constexpr int kCopyListButton = 1401;

@@ -21,7 +21,14 @@ int CompareNoCase(const char* a, const char* b);
 // "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d" into out (at least 32 bytes).
 void FormatListTime(int year, int month, int day, int hour, int minute, int second, char* out);
 
-// The order of two cells of a column for the list's sort: CompareNoCase,
+// Two file names in Explorer's order: the names without their extensions
+// first, then the extensions; digits by their value, letters ASCII
+// case-insensitively, a name that is the start of the other first
+// ("IMG_9.jpg", "IMG_10.jpg"; "20220601_100000.jpg", "20220601_100000 (2).jpg").
+int CompareFileNames(const char* a, const char* b);
+
+// The order of two cells of a column for the list's sort: names by
+// CompareFileNames, the other columns by CompareNoCase,
 // negated when descending; in the date-taken column an empty cell (a photo
 // without a date) comes after every date in both directions.
 int CompareFileListCells(int column, const char* a, const char* b, bool descending);

@@ -9,7 +9,8 @@
 # SCREENSHOT_CLICKS="X,Y shift+X,Y ..." clicks those screen points (xdotool),
 # with Shift held for "shift+", one second apart before the picture is taken,
 # to select rows and open a dialog for example; without it the first photo
-# is clicked.
+# is clicked. SCREENSHOT_MENU=1 then opens the file list's context menu on
+# the clicked photo with a right click.
 set -e
 build="${1:-build/windows}"
 photos="${2:-/work/shared/corpus/cameras}"
@@ -40,12 +41,13 @@ wineserver -w
 # information groups and the histogram, a window filling most of the screen.
 scale() { echo $(( $1 * dpi / 96 )); }
 winpath="Z:$(printf '%s' "$photos" | tr '/' '\\')\\"
+# The sizes are stored at the prefix's DPI; the folder tree 200 wide at 96.
 # SCREENSHOT_SETTINGS adds "Key=value" lines of its own to [Window] (for
 # example ListView=1 for the thumbnail view), separated by spaces.
 extra=""
 for setting in ${SCREENSHOT_SETTINGS:-}; do extra="$extra$setting\r\n"; done
-printf "[Window]\r\nX=0\r\nY=0\r\nW=%s\r\nH=%s\r\nShowCmd=1\r\nLanguage=%s\r\nImageData=1\r\nMetaData=1\r\nPreview=1\r\nHistogram=%s\r\nConfirmAllFiles=1\r\n$extra[Dir]\r\nCurrentDir=%s\r\n" \
-    "$(scale 1260)" "$(scale 780)" "$language" "${SCREENSHOT_HISTOGRAM:-1}" "$winpath" > "$run/vistarium.ini"
+printf "[Window]\r\nX=0\r\nY=0\r\nW=%s\r\nH=%s\r\nShowCmd=1\r\nLanguage=%s\r\nImageData=1\r\nMetaData=1\r\nPreview=1\r\nHistogram=%s\r\nConfirmAllFiles=1\r\nTreePageWidth=%s\r\nDpi=%s\r\n$extra[Dir]\r\nCurrentDir=%s\r\n" \
+    "$(scale 1260)" "$(scale 780)" "$language" "${SCREENSHOT_HISTOGRAM:-1}" "$(scale 200)" "$dpi" "$winpath" > "$run/vistarium.ini"
 
 wine "$run/vistarium.exe" &
 program=$!
@@ -70,6 +72,11 @@ for key in ${SCREENSHOT_KEYS:-}; do
     xdotool key "$key"
     sleep 2
 done
+# SCREENSHOT_MENU=1 opens the context menu of the clicked row.
+if [ "${SCREENSHOT_MENU:-0}" = 1 ]; then
+    sleep 1
+    xdotool click 3
+fi
 sleep "${SCREENSHOT_SETTLE:-4}"
 import -window root "$out"
 kill $program 2>/dev/null || true

@@ -33,6 +33,34 @@ TEST(FileListText, TimeTextHasThreeSpaces) {
     EXPECT_STREQ(text, "2005-03-05   14:07:09");
 }
 
+// Names in Explorer's order: the base name before its numbered copies,
+// numbers by value, case and leading zeros only as a last resort.
+TEST(FileListText, NamesSortAsExplorerSortsThem) {
+    const char* const kOrder[] = {
+        "20220601_100000.jpg",
+        "20220601_100000 (2).jpg",
+        "20220601_100000 (10).jpg",
+        "20220601_100001.jpg",
+        "IMG_9.jpg",
+        "img_9.JPG",
+        "IMG_09.jpg",
+        "IMG_10.jpeg",
+        "IMG_10.jpg",
+        "IMG_100.jpg",
+        "x.jpg",
+    };
+    const size_t count = sizeof kOrder / sizeof kOrder[0];
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = 0; j < count; ++j) {
+            int result = CompareFileNames(kOrder[i], kOrder[j]);
+            int expected = i < j ? -1 : i > j ? 1 : 0;
+            EXPECT_EQ((result > 0) - (result < 0), expected) << kOrder[i] << " / " << kOrder[j];
+        }
+    EXPECT_LT(CompareFileListCells(0, "a (2).jpg", "a.jpg", true), 0);  // descending
+    // A run of digits longer than any integer is still ordered by its value.
+    EXPECT_LT(CompareFileNames("p99999999999999999999.jpg", "p100000000000000000000.jpg"), 0);
+}
+
 TEST(FileListText, DateTakenCellsSortWithoutDatesLast) {
     struct Case {
         int column;

@@ -16,6 +16,7 @@
 #include "app/control_ids.h"
 #include "rules/batch_names.h"
 #include "operations/batch_rename_win.h"
+#include "platform/message_box_win.h"
 #include "controls/file_list_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
@@ -118,9 +119,14 @@ TEST_F(BatchRenameTest, CollisionPromptsRetryIgnoreAndAbort) {
     ArmPrompts(&answers);
     EXPECT_TRUE(RenumberFiles(TestHost(), 2));
     DisarmPrompts();
-    ASSERT_EQ(answers.seen.size(), 2u);
-    EXPECT_EQ(answers.seen[0].text, "Cannot rename file");
+    ASSERT_EQ(answers.seen.size(), 3u);
+    EXPECT_EQ(answers.seen[0].text.rfind("Cannot rename file\n\na.jpg\n", 0), 0u)
+        << answers.seen[0].text;
     EXPECT_EQ(answers.seen[0].caption, folder_ + "a.jpg");
+    EXPECT_EQ(answers.seen[2].text.rfind(
+                  "Left as they were: 1 of 2 files\n\na.jpg - Cannot rename file: ", 0),
+              0u)
+        << answers.seen[2].text;
     EXPECT_EQ(OnDisk(), (Names{"002.jpg", "003.jpg", "a.jpg", "c.jpg"}));
     EXPECT_EQ(ReadAll(folder_ + "002.jpg"), kBytes);
 
@@ -130,9 +136,51 @@ TEST_F(BatchRenameTest, CollisionPromptsRetryIgnoreAndAbort) {
     ArmPrompts(&abort);
     EXPECT_TRUE(RenumberFiles(TestHost(), 2));
     DisarmPrompts();
-    EXPECT_EQ(abort.seen.size(), 1u);
+    EXPECT_EQ(abort.seen.size(), 2u);  // the prompt, then the summary
     EXPECT_EQ(OnDisk(), (Names{"002.jpg", "003.jpg", "a.jpg", "c.jpg"}));
     EXPECT_TRUE(IsWindowEnabled(g_app.main_window));
+}
+
+// Each prompt says why in the system's words, so that a taken name and a
+// vanished file read differently; the summary lists both, and its button
+// puts the list on the clipboard.
+TEST_F(BatchRenameTest, PromptsGiveTheReasonAndTheSummaryCopiesTheList) {
+    Start({"002.jpg", "a.jpg", "b.jpg"});
+    SelectNames({"a.jpg", "b.jpg"});
+    DeleteFileW(
+        Utf8ToWide((folder_ + "b.jpg").c_str()).c_str());  // gone before the batch reaches it
+    PromptAnswers answers{{IDIGNORE, kCopyListButton}, {}};
+    ArmPrompts(&answers);
+    EXPECT_TRUE(RenumberFiles(TestHost(), 2));  // a.jpg -> 002.jpg, held; b.jpg gone
+    DisarmPrompts();
+    ASSERT_EQ(answers.seen.size(), 2u);
+    const std::string taken = answers.seen[0].text;
+    EXPECT_EQ(taken.rfind("Cannot rename file\n\na.jpg\n", 0), 0u) << taken;
+    std::string taken_reason = taken.substr(taken.rfind('\n') + 1);
+    EXPECT_FALSE(taken_reason.empty());
+    const std::string& summary = answers.seen[1].text;
+    const std::string head =
+        "Left as they were: 2 of 2 files\n\na.jpg - Cannot rename file: " + taken_reason +
+        "\nb.jpg - Cannot rename file: ";
+    ASSERT_EQ(summary.rfind(head, 0), 0u) << summary;
+    std::string gone_reason = summary.substr(head.size());
+    EXPECT_FALSE(gone_reason.empty());
+    EXPECT_NE(gone_reason, taken_reason);
+    // The copied list, with the lines ended as text on the clipboard is.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    std::string copied;
+    if (data) {
+        copied = WideToUtf8(static_cast<const wchar_t*>(GlobalLock(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    std::string expected;
+    for (char c : summary) {
+        if (c == '\n') expected += '\r';
+        expected += c;
+    }
+    EXPECT_EQ(copied, expected);
 }
 
 TEST_F(BatchRenameTest, PrefixSuffixAndStrip) {
@@ -164,7 +212,7 @@ TEST_F(BatchRenameTest, PrefixSuffixAndStrip) {
     DisarmPrompts();
     Names names = OnDisk();
     EXPECT_EQ(names.size(), 3u);
-    EXPECT_EQ(answers.seen.size(), 2u);  // ".jpg" and ".JPG" name one file
+    EXPECT_EQ(answers.seen.size(), 3u);  // ".jpg" and ".JPG" name one file; the summary
     EXPECT_EQ(
         std::count_if(names.begin(), names.end(),
                       [](const std::string& name) { return SameNameIgnoringCase(name, ".jpg"); }),
@@ -177,7 +225,7 @@ TEST_F(BatchRenameTest, PrefixCannotMoveFilesOutOfTheFolder) {
     ArmPrompts(&answers);
     EXPECT_TRUE(AddPrefixSuffix(TestHost(), "..\\", nullptr));
     DisarmPrompts();
-    EXPECT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen.size(), 2u);  // the prompt, then the summary
     EXPECT_EQ(OnDisk(), (Names{"a.jpg"}));
 }
 

@@ -150,8 +150,14 @@ void CALLBACK PromptTimer(HWND, UINT, UINT_PTR, DWORD) {
                     ? IDOK
                     : g_answers->presses[std::min(index, g_answers->presses.size() - 1)];
     HWND button = GetDlgItem(box, press);
+    // The summary that ends a batch with skipped files closes with OK when
+    // the test gave no answer for it.
+    if (!button && GetDlgItem(box, kCopyListButton)) button = GetDlgItem(box, IDOK);
     EXPECT_NE(button, nullptr) << "no button " << press;
-    if (button) PostMessageW(button, BM_CLICK, 0, 0);
+    if (button)
+        PostMessageW(button, BM_CLICK, 0, 0);
+    else
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);  // a failure, not a hang
 }
 
 void ProgressSeen(void*, ProgressDialog, int bar, int percent) {

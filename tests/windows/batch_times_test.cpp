@@ -91,7 +91,12 @@ TEST_F(BatchTimesTest, SetKeepsReadOnlyAndPassesOverALockedFile) {
     EXPECT_TRUE(SetFileTimes(TestHost(), when));
     DisarmPrompts();
     CloseHandle(lock);
-    EXPECT_TRUE(answers.seen.empty());
+    // No box for the locked file, which the summary names with the reason.
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text.rfind(
+                  "Left as they were: 1 of 3 files\n\nc.jpg - Cannot set file time: ", 0),
+              0u)
+        << answers.seen[0].text;
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), LocalTime(2005, 7, 1, 14, 5, 30));
     EXPECT_EQ(WriteTime(folder_ + "b.jpg"), LocalTime(2005, 7, 1, 14, 5, 30));
     EXPECT_EQ(Attributes(folder_ + "b.jpg") & FILE_ATTRIBUTE_READONLY,

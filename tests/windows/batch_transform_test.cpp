@@ -211,8 +211,8 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
     PressButton(IDC_ROTATE_RIGHT);
     DisarmPrompts();
     CloseHandle(lock);
-    // Each box names its file.
-    ASSERT_EQ(answers.seen.size(), 2u);
+    // Each box names its file, and the summary both.
+    ASSERT_EQ(answers.seen.size(), 3u);
     EXPECT_EQ(answers.seen[0].caption, folder_ + "a.jpg");
     EXPECT_EQ(answers.seen[1].caption, folder_ + "b.jpg");
     // The step, the photo and why.
@@ -224,6 +224,13 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
         << answers.seen[1].text;
     EXPECT_GT(answers.seen[1].text.size(),
               ("Cannot open the photo for writing:\n" + folder_ + "b.jpg\n").size());
+    EXPECT_EQ(
+        answers.seen[2].text.rfind("Left as they were: 2 of 3 files\n\na.jpg - Cannot open the "
+                                   "photo for writing: The photo is read-only.\nb.jpg - Cannot "
+                                   "open the photo for writing: ",
+                                   0),
+        0u)
+        << answers.seen[2].text;
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
     EXPECT_TRUE(Attributes(folder_ + "a.jpg") & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), photo_);
@@ -247,14 +254,28 @@ TEST_F(BatchTransformTest, IgnoreAllSkipsTheBoxesOfTheSameErrorOnly) {
     DisarmPrompts();
     CloseHandle(lock);
     // One box for the locked file, one for the first damaged one: "Ignore
-    // all" there passes over the other four without a word.
-    ASSERT_EQ(answers.seen.size(), 2u);
+    // all" there passes over the other four without a box, and the summary
+    // at the end names all six.
+    ASSERT_EQ(answers.seen.size(), 3u);
     EXPECT_EQ(answers.seen[0].caption, folder_ + "c.jpg");
     EXPECT_EQ(
         answers.seen[0].text.rfind("Cannot open the photo for writing:\n" + folder_ + "c.jpg\n", 0),
         0u);
     EXPECT_EQ(answers.seen[1].caption, folder_ + "d1.jpg");
-    EXPECT_EQ(answers.seen[1].text, "Invalid JPEG file header");
+    EXPECT_EQ(answers.seen[1].text, "Invalid JPEG file header\n\nd1.jpg");
+    const std::string& summary = answers.seen[2].text;
+    EXPECT_EQ(
+        summary.rfind(
+            "Left as they were: 6 of 8 files\n\nc.jpg - Cannot open the photo for writing: ", 0),
+        0u)
+        << summary;
+    const std::string damaged =
+        "\nd1.jpg - Invalid JPEG file header\nd2.jpg - Invalid JPEG file header\n"
+        "d3.jpg - Invalid JPEG file header\nd4.jpg - Invalid JPEG file header\n"
+        "d5.jpg - Invalid JPEG file header";
+    EXPECT_EQ(
+        summary.size() > damaged.size() ? summary.substr(summary.size() - damaged.size()) : "",
+        damaged);
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), mirrored);
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), mirrored);
     EXPECT_EQ(ReadAll(folder_ + "d5.jpg"), FileBytes(300, 0x20));
@@ -437,8 +458,8 @@ TEST_F(BatchTransformTest, RefusedEdgeBlocksLeaveThePhotoAndSayWhy) {
     ArmPrompts(&answers);
     PressButton(249);  // mirror by Y
     DisarmPrompts();
-    ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, LoadText(790));
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0].text, std::string(LoadText(790)) + "\n\na.jpg");
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo);
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime);
     // A mirror by X moves no partial column (600 is whole MCUs): done without a word.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,7 +196,16 @@ TEST_F(CommandsTest, QuantizationTableOpensItsOwnWindowPerCommand) {
         GetClientRect(window, &client);
         EXPECT_EQ(client.right, 408);
         EXPECT_EQ(client.bottom, 216);
+        // Owned by the main window, so that it stays above it and goes with it.
+        EXPECT_EQ(GetWindow(window, GW_OWNER), g_app.main_window);
     }
+    // The second stands below and right of the first, not over it.
+    RECT first, second;
+    GetWindowRect(displays[0], &first);
+    GetWindowRect(displays[1], &second);
+    EXPECT_NE(first.left, second.left);
+    EXPECT_NE(first.top, second.top);
+    EXPECT_EQ(std::abs(second.left - first.left), std::abs(second.top - first.top));
 }
 
 TEST_F(CommandsTest, QuantizationTableOfAFileGoneReportsTheError) {

@@ -130,7 +130,10 @@ TEST_F(CopyMoveTest, NearlyFullDiskLosesNoSource) {
     EXPECT_EQ(ReadAll(disk + "a.jpg"), photo);
     EXPECT_EQ(NamesOnDisk(folder_), (std::vector<std::string>{"b.jpg", "c.jpg"}));
     for (const char* name : {"b.jpg", "c.jpg"}) EXPECT_EQ(ReadAll(folder_ + name), photo) << name;
-    EXPECT_EQ(answers.seen.size(), 2u) << "each failed copy is named";
+    // Each failed copy is named, and the summary names both.
+    ASSERT_EQ(answers.seen.size(), 3u);
+    EXPECT_EQ(answers.seen[2].text.rfind("Left as they were: 2 of 3 files\n\nb.jpg - ", 0), 0u)
+        << answers.seen[2].text;
     RunUnixShell("umount '" + unix_disk + "'");
 }
 

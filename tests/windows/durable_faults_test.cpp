@@ -253,8 +253,17 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
             if (done) {
                 EXPECT_TRUE(answers.seen.empty());
             } else {
-                ASSERT_EQ(answers.seen.size(), 1u);
-                EXPECT_EQ(answers.seen[0].text, "Cannot write file");
+                // A batch names the file and the reason, and ends with its
+                // summary; the replace of one photo says what failed.
+                bool batch = c.operation == Operation::Rotate || c.operation == Operation::Mirror;
+                ASSERT_EQ(answers.seen.size(), batch ? 2u : 1u);
+                if (batch) {
+                    EXPECT_EQ(answers.seen[0].text.rfind("Cannot write file\n\nIMG_0001.jpg\n", 0),
+                              0u)
+                        << answers.seen[0].text;
+                } else {
+                    EXPECT_EQ(answers.seen[0].text, "Cannot write file");
+                }
                 EXPECT_EQ(answers.seen[0].caption, photo);
             }
             EXPECT_EQ(WriteTime(photo), kOldTime);

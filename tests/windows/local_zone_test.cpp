@@ -74,8 +74,14 @@ TEST_F(ZoneTest, DateTakenSetsTheInstantWhereTheOffsetIsKnown) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SetWriteTime(folder + name, Utc(2004, 1, 31, 12, 0, 0));
     ShowCurrentFolder();
     SelectNames({});
+    PromptAnswers answers;
+    ArmPrompts(&answers);
     SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_SET_TIME_FROM_DATE_TAKEN, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_SET_TIME_FROM_DATE_TAKEN)));
+    DisarmPrompts();
+    // The photo without a date is named in the summary, with how many were left.
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, "Left as they were: 1 of 3 files\n\nc.jpg - no date taken");
     EXPECT_EQ(WriteTime(folder + "a.jpg"), Utc(2021, 10, 30, 21, 0, 0, 250));
     EXPECT_EQ(WriteTime(folder + "b.jpg"), Utc(2024, 3, 1, 7, 59, 59));
     EXPECT_EQ(WriteTime(folder + "c.jpg"), Utc(2004, 1, 31, 12, 0, 0));
@@ -90,8 +96,11 @@ TEST_F(ZoneTest, TimesFromDateTakenAndTheCurrentTimeComeUndone) {
     ShowCurrentFolder();
     SelectNames({});
     for (int command : {IDC_SET_TIME_FROM_DATE_TAKEN, IDC_SET_CURRENT_TIME}) {
+        PromptAnswers summary;  // b.jpg has no date taken
+        ArmPrompts(&summary);
         SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, command)));
+        DisarmPrompts();
         EXPECT_NE(WriteTime(folder + "a.jpg"), kOld) << command;
         PromptAnswers answers;
         ArmPrompts(&answers);

@@ -15,6 +15,7 @@
 #include "app/language_win.h"
 #include "app/main_window_panes_win.h"
 #include "app/pages_win.h"
+#include "app/list_commands_win.h"
 #include "app/control_ids.h"
 #include "base/file_io.h"
 #include "controls/data_display_win.h"
@@ -241,6 +242,8 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     GetWindowRect(g_app.main_window, &window);
     GetClientRect(g_app.main_window, &client);
+    client.bottom -= StatusBarHeight(&g_app);  // the panes stand above the status bar
+    EXPECT_GT(StatusBarHeight(&g_app), 0);
     EXPECT_EQ(window.right - window.left, (area.right - area.left) * 4 / 5);
     EXPECT_EQ(window.bottom - window.top, (area.bottom - area.top) * 4 / 5);
     EXPECT_NEAR(window.left - area.left, area.right - window.right, 1);
@@ -421,7 +424,8 @@ TEST_F(MainWindowTest, ClosingWritesColumnsAndPaneSizes) {
     EXPECT_GT(time_width, 80);
     RECT client;
     GetClientRect(g_app.main_window, &client);
-    PaneDefaults defaults = DefaultPaneSizes(&g_app, client.right, client.bottom);
+    PaneDefaults defaults =
+        DefaultPaneSizes(&g_app, client.right, client.bottom - StatusBarHeight(&g_app));
     CloseMainWindow();
     std::string text = ReadSettingsText();
     EXPECT_NE(text.find("Columns=2:150,0:200,1:" + std::to_string(time_width) + ","),
@@ -505,12 +509,14 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(IsWindowVisible(ViewerWindow(viewer)));
     ASSERT_EQ(CellText(g_app.file_list, 2, 0), "photo.jpg");
-    SelectRow(2);
-    RECT shown = ViewerImageRect(viewer);
-    EXPECT_GT(shown.right - shown.left, 0);
+    // With no photo chosen the caption names none ("Histogram []" before).
     Click(IDC_HISTOGRAM_BOX);
     HistogramWindow* histogram = g_app.histogram_window;
     ASSERT_NE(histogram, nullptr);
+    EXPECT_EQ(WindowText(histogram->window), "Histogram");
+    SelectRow(2);
+    RECT shown = ViewerImageRect(viewer);
+    EXPECT_GT(shown.right - shown.left, 0);
     EXPECT_TRUE(IsWindowVisible(histogram->window));
     EXPECT_EQ(WindowText(histogram->window), "Histogram [photo.jpg]");
     // The user closes the histogram window: the box follows.
@@ -525,7 +531,7 @@ TEST_F(MainWindowTest, PreviewAndHistogramFollowTheSelection) {
     RECT client;
     GetClientRect(g_app.main_window, &client);
     RECT tree = RectIn(GetDlgItem(g_app.main_window, IDC_FOLDER_TREE), g_app.main_window);
-    EXPECT_EQ(tree.bottom - tree.top, client.bottom);
+    EXPECT_EQ(tree.bottom - tree.top, client.bottom - StatusBarHeight(&g_app));
 }
 
 // The rotations' settings on the Image page: they start from the settings

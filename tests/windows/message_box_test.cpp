@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,7 +132,7 @@ TEST_F(MessageBoxTest, SizeFollowsTheText) {
                       DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
             SelectObject(dc, old);
             ReleaseDC(box, dc);
-            EXPECT_EQ(tw, measure.right) << c.text;
+            EXPECT_EQ(tw, measure.right + (measure.right > 0 ? Scaled(4) : 0)) << c.text;
             EXPECT_EQ(th, measure.bottom) << c.text;
             if (std::string(c.text).size() > 100) {
                 EXPECT_GT(client.right, 600) << "a long line makes a wide box";
@@ -143,6 +144,91 @@ TEST_F(MessageBoxTest, SizeFollowsTheText) {
         probe.press = kPressEscape;
         EXPECT_EQ(RunBox(&probe, c.text, "Caption", c.flags), IDCANCEL) << c.text;
         EXPECT_TRUE(probe.saw_box);
+    }
+}
+
+namespace {
+
+// The rightmost column of ink of text drawn unclipped with the font of
+// control, on a white bitmap far wider than it; -1 without ink.
+int InkRight(HWND control, const std::wstring& text) {
+    HDC screen = GetDC(control);
+    HDC dc = CreateCompatibleDC(screen);
+    const int width = 2000, height = 200;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_font =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), -1, &all, DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK);
+    GdiFlush();
+    int right = -1;
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF && x > right) right = x;
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(control, screen);
+    return right;
+}
+
+}  // namespace
+
+// The message's ink lies inside its label with the margin to the box's edge,
+// in both languages, and the icon is scaled with the box: at 96 DPI the last
+// digit of "Files restored: 6" was cut in half.
+TEST_F(MessageBoxTest, TextInkAndIconFitTheBox) {
+    struct Case {
+        int language;
+        const char* text;
+        UINT flags;
+    };
+    const Case cases[] = {
+        {kEnglish, "Files restored: 6", MB_OK | MB_ICONINFORMATION},
+        {kEnglish, "Apply to all 7 files of this folder?", MB_YESNO | MB_ICONQUESTION},
+        {kSlovenian, "Obnovljene datoteke: 6", MB_OK | MB_ICONINFORMATION},
+        {kSlovenian, "Uporabim za vseh 7 datotek te mape?", MB_YESNO | MB_ICONQUESTION},
+        {kEnglish, "Cannot rename file\nIMG_0001.JPG: the name is held by another file", MB_OK},
+    };
+    for (const Case& c : cases) {
+        SetLanguageOffset(c.language);
+        BoxProbe probe;
+        probe.inspect = [&c](HWND box) {
+            HWND label = GetDlgItem(box, kMessageBoxTextId);
+            RECT text = ChildRect(box, kMessageBoxTextId);
+            RECT client;
+            GetClientRect(box, &client);
+            int ink = InkRight(label, WindowTextOf(label));
+            EXPECT_GE(ink, 0) << c.text;
+            EXPECT_LT(ink, text.right - text.left) << c.text;
+            EXPECT_LE(text.right + Scaled(10), client.right) << c.text;
+            if (c.flags & 0x70) {
+                RECT icon = ChildRect(box, kMessageBoxIconId);
+                EXPECT_EQ(icon.right - icon.left, Scaled(32)) << c.text;
+                EXPECT_EQ(icon.bottom - icon.top, Scaled(32)) << c.text;
+                ICONINFO info = {};
+                auto handle = reinterpret_cast<HICON>(
+                    SendDlgItemMessageW(box, kMessageBoxIconId, STM_GETICON, 0, 0));
+                ASSERT_TRUE(handle && GetIconInfo(handle, &info)) << c.text;
+                BITMAP mask = {};
+                GetObjectW(info.hbmMask, sizeof mask, &mask);
+                EXPECT_EQ(mask.bmWidth, Scaled(32)) << c.text;
+                if (info.hbmColor) DeleteObject(info.hbmColor);
+                DeleteObject(info.hbmMask);
+            }
+        };
+        probe.press = kPressEscape;
+        RunBox(&probe, c.text, "Caption", c.flags);
+        EXPECT_TRUE(probe.saw_box) << c.text;
     }
 }
 

@@ -12,12 +12,15 @@
 
 #include "app/app_state_win.h"
 #include "app/control_ids.h"
+#include "app/language_win.h"
 #include "base/file_io.h"
 #include "operations/batch_journal_win.h"
 #include "operations/batch_rename_win.h"
 #include "operations/file_times_win.h"
 #include "operations/pattern_rename_win.h"
 #include "operations/rename_preview_win.h"
+#include "support/dpi_run_win.h"
+#include "support/jpeg_bytes.h"
 #include "support/wine_drive_win.h"
 #include "batch_test_support.h"
 #include "main_window_harness.h"
@@ -35,6 +38,7 @@ struct PreviewSeen {
     bool shown = false;
     std::string summary;
     std::vector<std::vector<std::string>> rows;  // old, new, note
+    std::vector<std::string> unfit;  // texts the dialog cuts: cells, buttons, the summary
 };
 PreviewSeen* g_preview = nullptr;
 // Called while the preview is open, before its button is pressed.
@@ -70,6 +74,36 @@ void CALLBACK PreviewTimer(HWND, UINT, UINT_PTR, DWORD) {
     wchar_t summary[256] = {};
     GetDlgItemTextW(dialog, kPreviewSummary, summary, 256);
     g_preview->summary = WideToUtf8(summary);
+    // Every text shows whole: a cell inside its column with the list's
+    // padding, the columns inside the list, a caption inside its control.
+    RECT list_client;
+    GetClientRect(list, &list_client);
+    int columns = 0;
+    for (int column = 0; column < 3; ++column) columns += ListView_GetColumnWidth(list, column);
+    if (columns > list_client.right) g_preview->unfit.push_back("the columns");
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 3; ++column) {
+            std::wstring text = Utf8ToWide(Cell(list, row, column).c_str());
+            int needs = ListView_GetStringWidth(list, text.c_str()) + MulDiv(12, g_app.dpi, 96);
+            if (needs > ListView_GetColumnWidth(list, column))
+                g_preview->unfit.push_back(WideToUtf8(text.c_str()));
+        }
+    for (int id : {IDOK, IDCANCEL, kPreviewSummary}) {
+        HWND control = GetDlgItem(dialog, id);
+        wchar_t text[256] = {};
+        GetWindowTextW(control, text, 256);
+        RECT r;
+        GetClientRect(control, &r);
+        HDC dc = GetDC(control);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        if (extent.cx + (id == kPreviewSummary ? 0 : MulDiv(6, g_app.dpi, 96)) > r.right)
+            g_preview->unfit.push_back(WideToUtf8(text));
+    }
     if (g_while_preview) g_while_preview();
     // The button's own command, as its click sends it.
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(g_preview->press, BN_CLICKED),
@@ -182,6 +216,36 @@ TEST_F(PatternRenameTest, PreviewShowsEveryNameAndResolvesABurstAndATakenName) {
     DisarmPrompts();
     ASSERT_EQ(again.seen.size(), 1u);
     EXPECT_EQ(again.seen[0].text, "There is no batch to undo.");
+}
+
+// In both languages, at the DPI of the process, the dialog shows every old
+// and new name and every note whole: long camera names, a taken name, a
+// burst and a photo without a date taken.
+TEST_F(PatternRenameTest, PreviewTextsFitInBothLanguages) {
+    Start({"IMG_20220601_100000.jpg", "DSC_0001.JPG", "20040630_233000.jpg"});
+    if (ExpectedDpi() != 0) {
+        ASSERT_EQ(g_app.dpi, ExpectedDpi());
+    }
+    Bytes undated =
+        Join({Soi(), Jfif(1, 2, 1, 72, 72), Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x00}), Eoi()});
+    WriteAll(folder_ + "scan.jpg", FileBytes(undated.begin(), undated.end()));
+    ShowCurrentFolder();
+    for (int language : {0, 4096}) {
+        ApplyLanguage(&g_app, language);
+        SelectNames({});
+        PromptAnswers answers{{IDYES}, {}};
+        ArmPrompts(&answers);
+        PreviewSeen seen = RenameThroughPreview(L"%Y%m%d_%H%M%S", L"1", IDCANCEL);
+        DisarmPrompts();
+        ASSERT_TRUE(seen.shown) << language;
+        EXPECT_EQ(seen.unfit, std::vector<std::string>{}) << language;
+    }
+    ApplyLanguage(&g_app, 0);
+}
+
+TEST(PatternRenameDpi, PreviewTextsFitAt144Dpi) {
+    if (IsDpiChild()) GTEST_SKIP() << "already the child";
+    EXPECT_EQ(RunAtDpi(144, L"PatternRenameTest.PreviewTextsFitInBothLanguages"), 0u);
 }
 
 TEST_F(PatternRenameTest, CounterAndOldNameAndANameThatCannotBeUsed) {
@@ -305,8 +369,13 @@ TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheLi
     ArmPrompts(&answers);
     EXPECT_TRUE(ChangeExtensionCase(TestHost(), false));
     DisarmPrompts();
-    ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, "Cannot rename file");
+    ASSERT_EQ(answers.seen.size(), 2u);  // the prompt, then the summary
+    EXPECT_EQ(answers.seen[0].text.rfind("Cannot rename file\n\nIMG.JPG\n", 0), 0u)
+        << answers.seen[0].text;
+    EXPECT_EQ(answers.seen[1].text.rfind(
+                  "Left as they were: 1 of 1 files\n\nIMG.JPG - Cannot rename file: ", 0),
+              0u)
+        << answers.seen[1].text;
     EXPECT_EQ(NamesOnDisk(folder_), all);
     EXPECT_EQ(ReadAll(folder_ + "IMG.JPG"), (FileBytes{'o', 'n', 'e'}));
 

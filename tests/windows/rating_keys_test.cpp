@@ -143,7 +143,9 @@ TEST_F(RatingKeysTest, DamagedPacketIsNamedAndThePhotoKept) {
     ArmPrompts(&answers);
     PressListKey('3');
     DisarmPrompts();
-    ASSERT_EQ(answers.seen.size(), 1u);
+    ASSERT_EQ(answers.seen.size(), 2u);  // the message, then the batch's summary
+    EXPECT_EQ(answers.seen[1].text.rfind("Left as they were: 1 of 1 files\n\na.jpg - ", 0), 0u)
+        << answers.seen[1].text;
     EXPECT_NE(answers.seen[0].text.find("XMP data is damaged"), std::string::npos)
         << answers.seen[0].text;
     EXPECT_NE(answers.seen[0].caption.find("a.jpg"), std::string::npos);

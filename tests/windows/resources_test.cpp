@@ -72,18 +72,26 @@ TEST(Resources, TreeImageTransparentColourIsMagenta) {
     DeleteObject(strip);
 }
 
-TEST(Resources, F5GivesCommand238AndCtrlTTheListView) {
+// F5 refreshes; Ctrl+A selects every row; Ctrl+R, Ctrl+L and Ctrl+U give
+// the commands of the rotate right, rotate left and upright buttons; Ctrl+T
+// switches the list between its details and its thumbnails.
+TEST(Resources, AcceleratorsGiveTheirCommands) {
     HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), L"MainAccelerators");
     ASSERT_NE(table, nullptr);
     ACCEL entries[32] = {};
     int count = CopyAcceleratorTableW(table, entries, 32);
     auto command_of = [&](WORD key, BYTE modifiers) {
         for (int i = 0; i < count; ++i)
-            if (entries[i].key == key && (entries[i].fVirt & ~FNOINVERT) == (FVIRTKEY | modifiers))
+            if (entries[i].key == key &&
+                (entries[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT)) == (FVIRTKEY | modifiers))
                 return static_cast<int>(entries[i].cmd);
         return -1;
     };
     EXPECT_EQ(command_of(VK_F5, 0), 238);
+    EXPECT_EQ(command_of('A', FCONTROL), 1501);
+    EXPECT_EQ(command_of('R', FCONTROL), 250);
+    EXPECT_EQ(command_of('L', FCONTROL), 252);
+    EXPECT_EQ(command_of('U', FCONTROL), 803);
     EXPECT_EQ(command_of('T', FCONTROL), 1650);
     DestroyAcceleratorTable(table);
 }

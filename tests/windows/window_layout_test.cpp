@@ -113,7 +113,7 @@ TEST_F(WindowLayoutTest, SizesStoredAt96DpiAreScaledToTheWindow) {
     std::string folder = WindowsFolder(ScratchDir("stored-sizes"));
     ASSERT_TRUE(StartMainWindow(
         "[Window]\r\nX=0\r\nY=0\r\nW=640\r\nH=480\r\nTreePageWidth=200\r\nTreePageHeight=300\r\n"
-        "ListPageHeight=188\r\n[Dir]\r\nCurrentDir=" +
+        "ListPageHeight=150\r\n[Dir]\r\nCurrentDir=" +
         folder + "\r\n[List]\r\nColumns=0:100,1:80,2:121,3:121,\r\n"));
     if (ExpectedDpi() != 0) {
         ASSERT_EQ(g_app.dpi, ExpectedDpi());
@@ -125,7 +125,7 @@ TEST_F(WindowLayoutTest, SizesStoredAt96DpiAreScaledToTheWindow) {
     EXPECT_EQ(window.bottom - window.top, s(480));
     EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), s(200));
     EXPECT_EQ(PaneSize(g_app.left_splitter, IDC_FOLDER_TREE_PANE), s(300));
-    EXPECT_EQ(PaneSize(g_app.right_splitter, IDC_FILE_LIST_PANE), s(188));
+    EXPECT_EQ(PaneSize(g_app.right_splitter, IDC_FILE_LIST_PANE), s(150));
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 0), s(100));
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, 1), s(80));
     ExpectEveryPageRowInSight();
