@@ -104,8 +104,8 @@ void FillPreview(HWND dialog, const Preview* preview) {
     int x = kWidth - kMargin - 2 * kButtonWidth - 6;
     HWND rename = Child(dialog, L"BUTTON", LoadText(kTextRenameButton), BS_DEFPUSHBUTTON | WS_TABSTOP,
                         IDOK, x, y, kButtonWidth, kButtonHeight);
-    Child(dialog, L"BUTTON", LoadText(2), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, x + kButtonWidth + 6, y,
-          kButtonWidth, kButtonHeight);
+    Child(dialog, L"BUTTON", LoadText(kTextCancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL,
+          x + kButtonWidth + 6, y, kButtonWidth, kButtonHeight);
     SetFocus(rename);
 }
 

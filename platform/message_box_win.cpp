@@ -13,9 +13,9 @@
 namespace {
 
 // Layout, in client pixels.
-constexpr int kTextLeft = 15;
-constexpr int kTextLeftWithIcon = 65;
-constexpr int kTextTop = 10;
+constexpr int kMessageLeft = 15;
+constexpr int kMessageLeftWithIcon = 65;
+constexpr int kMessageTop = 10;
 constexpr int kIconPosition = 10;
 constexpr int kIconSize = 32;
 constexpr int kMinHeight = 53;
@@ -120,13 +120,13 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
     int text_height = measure.bottom - measure.top;
 
     // 2, 3. Client size.
-    int text_left = scaled(icon ? kTextLeftWithIcon : kTextLeft);
-    int text_top = scaled(kTextTop);
+    int text_left = scaled(icon ? kMessageLeftWithIcon : kMessageLeft);
+    int text_top = scaled(kMessageTop);
     int margin = scaled(kMargin), gap = scaled(kButtonGap);
     int width = text_left + text_width + margin;
     int row = buttons.count > 0 ? buttons.count * button_width + (buttons.count - 1) * gap : 0;
     if (width < row + 2 * margin) width = row + 2 * margin;
-    int height = text_height + scaled(kTextTop + kButtonsFromBottom + 20);
+    int height = text_height + scaled(kMessageTop + kButtonsFromBottom + 20);
     int min_height = scaled(icon ? kMinHeightWithIcon : kMinHeight);
     if (height < min_height) {
         text_top += (min_height - height) / 2;

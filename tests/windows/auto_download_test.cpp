@@ -18,6 +18,7 @@
 #include "app/app_state_win.h"
 #include "app/download_command_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/folder_tree_win.h"
 #include "controls/progress_dialog_win.h"
@@ -248,7 +249,7 @@ TEST_F(AutoDownloadTest, ArrivalCopiesEveryImageIntoTheDatedSubfolder) {
     // The title names the folder the list now shows.
     wchar_t title[1024] = L"";
     GetWindowTextW(host->window, title, 1024);
-    EXPECT_EQ(WideToUtf8(title), std::string(LoadText(413)) + "  [" + target + "]");
+    EXPECT_EQ(WideToUtf8(title), std::string(LoadText(kTextProductTitle)) + "  [" + target + "]");
 }
 
 TEST_F(AutoDownloadTest, SecondConnectionCopiesNothingPromptsNothingAndOverwritesNothing) {
@@ -578,7 +579,8 @@ TEST(DownloadProgress, TheNameAndTheCountsFitTheDialogInBothLanguages) {
         DownloadUi ui = ProgressDialogDownloadUi(&progress, GetModuleHandleW(nullptr));
         ui.open(ui.user, nullptr);
         ASSERT_NE(progress.dialog, nullptr);
-        std::string text = "IMG_0001 (12).JPG\n" + FillCounts(LoadText(722), 12345, 67890);
+        std::string text =
+            "IMG_0001 (12).JPG\n" + FillCounts(LoadText(kTextImportCounts), 12345, 67890);
         ui.set_text(ui.user, text.c_str());
         HWND label = GetDlgItem(progress.dialog, kProgressTextId);
         RECT box;
