@@ -522,6 +522,7 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
     // Killed once this many files stand in the download folder (a copy in
     // progress among them): early, midway and late in the card.
     const size_t kill_at_files[] = {1, 15, 30};
+    int mid_copy = 0;
     for (size_t kill_at : kill_at_files) {
         RunUnixShell("rm -rf '" + store_unix + "/Photos'");
         ASSERT_TRUE(MakeFolder("S:\\Photos"));
@@ -562,6 +563,8 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         }
         EXPECT_LT(arrived, names.size()) << "the download ended before the kill at " << kill_at;
         EXPECT_LE(left_over, 1u);
+        // A copy in progress left behind: the kill came in the middle of its writes.
+        mid_copy += left_over > 0;
         // The next download copies the rest, asks nothing and clears the left-over.
         fake.prompts.clear();
         Arrive(kR);
@@ -570,6 +573,12 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         for (const std::string& name : names)
             EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
     }
+    if (mid_copy > 0)
+        std::printf("download: %d of %zu kills landed while a copy was written\n", mid_copy,
+                    std::size(kill_at_files));
+    else
+        std::printf("download: none of the %zu kills landed while a copy was written\n",
+                    std::size(kill_at_files));
 }
 
 TEST(DownloadProgress, TheNameAndTheCountsFitTheDialogInBothLanguages) {
