@@ -10,6 +10,7 @@
 #include "controls/folder_tree_win.h"
 #include "controls/histogram_window_win.h"
 #include "controls/image_viewer_win.h"
+#include "controls/info_pane_win.h"
 
 struct Splitter;
 
@@ -68,6 +69,8 @@ struct AppState {
     char exif_file_name[kPathTextSize] = {};
     char exif_file_photo[kPathTextSize] = {};  // the photo exif_file_name was chosen for
     bool confirm_all_files = true;             // "ConfirmAllFiles": ask before a batch on every file
+    bool readable_values = true;               // "ReadableValues": the pane's readable value texts
+    InfoPaneContent info_shown;                // the information pane's rows, for their commands
     int export_file_type = 1;  // the export dialog's file type, offered again the next time
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command

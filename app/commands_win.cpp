@@ -16,6 +16,7 @@
 #include "platform/choosers_win.h"
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
+#include "app/info_pane_commands_win.h"
 #include "app/language_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
@@ -44,6 +45,8 @@
 #include "controls/file_list_win.h"
 #include "controls/info_pane_win.h"
 #include "operations/jpeg_error_report_win.h"
+#include "operations/metadata_batches_win.h"
+#include "platform/message_box_win.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 
@@ -54,7 +57,9 @@ bool Checked(HWND panel, int id) {
 }
 
 void RefreshInfoPane(AppState* app) {
-    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
+    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata,
+                 app->readable_values ? ExifTexts::Readable : ExifTexts::Original,
+                 &app->info_shown);
 }
 
 // --- folder tree, accelerator ----------------------------------------------
@@ -73,7 +78,8 @@ bool OnFolderChosen(AppState* app, const ControlEvent& event, LRESULT*) {
     app->current_file[0] = '\0';
     ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, nullptr);
-    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata);
+    FillInfoPane("", app->info_pane, app->show_image_data, app->show_metadata, ExifTexts::Original,
+                 &app->info_shown);
     EnableImageCommands(app->page_panel, false, app->clipboard_has_exif);
     return false;
 }
@@ -216,6 +222,50 @@ bool OnTimeButton(AppState* app, const ControlEvent& event, LRESULT*) {
     return false;
 }
 
+// "Shift date taken...": the targets' date taken moved by the days, hours,
+// minutes and seconds of the page's offset fields; "From a reference
+// photo...": the current photo shows a clock whose true time the pickers hold.
+bool OnShiftDateTaken(AppState* app, const ControlEvent& event, LRESULT*) {
+    FileIdentity current = KeepSelectionAndCurrentFile(app);
+    BatchHost host = HostOf(app);
+    HWND page = app->page_panel;
+    if (event.id == IDC_SHIFT_DATE_TAKEN) {
+        int64_t seconds =
+            ((int64_t{SignedField(page, IDC_DAY_FIELD)} * 24 + SignedField(page, IDC_HOUR_FIELD)) *
+                 60 +
+             SignedField(page, IDC_MINUTE_FIELD)) *
+                60 +
+            SignedField(page, IDC_SECOND_FIELD);
+        if (ShiftDateTakenCommand(&host, seconds))
+            for (int field : {IDC_DAY_FIELD, IDC_HOUR_FIELD, IDC_MINUTE_FIELD, IDC_SECOND_FIELD})
+                SetField(page, field, "0");
+    } else if (app->current_file[0]) {
+        SYSTEMTIME day = PickerTime(page, IDC_DATE_PICKER);
+        SYSTEMTIME clock = PickerTime(page, IDC_TIME_PICKER);
+        char true_time[32];
+        snprintf(true_time, sizeof true_time, "%04u:%02u:%02u %02u:%02u:%02u", day.wYear,
+                 day.wMonth, day.wDay, clock.wHour, clock.wMinute, clock.wSecond);
+        ShiftDateTakenByReference(&host, app->current_file, true_time);
+    }
+    FollowCurrentFile(app, current);
+    RefreshInfoPane(app);
+    return false;
+}
+
+// "Copy for sharing...": a folder is chosen, the targets are copied into it.
+bool OnCopyForSharing(AppState* app, const ControlEvent&, LRESULT*) {
+    char folder[kPathTextSize] = "";
+    if (!BrowseForFolder(app->main_window, folder, sizeof folder)) return false;
+    BatchHost host = HostOf(app);
+    int copied = CopyForSharing(&host, folder, Checked(app->page_panel, IDC_SHARE_PERSONAL_BOX));
+    std::string text = LoadText(kTextSharedCount);
+    size_t mark = text.find("%1");
+    if (mark != std::string::npos) text.replace(mark, 2, std::to_string(copied));
+    AppMessageBox(app->instance, app->main_window, text.c_str(), LoadText(kTextCopyForSharing),
+                  MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
 // The image page's five buttons, each a lossless transform of the targets.
 bool OnTransform(AppState* app, const ControlEvent& event, LRESULT*) {
     struct Button {
@@ -302,7 +352,7 @@ bool OnReplaceExifFromClipboard(AppState* app, const ControlEvent&, LRESULT*) {
 
 bool OnExportList(AppState* app, const ControlEvent&, LRESULT*) {
     BatchHost host = HostOf(app);
-    ExportListCommand(&host, app->show_metadata, &app->export_file_type);
+    ExportListCommand(&host, app->show_metadata, &app->export_file_type, app->readable_values);
     return false;
 }
 
@@ -434,6 +484,31 @@ bool OnDateFormatField(AppState* app, const ControlEvent& event, LRESULT*) {
 
 // --- about page ---------------------------------------------------------------
 
+// --- the information pane's rows ---------------------------------------------------
+
+bool OnInfoPaneDoubleClick(AppState* app, const ControlEvent& event, LRESULT*) {
+    const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(event.lparam);
+    if (activate) ShowInfoRowBytes(app, activate->iItem);
+    return false;
+}
+
+// Handled: the list view sends no WM_CONTEXTMENU, so no help popup stands over the menu.
+bool OnInfoPaneRightClick(AppState* app, const ControlEvent&, LRESULT* result) {
+    ShowInfoPaneMenu(app);
+    *result = 1;
+    return true;
+}
+
+bool OnShowOnMap(AppState* app, const ControlEvent&, LRESULT*) {
+    ShowShownPhotoOnMap(app);
+    return false;
+}
+
+bool OnReadableValuesBox(AppState* app, const ControlEvent& event, LRESULT*) {
+    SetReadableValues(app, Checked(event.window, IDC_READABLE_VALUES_BOX));
+    return false;
+}
+
 bool OnLink(AppState*, const ControlEvent& event, LRESULT*) {
     int text = event.id == IDC_EMAIL_LINK ? kTextEmailLink : kTextWebLink;
     if (!LoadText(text)[0]) return false;  // a link the About page does not show
@@ -528,6 +603,13 @@ constexpr CommandRoute kCommands[] = {
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ITEMACTIVATE), OnFileListActivate},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
     {kNotify, IDC_PAGE_TABS, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
+    {kNotify, IDC_INFO_PANE, static_cast<int>(NM_DBLCLK), OnInfoPaneDoubleClick},
+    {kNotify, IDC_INFO_PANE, static_cast<int>(NM_RCLICK), OnInfoPaneRightClick},
+    {kCommand, IDC_SHOW_ON_MAP, kAnyCode, OnShowOnMap},
+    {kCommand, IDC_SHIFT_DATE_TAKEN, BN_CLICKED, OnShiftDateTaken},
+    {kCommand, IDC_FROM_REFERENCE_PHOTO, BN_CLICKED, OnShiftDateTaken},
+    {kCommand, IDC_COPY_FOR_SHARING, BN_CLICKED, OnCopyForSharing},
+    {kCommand, IDC_READABLE_VALUES_BOX, kAnyCode, OnReadableValuesBox},
     {kCommand, IDC_LOWER_CASE_EXTENSION, kAnyCode, OnRenameButton},
     {kCommand, IDC_UPPER_CASE_EXTENSION, kAnyCode, OnRenameButton},
     {kCommand, IDC_RENUMBER, kAnyCode, OnRenameButton},

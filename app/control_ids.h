@@ -122,6 +122,16 @@
 // Settings page: ask before a batch without a selection works on every file.
 #define IDC_CONFIRM_ALL_FILES_BOX 822
 
+// Settings page: the readable value texts; the information pane's "Show on map".
+#define IDC_READABLE_VALUES_BOX 1840
+#define IDC_SHOW_ON_MAP 1842
+
+// Time page: the date-taken shift; Metadata page: the copies for sharing.
+#define IDC_SHIFT_DATE_TAKEN 1870
+#define IDC_COPY_FOR_SHARING 1871
+#define IDC_SHARE_PERSONAL_BOX 1872
+#define IDC_FROM_REFERENCE_PHOTO 1873
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

@@ -80,6 +80,11 @@ const Label kPageLabels[] = {
     {IDC_UPRIGHT_BOX, IDC_UPRIGHT_BOX},  // the box's caption is its help text
     {IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LABEL},
     {IDC_CONFIRM_ALL_FILES_BOX, kTextConfirmAllFilesBox},
+    {IDC_READABLE_VALUES_BOX, kTextReadableValuesBox},
+    {IDC_SHIFT_DATE_TAKEN, kTextShiftDateTaken},
+    {IDC_FROM_REFERENCE_PHOTO, kTextFromReferencePhoto},
+    {IDC_COPY_FOR_SHARING, kTextCopyForSharing},
+    {IDC_SHARE_PERSONAL_BOX, kTextSharePersonalBox},
 };
 
 const int kTabTexts[] = {456, 493, 457, 458, 459, 460};

@@ -19,7 +19,9 @@
 namespace {
 
 void RefreshInfoPane(AppState* app) {
-    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata);
+    FillInfoPane(app->current_file, app->info_pane, app->show_image_data, app->show_metadata,
+                 app->readable_values ? ExifTexts::Readable : ExifTexts::Original,
+                 &app->info_shown);
 }
 
 // The file-name part of a path: what follows its last backslash or slash.

@@ -108,6 +108,8 @@ const PageControl kPageControls[] = {
     {IDC_REPAIR_TIME, Kind::Button, 228, 81, 102, 24, 0, nullptr},
     {IDC_SET_TIME_FROM_DATE_TAKEN, Kind::Button, 0, 111, 330, 24, 0, nullptr},
     {IDC_UNDO_TIME_PAGE, Kind::Button, 0, 139, 164, 24, 0, nullptr},
+    {IDC_SHIFT_DATE_TAKEN, Kind::Button, 166, 139, 164, 24, 0, nullptr},
+    {IDC_FROM_REFERENCE_PHOTO, Kind::Button, 166, 167, 164, 24, 0, nullptr},
     // Page 3, "Metadata".
     {IDC_EXIF_FRAME, Kind::Frame, 0, -2, 330, 105, 0, nullptr},
     {IDC_SAVE_EXIF, Kind::Button, 8, 13, 156, 24, 0, nullptr},
@@ -115,13 +117,16 @@ const PageControl kPageControls[] = {
     {IDC_COPY_EXIF, Kind::Button, 8, 43, 156, 24, 0, nullptr},
     {IDC_REPLACE_EXIF_FROM_CLIPBOARD, Kind::Button, 166, 43, 156, 24, 0, nullptr},
     {IDC_EXPORT_LIST, Kind::Button, 8, 73, 156, 24, 0, nullptr},
+    {IDC_COPY_FOR_SHARING, Kind::Button, 166, 73, 156, 24, 0, nullptr},
+    {IDC_SHARE_PERSONAL_BOX, Kind::CheckBox, 0, 110, 330, 16, 0, nullptr},
     // Page 4, "Settings".
     {IDC_LANGUAGE_LABEL, Kind::Label, 0, 3, 60, 15, 0, nullptr},
     {IDC_LANGUAGE_BOX, Kind::DropList, 60, 0, 270, 100, 0, nullptr},
     {IDC_PREVIEW_BOX, Kind::CheckBox, 0, 30, 330, 16, 0, nullptr},
     {IDC_IMAGE_DATA_BOX, Kind::CheckBox, 0, 50, 330, 16, 0, nullptr},
     {IDC_METADATA_BOX, Kind::CheckBox, 0, 70, 330, 16, 0, nullptr},
-    {IDC_HISTOGRAM_BOX, Kind::CheckBox, 0, 90, 330, 16, 0, nullptr},
+    {IDC_HISTOGRAM_BOX, Kind::CheckBox, 0, 90, 164, 16, 0, nullptr},
+    {IDC_READABLE_VALUES_BOX, Kind::CheckBox, 166, 90, 164, 16, 0, nullptr},
     {IDC_AUTO_DOWNLOAD_BOX, Kind::CheckBox, 0, 110, 330, 16, 0, nullptr},
     {IDC_DOWNLOAD_FOLDER_FIELD, Kind::FolderField, 20, 130, 230, 24, 0, nullptr},
     {IDC_BROWSE_DOWNLOAD_FOLDER, Kind::BrowseButton, 250, 130, 80, 24, 0, nullptr},
@@ -161,14 +166,15 @@ const int kPage2[] = {IDC_YEAR_LABEL, IDC_YEAR_FIELD, IDC_MONTH_LABEL, IDC_MONTH
                       IDC_MINUTE_LABEL, IDC_MINUTE_FIELD, IDC_SECOND_LABEL, IDC_SECOND_FIELD,
                       IDC_REPAIR_TIME, IDC_TIME_PAGE_LINE, IDC_SET_CURRENT_TIME, IDC_DATE_PICKER,
                       IDC_TIME_PICKER, IDC_SET_TIME, IDC_SET_TIME_FROM_DATE_TAKEN,
-                      IDC_UNDO_TIME_PAGE, -1};
+                      IDC_UNDO_TIME_PAGE, IDC_SHIFT_DATE_TAKEN, IDC_FROM_REFERENCE_PHOTO, -1};
 const int kPage3[] = {IDC_EXIF_FRAME, IDC_SAVE_EXIF, IDC_REPLACE_EXIF_FROM_FILE, IDC_COPY_EXIF,
-                      IDC_REPLACE_EXIF_FROM_CLIPBOARD, IDC_EXPORT_LIST, -1};
+                      IDC_REPLACE_EXIF_FROM_CLIPBOARD, IDC_EXPORT_LIST, IDC_COPY_FOR_SHARING,
+                      IDC_SHARE_PERSONAL_BOX, -1};
 const int kPage4[] = {IDC_LANGUAGE_LABEL, IDC_LANGUAGE_BOX, IDC_PREVIEW_BOX, IDC_IMAGE_DATA_BOX,
                       IDC_METADATA_BOX, IDC_HISTOGRAM_BOX, IDC_AUTO_DOWNLOAD_BOX,
                       IDC_DOWNLOAD_FOLDER_FIELD, IDC_BROWSE_DOWNLOAD_FOLDER, IDC_DATE_FORMAT_FIELD,
                       IDC_DATE_FORMAT_LABEL, IDC_FOLDER_FROM_DATE_TAKEN_BOX,
-                      IDC_CONFIRM_ALL_FILES_BOX, -1};
+                      IDC_CONFIRM_ALL_FILES_BOX, IDC_READABLE_VALUES_BOX, -1};
 const int kPage5[] = {IDC_ABOUT_LINE_1, IDC_ABOUT_LINE_2, IDC_ABOUT_LINE_3, IDC_ABOUT_LINE_4,
                       IDC_ABOUT_LINE_5, IDC_ABOUT_LINE_6, IDC_ABOUT_LINE_7, IDC_ABOUT_LINE_8,
                       IDC_EMAIL_LINK, IDC_WEB_LINK, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME, -1};
@@ -541,6 +547,7 @@ void CreatePageControls(AppState* state) {
     Check(panel, IDC_UPRIGHT_BOX, state->upright);
     FillEdgeBlocksList(panel, state->edge_blocks);
     Check(panel, IDC_CONFIRM_ALL_FILES_BOX, state->confirm_all_files);
+    Check(panel, IDC_READABLE_VALUES_BOX, state->readable_values);
 
     // The frames lie under the controls drawn inside them.
     for (int id : {IDC_EXIF_FRAME, IDC_PRODUCT_FRAME, IDC_AUTHOR_FRAME})

@@ -101,6 +101,7 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->tree_page_height = ReadOptional(profile, "Window", "TreePageHeight");
     settings->list_page_height = ReadOptional(profile, "Window", "ListPageHeight");
     settings->confirm_all_files = ProfileReadInt(profile, "Window", "ConfirmAllFiles", 1) != 0;
+    settings->readable_values = ProfileReadInt(profile, "Window", "ReadableValues", 1) != 0;
     settings->histogram_x = ReadOptional(profile, "Window", "HistogramX");
     settings->histogram_y = ReadOptional(profile, "Window", "HistogramY");
     int dpi = ProfileReadInt(profile, "Window", "Dpi", 96);
@@ -175,6 +176,7 @@ bool SettingsWrite(const Settings& settings, const char* path) {
     if (settings.list_page_height.present)
         ProfileWriteInt(&profile, "Window", "ListPageHeight", settings.list_page_height.value);
     WriteFlag(&profile, "Window", "ConfirmAllFiles", settings.confirm_all_files);
+    WriteFlag(&profile, "Window", "ReadableValues", settings.readable_values);
     if (settings.histogram_x.present && settings.histogram_y.present) {
         ProfileWriteInt(&profile, "Window", "HistogramX", settings.histogram_x.value);
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);

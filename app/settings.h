@@ -54,6 +54,9 @@ struct Settings {
     // "Window"/"ConfirmAllFiles": ask before a batch without a selection
     // works on every file of the folder (1, the default) or not (0).
     bool confirm_all_files = true;
+    // "Window"/"ReadableValues": the information pane shows readable value
+    // texts (exposure time as a fraction, decoded comments, ...).
+    bool readable_values = true;
     // "Window"/"HistogramX", "HistogramY": the histogram window's last place,
     // absent until it has one.
     OptionalInt histogram_x, histogram_y;

@@ -28,6 +28,7 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->edge_blocks = settings.edge_blocks;
     state->auto_download = settings.auto_download;
     state->confirm_all_files = settings.confirm_all_files;
+    state->readable_values = settings.readable_values;
     state->download_name_from_date_taken = settings.download_name_from_date_taken;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
     CopyText(state->auto_download_folder, sizeof state->auto_download_folder,
@@ -44,6 +45,7 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->edge_blocks = state->edge_blocks;
     settings->auto_download = state->auto_download;
     settings->confirm_all_files = state->confirm_all_files;
+    settings->readable_values = state->readable_values;
     settings->download_name_from_date_taken = state->download_name_from_date_taken;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);
     CopyText(settings->download_dir, kSettingsDirSize + 1, state->auto_download_folder);

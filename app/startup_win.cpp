@@ -24,6 +24,7 @@
 #include "base/texts.h"
 #include "operations/batch_journal_win.h"
 #include "operations/left_overs_win.h"
+#include "operations/metadata_batches_win.h"
 #include "rules/window_place.h"
 
 namespace {
@@ -192,7 +193,9 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // What an interrupted rewrite left in the current folder is settled
     // first; the file list then shows the folder.
     ClearLeftOvers(state->instance, state->main_window, state->current_folder);
-    // A batch the program did not end is finished or undone before anything else.
+    // A batch the program did not end is finished or undone before anything
+    // else; the undo of a date-shift batch rewrites photos as the batch did.
+    g_shift_photo_dates = ShiftPhotoDatesDurably;
     SettleInterruptedBatch(state->instance, state->main_window, state->settings_path);
     // Copies that earlier versions left in the temporary folder are pointed out, never touched.
     TellOfEarlierSafetyCopies(state->instance, state->main_window);

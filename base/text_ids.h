@@ -45,6 +45,8 @@ constexpr int kTextXDensity = 537;
 constexpr int kTextYDensity = 538;
 constexpr int kTextComment = 539;
 constexpr int kTextExifNames = 1000;
+// The GPS rows' names: kTextGpsNames + the row (metadata/gps_rows.h).
+constexpr int kTextGpsNames = 1800;
 
 // The entries of the language box.
 constexpr int kTextEnglish = 525;
@@ -124,6 +126,9 @@ constexpr int kTextBatchJournalNotWritten = 1304;
 constexpr int kTextStillUnderTemporaryNames = 1305;
 constexpr int kTextLostSinceTheBatch = 1306;
 constexpr int kTextInterruptedBatch = 1307;
+constexpr int kTextImportRecordNotWritten = 1308;
+constexpr int kTextCannotReadCardPhoto = 1309;  // the download's failed steps
+constexpr int kTextCannotWriteCopy = 1310;
 
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
@@ -148,3 +153,36 @@ constexpr int kTextRatingNotJpeg = 1702;
 constexpr int kTextRatingDamagedXmp = 1703;
 constexpr int kTextRatingTooLarge = 1704;
 constexpr int kTextRatingMovesImages = 1705;
+
+// The GPS rows' names are 1800 and on (metadata/gps_rows.h); the words of
+// their values and of the readable value texts.
+constexpr int kTextNorth = 1820;  // then south (1821), east (1822), west (1823): one letter
+constexpr int kTextAboveSeaLevel = 1824;
+constexpr int kTextBelowSeaLevel = 1825;
+constexpr int kTextTrueNorth = 1826;
+constexpr int kTextMagneticNorth = 1827;
+constexpr int kTextKilometresPerHour = 1828;  // then miles per hour (1829) and knots (1830)
+constexpr int kTextValueBytes = 1831;         // "(%1 bytes)"
+constexpr int kTextFocalLength35 = 1832;      // "35 mm equivalent: %1"
+// The data display of a value's bytes: "%1: bytes 1 to %2 of %3".
+constexpr int kTextValueBytesTitle = 1833;
+constexpr int kTextReadableValuesBox = 1841;  // the Settings page's box (its help is 1840)
+constexpr int kTextShowOnMap = 1842;          // the information pane's menu entry
+
+// The date-taken shift: why a photo was not shifted.
+constexpr int kTextDateShiftNotJpeg = 1850;
+constexpr int kTextDateShiftNoDate = 1851;
+constexpr int kTextDateShiftDamaged = 1852;
+constexpr int kTextDateShiftOutOfRange = 1853;
+// The Time page's shift of the date taken and the Metadata page's copies for sharing.
+constexpr int kTextShiftDateTaken = 1854;   // the button and its boxes' caption
+constexpr int kTextShiftPreview = 1855;     // "... moves by %1 ..."
+constexpr int kTextShiftMorePhotos = 1856;  // "... and %1 more photos"
+constexpr int kTextShareNameTaken = 1857;
+constexpr int kTextShareNotJpeg = 1858;
+constexpr int kTextCopyForSharing = 1859;  // the button and the folder chooser's title
+constexpr int kTextSharePersonalBox = 1860;
+constexpr int kTextFromReferencePhoto = 1861;
+constexpr int kTextSharedCount = 1862;  // "%1 copies for sharing written"
+constexpr int kTextReferenceNoDate = 1863;
+constexpr int kTextCannotOpenImageFile = 665;

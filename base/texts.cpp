@@ -52,6 +52,11 @@ void SetLanguageOffset(int offset) {
     g_offset = offset;
 }
 
+const char* TableText(int number) {
+    const char* text = FindText(number | g_offset);
+    return text ? text : "";
+}
+
 char* LoadText(int number) {
     if (g_ring_index > kRingSize - 1) g_ring_index = 0;
     char* buffer = g_ring[g_ring_index];

@@ -25,6 +25,10 @@ void SetLanguageOffset(int offset);
 // The text of number + offset in one of a ring of 16 buffers of 2048 bytes:
 // valid until 16 more lookups. A missing text is the empty string.
 char* LoadText(int number);
+// The text of number + offset as the table holds it, not copied: safe on
+// any thread once the table is given (readers of many files parse on
+// several). A missing text is the empty string.
+const char* TableText(int number);
 
 // base followed by "Eng" (offset 0) or "Slo" (offset 4096), in a static buffer.
 const char* LanguageSuffix(const char* base);

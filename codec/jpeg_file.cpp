@@ -55,7 +55,10 @@ void ResetJpegFile(JpegFile* file) {
 
 void DestroyJpegFile(JpegFile* file) {
     if (!file) return;
-    for (int32_t i = 0; i < file->exif_entry_count; ++i) std::free(file->exif_entries[i].text);
+    for (int32_t i = 0; i < file->exif_entry_count; ++i) {
+        std::free(file->exif_entries[i].text);
+        std::free(file->exif_entries[i].data);
+    }
     std::free(file->exif_entries);
     file->exif_entries = nullptr;
     file->exif_entry_count = 0;

@@ -57,10 +57,23 @@ const JpegErrorInfo* JpegErrorInfoOf(int code);
 // 1 re-encoding) and a percentage 0 to 100; returns false to stop.
 using ProgressCallback = bool (*)(void* user, int pass, int percent);
 
-// One displayed EXIF entry: an index into the tag catalogue and its value text.
+// One displayed EXIF entry: an index into the tag catalogue (0 to 75) or
+// one of the GPS rows after it, and its value text.
 struct ExifEntry {
-    uint8_t tag_index;  // 0 to 75
-    char* text;         // owned, UTF-8 or the file's own bytes; never empty
+    uint8_t tag_index;
+    char* text;     // owned, UTF-8 or the file's own bytes; never empty
+    uint8_t* data;  // owned (std::malloc): the value's bytes when the text is its size, else null
+    uint32_t data_size;
+};
+
+// The position a GPS directory states, in signed decimal degrees (north and
+// east positive) and metres above sea level.
+struct GpsFix {
+    uint8_t has_position;
+    uint8_t has_altitude;
+    double latitude;
+    double longitude;
+    double altitude;
 };
 
 struct FrameComponent {
@@ -114,6 +127,7 @@ struct HuffmanSlot {
 struct JpegFile {
     ExifEntry* exif_entries;  // owned; null when none
     int32_t exif_entry_count;
+    GpsFix gps;     // from the EXIF block's GPS directory
     int32_t error;  // last JpegError; 0 = none
     uint8_t has_frame;
     int32_t width;

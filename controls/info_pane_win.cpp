@@ -5,23 +5,33 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/texts.h"
 #include "controls/file_list_win.h"
 #include "metadata/info_rows.h"
 
-bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_metadata) {
+bool FillInfoPane(const char* path, HWND pane, bool show_image_data, bool show_metadata,
+                  ExifTexts texts, InfoPaneContent* shown) {
+    if (shown) *shown = InfoPaneContent{};
     if (!pane) return false;
     ListView_DeleteAllItems(pane);
     if (!path || !path[0] || (!show_image_data && !show_metadata)) return true;
     ShowWindow(pane, SW_HIDE);
+    GpsFix gps = {};
     std::vector<InfoRow> rows =
-        BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset());
+        BuildInfoRows(path, show_image_data, show_metadata, LanguageOffset(), nullptr, texts, &gps);
     int row = 0;
-    for (const InfoRow& info : rows) {
+    std::vector<InfoRow> inserted;
+    for (InfoRow& info : rows) {
         if (!InsertRow(pane, row, info.parameter.c_str())) continue;
         SetCell(pane, row, 1, info.value.c_str());
         ++row;
+        if (shown) inserted.push_back(std::move(info));
+    }
+    if (shown) {
+        shown->rows = std::move(inserted);
+        shown->gps = gps;
     }
     ShowWindow(pane, SW_SHOW);
     FitInfoPaneColumns(pane);

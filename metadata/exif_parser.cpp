@@ -1,5 +1,6 @@
 // The EXIF parser: the 0th directory and the Exif sub-directory of an APP1
-// block, picked out by the 76-tag catalogue (portable engine).
+// block, picked out by the 76-tag catalogue, then the GPS rows (portable
+// engine).
 //
 // The block is held in memory (a segment is at most 65533 bytes) and every
 // read goes through a ByteReader bounded by the segment, so a damaged offset,
@@ -10,7 +11,11 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "base/text_ids.h"
+#include "base/texts.h"
+#include "metadata/gps_rows.h"
 #include "metadata/ifd_walk.h"
+#include "metadata/readable_value.h"
 #include "metadata/value_text.h"
 
 const uint16_t kExifTags[kExifTagCount] = {
@@ -25,6 +30,9 @@ const uint16_t kExifTags[kExifTagCount] = {
 namespace {
 
 constexpr size_t kMaxSegmentBytes = 65533;
+// Not in the catalogue: its value joins the focal length's readable text.
+constexpr uint16_t kFocalLength35Tag = 0xA405;
+constexpr int kFocalLengthIndex = 44;
 // The value texts of one block stop growing past this many bytes. A real
 // block gives far less (a 64 KB maker note is about 256 KB of text), but
 // entries may share one value: a few thousand entries over the same 40 KB
@@ -32,6 +40,11 @@ constexpr size_t kMaxSegmentBytes = 65533;
 constexpr size_t kMaxBlockTextBytes = size_t{1} << 20;
 
 }  // namespace
+
+int ExifEntryNameText(int tag_index) {
+    if (tag_index < kExifTagCount) return kTextExifNames + tag_index;
+    return kTextGpsNames + (tag_index - kExifTagCount);
+}
 
 int ExifTagIndex(uint16_t tag) {
     // The catalogue is sorted by tag number.
@@ -57,13 +70,15 @@ bool AppendExifEntry(JpegFile* file, int tag_index, char* text) {
     }
     grown[count].tag_index = static_cast<uint8_t>(tag_index);
     grown[count].text = text;
+    grown[count].data = nullptr;
+    grown[count].data_size = 0;
     file->exif_entries = grown;
     file->exif_entry_count += 1;
     return true;
 }
 
-bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t tiff_size, bool little_endian,
-                   size_t entry_offset) {
+bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t tiff_size,
+                   bool little_endian, size_t entry_offset, ExifTexts texts) {
     ByteReader reader = {tiff, tiff_size, little_endian};
     IfdEntry entry = {Ifd::Zeroth, 0, 0, 0, entry_offset};
     if (!Read16At(&reader, entry_offset + 2, &entry.type) ||
@@ -92,14 +107,69 @@ bool ReadExifValue(JpegFile* file, int tag_index, const uint8_t* tiff, size_t ti
         }
     }
     bytes[total] = 0;
-    char* text =
-        FormatExifValue(tag_index, entry.type, entry.count, bytes, static_cast<size_t>(total));
-    std::free(bytes);
-    if (!text) return true;
-    return AppendExifEntry(file, tag_index, text);
+    char* text = nullptr;
+    bool as_size = false;
+    if (texts == ExifTexts::Readable) {
+        bool empty = false;
+        text = FormatReadableExifValue(tag_index, entry.type, entry.count, bytes,
+                                       static_cast<size_t>(total), little_endian, &as_size, &empty);
+        if (empty) {
+            std::free(bytes);
+            return true;
+        }
+    }
+    if (!text)
+        text =
+            FormatExifValue(tag_index, entry.type, entry.count, bytes, static_cast<size_t>(total));
+    if (!text) {
+        std::free(bytes);
+        return true;
+    }
+    if (!AppendExifEntry(file, tag_index, text)) {
+        std::free(bytes);
+        return false;
+    }
+    if (as_size) {
+        // The data display shows these bytes on a double click of the row.
+        ExifEntry& added = file->exif_entries[file->exif_entry_count - 1];
+        added.data = bytes;
+        added.data_size = static_cast<uint32_t>(total);
+    } else {
+        std::free(bytes);
+    }
+    return true;
 }
 
+namespace {
+
+// The focal length's readable text with the 35 mm equivalent the Exif
+// sub-directory states (a SHORT of millimetres; 0 means unknown).
+void JoinFocalLength35(JpegFile* file, const ByteReader* reader, const IfdEntry& entry) {
+    uint16_t millimetres = 0;
+    if (entry.type != ExifShort || entry.count != 1 ||
+        !Read16At(reader, entry.at + 8, &millimetres) || millimetres == 0)
+        return;
+    for (int32_t i = 0; i < file->exif_entry_count; ++i) {
+        ExifEntry& focal = file->exif_entries[i];
+        if (focal.tag_index != kFocalLengthIndex) continue;
+        char* joined = AppendFocalLength35(focal.text, millimetres);
+        if (!joined) return;
+        std::free(focal.text);
+        focal.text = joined;
+    }
+}
+
+}  // namespace
+
 bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size) {
+    return ParseExifDataWith(file, block, size, ExifTexts::Original);
+}
+
+bool ParseReadableExifData(JpegFile* file, const uint8_t* block, size_t size) {
+    return ParseExifDataWith(file, block, size, ExifTexts::Readable);
+}
+
+bool ParseExifDataWith(JpegFile* file, const uint8_t* block, size_t size, ExifTexts texts) {
     // Two pad bytes after "Exif", then the 8-byte TIFF header at the base.
     if (size < 10) {
         file->error = FileReadError;
@@ -114,20 +184,36 @@ bool ParseExifData(JpegFile* file, const uint8_t* block, size_t size) {
         file->error = header == TiffHeader::BadMagic ? BadExifVersion : BadExifHeader;
         return false;
     }
-    // The 0th directory, then the Exif sub-directory it points to; the
-    // pointers themselves are no rows.
+    // The 0th directory, then the Exif sub-directory it points to, then the
+    // GPS directory, whose rows follow; the pointers themselves are no rows.
     size_t text_bytes = 0;
-    WalkIfds(&reader, first_directory, kIfdMain, [&](const IfdEntry& entry) {
-        if (IsIfdPointer(entry.tag, entry.ifd)) return true;
-        int index = ExifTagIndex(entry.tag);
-        if (index < 0) return true;
-        int32_t before = file->exif_entry_count;
-        ReadExifValue(file, index, tiff, tiff_size, reader.little_endian,
-                      static_cast<size_t>(entry.at));
-        if (file->exif_entry_count > before)
-            text_bytes += std::strlen(file->exif_entries[before].text);
-        return text_bytes <= kMaxBlockTextBytes;
-    });
+    GpsEntries gps;
+    ClearGpsEntries(&gps);
+    IfdEntry focal_length_35 = {};
+    bool whole =
+        WalkIfds(&reader, first_directory, kIfdMain | IfdBit(Ifd::Gps), [&](const IfdEntry& entry) {
+            if (entry.ifd == Ifd::Gps) {
+                NoteGpsEntry(&gps, entry.tag, entry.at);
+                return true;
+            }
+            if (IsIfdPointer(entry.tag, entry.ifd)) return true;
+            if (entry.ifd == Ifd::Exif && entry.tag == kFocalLength35Tag && focal_length_35.at == 0)
+                focal_length_35 = entry;
+            int index = ExifTagIndex(entry.tag);
+            if (index < 0) return true;
+            int32_t before = file->exif_entry_count;
+            ReadExifValue(file, index, tiff, tiff_size, reader.little_endian,
+                          static_cast<size_t>(entry.at), texts);
+            if (file->exif_entry_count > before)
+                text_bytes += std::strlen(file->exif_entries[before].text);
+            return text_bytes <= kMaxBlockTextBytes;
+        });
+    // A walk ended by the text limit leaves the GPS rows out as well.
+    if (!whole && text_bytes > kMaxBlockTextBytes) return true;
+    if (texts == ExifTexts::Readable && focal_length_35.at != 0)
+        JoinFocalLength35(file, &reader, focal_length_35);
+    for (const GpsRowText& row : GpsRows(&reader, gps, &file->gps))
+        if (!AppendExifEntry(file, kExifTagCount + row.row, DuplicateText(row.text.c_str()))) break;
     return true;
 }
 

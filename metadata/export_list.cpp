@@ -30,6 +30,10 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
     ExportSink sink = {&replace.writer, {}, false};
     WriteExportHead(&sink, format, code_page);
 
+    // The JSON export is read by scripts: its values are what the window
+    // shows. The other forms keep the original texts.
+    ExifTexts texts =
+        options.readable && format == kExportJson ? ExifTexts::Readable : ExifTexts::Original;
     ExportTable table;
     StartExportTable(&table, code_page);
     for (int32_t i = 0; i < count; ++i) {
@@ -39,7 +43,7 @@ bool ExportList(const char* output_path, const char* const* paths, int32_t count
         if (!file) continue;
         // A failed read exports what was filled, from the same whole walk as
         // the information rows.
-        ReadJpegInfo(file, paths[i], with_exif);
+        ReadJpegInfo(file, paths[i], with_exif, texts);
         AddExportImage(&table, paths[i], file);
         DestroyJpegFile(file);
     }

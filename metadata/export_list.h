@@ -15,8 +15,9 @@ using ExportProgress = bool (*)(void* user, int32_t done, int32_t count, const c
 struct ExportOptions {
     bool utf8;       // text, HTML and SQL in UTF-8 with whole values (CSV and JSON always are)
     char separator;  // between the fields of CSV: ',' or, for some locales' spreadsheets, ';'
+    bool readable;   // JSON values in the readable texts, as the window shows them
 };
-constexpr ExportOptions kExportDefaults = {false, ','};
+constexpr ExportOptions kExportDefaults = {false, ',', false};
 
 // The options of file type index (from 1) of the export's save dialog
 // (text 850): 1 to 3 the 8-bit text, HTML and SQL, 4 CSV, 5 CSV with ";",

@@ -5,6 +5,7 @@
 
 #include "base/text_ids.h"
 #include "base/texts.h"
+#include "metadata/gps_rows.h"
 
 namespace {
 
@@ -99,6 +100,17 @@ void AddExportImage(ExportTable* table, const char* path, const JpegFile* file) 
         }
         StoreExportCell(row, column, ExifCellText(entry.text, code_page).c_str());
     }
+    // The position as numbers, for the forms made for programs; the
+    // original 8-bit forms keep their columns.
+    if (code_page == kUtf8 && file->gps.has_position) {
+        StoreExportCell(row, FindOrAddExportColumn(table, "GPSLatitude"),
+                        DecimalText(file->gps.latitude, 8).c_str());
+        StoreExportCell(row, FindOrAddExportColumn(table, "GPSLongitude"),
+                        DecimalText(file->gps.longitude, 8).c_str());
+    }
+    if (code_page == kUtf8 && file->gps.has_altitude)
+        StoreExportCell(row, FindOrAddExportColumn(table, "GPSAltitude"),
+                        DecimalText(file->gps.altitude, 3).c_str());
 }
 
 const std::string* ExportCellText(const ExportTable& table, size_t row, size_t column) {

@@ -57,7 +57,9 @@ void StoreExportCell(ExportRow* row, int32_t column, const char* text);
 // each EXIF entry under its display name in the current language. The
 // header columns are created with the first row. path and every text are
 // UTF-8 (EXIF texts may hold their file's own bytes) and are converted to the
-// table's code page.
+// table's code page. A UTF-8 table gains the columns GPSLatitude and
+// GPSLongitude (signed decimal degrees) and GPSAltitude (metres, below sea
+// level negative) for a file whose GPS directory states them.
 void AddExportImage(ExportTable* table, const char* path, const JpegFile* file);
 
 // The cell's text, or null when it is missing.

@@ -4,6 +4,7 @@
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/exif_parser.h"
+#include "metadata/gps_rows.h"
 #include "codec/jpeg_file.h"
 #include "metadata/value_text.h"
 
@@ -35,8 +36,9 @@ void AddImageRows(std::vector<InfoRow>* rows, const JpegFile* file) {
 }  // namespace
 
 std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, bool show_metadata,
-                                    int language) {
+                                    int language, GpsFix* gps) {
     std::vector<InfoRow> rows;
+    if (gps) *gps = GpsFix{};
     if (!show_image_data && !show_metadata) return rows;
     int saved_language = LanguageOffset();
     SetLanguageOffset(language);
@@ -46,25 +48,36 @@ std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, 
     } else {
         if (show_image_data) AddImageRows(&rows, file);
         if (show_image_data && show_metadata) rows.push_back({"", ""});
-        if (show_metadata)
-            for (int32_t i = 0; i < file->exif_entry_count; ++i)
-                rows.push_back({LoadText(kTextExifNames + file->exif_entries[i].tag_index),
-                                file->exif_entries[i].text});
+        if (show_metadata) {
+            for (int32_t i = 0; i < file->exif_entry_count; ++i) {
+                const ExifEntry& entry = file->exif_entries[i];
+                rows.push_back({LoadText(ExifEntryNameText(entry.tag_index)), entry.text,
+                                std::vector<uint8_t>(
+                                    entry.data, entry.data + (entry.data ? entry.data_size : 0))});
+            }
+            if (gps) *gps = file->gps;
+        }
     }
     SetLanguageOffset(saved_language);
     return rows;
 }
 
 std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
-                                   int language, int* error_code) {
+                                   int language, int* error_code, ExifTexts texts, GpsFix* gps) {
     std::vector<InfoRow> rows;
     if (error_code) *error_code = NoError;
+    if (gps) *gps = GpsFix{};
     if (!path || !path[0] || (!show_image_data && !show_metadata)) return rows;
     JpegFile* file = CreateJpegFile();
     if (!file) return rows;
-    ReadJpegInfo(file, path, show_metadata);
+    // The value texts made while the block is read (GPS references, sizes)
+    // are in the rows' language too.
+    int saved_language = LanguageOffset();
+    SetLanguageOffset(language);
+    ReadJpegInfo(file, path, show_metadata, texts);
+    SetLanguageOffset(saved_language);
     if (error_code) *error_code = file->error;
-    rows = InfoRowsOfFile(file, show_image_data, show_metadata, language);
+    rows = InfoRowsOfFile(file, show_image_data, show_metadata, language, gps);
     DestroyJpegFile(file);
     return rows;
 }

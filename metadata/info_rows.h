@@ -3,14 +3,17 @@
 // (portable engine).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "codec/jpeg_file.h"
+#include "metadata/readable_value.h"
 
 struct InfoRow {
-    std::string parameter;  // UTF-8 text of the program
-    std::string value;      // UTF-8, or an EXIF text's bytes as they stand in the file
+    std::string parameter;      // UTF-8 text of the program
+    std::string value;          // UTF-8, or an EXIF text's bytes as they stand in the file
+    std::vector<uint8_t> data;  // the value's bytes when value is their size (readable texts)
 };
 
 // Reads the image and returns its rows in the pane's order, texts in the
@@ -21,11 +24,14 @@ struct InfoRow {
 // The rows are those of the whole marker walk (ReadJpegInfo): every byte of
 // a scan is searched for the marker that ends it, so that a damaged scan
 // reads as damaged here as everywhere else.
+// texts chooses the EXIF value texts; gps, when given, receives the position
+// the GPS directory states (cleared when the EXIF group is off).
 std::vector<InfoRow> BuildInfoRows(const char* path, bool show_image_data, bool show_metadata,
-                                   int language, int* error_code = nullptr);
+                                   int language, int* error_code = nullptr,
+                                   ExifTexts texts = ExifTexts::Original, GpsFix* gps = nullptr);
 
 // The same rows of a file already read with ReadJpegInfo (its EXIF parsed
 // when show_metadata is set): a caller that reads many files can read them
 // on several threads and make the rows on one.
 std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, bool show_metadata,
-                                    int language);
+                                    int language, GpsFix* gps = nullptr);

@@ -18,6 +18,7 @@
 #include "rules/download_names.h"
 #include "rules/import_record.h"
 #include "platform/holders_win.h"
+#include "platform/system_error_win.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ const char* NameOf(const std::string& path) {
 }
 
 // The local calendar date of a file's last write (with the offset of that
-// date), read through a handle opened for reading only.
+// date), read from its directory entry: a photo another program holds open
+// still has one.
 bool LastWriteDate(const std::string& path, SYSTEMTIME* date) {
-    UniqueHandle file(CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    FILETIME written;
-    return GetFileTime(file.Get(), nullptr, nullptr, &written) && FileTimeToLocalTime(written, date);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Utf8ToWide(path.c_str()).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    return FileTimeToLocalTime(data.ftLastWriteTime, date);
 }
 
 // Appends the files of one pattern whose extension really is the pattern's.
@@ -134,13 +135,52 @@ bool TryImage(const std::string& source, const std::string& folder, const Import
     return false;
 }
 
+// What failed when an image could not be brought in: reading the photo on
+// the card (pulled, held open by another program, a read error), or writing
+// its copy; the file, the step and the system's reason. *caption receives
+// the file's path.
+std::string CopyFailureText(const std::string& source, const std::string& folder, DWORD copy_error,
+                            std::string* caption) {
+    UniqueHandle file(CreateFileW(Utf8ToWide(source.c_str()).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+    DWORD error = GetLastError();
+    char byte = 0;
+    DWORD read = 0;
+    if (file && GetFileType(file.Get()) != FILE_TYPE_DISK)
+        error =
+            ERROR_INVALID_NAME;  // a name the system keeps for a device (CON.JPG): never read from
+    else if (file && !ReadFile(file.Get(), &byte, 1, &read, nullptr))
+        error = GetLastError();
+    else if (file)
+        error = 0;
+    std::string text = LoadText(error != 0 ? kTextCannotReadCardPhoto : kTextCannotWriteCopy);
+    text += '\n';
+    if (error != 0) {
+        *caption = source;
+        text += source;
+        copy_error = error;
+    } else {
+        *caption = folder;
+        text += JoinFolderPath(folder, NameOf(source));
+    }
+    if (copy_error != 0) {
+        text += '\n';
+        text += SystemErrorText(copy_error);
+    }
+    return text;
+}
+
 // Brings one image in, asking Abort, Retry or Ignore when it cannot be copied.
 ImageOutcome DownloadImage(const DownloadTarget& download, const DownloadUi* ui, const std::string& source,
                            const std::string& folder, const ImportRecord& record, FileDigest* digest) {
     for (;;) {
         ImageOutcome outcome = ImageOutcome::Skipped;
+        SetLastError(0);
         if (TryImage(source, folder, record, digest, &outcome)) return outcome;
-        int answer = ui->prompt(ui->user, download.owner, LoadText(kTextCannotWriteFile), source.c_str(),
+        std::string caption;
+        std::string text = CopyFailureText(source, folder, GetLastError(), &caption);
+        int answer = ui->prompt(ui->user, download.owner, text.c_str(), caption.c_str(),
                                 MB_ABORTRETRYIGNORE | MB_ICONERROR);
         if (answer == IDABORT) return ImageOutcome::Abort;
         if (answer != IDRETRY) return ImageOutcome::Skipped;
@@ -159,6 +199,26 @@ std::string ReadRecordText(const std::string& path) {
     return text;
 }
 
+// Whether the record takes new lines (created when missing); the system's
+// error when not.
+bool RecordWritable(const std::string& path, DWORD* error) {
+    UniqueHandle record(CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    *error = record ? 0 : GetLastError();
+    return static_cast<bool>(record);
+}
+
+// The record cannot be written: said once, with its path and the system's reason.
+void TellRecordNotWritten(const DownloadTarget& download, const DownloadUi* ui, const std::string& path,
+                          DWORD error) {
+    std::string text = std::string(LoadText(kTextImportRecordNotWritten)) + "\n\n" + path;
+    if (error != 0) {
+        text += '\n';
+        text += SystemErrorText(error);
+    }
+    ui->prompt(ui->user, download.owner, text.c_str(), path.c_str(), MB_OK | MB_ICONERROR);
+}
+
 // The image's name on the card: its path without the drive's root.
 std::string CardName(const std::string& source, const char* root_path) {
     size_t root = std::strlen(root_path);
@@ -166,18 +226,24 @@ std::string CardName(const std::string& source, const char* root_path) {
 }
 
 // The date that names the subfolder: the first image's date taken when the
-// user chose so and it has one, else the local date of its last write.
-bool FolderDate(const DownloadTarget& download, const std::string& first, SYSTEMTIME* date) {
-    DateTaken taken;
-    if (download.name_from_date_taken && ReadDateTaken(first.c_str(), &taken) &&
-        taken.source != NoDateTaken) {
-        *date = SYSTEMTIME{};
-        date->wYear = static_cast<WORD>(taken.year);
-        date->wMonth = taken.month;
-        date->wDay = taken.day;
-        return true;
+// user chose so and it has one, else the local date of its last write. An
+// image whose date cannot be read (a name the system keeps for a device,
+// like CON.JPG) passes the choice to the next; with none, today's date.
+void FolderDate(const DownloadTarget& download, const std::vector<std::string>& images,
+                SYSTEMTIME* date) {
+    for (const std::string& image : images) {
+        DateTaken taken;
+        if (download.name_from_date_taken && ReadDateTaken(image.c_str(), &taken) &&
+            taken.source != NoDateTaken) {
+            *date = SYSTEMTIME{};
+            date->wYear = static_cast<WORD>(taken.year);
+            date->wMonth = taken.month;
+            date->wDay = taken.day;
+            return;
+        }
+        if (LastWriteDate(image, date)) return;
     }
-    return LastWriteDate(first, date);
+    GetLocalTime(date);
 }
 
 }  // namespace
@@ -226,7 +292,8 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
     std::vector<std::string> images;
     std::string downloaded;
     SYSTEMTIME date;
-    if (ScanForImages(ui, root_path, &images) && !images.empty() && FolderDate(download, images.front(), &date)) {
+    if (ScanForImages(ui, root_path, &images) && !images.empty()) {
+        FolderDate(download, images, &date);
         char name[kFolderNameCapacity + 1];
         FormatFolderName(download.date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
         std::string target = JoinFolderPath(download.download_folder, name);
@@ -242,6 +309,15 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
             ReadImportRecord(ReadRecordText(record_path), &record);
             long long copied = 0, known = 0;
             size_t count = images.size();
+            // Without a record that takes new lines, the same photos would come
+            // again at the card's next arrival: nothing is copied then. A line
+            // that fails later is said once.
+            DWORD record_error = 0;
+            bool record_failed = false;
+            if (!RecordWritable(record_path, &record_error)) {
+                TellRecordNotWritten(download, ui, record_path, record_error);
+                count = 0;
+            }
             for (size_t i = 0; i < count; ++i) {
                 std::string counts = FillCounts(LoadText(kTextImportCounts), copied, known);
                 ui->set_text(ui->user, (std::string(NameOf(images[i])) + "\n" + counts).c_str());
@@ -259,11 +335,14 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
                         char text[kDateTakenTextSize] = "-";
                         if (ReadDateTaken(images[i].c_str(), &taken)) FormatDateTaken(&taken, text, sizeof text);
                         photo.date_taken = text;
-                        // A line the disk cut short is taken back; a failed
-                        // append only costs work: a photo the record misses
-                        // is found again by its bytes under its name.
-                        AppendLineChecked(record_path, FormatImportLine(photo));
                         AddToImportRecord(&record, digest.hash, digest.size);
+                        // A line the disk cut short is taken back and said
+                        // once (a full disk fails the copies after it too).
+                        SetLastError(0);
+                        if (!AppendLineChecked(record_path, FormatImportLine(photo)) && !record_failed) {
+                            record_failed = true;
+                            TellRecordNotWritten(download, ui, record_path, GetLastError());
+                        }
                     }
                 }
                 if (ui->pump(ui->user) || outcome == ImageOutcome::Abort) break;

@@ -165,14 +165,16 @@ bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, U
     return ReplaceExifFromClipboardData(host, image, format);
 }
 
-void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type) {
+void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type, bool readable) {
     char output[1024] = "";
     // The file types name the format and the UTF-8 and separator choices
     // beside it; the format itself still follows from the extension.
     if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(kTextExportFileTypes),
                     kTextExportTitle, false, file_type))
         return;
-    if (!ExportTargetFiles(host, output, with_metadata, ExportOptionsOfFileType(*file_type)))
+    ExportOptions options = ExportOptionsOfFileType(*file_type);
+    options.readable = readable;
+    if (!ExportTargetFiles(host, output, with_metadata, options))
         AppMessageBox(host->instance, host->owner, LoadText(kTextCannotWriteFile), LoadText(kTextError),
                       MB_OK | MB_ICONERROR);
 }

@@ -32,5 +32,7 @@ void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, s
 bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity);
 bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, UINT format);
 // file_type is the export dialog's file type to offer (from 1) and receives
-// the one chosen; it names the UTF-8 and CSV separator choices.
-void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type);
+// the one chosen; it names the UTF-8 and CSV separator choices. readable
+// gives the JSON export the readable value texts.
+void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type,
+                       bool readable = false);

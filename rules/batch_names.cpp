@@ -60,8 +60,79 @@ int CompareNamesAscii(const std::string& a, const std::string& b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// The next code point of UTF-8 text from *i on; a byte that starts no valid
+// sequence stands for itself, apart from every character (0xDC00 + byte).
+char32_t NextCodePoint(const std::string& text, size_t* i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(*i);
+    int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+    if (lead < 0x80 || extra == 0 || *i + static_cast<size_t>(extra) >= text.size()) {
+        ++*i;
+        return lead < 0x80 ? lead : 0xDC00 + lead;
+    }
+    char32_t code = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char next = byte(*i + static_cast<size_t>(k));
+        if ((next & 0xC0) != 0x80) {
+            ++*i;
+            return 0xDC00 + lead;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    *i += static_cast<size_t>(extra) + 1;
+    return code;
+}
+
+}  // namespace
+
+char32_t FileSystemUpper(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 0x20;
+    if (c < 0x80) return c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+    if (c == 0xFF) return 0x178;
+    struct Pairs {
+        char32_t first, last;
+        bool upper_even;
+    };
+    // Latin Extended-A and -B, Greek and Coptic, Cyrillic, Latin Extended Additional.
+    static const Pairs kPairs[] = {
+        {0x100, 0x12F, true},   {0x132, 0x137, true},  {0x139, 0x148, false},
+        {0x14A, 0x177, true},   {0x179, 0x17E, false}, {0x1CD, 0x1DC, false},
+        {0x1DE, 0x1EF, true},   {0x1F8, 0x21F, true},  {0x222, 0x233, true},
+        {0x3D8, 0x3EF, true},   {0x460, 0x481, true},  {0x48A, 0x4BF, true},
+        {0x4C1, 0x4CE, false},  {0x4D0, 0x52F, true},  {0x1E00, 0x1E95, true},
+        {0x1EA0, 0x1EFF, true},
+    };
+    for (const Pairs& pair : kPairs)
+        if (c >= pair.first && c <= pair.last) return (c % 2 == 0) == pair.upper_even ? c : c - 1;
+    if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return c - 0x20;  // Greek
+    if (c == 0x3C2) return 0x3A3;                                                   // final sigma
+    if (c == 0x3AC) return 0x386;
+    if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+    if (c == 0x3CC) return 0x38C;
+    if (c >= 0x3CD && c <= 0x3CE) return c - 0x3F;
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // Cyrillic
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    if (c >= 0x561 && c <= 0x586) return c - 0x30;    // Armenian
+    if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;  // full-width Latin
+    return c;
+}
+
+int CompareNamesAsFileSystem(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        char32_t x = FileSystemUpper(NextCodePoint(a, &i));
+        char32_t y = FileSystemUpper(NextCodePoint(b, &j));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i == a.size() && j == b.size()) return 0;
+    return i == a.size() ? -1 : 1;
+}
+
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return CompareNamesAscii(a, b) == 0;
+    return CompareNamesAsFileSystem(a, b) == 0;
 }
 
 std::string ExtensionCaseName(const std::string& path, bool upper) {

@@ -1,6 +1,7 @@
 // The new-name rules of the batch renames and the label edit, and the path
-// helpers of the batch loop (portable engine). Names are compared and their
-// case changed in ASCII only; every other byte is left as it is.
+// helpers of the batch loop (portable engine). A name's case is changed in
+// ASCII only, every other byte left as it is; names are compared for a clash
+// as the file system compares them.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,16 @@ PathParts SplitPath(const std::string& path);
 // ASCII-only case helpers.
 char AsciiLower(char c);
 char AsciiUpper(char c);
-// Byte-by-byte comparison as unsigned values after lowering A to Z.
+// Byte-by-byte comparison as unsigned values after lowering A to Z: the
+// order of the renumbering.
 int CompareNamesAscii(const std::string& a, const std::string& b);
+
+// Names compared as the file system compares them for a clash: UTF-8 code
+// points through the simple upper-case table Windows uses for names
+// (Latin, Greek, Cyrillic, Armenian and full-width letters; no letter
+// becomes two, so "ß" stays apart from "SS").
+char32_t FileSystemUpper(char32_t c);
+int CompareNamesAsFileSystem(const std::string& a, const std::string& b);
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
 // The path with its extension, dot included, in lower or upper case.

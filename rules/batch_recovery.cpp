@@ -77,6 +77,28 @@ RecoveryOutcome RecoverRenames(UndoJournal* journal, RecoveryChoice choice,
     return outcome;
 }
 
+// Each photo of a date-shift batch was rewritten whole or not at all: the
+// journal takes each as it is, shifted or not, and moves nothing.
+RecoveryOutcome RecoverDateShifts(UndoJournal* journal) {
+    RecoveryOutcome outcome;
+    journal->states.resize(journal->times.size(), EntryState::Done);
+    for (size_t i = 0; i < journal->times.size(); ++i) {
+        if (JournalEntryState(*journal, i) == EntryState::Held) continue;
+        ++outcome.files;
+        uint64_t seconds = 0;
+        const JournalTime& entry = journal->times[i];
+        if (!PhotoDateSeconds(entry.path, &seconds)) {
+            outcome.lost.push_back(entry.path);
+            journal->states[i] = EntryState::Skipped;
+            continue;
+        }
+        bool at_new = seconds == entry.new_time && entry.new_time != entry.old_time;
+        journal->states[i] = at_new ? EntryState::Done : EntryState::Skipped;
+        ++(at_new ? outcome.changed : outcome.put_back);
+    }
+    return outcome;
+}
+
 RecoveryOutcome RecoverTimes(UndoJournal* journal, RecoveryChoice choice,
                              const JournalFileSystem& fs) {
     RecoveryOutcome outcome;
@@ -118,6 +140,12 @@ RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem&
             if (where == Where::New) ++outcome.changed;
             if (where == Where::Old) ++outcome.put_back;
             if (where == Where::Nowhere) outcome.lost.push_back(journal.renames[i].old_path);
+        } else if (journal.kind == JournalKind::DateShifts) {
+            uint64_t seconds = 0;
+            if (!PhotoDateSeconds(journal.times[i].path, &seconds))
+                outcome.lost.push_back(journal.times[i].path);
+            else
+                ++(seconds == journal.times[i].new_time ? outcome.changed : outcome.put_back);
         } else {
             FileStamp now;
             if (!fs.stat(journal.times[i].path, &now, fs.user))
@@ -132,6 +160,7 @@ RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem&
 
 RecoveryOutcome RecoverBatch(UndoJournal* journal, RecoveryChoice choice,
                              const JournalFileSystem& fs) {
+    if (journal->kind == JournalKind::DateShifts) return RecoverDateShifts(journal);
     return journal->kind == JournalKind::Renames ? RecoverRenames(journal, choice, fs)
                                                  : RecoverTimes(journal, choice, fs);
 }

@@ -12,10 +12,11 @@
 
 namespace {
 
-// Names of one folder compared as Windows compares them: ASCII case ignored.
+// Names of one folder compared as Windows compares them: case ignored, in
+// every script of its upper-case table.
 struct NameLess {
     bool operator()(const std::string& a, const std::string& b) const {
-        return CompareNamesAscii(a, b) < 0;
+        return CompareNamesAsFileSystem(a, b) < 0;
     }
 };
 using NameSet = std::set<std::string, NameLess>;

@@ -12,6 +12,7 @@
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "base/safe_write.h"
+#include "metadata/date_taken_shift.h"
 #include "rules/batch_names.h"
 
 namespace {
@@ -92,7 +93,17 @@ bool ParseState(const std::string& text, EntryState* state) {
 }
 
 const char* KindName(JournalKind kind) {
-    return kind == JournalKind::Renames ? "renames" : "times";
+    return kind == JournalKind::Renames ? "renames"
+           : kind == JournalKind::Times ? "times"
+                                        : "dates";
+}
+
+// The entry's file still has the time (or date taken) the step gave it.
+bool HasTime(const JournalKind kind, const std::string& path, const FileStamp& stamp,
+             uint64_t time) {
+    if (kind != JournalKind::DateShifts) return stamp.write_time == time;
+    uint64_t seconds = 0;
+    return PhotoDateSeconds(path, &seconds) && seconds == time;
 }
 
 // Header, kind and the entries with their states, up to the line that
@@ -191,6 +202,8 @@ bool ParseJournal(const std::vector<std::string>& lines, UndoJournal* journal) {
         journal->kind = JournalKind::Renames;
     else if (kind == "times")
         journal->kind = JournalKind::Times;
+    else if (kind == "dates")
+        journal->kind = JournalKind::DateShifts;
     else
         return false;  // a kind of a later version
     size_t i = 2;
@@ -404,7 +417,7 @@ UndoPlan PlanUndo(const UndoJournal& journal, const JournalFileSystem& fs) {
     plan.batch.kind = journal.kind;
     plan.batch.undo = true;
     auto add = [&](EntryState state) { plan.batch.states.push_back(state); };
-    if (journal.kind == JournalKind::Times) {
+    if (journal.kind != JournalKind::Renames) {
         for (size_t i = 0; i < journal.times.size(); ++i) {
             if (JournalEntryState(journal, i) != EntryState::Done) continue;
             const JournalTime& entry = journal.times[i];
@@ -414,7 +427,7 @@ UndoPlan PlanUndo(const UndoJournal& journal, const JournalFileSystem& fs) {
                 plan.left_alone.push_back(entry.path);
                 plan.batch.times.push_back(Reversed(entry));
                 add(EntryState::Held);
-            } else if (now.write_time != entry.new_time) {
+            } else if (!HasTime(journal.kind, entry.path, now, entry.new_time)) {
                 plan.left_alone.push_back(entry.path);
             } else {
                 JournalTime back = Reversed(entry);
@@ -559,8 +572,14 @@ void CarryOutJournalTimes(UndoJournal* journal, const JournalFileSystem& fs,
         if (JournalEntryState(*journal, i) != EntryState::Planned) continue;
         const JournalTime& entry = journal->times[i];
         FileStamp now;
-        bool set = fs.stat(entry.path, &now, fs.user) && now.write_time == entry.old_time &&
-                   fs.set_write_time(entry.path, entry.new_time, fs.user);
+        bool set = fs.stat(entry.path, &now, fs.user) &&
+                   HasTime(journal->kind, entry.path, now, entry.old_time);
+        if (journal->kind == JournalKind::DateShifts)
+            set = set && g_shift_photo_dates &&
+                  g_shift_photo_dates(entry.path,
+                                      static_cast<int64_t>(entry.new_time - entry.old_time));
+        else
+            set = set && fs.set_write_time(entry.path, entry.new_time, fs.user);
         NoteBatchStep(writer, journal, i, set ? EntryState::Done : EntryState::Skipped);
     }
 }
@@ -677,6 +696,21 @@ std::string AbsolutePath(const std::string& path) {
     if (error) return path;
     std::u8string text = absolute.u8string();
     return std::string(text.begin(), text.end());
+}
+
+bool (*g_shift_photo_dates)(const std::string& path, int64_t seconds) = nullptr;
+
+bool PhotoDateSeconds(const std::string& path, uint64_t* seconds) {
+    std::vector<uint8_t> photo;
+    bool opened = false;
+    DateShiftPlan plan;
+    int64_t since = 0;
+    if (!ReadPhotoBytes(path.c_str(), &photo, &opened) ||
+        !PlanDateShift(photo.data(), photo.size(), 0, &plan) ||
+        !ExifDateDifference("1970:01:01 00:00:00", plan.old_date, &since))
+        return false;
+    *seconds = static_cast<uint64_t>(since);
+    return true;
 }
 
 JournalFileSystem DiskJournalFileSystem() {

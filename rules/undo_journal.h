@@ -44,8 +44,10 @@ struct JournalTime {
 };
 
 // The kind of a batch; each names the form of its entries. Later kinds add
-// their own entry lines.
-enum class JournalKind { Renames, Times };
+// their own entry lines. A date-shift batch keeps its entries in `times`:
+// old_time and new_time are the photo's date taken before and after, as
+// seconds since 1970-01-01 00:00:00 (an earlier date wraps below zero).
+enum class JournalKind { Renames, Times, DateShifts };
 
 enum class EntryState : uint8_t {
     Planned,  // not done (yet)
@@ -171,6 +173,14 @@ bool UndoLastBatch(const std::string& undo_path, const std::string& batch_path,
 // beside the file ("vistarium-rename-N" and the file's extension) that no
 // file of the folder holds.
 void AssignTemporaryNames(UndoJournal* journal, const PlanFileSystem& fs);
+
+// Rewrites the photo at path with its date taken moved by seconds, through
+// the program's durable rewrite; set by the programs that carry out
+// date-shift batches (null: such steps are given up).
+extern bool (*g_shift_photo_dates)(const std::string& path, int64_t seconds);
+// The photo's date taken as a date-shift entry records it; false when the
+// photo states none.
+bool PhotoDateSeconds(const std::string& path, uint64_t* seconds);
 
 // The journal's file system on this platform's disk.
 JournalFileSystem DiskJournalFileSystem();

@@ -62,6 +62,7 @@ TEST(Settings, MissingFileGivesDefaults) {
     EXPECT_FALSE(settings.histogram);
     EXPECT_EQ(settings.dpi, 96);
     EXPECT_FALSE(settings.auto_download || settings.download_name_from_date_taken);
+    EXPECT_TRUE(settings.readable_values);
     EXPECT_STREQ(settings.current_dir, "C:\\Work");
     EXPECT_STREQ(settings.download_dir, "C:\\Work");
     EXPECT_STREQ(settings.date_format, "%4y-%2m-%2d");
@@ -97,7 +98,12 @@ TEST(Settings, ValuesAsStored) {
         EXPECT_TRUE(settings.x.present);
         EXPECT_EQ(settings.x.value, c.x) << c.window_lines;
         EXPECT_FALSE(settings.y.present);
+        EXPECT_TRUE(settings.readable_values);
     }
+    WriteTestFile(path, "[Window]\r\nReadableValues=0\r\n");
+    Settings plain;
+    SettingsRead(&plain, path.c_str(), 0, "C:\\");
+    EXPECT_FALSE(plain.readable_values);
 }
 
 // A show state other than normal or maximised is normal; a stored window is
@@ -210,7 +216,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "1\r\nImageData=1\r\n"
         "MetaData=1\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nTreePageWidth="
         "200\r\nTreePageHeight=400\r\nListPageHeight="
-        "305\r\nConfirmAllFiles=1\r\nDpi=96\r\n"
+        "305\r\nConfirmAllFiles=1\r\nReadableValues=1\r\nDpi=96\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "NameFromDateTaken=1\r\n"

@@ -7,6 +7,7 @@
 #include "base/texts.h"
 #include "fuzz/fuzz_support.h"
 #include "metadata/exif_parser.h"
+#include "metadata/gps_rows.h"
 #include "metadata/info_rows.h"
 #include "codec/jpeg_file.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(file->exif_entry_count >= 0);
     for (int32_t i = 0; i < file->exif_entry_count; ++i) {
         const ExifEntry& entry = file->exif_entries[i];
-        FUZZ_CHECK(entry.tag_index < kExifTagCount);
+        FUZZ_CHECK(entry.tag_index < kExifTagCount + kGpsRowCount);
         FUZZ_CHECK(entry.text && entry.text[0]);
     }
     if (file->has_frame) FUZZ_CHECK(file->component_count >= 1 && file->component_count <= 4);
@@ -42,10 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int languages[2] = {kEnglish, kSlovenian};
     for (int language : languages) {
         int error = -1;
-        std::vector<InfoRow> rows = BuildInfoRows(path.c_str(), true, true, language, &error);
+        // The Slovenian rows with the readable texts, the English ones without.
+        ExifTexts texts = language == kSlovenian ? ExifTexts::Readable : ExifTexts::Original;
+        std::vector<InfoRow> rows =
+            BuildInfoRows(path.c_str(), true, true, language, &error, texts);
         FUZZ_CHECK(error == first_error);
         FUZZ_CHECK(!rows.empty());
-        for (const InfoRow& row : rows) FUZZ_CHECK(row.parameter.size() < 4096);
+        for (const InfoRow& row : rows) {
+            FUZZ_CHECK(row.parameter.size() < 4096);
+            FUZZ_CHECK(row.data.empty() || texts == ExifTexts::Readable);
+        }
     }
     std::vector<InfoRow> image_only = BuildInfoRows(path.c_str(), true, false, kEnglish);
     std::vector<InfoRow> exif_only = BuildInfoRows(path.c_str(), false, true, kEnglish);

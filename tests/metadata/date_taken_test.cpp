@@ -250,7 +250,8 @@ TEST(DateTaken, CorpusAgreesWithExiftool) {
             JpegFile* file = CreateJpegFile();
             ReadJpegInfo(file, theirs.source.c_str(), true);
             for (int32_t i = 0; i < file->exif_entry_count; ++i)
-                if (kExifTags[file->exif_entries[i].tag_index] == kOriginal) {
+                if (file->exif_entries[i].tag_index < kExifTagCount &&
+                    kExifTags[file->exif_entries[i].tag_index] == kOriginal) {
                     ExiftoolTag table = {"ExifIFD", "DateTimeOriginal", "36867", file->exif_entries[i].text};
                     expected = ExpectedFrom(&table, nullptr, nullptr);
                 }

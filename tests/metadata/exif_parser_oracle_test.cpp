@@ -160,8 +160,11 @@ TEST(ExifOracle, AgreesWithExiftool) {
         JpegFile* file = CreateJpegFile();
         ReadJpegInfo(file, theirs.source.c_str(), true);
         std::multimap<uint16_t, std::string> ours;
+        // The catalogue's entries; the GPS rows have their own test.
         for (int32_t i = 0; i < file->exif_entry_count; ++i)
-            ours.insert({kExifTags[file->exif_entries[i].tag_index], file->exif_entries[i].text});
+            if (file->exif_entries[i].tag_index < kExifTagCount)
+                ours.insert(
+                    {kExifTags[file->exif_entries[i].tag_index], file->exif_entries[i].text});
 
         for (const ExiftoolTag& tag : theirs.tags) {
             if (tag.group != "IFD0" && tag.group != "ExifIFD") continue;

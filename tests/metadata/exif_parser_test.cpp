@@ -27,7 +27,9 @@ Parsed ReadFileBytes(const Bytes& bytes) {
     parsed.ok = ReadJpegInfo(file, path.c_str(), true);
     parsed.error = file->error;
     for (int32_t i = 0; i < file->exif_entry_count; ++i)
-        parsed.entries.push_back({kExifTags[file->exif_entries[i].tag_index], file->exif_entries[i].text});
+        if (file->exif_entries[i].tag_index < kExifTagCount)
+            parsed.entries.push_back(
+                {kExifTags[file->exif_entries[i].tag_index], file->exif_entries[i].text});
     DestroyJpegFile(file);
     return parsed;
 }

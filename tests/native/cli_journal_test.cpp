@@ -110,25 +110,21 @@ void Calibrate(const std::string& cli, const std::vector<std::string>& args, lon
     if (*journal_at < 0) *journal_at = *end_at / 2;
 }
 
-// Starts the command and kills it by its id the given time after its batch
-// journal appeared (so that a machine busy with other work moves the moments
-// with the batch instead of past its end); true when it was killed before it
-// ended.
+// Starts the command, waits for its batch journal to appear (the batch has
+// begun) and kills it by its id the given time later; true when it was
+// killed before it ended.
 bool KillAfter(const std::string& cli, const std::vector<std::string>& args, long micros) {
     std::string journal = Beside(cli, "vistarium-batch.txt");
     pid_t pid = Spawn(cli, args);
     int status = 0;
     bool running = true;
-    while ((running = waitpid(pid, &status, WNOHANG) == 0) && !std::filesystem::exists(journal))
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-    if (running) {
-        std::this_thread::sleep_for(std::chrono::microseconds(micros));
-        running = waitpid(pid, &status, WNOHANG) == 0;
+    while (!std::filesystem::exists(journal) && (running = waitpid(pid, &status, WNOHANG) == 0)) {
     }
-    if (running) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    if (!running) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    running = waitpid(pid, &status, WNOHANG) == 0;
+    if (running) kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
     return running && WIFSIGNALED(status);
 }
 
@@ -214,7 +210,7 @@ TEST(CliJournalKill, KilledRenameIsFinishedOrPutBackAndUndoReversesTheRightBatch
             EXPECT_TRUE(AllNamed(NamesByContent(dir), at_r));
             continue;
         }
-        long moment = (end_at - journal_at) * trial / (kKills - 1);
+        long moment = (end_at - journal_at) * trial / kKills;
         bool killed = KillAfter(cli, args, moment);
         bool mid = killed && Interrupted(cli);
         mid_batch += mid;
@@ -234,7 +230,7 @@ TEST(CliJournalKill, KilledRenameIsFinishedOrPutBackAndUndoReversesTheRightBatch
         ShellRun undo = RunCli(cli, "undo");
         EXPECT_EQ(undo.status, 0) << undo.out;
         EXPECT_TRUE(AllNamed(NamesByContent(dir), new_names ? at_q : at_p));
-        std::printf("rename killed %ld us after its journal: %s%s\n", moment,
+        std::printf("rename killed at %ld us: %s%s\n", moment,
                     mid      ? "mid-batch, "
                     : killed ? "outside the batch, "
                              : "",
@@ -262,7 +258,7 @@ TEST(CliJournalKill, KilledUndoIsFinishedOrPutBack) {
             EXPECT_TRUE(AllNamed(NamesByContent(dir), at_p));
             continue;
         }
-        long moment = (end_at - journal_at) * trial / (kKills - 1);
+        long moment = (end_at - journal_at) * trial / kKills;
         bool killed = KillAfter(cli, {"undo"}, moment);
         bool mid = killed && Interrupted(cli);
         mid_batch += mid;
@@ -320,7 +316,7 @@ TEST(CliJournalKill, KilledSetTimeIsFinishedOrPutBack) {
             EXPECT_EQ(time_of(args[2]), kOld);
             continue;
         }
-        long moment = (end_at - journal_at) * trial / (kKills - 1);
+        long moment = (end_at - journal_at) * trial / kKills;
         bool killed = KillAfter(cli, args, moment);
         bool mid = killed && Interrupted(cli);
         mid_batch += mid;

@@ -110,6 +110,55 @@ TEST(BatchNames, RenumberOrderIsAsciiCaseInsensitive) {
     EXPECT_EQ(sorted, expected);
 }
 
+// Names clash as the file system's upper-case table says, in every script it
+// maps; a letter that would become two stays itself.
+TEST(BatchNames, NamesClashAsTheFileSystemComparesThem) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"IMG_0001.JPG", "img_0001.jpg", true},
+        {"\xC4\x8C"
+         "ebela.jpg",
+         "\xC4\x8D"
+         "EBELA.JPG",
+         true},                                                                  // Č č
+        {"\xC3\x84\xC3\x96\xC3\x9C.jpg", "\xC3\xA4\xC3\xB6\xC3\xBC.jpg", true},  // ÄÖÜ äöü
+        {"\xC5\xBD"
+         "aba.jpg",
+         "\xC5\xBE"
+         "aba.jpg",
+         true},  // Ž ž
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA.jpg",
+         "\xC5\x82\xC3\x93"
+         "D\xC5\xB9.jpg",
+         true},                                                  // Łódź
+        {"\xCE\xA9.jpg", "\xCF\x89.jpg", true},                  // Ω ω
+        {"\xCE\xA3\xCE\xA3.jpg", "\xCF\x83\xCF\x82.jpg", true},  // ΣΣ σς
+        {"\xD0\x96.jpg", "\xD0\xB6.jpg", true},                  // Ж ж
+        {"\xD0\x81.jpg", "\xD1\x91.jpg", true},                  // Ё ё
+        {"\xC3\xBF.jpg", "\xC5\xB8.jpg", true},                  // ÿ Ÿ
+        {"stra\xC3\x9F"
+         "e.jpg",
+         "STRASSE.jpg", false},                   // ß is not SS
+        {"\xC3\x97.jpg", "\xC3\xB7.jpg", false},  // × ÷
+        {"\xC4\x8C"
+         "ebela.jpg",
+         "Cebela.jpg", false},
+        {"a\xFF.jpg", "a\xFE.jpg", false},  // bytes that are no UTF-8
+        {"abc", "abcd", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(CompareNamesAsFileSystem(c.a, c.b) == 0, c.same);
+        EXPECT_EQ(CompareNamesAsFileSystem(c.a, c.b), -CompareNamesAsFileSystem(c.b, c.a));
+    }
+    // The case of a name is still changed in ASCII only.
+    EXPECT_EQ(ExtensionCaseName("/p/\xC4\x8D.\xC4\x8Dpg", true), "/p/\xC4\x8D.\xC4\x8DPG");
+}
+
 TEST(BatchNames, LabelEdit) {
     struct Case {
         const char* text;

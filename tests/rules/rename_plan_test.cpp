@@ -201,6 +201,40 @@ TEST(RenamePattern, BurstsAndTakenNamesGetACopyNumber) {
     }
 }
 
+// Names that differ in case outside ASCII clash as they do on the file
+// system: the plan gives the copy number instead of refusing the batch.
+TEST(RenamePattern, ACaseClashOutsideAsciiGetsACopyNumber) {
+    RenamePlan plan;
+    std::string bad;
+    ASSERT_TRUE(PlanPatternRename("/p/",
+                                  {{"\xC4\x8C"
+                                    "ebela.jpg",
+                                    Date(2021, 7, 1, 12, 0, 0)}},
+                                  "%f_x", 1,
+                                  {"\xC4\x8D"
+                                   "ebela_x.jpg"},
+                                  &plan, &bad));
+    ASSERT_EQ(plan.entries.size(), 1u);
+    EXPECT_EQ(plan.entries[0].new_name,
+              "\xC4\x8C"
+              "ebela_x (2).jpg");
+    EXPECT_EQ(plan.entries[0].clash, PlanClash::OtherFile);
+    // Carried out, a final name held in the other case is refused before anything moves.
+    std::string dir = MakeFolder("case-outside-ascii", {"\xC4\x8C"
+                                                        "EBELA.jpg",
+                                                        "\xC4\x8D"
+                                                        "ebela.jpg"});
+    Folder before = OnDisk(dir);
+    PlanOutcome outcome = CarryOutPlan(Plan(dir, {{"\xC4\x8D"
+                                                   "ebela.jpg",
+                                                   "\xC4\x8C"
+                                                   "ebela.jpg"}}),
+                                       DiskPlanFileSystem());
+    EXPECT_FALSE(outcome.done);
+    EXPECT_TRUE(outcome.checked_out);
+    EXPECT_EQ(OnDisk(dir), before);
+}
+
 TEST(RenamePattern, PlannedOnRealFilesAndUndone) {
     // Names that are each other's targets: the pattern swaps a and b.
     std::string dir = MakeFolder("pattern", {"a.jpg", "b.jpg", "c.jpg", "other.jpg"});

@@ -120,9 +120,10 @@ Bytes EncodeValue(const TiffEntry& entry, bool little_endian, uint32_t* count) {
 
 }  // namespace
 
-Bytes BuildTiff(bool little_endian, const std::vector<TiffEntry>& ifd0_in, const std::vector<TiffEntry>& sub) {
+Bytes BuildTiff(bool little_endian, const std::vector<TiffEntry>& ifd0_in,
+                const std::vector<TiffEntry>& sub, uint16_t sub_pointer) {
     std::vector<TiffEntry> ifd0 = ifd0_in;
-    if (!sub.empty()) ifd0.push_back({0x8769, 4, {0}});
+    if (!sub.empty()) ifd0.push_back({sub_pointer, 4, {0}});
     size_t ifd0_at = 8;
     size_t sub_at = ifd0_at + 2 + 12 * ifd0.size() + 4;
     size_t data_at = sub.empty() ? sub_at : sub_at + 2 + 12 * sub.size() + 4;
@@ -137,7 +138,7 @@ Bytes BuildTiff(bool little_endian, const std::vector<TiffEntry>& ifd0_in, const
             size_t e = at + 2 + 12 * i;
             uint32_t count = 0;
             Bytes value = EncodeValue(entry, little_endian, &count);
-            if (entry.tag == 0x8769) Put(&value, 0, sub_at, 4, little_endian);
+            if (entry.tag == sub_pointer) Put(&value, 0, sub_at, 4, little_endian);
             if (entry.raw_count) count = entry.raw_count;
             Put(&out, e, entry.tag, 2, little_endian);
             Put(&out, e + 2, entry.type, 2, little_endian);

@@ -38,8 +38,12 @@ struct TiffEntry {
     uint32_t raw_count = 0;
 };
 
-// The TIFF block (header, 0th directory, then the Exif sub-directory when
-// given, pointed at by a 0x8769 entry appended to the 0th, then the values).
-Bytes BuildTiff(bool little_endian, const std::vector<TiffEntry>& ifd0, const std::vector<TiffEntry>& sub = {});
+// The TIFF block (header, 0th directory, then the sub-directory when given,
+// pointed at by a sub_pointer entry appended to the 0th: 0x8769 the Exif
+// sub-directory, 0x8825 the GPS directory; then the values). The offset of
+// the sub-directory is 8 + 2 + 12 * (entries of the 0th, the pointer
+// included) + 4.
+Bytes BuildTiff(bool little_endian, const std::vector<TiffEntry>& ifd0,
+                const std::vector<TiffEntry>& sub = {}, uint16_t sub_pointer = 0x8769);
 // An APP1 segment: "Exif", two zero bytes, the block.
 Bytes ExifSegment(const Bytes& tiff);

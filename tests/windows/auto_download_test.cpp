@@ -362,8 +362,19 @@ TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesI
                 << name << " differs with " << free_space << " free";
         }
         // Every photo that did not arrive was reported, and only those.
-        for (const std::string& prompt : fake.prompts) EXPECT_EQ(prompt.substr(0, 18), "Cannot write file|") << prompt;
-        EXPECT_EQ(fake.prompts.size(), names.size() - photos_present) << free_space;
+        // (and the import record, once at most, when its line did not fit either).
+        size_t photo_prompts = 0, record_prompts = 0;
+        for (const std::string& prompt : fake.prompts) {
+            bool photo =
+                prompt.rfind("Cannot write the photo's copy in the download folder:\n" + target,
+                             0) == 0;
+            bool record = prompt.rfind("The import record cannot be written", 0) == 0;
+            EXPECT_TRUE(photo || record) << prompt;
+            photo_prompts += photo;
+            record_prompts += record;
+        }
+        EXPECT_LE(record_prompts, 1u);
+        EXPECT_EQ(photo_prompts, names.size() - photos_present) << free_space;
         if (free_space == 0) {
             EXPECT_EQ(photos_present, 0u);
         }
@@ -386,7 +397,16 @@ TEST_F(AutoDownloadTest, APhotoHeldOpenIsCopiedOnRetryAndAbortEndsTheCopy) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     fake.answer = IDABORT;
     Arrive(kR);
-    EXPECT_EQ(fake.prompts, std::vector<std::string>{"Cannot write file|R:\\DCIM\\100CAMERA\\IMG_0001.JPG"});
+    // The step that failed and the file, with the system's reason.
+    ASSERT_EQ(fake.prompts.size(), 1u);
+    EXPECT_EQ(fake.prompts[0].rfind(
+                  "Cannot read the photo on the card (nothing is written to the card):\n"
+                  "R:\\DCIM\\100CAMERA\\IMG_0001.JPG\n",
+                  0),
+              0u)
+        << fake.prompts[0];
+    EXPECT_EQ(fake.prompts[0].substr(fake.prompts[0].rfind('|')),
+              "|R:\\DCIM\\100CAMERA\\IMG_0001.JPG");
     std::vector<std::string> before = FilesIn("S:\\Photos\\2004-12-01");
     EXPECT_EQ(std::count(before.begin(), before.end(), "IMG_0001.JPG"), 0);
     EXPECT_LT(before.size(), expected.size());
@@ -396,6 +416,60 @@ TEST_F(AutoDownloadTest, APhotoHeldOpenIsCopiedOnRetryAndAbortEndsTheCopy) {
     Arrive(kR);
     EXPECT_EQ(fake.prompts.size(), 1u);
     EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), expected);
+}
+
+// The first photo of the card cannot be read: held open by another program,
+// or named as a device (CON.JPG, AUX.JPG). It is asked about like any other
+// and the rest arrive.
+TEST_F(AutoDownloadTest, AnUnreadableFirstPhotoIsAskedAboutAndTheRestArrive) {
+    HANDLE held =
+        CreateFileW(L"R:\\FIRST.JPG", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    fake.answer = IDIGNORE;
+    Arrive(kR);
+    CloseHandle(held);
+    ASSERT_EQ(fake.prompts.size(), 1u);
+    EXPECT_EQ(fake.prompts[0].rfind("Cannot read the photo on the card", 0), 0u) << fake.prompts[0];
+    EXPECT_EQ(fake.prompts[0].substr(fake.prompts[0].rfind('|')), "|R:\\FIRST.JPG");
+    std::vector<std::string> rest = expected;
+    rest.erase(std::find(rest.begin(), rest.end(), "FIRST.JPG"));
+    EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), rest);  // named after its date all the same
+
+    for (const char* device : {"CON.JPG", "AUX.JPG"}) {
+        SCOPED_TRACE(device);
+        RunUnixShell("rm -rf '" + store_unix + "/Photos'/* '" + card_unix +
+                     "/FIRST.JPG'; printf photo > '" + card_unix + "/" + device + "'");
+        fake.prompts.clear();
+        Arrive(kR);
+        std::vector<std::string> others = rest;
+        std::vector<std::string> folders;
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(L"S:\\Photos\\2*", &data);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        folders.push_back(WideToUtf8(data.cFileName));
+        FindClose(find);
+        std::vector<std::string> arrived = FilesIn("S:\\Photos\\" + folders[0]);
+        arrived.erase(std::remove(arrived.begin(), arrived.end(), device), arrived.end());
+        EXPECT_EQ(arrived, others);
+        EXPECT_LE(fake.prompts.size(), 1u);
+        RunUnixShell("rm -f '" + card_unix + "/" + device + "'");
+    }
+}
+
+// An import record that cannot be written is said, and nothing is copied:
+// otherwise the card's next arrival would copy every photo again.
+TEST_F(AutoDownloadTest, AnImportRecordThatCannotBeWrittenIsSaidAndNothingIsImportedTwice) {
+    std::string record = std::string("S:\\Photos\\") + kImportRecordName;
+    ASSERT_TRUE(MakeFolder(record));  // a folder in the record's place
+    for (int arrival = 0; arrival < 2; ++arrival) {
+        fake.prompts.clear();
+        Arrive(kR);
+        ASSERT_EQ(fake.prompts.size(), 1u);
+        EXPECT_EQ(fake.prompts[0].rfind("The import record cannot be written", 0), 0u)
+            << fake.prompts[0];
+        EXPECT_NE(fake.prompts[0].find(record + "\n"), std::string::npos) << fake.prompts[0];
+        EXPECT_TRUE(FilesIn("S:\\Photos\\2004-12-01").empty());
+    }
 }
 
 TEST_F(AutoDownloadTest, CopiesLookLikeTheirSourcesAndLeftOversOfACrashGo) {

@@ -37,6 +37,8 @@ struct PreviewSeen {
     std::vector<std::vector<std::string>> rows;  // old, new, note
 };
 PreviewSeen* g_preview = nullptr;
+// Called while the preview is open, before its button is pressed.
+void (*g_while_preview)() = nullptr;
 
 std::string Cell(HWND list, int row, int column) {
     wchar_t text[512] = {};
@@ -68,6 +70,7 @@ void CALLBACK PreviewTimer(HWND, UINT, UINT_PTR, DWORD) {
     wchar_t summary[256] = {};
     GetDlgItemTextW(dialog, kPreviewSummary, summary, 256);
     g_preview->summary = WideToUtf8(summary);
+    if (g_while_preview) g_while_preview();
     // The button's own command, as its click sends it.
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(g_preview->press, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, g_preview->press)));
@@ -222,6 +225,36 @@ TEST_F(PatternRenameTest, AFileHeldOpenRollsTheWholeRenameBack) {
     EXPECT_EQ(listed, NamesOnDisk(folder_));
 }
 
+// A folder put in a photo's place while the preview is open is not renamed
+// as if it were the photo: the batch stops before that move and every file
+// keeps its name, the folder its contents.
+std::string g_swapped;
+
+TEST_F(PatternRenameTest, AFolderInAPhotosPlaceIsNotRenamed) {
+    Start({"a.jpg", "b.jpg", "c.jpg"});
+    SelectNames({});
+    g_swapped = folder_ + "b.jpg";
+    g_while_preview = [] {
+        std::wstring path = Utf8ToWide(g_swapped.c_str());
+        DeleteFileW(path.c_str());
+        CreateDirectoryW(path.c_str(), nullptr);
+        WriteAll(g_swapped + "\\inside.txt", FileBytes{'x'});
+    };
+    PromptAnswers answers;
+    ArmPrompts(&answers);
+    PreviewSeen seen = RenameThroughPreview(L"x_%f", L"1", IDOK);
+    DisarmPrompts();
+    g_while_preview = nullptr;
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "c.jpg"}));
+    EXPECT_TRUE(Attributes(folder_ + "b.jpg") & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(ReadAll(folder_ + "b.jpg\\inside.txt"), FileBytes{'x'});
+    EXPECT_EQ(ReadAll(folder_ + "a.jpg"), PhotoNamed("a.jpg"));
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text.rfind("Cannot rename file\n" + folder_ + "b.jpg\n", 0), 0u)
+        << answers.seen[0].text;
+}
+
 TEST_F(PatternRenameTest, UndoOfAPartRenameRestoresASwapAndLeavesAChangedFileAlone) {
     Start({"a.jpg", "b.jpg", "c.jpg"});
     Contents before = ContentsOf(folder_);
@@ -297,6 +330,54 @@ TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheLi
     EXPECT_TRUE(ChangeExtensionCase(TestHost(), false));
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"IMG.JPG", "IMG.jpg", "Photo.jpg"}));
     EXPECT_EQ(ReadAll(folder_ + "Photo.jpg"), (FileBytes{'t', 'h', 'r', 'e', 'e'}));
+}
+
+// Names that differ in case outside ASCII clash as the file system says:
+// a pattern rename gives a copy number instead of refusing the batch, and a
+// case-only rename beside the other case is refused before anything moves.
+TEST_F(PatternRenameTest, ACaseClashOutsideAsciiIsSeenBeforeAnythingMoves) {
+    StartCaseSensitive(
+        "printf one > '\xC4\x8C"
+        "ebela.jpg' && printf two > '\xC4\x8D"
+        "ebela_x.jpg' && "
+        "printf three > '\xC4\x8C"
+        "EBELA.jpg' && printf four > '\xC4\x8D"
+        "ebela.jpg'");
+    SelectNames(
+        {"\xC4\x8C"
+         "ebela.jpg"});
+    PreviewSeen seen = RenameThroughPreview(L"%f_x", L"1", IDOK);
+    ASSERT_TRUE(seen.shown);
+    ASSERT_EQ(seen.rows.size(), 1u);
+    EXPECT_EQ(seen.rows[0][1],
+              "\xC4\x8C"
+              "ebela_x (2).jpg");
+    Names after = {
+        "\xC4\x8C"
+        "EBELA.jpg",
+        "\xC4\x8C"
+        "ebela_x (2).jpg",
+        "\xC4\x8D"
+        "ebela.jpg",
+        "\xC4\x8D"
+        "ebela_x.jpg"};
+    EXPECT_EQ(NamesOnDisk(folder_), after);
+    EXPECT_EQ(ReadAll(folder_ + "\xC4\x8C"
+                                "ebela_x (2).jpg"),
+              (FileBytes{'o', 'n', 'e'}));
+
+    // F2: ČEBELA.jpg -> Čebela.jpg while čebela.jpg is there.
+    ShowCurrentFolder();
+    SelectNames(
+        {"\xC4\x8C"
+         "EBELA.jpg"});
+    PromptAnswers edit;
+    ArmPrompts(&edit);
+    ASSERT_TRUE(RenameSelectedRowByF2(L"\u010Cebela.jpg"));
+    DisarmPrompts();
+    ASSERT_EQ(edit.seen.size(), 1u);
+    EXPECT_EQ(edit.seen[0].text, "Cannot rename file");
+    EXPECT_EQ(NamesOnDisk(folder_), after);  // nothing under a temporary name
 }
 
 }  // namespace

@@ -296,7 +296,8 @@ TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
     EXPECT_TRUE(probe.saw_box);
     EXPECT_EQ(ReadTestFile(state.settings_path),
               "[Window]\r\nX=5\r\nLanguage=4096\r\nPreview=1\r\nImageData=0\r\nMetaData="
-              "0\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nConfirmAllFiles=1\r\nDpi=96\r\n"
+              "0\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nConfirmAllFiles="
+              "1\r\nReadableValues=1\r\nDpi=96\r\n"
               "\r\n[Dir]\r\nCurrentDir=C:\\start\r\n"
               "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=C:\\start\r\nDateFormat=%4y-%2m-%2d\r\n"
               "NameFromDateTaken=0\r\n");

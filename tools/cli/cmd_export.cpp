@@ -19,6 +19,8 @@ int RunExport(int argc, char** argv) {
             with_exif = false;
         } else if (std::strcmp(argv[i], "--utf8") == 0) {
             options.utf8 = true;
+        } else if (std::strcmp(argv[i], "--readable") == 0) {
+            options.readable = true;
         } else if (std::strcmp(argv[i], "--separator") == 0 && i + 1 < argc) {
             // One ASCII character that a CSV field can be quoted around.
             const char* separator = argv[++i];

@@ -45,6 +45,7 @@ struct ReadAhead {
     char** paths;
     int count;
     bool with_exif;
+    ExifTexts texts;
     std::vector<FileRead> reads;
     std::mutex lock;
     std::condition_variable changed;
@@ -57,7 +58,7 @@ FileRead ReadOne(const ReadAhead* queue, int k) {
     JpegFile* file = queue->paths[k][0] ? CreateJpegFile() : nullptr;
     if (file) {
         // The whole marker walk, as the pane reads the file.
-        ReadJpegInfo(file, queue->paths[k], queue->with_exif);
+        ReadJpegInfo(file, queue->paths[k], queue->with_exif, queue->texts);
         if (queue->with_exif && file->error == NoError)
             read.rating = ReadPhotoRating(queue->paths[k]);
         read.file = file;
@@ -151,12 +152,17 @@ void AppendEscaped(std::string* out, const std::string& text) {
 int RunInfo(int argc, char** argv) {
     int language = kEnglish;
     bool image_rows = true, exif_rows = true;
+    ExifTexts texts = ExifTexts::Original;
     int first_file = 0;
     for (; first_file < argc && std::strncmp(argv[first_file], "--", 2) == 0; ++first_file) {
         const char* option = argv[first_file];
         if (std::strcmp(option, "--") == 0) {
             ++first_file;
             break;
+        }
+        if (std::strcmp(option, "--readable") == 0) {
+            texts = ExifTexts::Readable;
+            continue;
         }
         if (first_file + 1 >= argc) return 2;
         const char* value = argv[++first_file];
@@ -191,6 +197,10 @@ int RunInfo(int argc, char** argv) {
     queue.paths = argv + first_file;
     queue.count = argc - first_file;
     queue.with_exif = exif_rows;
+    queue.texts = texts;
+    // The value texts made while the files are read (GPS references, sizes)
+    // are in the rows' language.
+    SetLanguageOffset(language);
     queue.reads.assign(static_cast<size_t>(queue.count), FileRead{nullptr, kNoRating, false});
     queue.next = queue.written = 0;
     unsigned cores = std::thread::hardware_concurrency();

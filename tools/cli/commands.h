@@ -33,6 +33,8 @@ int RunSetTime(int argc, char** argv);      // cmd_date.cpp
 int RunRename(int argc, char** argv);       // cmd_rename.cpp
 int RunUndo(int argc, char** argv);         // cmd_rename.cpp
 int RunRecover(int argc, char** argv);      // cmd_rename.cpp
+int RunShiftDate(int argc, char** argv);    // cmd_shiftdate.cpp
+int RunShare(int argc, char** argv);        // cmd_share.cpp
 
 // The journals beside the program, and the refusal of a new batch while the
 // last one is interrupted (with the message; true: refused) (cmd_rename.cpp).

@@ -19,17 +19,19 @@ struct CliCommand {
 };
 
 const CliCommand kCommands[] = {
-    {"info", RunInfo, "info [--lang en|sl] [--rows both|image|exif] FILE..."},
+    {"info", RunInfo, "info [--lang en|sl] [--rows both|image|exif] [--readable] FILE..."},
     {"qtable", RunQtable, "qtable N FILE"},
     {"exif-save", RunExifSave, "exif-save IMAGE XIF"},
     {"exif-replace", RunExifReplace, "exif-replace IMAGE XIF [OUT]"},
     {"export", RunExport,
-     "export [--lang en|sl] [--no-metadata] [--utf8] [--separator C] OUT FILE..."},
+     "export [--lang en|sl] [--no-metadata] [--utf8] [--readable] [--separator C] OUT FILE..."},
     {"transform", RunTransform,
      "transform [--upright] [--edges keep|trim|refuse] "
      "mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
+    {"shiftdate", RunShiftDate, "shiftdate [--apply] [+|-][D:]HH:MM:SS FILE..."},
+    {"share", RunShare, "share [--all] IN OUT"},
     {"settime", RunSetTime, "settime --from-date-taken FILE..."},
     {"rename", RunRename, "rename [--apply] [--offset N] PATTERN FILE..."},
     {"rate", RunRate, "rate [--apply] 0-5|reject|none FILE..."},

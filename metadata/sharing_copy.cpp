@@ -1,0 +1,251 @@
+// The copy of a photo for sharing (portable engine).
+//
+// An entry leaves its directory by moving the entries after it (and the
+// next-directory offset) up by one place and clearing the freed 12 bytes;
+// its value's bytes outside the entry are cleared as well, so that the data
+// is gone and not only unreferenced. An XMP property is overwritten with
+// spaces, which the packet's XML reads as the whitespace between elements.
+#include "metadata/sharing_copy.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/byte_reader.h"
+#include "base/checked_writer.h"
+#include "metadata/date_taken_shift.h"
+#include "metadata/ifd_walk.h"
+#include "metadata/photo_head.h"
+#include "codec/jpeg_stream.h"
+#include "codec/segment_walk.h"
+#include "metadata/value_text.h"
+#include "metadata/xmp_container.h"
+
+namespace {
+
+constexpr uint16_t kGpsPointerTag = 0x8825;
+// The Exif sub-directory's personal entries.
+constexpr uint16_t kPersonalTags[] = {
+    0x927C,  // MakerNote
+    0xA430,  // CameraOwnerName
+    0xA431,  // BodySerialNumber
+    0xA435,  // LensSerialNumber
+};
+
+// The XMP properties of a place: any exif:GPS... property and the named ones.
+const char* const kXmpLocationPrefixes[] = {"exif:GPS", "exifEX:GPS"};
+const char* const kXmpLocationNames[] = {
+    "photoshop:City",
+    "photoshop:State",
+    "photoshop:Country",
+    "Iptc4xmpCore:Location",
+    "Iptc4xmpCore:CountryCode",
+    "Iptc4xmpExt:LocationCreated",
+    "Iptc4xmpExt:LocationShown",
+};
+const char* const kXmpPersonalNames[] = {
+    "aux:SerialNumber",        "aux:LensSerialNumber",    "aux:OwnerName",
+    "exifEX:BodySerialNumber", "exifEX:LensSerialNumber", "exifEX:CameraOwnerName",
+    "exif:MakerNote",
+};
+
+bool IsPersonal(uint16_t tag) {
+    for (uint16_t personal : kPersonalTags)
+        if (tag == personal) return true;
+    return false;
+}
+
+// Clears count bytes at offset where they lie inside the block.
+void Clear(uint8_t* tiff, size_t size, uint64_t offset, uint64_t count) {
+    if (offset >= size) return;
+    if (count > size - offset) count = size - offset;
+    std::memset(tiff + offset, 0, static_cast<size_t>(count));
+}
+
+// Clears the out-of-line value of the entry at `at`.
+void ClearValue(uint8_t* tiff, const ByteReader* reader, uint64_t at) {
+    uint16_t type = 0;
+    uint32_t count = 0;
+    if (!Read16At(reader, at + 2, &type) || !Read32At(reader, at + 4, &count)) return;
+    uint64_t total = uint64_t(ExifElementSize(type)) * count;
+    uint32_t offset = 0;
+    if (total > 4 && Read32At(reader, at + 8, &offset)) Clear(tiff, reader->size, offset, total);
+}
+
+// Removes the entries of the directory at `directory` whose tags `drop`
+// names, clearing their values. Returns the value of the last GPS pointer
+// removed (0 when none).
+template <typename Drop>
+uint32_t RemoveEntries(uint8_t* tiff, const ByteReader* reader, uint32_t directory, Drop drop) {
+    uint16_t count = 0;
+    if (directory < 8 || !Read16At(reader, directory, &count)) return 0;
+    uint32_t gps = 0;
+    uint32_t i = 0;
+    while (i < count) {
+        uint64_t at = uint64_t{directory} + 2 + 12 * uint64_t{i};
+        uint16_t tag = 0;
+        if (!ByteRangeInside(reader, at, 12) || !Read16At(reader, at, &tag)) break;
+        if (!drop(tag)) {
+            ++i;
+            continue;
+        }
+        if (tag == kGpsPointerTag) Read32At(reader, at + 8, &gps);
+        ClearValue(tiff, reader, at);
+        // The entries after it and the next-directory offset move up one place.
+        uint64_t end = uint64_t{directory} + 2 + 12 * uint64_t{count} + 4;
+        if (end > reader->size) end = reader->size;
+        std::memmove(tiff + at, tiff + at + 12, static_cast<size_t>(end - at - 12));
+        std::memset(tiff + end - 12, 0, 12);
+        count -= 1;
+        tiff[directory] = static_cast<uint8_t>(reader->little_endian ? count & 0xFF : count >> 8);
+        tiff[directory + 1] =
+            static_cast<uint8_t>(reader->little_endian ? count >> 8 : count & 0xFF);
+    }
+    return gps;
+}
+
+// Clears a whole directory: its entries' values, then the directory itself.
+void ClearDirectory(uint8_t* tiff, const ByteReader* reader, uint32_t directory) {
+    uint16_t count = 0;
+    if (directory < 8 || !Read16At(reader, directory, &count)) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t at = uint64_t{directory} + 2 + 12 * uint64_t{i};
+        if (!ByteRangeInside(reader, at, 12)) break;
+        ClearValue(tiff, reader, at);
+    }
+    Clear(tiff, reader->size, directory, 2 + 12 * uint64_t{count} + 4);
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
+           c == '_' || c == '-' || c == '.';
+}
+
+// Overwrites with spaces every property of the packet whose name starts
+// with `prefix` (whole_name: is exactly `prefix`), as an attribute
+// (name="value") or an element (<name ...>...</name> or <name/>).
+void BlankXmpProperties(char* packet, size_t size, const std::string& prefix, bool whole_name) {
+    std::string text(packet, size);
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        if (at == 0) continue;
+        size_t name_end = at + prefix.size();
+        while (name_end < size && IsNameChar(text[name_end])) ++name_end;
+        if (whole_name && name_end != at + prefix.size()) continue;
+        std::string name = text.substr(at, name_end - at);
+        char before = text[at - 1];
+        size_t from = 0, to = 0;  // the run to blank, [from, to)
+        if (before == '<') {
+            from = at - 1;
+            size_t open_end = text.find('>', name_end);
+            if (open_end == std::string::npos) continue;
+            if (text[open_end - 1] == '/') {
+                to = open_end + 1;
+            } else {
+                size_t close = text.find("</" + name + ">", open_end);
+                if (close == std::string::npos) continue;
+                to = close + name.size() + 3;
+            }
+        } else if ((before == ' ' || before == '\t' || before == '\n' || before == '\r') &&
+                   name_end + 1 < size && text[name_end] == '=' &&
+                   (text[name_end + 1] == '"' || text[name_end + 1] == '\'')) {
+            from = at;
+            size_t close = text.find(text[name_end + 1], name_end + 2);
+            if (close == std::string::npos) continue;
+            to = close + 1;
+        } else {
+            continue;
+        }
+        std::memset(packet + from, ' ', to - from);
+        for (size_t k = from; k < to; ++k) text[k] = ' ';
+        at = to - 1;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void StripExifBlock(uint8_t* tiff, size_t size, bool personal) {
+    ByteReader reader = {};
+    uint32_t first = 0;
+    if (ReadTiffHeader(tiff, size, &reader, &first) != TiffHeader::Valid) return;
+    // Where the Exif sub-directory and the GPS directory stand, before anything moves.
+    uint32_t exif = 0, gps = 0;
+    WalkIfds(&reader, first, IfdBit(Ifd::Zeroth), [&](const IfdEntry& entry) {
+        if (entry.tag == 0x8769) exif = IfdPointerValue(&reader, entry);
+        if (entry.tag == kGpsPointerTag) gps = IfdPointerValue(&reader, entry);
+    });
+    // The personal entries belong in the Exif sub-directory; some writers
+    // put them in the 0th, where they go as well.
+    RemoveEntries(tiff, &reader, first, [personal](uint16_t tag) {
+        return tag == kGpsPointerTag || (personal && IsPersonal(tag));
+    });
+    // A GPS directory that shares its place with another one is only
+    // unlinked: clearing it would clear the other.
+    if (gps != 0 && gps != first && gps != exif) ClearDirectory(tiff, &reader, gps);
+    if (personal && exif != 0 && exif != first) RemoveEntries(tiff, &reader, exif, IsPersonal);
+}
+
+void StripXmpPacket(char* packet, size_t size, bool personal) {
+    for (const char* prefix : kXmpLocationPrefixes) BlankXmpProperties(packet, size, prefix, false);
+    for (const char* name : kXmpLocationNames) BlankXmpProperties(packet, size, name, true);
+    if (personal)
+        for (const char* name : kXmpPersonalNames) BlankXmpProperties(packet, size, name, true);
+}
+
+}  // namespace
+
+bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& options,
+                     std::vector<uint8_t>* copy) {
+    PhotoHead head;
+    if (!FindPhotoHead(photo, size, &head)) return false;
+    copy->assign(photo, photo + size);
+    // Every EXIF and XMP segment the readers' walk meets up to the end of
+    // the image, not only the head's: a progressive photo may carry
+    // segments between its scans. The walk goes over the photo's own bytes;
+    // the copy is changed at the same offsets.
+    std::unique_ptr<JpegStream> in(new JpegStream);
+    JpegStreamBeginMemory(in.get(), photo, size);
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in.get(), 2);
+    JpegSegment segment;
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        if (segment.code == kMarkerEoi) break;
+        if (segment.code == kMarkerSos) {
+            int components = 0;
+            PassScan(&walk, &segment, &components);
+            continue;
+        }
+        if (segment.code != kMarkerApp1 || segment.length < 2) continue;
+        size_t payload = static_cast<size_t>(segment.payload);
+        if (payload > size) break;
+        size_t data_size = static_cast<size_t>(segment.length - 2);
+        if (data_size > size - payload)
+            data_size = size - payload;  // a segment cut short: what is there
+        uint8_t* data = copy->data() + payload;
+        if (IsExifPayload(photo + payload, data_size))
+            StripExifBlock(data + kExifPayloadHeader, data_size - kExifPayloadHeader,
+                           options.personal);
+        else if (data_size >= kXmpSegmentHeaderSize &&
+                 std::memcmp(data, kXmpSegmentHeader, kXmpSegmentHeaderSize) == 0)
+            StripXmpPacket(reinterpret_cast<char*>(data + kXmpSegmentHeaderSize),
+                           data_size - kXmpSegmentHeaderSize, options.personal);
+    }
+    return true;
+}
+
+bool SharingCopyInto(JpegFile* file, const char* source_path, CheckedWriter* out, void* user) {
+    const SharingWrite* write = static_cast<const SharingWrite*>(user);
+    std::vector<uint8_t> photo;
+    bool opened = false;
+    if (!ReadPhotoBytes(source_path, &photo, &opened)) {
+        file->error = opened ? FileReadError : CannotOpenImage;
+        return false;
+    }
+    std::vector<uint8_t> copy;
+    if (!MakeSharingCopy(photo.data(), photo.size(), write->options, &copy)) {
+        file->error = InvalidValue;
+        return false;
+    }
+    return WriteChecked(out, copy.data(), copy.size());
+}

@@ -1,0 +1,32 @@
+// The copy of a photo for sharing: without the GPS directory and the
+// location fields of its XMP packet and, when asked, without the maker
+// notes, the camera and lens serial numbers and the owner's name. The
+// entries go from their directories and their bytes are cleared in place,
+// so the copy keeps the photo's length and every other byte, the scan and
+// the thumbnail included (portable engine).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "codec/jpeg_file.h"
+
+struct CheckedWriter;
+
+struct SharingOptions {
+    bool personal;  // also the maker notes, serial numbers and owner name
+};
+
+// The copy of the photo in memory. False when it cannot be read as a JPEG
+// up to its scan (nothing is written then).
+bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& options,
+                     std::vector<uint8_t>* copy);
+
+// What SharingCopyInto writes.
+struct SharingWrite {
+    SharingOptions options;
+};
+// A JpegProducer (rules/jpeg_rewrite.h): user is a SharingWrite. A refusal
+// sets file->error (InvalidValue, CannotOpenImage or FileReadError).
+bool SharingCopyInto(JpegFile* file, const char* source_path, CheckedWriter* out, void* user);
