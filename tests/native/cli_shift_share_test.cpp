@@ -23,8 +23,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A copy of the program in a folder of this process: its batch and undo
+// journals lie beside it, apart from those of the other tests' runs.
 std::string Cli() {
-    return VISTARIUM_CLI;
+    static const std::string copy = [] {
+        std::string path = ScratchDir("cli-shift-program") + "/vistarium-cli";
+        fs::copy_file(VISTARIUM_CLI, path, fs::copy_options::overwrite_existing);
+        return path;
+    }();
+    return copy;
 }
 
 std::vector<std::string> CorpusPhotos(bool invalid_too) {
@@ -207,7 +214,13 @@ TEST(CliShiftDate, MovesTheDatesAsExiftoolDoesAndRefusesDamagedPhotos) {
             }
         }
         EXPECT_GE(shifted, 25) << shift.ours;
-        // The opposite shift gives every photo back byte for byte.
+        // The batch is in the journal: undo gives every photo back byte for
+        // byte; the opposite shift does the same.
+        ShellRun undo = RunShell(Cli() + " undo", ErrorOutput::Dropped);
+        EXPECT_EQ(undo.status, 0) << undo.out;
+        for (size_t i = 0; i < photos.size(); ++i)
+            EXPECT_EQ(ReadTestFile(ours[i]), ReadTestFile(photos[i])) << photos[i];
+        RunShell(command, ErrorOutput::Dropped);
         std::string back =
             Cli() + " shiftdate --apply " +
             ShellQuote(std::string(shift.ours[0] == '+' ? "-" : "+") + (shift.ours + 1));

@@ -34,6 +34,9 @@ int RunRename(int argc, char** argv);       // cmd_rename.cpp
 int RunUndo(int argc, char** argv);         // cmd_rename.cpp
 int RunRecover(int argc, char** argv);      // cmd_rename.cpp
 int RunShiftDate(int argc, char** argv);    // cmd_shiftdate.cpp
+// One photo's date shift through the durable rewrite, for the undo of a
+// date-shift batch (cmd_shiftdate.cpp).
+bool CliShiftPhotoDates(const std::string& path, int64_t seconds);
 int RunShare(int argc, char** argv);        // cmd_share.cpp
 
 // The journals beside the program, and the refusal of a new batch while the

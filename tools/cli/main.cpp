@@ -8,6 +8,7 @@
 #include "app/text_table.h"
 #include "base/file_io.h"
 
+#include "rules/undo_journal.h"
 #include "tools/cli/commands.h"
 
 namespace {
@@ -55,6 +56,8 @@ const char* CliProgramPath() {
 
 static int RunCli(int argc, char** argv) {
     UseVistariumTexts();
+    // The undo of a date-shift batch rewrites photos as shiftdate does.
+    g_shift_photo_dates = CliShiftPhotoDates;
     if (argc < 2) return Usage();
 #ifdef _WIN32
     g_program_path = argv[0];
