@@ -28,6 +28,7 @@ struct AppState {
         nullptr;  // "Arial" 14, East European character set; given by CreateChildControl
     HBRUSH face_brush = nullptr;    // button face: class background and control colour answer
     HACCEL accelerators = nullptr;  // "MainAccelerators"
+    HACCEL list_accelerators = nullptr;  // "ListAccelerators": keys of the file list
 
     HWND file_list = nullptr;  // list view IDC_FILE_LIST
     HWND info_pane = nullptr;  // list view IDC_INFO_PANE
@@ -69,6 +70,10 @@ struct AppState {
     char exif_file_name[kPathTextSize] = {};
     char exif_file_photo[kPathTextSize] = {};  // the photo exif_file_name was chosen for
     bool confirm_all_files = true;             // "ConfirmAllFiles": ask before a batch on every file
+    bool confirm_delete = true;  // "ConfirmDelete": ask before photos go to the Recycle Bin
+    bool pair_files = true;      // "Pairs": RAW and sidecar files go with their photos
+    int list_filter = 0;         // "Filter": a ListFilter of the file list
+    char copy_targets[kCopyTargets][kPathTextSize] = {};  // "Target1" to "Target9"
     bool readable_values = true;               // "ReadableValues": the pane's readable value texts
     InfoPaneContent info_shown;                // the information pane's rows, for their commands
     int export_file_type = 1;  // the export dialog's file type, offered again the next time

@@ -13,6 +13,7 @@
 
 #include "app/app_state_win.h"
 #include "app/control_ids.h"
+#include "app/culling_commands_win.h"
 #include "platform/choosers_win.h"
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
@@ -49,6 +50,8 @@
 #include "platform/message_box_win.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
+#include "metadata/photo_rating.h"
+#include "rules/file_list_text.h"
 
 namespace {
 
@@ -591,6 +594,46 @@ bool OnFileListLabelEdit(AppState* app, const ControlEvent& event, LRESULT* resu
     return true;
 }
 
+// --- going through a folder ----------------------------------------------------
+
+bool OnRateCommand(AppState* app, const ControlEvent& event, LRESULT*) {
+    RateSelection(app, HostOf(app),
+                  event.id == IDC_REJECT ? kRatingRejected : event.id - IDC_RATE_0);
+    return false;
+}
+
+bool OnDeleteCommand(AppState* app, const ControlEvent&, LRESULT*) {
+    DeleteSelectedPhotos(app);
+    return false;
+}
+
+bool OnCopyCommand(AppState* app, const ControlEvent& event, LRESULT*) {
+    bool move =
+        event.id == IDC_MOVE_TO || (event.id >= IDC_MOVE_TARGET_1 && event.id <= IDC_MOVE_TARGET_9);
+    int target = -1;
+    if (event.id >= IDC_COPY_TARGET_1 && event.id <= IDC_COPY_TARGET_9)
+        target = event.id - IDC_COPY_TARGET_1;
+    if (event.id >= IDC_MOVE_TARGET_1 && event.id <= IDC_MOVE_TARGET_9)
+        target = event.id - IDC_MOVE_TARGET_1;
+    CopySelectionTo(app, HostOf(app), target, move);
+    return false;
+}
+
+// The filter list: the folder listed again with the photos the filter shows.
+bool OnFilterList(AppState* app, const ControlEvent& event, LRESULT*) {
+    LRESULT index = SendDlgItemMessageW(event.window, IDC_FILTER_LIST, CB_GETCURSEL, 0, 0);
+    if (index < 0 || index >= kListFilterCount) return false;
+    app->list_filter = static_cast<int>(index);
+    SetFileListFilter(app->file_list, app->list_filter);
+    FillFileList(app->file_list, app->current_folder, true, app->sort_column, app->sort_descending);
+    return false;
+}
+
+bool OnDeleteRejectedCommand(AppState* app, const ControlEvent&, LRESULT*) {
+    DeleteRejectedPhotos(app);
+    return false;
+}
+
 constexpr ControlMessage kCommand = ControlMessage::Command;
 constexpr ControlMessage kNotify = ControlMessage::Notify;
 
@@ -654,6 +697,36 @@ constexpr CommandRoute kCommands[] = {
     {kCommand, IDC_EDGE_BLOCKS_LIST, CBN_SELCHANGE, OnEdgeBlocksList},
     {kCommand, IDC_ROTATE_UPRIGHT, kAnyCode, OnRotateUpright},
     {kCommand, IDC_CONFIRM_ALL_FILES_BOX, kAnyCode, OnConfirmAllFilesBox},
+    {kCommand, IDC_RATE_0, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_1, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_2, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_3, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_4, kAnyCode, OnRateCommand},
+    {kCommand, IDC_RATE_5, kAnyCode, OnRateCommand},
+    {kCommand, IDC_REJECT, kAnyCode, OnRateCommand},
+    {kCommand, IDC_DELETE, kAnyCode, OnDeleteCommand},
+    {kCommand, IDC_DELETE_REJECTED, kAnyCode, OnDeleteRejectedCommand},
+    {kCommand, IDC_FILTER_LIST, CBN_SELCHANGE, OnFilterList},
+    {kCommand, IDC_COPY_TO, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TO, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_1, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_2, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_3, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_4, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_5, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_6, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_7, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_8, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_COPY_TARGET_9, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_1, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_2, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_3, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_4, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_5, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_6, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_7, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_8, kAnyCode, OnCopyCommand},
+    {kCommand, IDC_MOVE_TARGET_9, kAnyCode, OnCopyCommand},
 };
 
 }  // namespace
@@ -678,8 +751,9 @@ bool DispatchControlEvent(AppState* app, const ControlEvent& event, LRESULT* res
 BatchHost HostOf(const AppState* app) {
     // A batch never meets a file that the list's date reader holds open.
     WaitForFileListDates(app->file_list);
-    return {app->instance,    app->main_window,     app->file_list,    app->current_folder,
-            app->sort_column, app->sort_descending, app->settings_path, app->confirm_all_files};
+    return {app->instance,       app->main_window,       app->file_list,
+            app->current_folder, app->sort_column,       app->sort_descending,
+            app->settings_path,  app->confirm_all_files, app->pair_files};
 }
 
 void RefreshCurrentFilePanes(AppState* app) {

@@ -122,6 +122,43 @@
 // Settings page: ask before a batch without a selection works on every file.
 #define IDC_CONFIRM_ALL_FILES_BOX 822
 
+// Keys of the file list (ListAccelerators): ratings 0 to 5 and the reject mark.
+#define IDC_RATE_0 1710
+#define IDC_RATE_1 1711
+#define IDC_RATE_2 1712
+#define IDC_RATE_3 1713
+#define IDC_RATE_4 1714
+#define IDC_RATE_5 1715
+#define IDC_REJECT 1716
+
+// Image page: delete to the Recycle Bin, copy and move to a folder.
+#define IDC_DELETE 1720
+#define IDC_DELETE_REJECTED 1721
+#define IDC_COPY_TO 1722
+#define IDC_MOVE_TO 1723
+// Keys of the file list: Ctrl+1 to Ctrl+9 copy the selected photos to the
+// folders Target1 to Target9, Ctrl+Shift+1 to Ctrl+Shift+9 move them there.
+#define IDC_COPY_TARGET_1 1750
+#define IDC_COPY_TARGET_2 1751
+#define IDC_COPY_TARGET_3 1752
+#define IDC_COPY_TARGET_4 1753
+#define IDC_COPY_TARGET_5 1754
+#define IDC_COPY_TARGET_6 1755
+#define IDC_COPY_TARGET_7 1756
+#define IDC_COPY_TARGET_8 1757
+#define IDC_COPY_TARGET_9 1758
+#define IDC_MOVE_TARGET_1 1760
+#define IDC_MOVE_TARGET_2 1761
+#define IDC_MOVE_TARGET_3 1762
+#define IDC_MOVE_TARGET_4 1763
+#define IDC_MOVE_TARGET_5 1764
+#define IDC_MOVE_TARGET_6 1765
+#define IDC_MOVE_TARGET_7 1766
+#define IDC_MOVE_TARGET_8 1767
+#define IDC_MOVE_TARGET_9 1768
+// Image page: the file list's filter by rating.
+#define IDC_FILTER_LIST 1724
+#define IDC_FILTER_LABEL 1725
 // Settings page: the readable value texts; the information pane's "Show on map".
 #define IDC_READABLE_VALUES_BOX 1840
 #define IDC_SHOW_ON_MAP 1842

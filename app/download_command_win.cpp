@@ -10,9 +10,13 @@
 #include "operations/auto_download_win.h"
 
 bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui) {
-    DownloadTarget target = {state->instance, state->main_window, state->date_format,
-                             state->auto_download_folder, sizeof state->current_folder,
-                             state->download_name_from_date_taken};
+    DownloadTarget target = {state->instance,
+                             state->main_window,
+                             state->date_format,
+                             state->auto_download_folder,
+                             sizeof state->current_folder,
+                             state->download_name_from_date_taken,
+                             state->pair_files};
     std::string downloaded = DownloadImages(target, root_path, ui);
     if (downloaded.empty()) return true;
     std::memcpy(state->current_folder, downloaded.c_str(), downloaded.size() + 1);

@@ -80,6 +80,11 @@ const Label kPageLabels[] = {
     {IDC_UPRIGHT_BOX, IDC_UPRIGHT_BOX},  // the box's caption is its help text
     {IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LABEL},
     {IDC_CONFIRM_ALL_FILES_BOX, kTextConfirmAllFilesBox},
+    {IDC_DELETE, kTextDeleteButton},
+    {IDC_DELETE_REJECTED, kTextDeleteRejectedButton},
+    {IDC_COPY_TO, kTextCopyToButton},
+    {IDC_MOVE_TO, kTextMoveToButton},
+    {IDC_FILTER_LABEL, IDC_FILTER_LABEL},
     {IDC_READABLE_VALUES_BOX, kTextReadableValuesBox},
     {IDC_SHIFT_DATE_TAKEN, kTextShiftDateTaken},
     {IDC_FROM_REFERENCE_PHOTO, kTextFromReferencePhoto},
@@ -107,6 +112,8 @@ void ApplyLanguage(AppState* app, int offset) {
         SetColumnTitle(app->file_list, 1, LoadText(kTextSizeColumn));
         SetColumnTitle(app->file_list, 2, LoadText(kTextTimeColumn));
         SetColumnTitle(app->file_list, kDateTakenColumn, LoadText(kTextDateTakenColumn));
+        SetColumnTitle(app->file_list, kRatingColumn, LoadText(kTextRating));
+        SetColumnTitle(app->file_list, kPairColumn, LoadText(kTextPairColumn));
     }
     if (app->info_pane) {
         SetColumnTitle(app->info_pane, 0, LoadText(kTextParameterColumn));
@@ -119,6 +126,7 @@ void ApplyLanguage(AppState* app, int offset) {
             if (HWND control = GetDlgItem(app->page_panel, label.control))
                 SetWindowTextW(control, Utf8ToWide(LoadText(label.text)).c_str());
         FillEdgeBlocksList(app->page_panel, app->edge_blocks);
+        FillFilterList(app->page_panel, app->list_filter);
     }
     RelayOutForTexts(app);
 }

@@ -153,6 +153,7 @@ void CreateMainWindowPanes(AppState* app) {
     // The file list.
     app->file_list = CreateListView(main, instance, IDC_FILE_LIST, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
+    SetFileListFilter(app->file_list, app->list_filter);
     // Stored widths are at the DPI they were taken at, the defaults at 96.
     int columns_dpi = app->settings.columns[0] ? app->settings.dpi : 96;
     if (columns_dpi != app->dpi)

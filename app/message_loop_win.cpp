@@ -1,6 +1,7 @@
 // The message loop of vistarium: accelerators, dialog navigation, dispatch
 // (Win32 user interface).
 #include "app/app_state_win.h"
+#include "app/culling_commands_win.h"
 #include "app/shell_win.h"
 
 int RunMessageLoop(AppState* state) {
@@ -9,6 +10,7 @@ int RunMessageLoop(AppState* state) {
         if (state->accelerators && state->main_window &&
             TranslateAcceleratorW(state->main_window, state->accelerators, &message))
             continue;
+        if (TranslateListKey(state, &message)) continue;
         // Enter key-downs go straight to the focused control: the file list
         // opens its file on Enter and an edit field keeps its Enter.
         bool enter = message.message == WM_KEYDOWN && message.wParam == VK_RETURN;

@@ -17,6 +17,7 @@
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "platform/holders_win.h"
+#include "rules/file_list_text.h"
 
 namespace {
 
@@ -87,6 +88,13 @@ const PageControl kPageControls[] = {
     {IDC_UPRIGHT_BOX, Kind::CheckBox, 0, 70, 330, 16, 0, nullptr},
     {IDC_EDGE_BLOCKS_LABEL, Kind::Label, 0, 97, 90, 16, 0, nullptr},
     {IDC_EDGE_BLOCKS_LIST, Kind::DropList, 90, 94, 240, 100, 0, nullptr},
+    // Going through a folder: the Recycle Bin, and copies and moves to a folder.
+    {IDC_DELETE, Kind::Button, 0, 126, 164, 24, 0, nullptr},
+    {IDC_DELETE_REJECTED, Kind::Button, 166, 126, 164, 24, 0, nullptr},
+    {IDC_COPY_TO, Kind::Button, 0, 154, 164, 24, 0, nullptr},
+    {IDC_MOVE_TO, Kind::Button, 166, 154, 164, 24, 0, nullptr},
+    {IDC_FILTER_LABEL, Kind::Label, 0, 189, 90, 16, 0, nullptr},
+    {IDC_FILTER_LIST, Kind::DropList, 90, 186, 240, 200, 0, nullptr},
     // Page 2, "Time".
     {IDC_SET_CURRENT_TIME, Kind::Button, 0, 0, 330, 24, 0, nullptr},
     {IDC_DATE_PICKER, Kind::DatePicker, 0, 30, 82, 24, 0, nullptr},
@@ -160,7 +168,9 @@ const int kPage0[] = {IDC_UPPER_CASE_EXTENSION, IDC_LOWER_CASE_EXTENSION, IDC_NA
                       IDC_UNDO_NAME_PAGE, -1};
 const int kPage1[] = {IDC_QUANT_TABLE_BOX, IDC_SHOW_QUANT_TABLE, IDC_MIRROR_X, IDC_MIRROR_Y,
                       IDC_ROTATE_RIGHT, IDC_ROTATE_HALF, IDC_ROTATE_LEFT, IDC_ROTATE_UPRIGHT,
-                      IDC_UPRIGHT_BOX, IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LIST, -1};
+                      IDC_UPRIGHT_BOX, IDC_EDGE_BLOCKS_LABEL, IDC_EDGE_BLOCKS_LIST, IDC_DELETE,
+                      IDC_DELETE_REJECTED, IDC_COPY_TO, IDC_MOVE_TO, IDC_FILTER_LABEL,
+                      IDC_FILTER_LIST, -1};
 const int kPage2[] = {IDC_YEAR_LABEL, IDC_YEAR_FIELD, IDC_MONTH_LABEL, IDC_MONTH_FIELD,
                       IDC_DAY_LABEL, IDC_DAY_FIELD, IDC_HOUR_LABEL, IDC_HOUR_FIELD,
                       IDC_MINUTE_LABEL, IDC_MINUTE_FIELD, IDC_SECOND_LABEL, IDC_SECOND_FIELD,
@@ -546,6 +556,7 @@ void CreatePageControls(AppState* state) {
     Check(panel, IDC_FOLDER_FROM_DATE_TAKEN_BOX, state->download_name_from_date_taken);
     Check(panel, IDC_UPRIGHT_BOX, state->upright);
     FillEdgeBlocksList(panel, state->edge_blocks);
+    FillFilterList(panel, state->list_filter);
     Check(panel, IDC_CONFIRM_ALL_FILES_BOX, state->confirm_all_files);
     Check(panel, IDC_READABLE_VALUES_BOX, state->readable_values);
 
@@ -560,6 +571,15 @@ void FillEdgeBlocksList(HWND panel, int selected) {
     if (!box) return;
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
     for (int choice = 0; choice < 3; ++choice) AddEntry(box, LoadText(kTextEdgeBlocksKeep + choice), choice);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+void FillFilterList(HWND panel, int selected) {
+    HWND box = GetDlgItem(panel, IDC_FILTER_LIST);
+    if (!box) return;
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (int choice = 0; choice < kListFilterCount; ++choice)
+        AddEntry(box, LoadText(kTextFilterAll + choice), choice);
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 

@@ -30,6 +30,9 @@ void ScaleBitmapButtons(AppState* state);
 // Fills the edge block list with its three choices in the current language
 // and selects one (0 keep, 1 trim, 2 refuse).
 void FillEdgeBlocksList(HWND panel, int selected);
+// The filter list of the Image page, its entries in the language and the
+// ListFilter selected.
+void FillFilterList(HWND panel, int selected);
 // Shows the controls of the tab control's selected page, hides all others.
 void ShowPageControls(HWND tab, HWND panel);
 // Draws the frames 228, 332, 333 and the links 330, 331; false for other controls.

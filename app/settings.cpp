@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include "base/profile_file.h"
+#include "rules/file_list_text.h"
 #include "base/texts.h"
 
 namespace {
@@ -104,6 +107,15 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     settings->readable_values = ProfileReadInt(profile, "Window", "ReadableValues", 1) != 0;
     settings->histogram_x = ReadOptional(profile, "Window", "HistogramX");
     settings->histogram_y = ReadOptional(profile, "Window", "HistogramY");
+    settings->confirm_delete = ProfileReadInt(profile, "Culling", "ConfirmDelete", 1) != 0;
+    settings->pair_files = ProfileReadInt(profile, "Culling", "Pairs", 1) != 0;
+    int filter = ProfileReadInt(profile, "Culling", "Filter", 0);
+    settings->list_filter = filter >= 0 && filter < kListFilterCount ? filter : 0;
+    for (int k = 0; k < kCopyTargets; ++k) {
+        std::string key = "Target" + std::to_string(k + 1);
+        ProfileReadString(profile, "Culling", key.c_str(), "", settings->targets[k],
+                          kSettingsDirSize);
+    }
     int dpi = ProfileReadInt(profile, "Window", "Dpi", 96);
     settings->dpi = dpi >= kLeastDpi && dpi <= kMostDpi ? dpi : 96;
 }
@@ -182,5 +194,14 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
     }
     ProfileWriteInt(&profile, "Window", "Dpi", settings.dpi);
+    WriteFlag(&profile, "Culling", "ConfirmDelete", settings.confirm_delete);
+    WriteFlag(&profile, "Culling", "Pairs", settings.pair_files);
+    ProfileWriteInt(&profile, "Culling", "Filter", settings.list_filter);
+    // A target is written once it has been set, so that clearing it clears it.
+    for (int k = 0; k < kCopyTargets; ++k) {
+        std::string key = "Target" + std::to_string(k + 1), old;
+        if (settings.targets[k][0] || ProfileFind(profile, "Culling", key.c_str(), &old))
+            ProfileWriteString(&profile, "Culling", key.c_str(), settings.targets[k]);
+    }
     return ProfileSave(profile, path);
 }

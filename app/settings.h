@@ -10,6 +10,8 @@ constexpr size_t kSettingsDirSize = 511;
 constexpr size_t kSettingsDateFormatSize = 63;
 constexpr size_t kSettingsColumnsSize = kListColumnsTextSize;
 // The file list has at most this many columns in the "Columns" key.
+// The target folders of Copy to and Move to, Ctrl+1 to Ctrl+9.
+constexpr int kCopyTargets = 9;
 
 // An integer key that may be absent from the file.
 struct OptionalInt {
@@ -64,6 +66,15 @@ struct Settings {
     // sizes, the column widths; not the positions), 96 when absent. The
     // window scales them to its own DPI.
     int dpi = 96;
+
+    // "Culling": ask before photos go to the Recycle Bin ("ConfirmDelete",
+    // 1), pair files go with their photos ("Pairs", 1), the file list's
+    // filter ("Filter", a ListFilter, 0 all) and the folders of Ctrl+1 to
+    // Ctrl+9 ("Target1" to "Target9", empty for none).
+    bool confirm_delete = true;
+    bool pair_files = true;
+    int list_filter = 0;
+    char targets[kCopyTargets][kSettingsDirSize + 1] = {};
 };
 
 // A size stored at settings_dpi, at dpi.

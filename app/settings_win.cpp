@@ -28,6 +28,11 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     state->edge_blocks = settings.edge_blocks;
     state->auto_download = settings.auto_download;
     state->confirm_all_files = settings.confirm_all_files;
+    state->confirm_delete = settings.confirm_delete;
+    state->pair_files = settings.pair_files;
+    state->list_filter = settings.list_filter;
+    for (int k = 0; k < kCopyTargets; ++k)
+        CopyText(state->copy_targets[k], sizeof state->copy_targets[k], settings.targets[k]);
     state->readable_values = settings.readable_values;
     state->download_name_from_date_taken = settings.download_name_from_date_taken;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
@@ -45,6 +50,11 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     settings->edge_blocks = state->edge_blocks;
     settings->auto_download = state->auto_download;
     settings->confirm_all_files = state->confirm_all_files;
+    settings->confirm_delete = state->confirm_delete;
+    settings->pair_files = state->pair_files;
+    settings->list_filter = state->list_filter;
+    for (int k = 0; k < kCopyTargets; ++k)
+        CopyText(settings->targets[k], kSettingsDirSize + 1, state->copy_targets[k]);
     settings->readable_values = state->readable_values;
     settings->download_name_from_date_taken = state->download_name_from_date_taken;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);

@@ -150,6 +150,7 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // Face brush, accelerators, clipboard format. Failures are checked where they are used.
     state->face_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     state->accelerators = LoadAcceleratorsW(instance, L"MainAccelerators");
+    state->list_accelerators = LoadAcceleratorsW(instance, L"ListAccelerators");
     state->exif_clipboard_format = RegisterClipboardFormatW(L"ExifData");
     state->clipboard_has_exif = state->exif_clipboard_format != 0 &&
                                 IsClipboardFormatAvailable(state->exif_clipboard_format);

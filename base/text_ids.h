@@ -154,6 +154,28 @@ constexpr int kTextRatingDamagedXmp = 1703;
 constexpr int kTextRatingTooLarge = 1704;
 constexpr int kTextRatingMovesImages = 1705;
 
+// Delete to the Recycle Bin, Copy to and Move to: button captions (their
+// help texts have the buttons' control numbers), confirmations and reports.
+constexpr int kTextDeleteButton = 1706;
+constexpr int kTextDeleteRejectedButton = 1707;
+constexpr int kTextCopyToButton = 1708;
+constexpr int kTextMoveToButton = 1709;
+constexpr int kTextConfirmDelete = 1730;       // "Move %d photos to the Recycle Bin?"
+constexpr int kTextConfirmDeletePairs = 1731;  // "... and their %d pair files ..."
+constexpr int kTextConfirmDeleteRejected =
+    1732;  // "... these %d rejected photos ...", then the names
+constexpr int kTextNoRejected = 1733;
+constexpr int kTextNotRecycled = 1734;  // then the names
+constexpr int kTextMoreNames = 1735;    // "... and %d more"
+constexpr int kTextDeleteCaption = 1736;
+constexpr int kTextCopyFailed = 1737;
+constexpr int kTextSourceNotRemoved = 1738;
+constexpr int kTextCopySameSkipped = 1739;  // then the names
+constexpr int kTextCopyCaption = 1748;
+constexpr int kTextPairNameHeld = 1749;
+constexpr int kTextPairColumn = 1770;  // the file list's "Pair" column
+// The filter list's entries, in ListFilter order (rules/file_list_text.h).
+constexpr int kTextFilterAll = 1740;
 // The GPS rows' names are 1800 and on (metadata/gps_rows.h); the words of
 // their values and of the readable value texts.
 constexpr int kTextNorth = 1820;  // then south (1821), east (1822), west (1823): one letter

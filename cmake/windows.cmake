@@ -141,10 +141,13 @@ vistarium_warnings(windows_tests)
 # process of its own. A test file joins a group by a line of its own,
 # "// Windows test group: NAME (...)": every suite the file defines runs in
 # that group's process, so a suite renamed or added there stays in it.
+# Files the tests send to the Recycle Bin go to a trash of the build's own
+# (Wine's Recycle Bin is the desktop's trash under $XDG_DATA_HOME).
 vistarium_test_groups(windows_tests "${VISTARIUM_WIN_TESTS}" grouped)
 gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${grouped}"
                      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                     PROPERTIES RESOURCE_GROUPS wineprefix:1 TIMEOUT ${VISTARIUM_TEST_TIMEOUT})
+                     PROPERTIES RESOURCE_GROUPS wineprefix:1 TIMEOUT ${VISTARIUM_TEST_TIMEOUT}
+                     ENVIRONMENT XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-trash)
 
 file(GLOB REMOVER_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/remover/*.cpp)
 add_executable(remover_tests ${REMOVER_WIN_TESTS} ${VISTARIUM_TEST_SUPPORT} ${VISTARIUM_WIN_TEST_SUPPORT} ${REMOVER_RC})

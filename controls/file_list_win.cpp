@@ -22,9 +22,12 @@
 
 #include "base/file_io.h"
 #include "metadata/date_taken.h"
+#include "metadata/photo_rating.h"
 #include "platform/holders_win.h"
 #include "platform/local_time_win.h"
+#include "rules/batch_names.h"
 #include "rules/list_columns.h"
+#include "rules/pair_files.h"
 #include "rules/file_list_text.h"
 #include "metadata/value_text.h"
 
@@ -48,6 +51,7 @@ struct FileStamp {
 struct RowFacts {
     FileStamp stamp;
     FileIdentity identity;
+    int rating = kNoRating;  // as the head reader found it, or as the last rating set it
 };
 
 // A selected or focused row kept across a refresh by its file.
@@ -68,6 +72,7 @@ struct FollowedName {
 
 struct ListFacts {
     std::vector<RowFacts> rows;
+    int filter = kFilterAll;    // a ListFilter: the photos a fill lists
     std::vector<KeptRow> kept;  // remembered before an operation, used by the next refresh
     bool has_kept = false;
     std::vector<FollowedName> followed;  // by the last refresh
@@ -80,7 +85,7 @@ std::unordered_map<HWND, ListFacts>& FactsTable() {
 
 bool g_restoring = false;
 
-const RowFacts* FactsOf(HWND list, LPARAM value) {
+RowFacts* FactsOf(HWND list, LPARAM value) {
     auto found = FactsTable().find(list);
     if (found == FactsTable().end() || value < 0 ||
         static_cast<size_t>(value) >= found->second.rows.size())
@@ -167,6 +172,7 @@ struct DateJob {
 struct DateResult {
     LPARAM value;
     char text[32];
+    int rating;
 };
 
 struct DateReader {
@@ -180,15 +186,17 @@ struct DateReader {
 
 DateReader* ReaderOf(HWND list) { return static_cast<DateReader*>(GetPropW(list, kDateReaderProperty)); }
 
-// The wall-clock time the camera wrote, in the form of the Time column;
-// empty for a photo without a date. Only the segments up to the EXIF block
-// are read.
+// The wall-clock time the camera wrote, in the form of the Time column
+// (empty for a photo without a date), and the rating of its XMP packet, from
+// one open of the file. Only the segments up to the EXIF block and the XMP
+// packet are read.
 //
 // The file is opened sharing everything, so that while the reader holds it
 // another program may still write, rename or delete it; the program's own
 // batches, which open files exclusively, wait for the reader first.
-void DateTakenText(const std::wstring& path, char* text) {
+void ReadHeadCells(const std::wstring& path, char* text, int* rating) {
     text[0] = 0;
+    *rating = kNoRating;
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -203,6 +211,7 @@ void DateTakenText(const std::wstring& path, char* text) {
     }
     DateTaken taken;
     bool read = ReadDateTakenStream(stream, &taken);
+    if (SeekFile(stream, 0)) *rating = ReadPhotoRatingStream(stream);
     std::fclose(stream);
     if (read && taken.source != NoDateTaken)
         FormatListTime(taken.year, taken.month, taken.day, taken.hour, taken.minute, taken.second, text);
@@ -213,7 +222,7 @@ void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
         if (reader->stop.load()) break;
         DateResult result;
         result.value = job.value;
-        DateTakenText(job.path, result.text);
+        ReadHeadCells(job.path, result.text, &result.rating);
         std::lock_guard<std::mutex> hold(reader->lock);
         try {
             reader->read.push_back(result);
@@ -222,6 +231,18 @@ void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
         }
     }
     reader->done = true;
+}
+
+// The rating of the row with item value, in its facts and its cell.
+void SetRatingCell(HWND list, int row, LPARAM value, int rating) {
+    if (RowFacts* facts = FactsOf(list, value)) facts->rating = rating;
+    SetCell(list, row, kRatingColumn, RatingCellText(rating).c_str());
+}
+
+// The head cells are read while the Date taken or the Rating column shows.
+bool HeadCellsShown(HWND list) {
+    return ListView_GetColumnWidth(list, kDateTakenColumn) > 0 ||
+           ListView_GetColumnWidth(list, kRatingColumn) > 0;
 }
 
 int RowOfValue(HWND list, DateReader* reader, LPARAM value) {
@@ -253,7 +274,9 @@ void ShowReadDates(HWND list, DateReader* reader) {
     }
     for (const DateResult& result : batch) {
         int row = RowOfValue(list, reader, result.value);
-        if (row >= 0) SetCell(list, row, kDateTakenColumn, result.text);
+        if (row < 0) continue;
+        SetCell(list, row, kDateTakenColumn, result.text);
+        SetRatingCell(list, row, result.value, result.rating);
     }
 }
 
@@ -440,6 +463,7 @@ constexpr int kDefaultNameWidth = 180;  // at 96 DPI
 // Size by the byte count, Time by the time value.
 int CompareFacts(const RowFacts* a, const RowFacts* b, int column) {
     if (!a || !b) return static_cast<int>(a != nullptr) - static_cast<int>(b != nullptr);
+    if (column == kRatingColumn) return CompareRatings(a->rating, b->rating, false);
     uint64_t x = column == kSizeColumn ? a->stamp.size : a->stamp.write_time;
     uint64_t y = column == kSizeColumn ? b->stamp.size : b->stamp.write_time;
     return x < y ? -1 : x > y ? 1 : 0;
@@ -557,11 +581,32 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     std::vector<LPARAM> new_values;
     bool look_for_new_names = refresh && !kept.empty();
     int n = 0;
-    // A date-taken column the user narrowed to nothing is not read; sorted
-    // by it, the dates are read before the sort.
-    bool read_dates = ListView_GetColumnWidth(list, kDateTakenColumn) > 0;
-    bool dates_now = read_dates && (sort_column == kDateTakenColumn || !reader);
+    // Date-taken and Rating columns the user narrowed to nothing are not
+    // read; sorted by one of them, the cells are read before the sort.
+    // A filter by rating reads every photo's head before its row is listed.
+    bool filtered = facts.filter != kFilterAll;
+    bool read_dates = HeadCellsShown(list) || filtered;
+    bool dates_now = read_dates && (sort_column == kDateTakenColumn ||
+                                    sort_column == kRatingColumn || !reader || filtered);
     std::vector<DateJob> jobs;
+    // The pair files of the folder by base name (lower case), from one more
+    // enumeration, while the Pair column shows.
+    std::unordered_map<std::string, std::pair<bool, bool>> pairs;
+    if (ListView_GetColumnWidth(list, kPairColumn) > 0) {
+        WIN32_FIND_DATAW entry;
+        FindHandle all(FindFirstFileW((base + L"*").c_str(), &entry));
+        if (all) {
+            do {
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+                std::string name = WideToUtf8(entry.cFileName);
+                size_t dot = name.rfind('.');
+                if (dot == std::string::npos || !IsPairExtension(name.substr(dot))) continue;
+                std::string key = name.substr(0, dot);
+                for (char& c : key) c = AsciiLower(c);
+                (IsRawExtension(name.substr(dot)) ? pairs[key].first : pairs[key].second) = true;
+            } while (FindNextFileW(all.Get(), &entry));
+        }
+    }
     ULONGLONG next_repaint = GetTickCount64() + kRepaintEveryMs;
     struct Pattern {
         const wchar_t* glob;
@@ -576,6 +621,10 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             // "*.jpg" also matches "x.jpgx" through its short name.
             std::string name = WideToUtf8(found.cFileName);
             if (!FileNameHasExtension(name.c_str(), pattern.ext)) continue;
+            char date[32] = "";
+            int rating = kNoRating;
+            if (dates_now) ReadHeadCells(base + found.cFileName, date, &rating);
+            if (filtered && !RatingPassesFilter(rating, facts.filter)) continue;
             if (!InsertFileRow(list, n, found.cFileName, n)) continue;
             FillFileCells(list, n, found);
             RowFacts row_facts;
@@ -600,9 +649,10 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                 }
             }
             facts.rows.push_back(row_facts);
-            char date[32] = "";
             if (dates_now) {
-                DateTakenText(base + found.cFileName, date);
+                facts.rows.back().rating = rating;
+                if (rating != kNoRating)
+                    SetCell(list, n, kRatingColumn, RatingCellText(rating).c_str());
             } else if (read_dates) {
                 try {
                     jobs.push_back({ItemValue(list, n), base + found.cFileName});
@@ -611,6 +661,14 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
                 }
             }
             if (date[0]) SetCell(list, n, kDateTakenColumn, date);
+            if (!pairs.empty()) {
+                std::string key = name.substr(0, name.rfind('.'));
+                for (char& c : key) c = AsciiLower(c);
+                auto found = pairs.find(key);
+                if (found != pairs.end())
+                    SetCell(list, n, kPairColumn,
+                            PairCellText(found->second.first, found->second.second).c_str());
+            }
             ++n;
             if (GetTickCount64() >= next_repaint) {
                 RepaintDuringFill(list);
@@ -660,12 +718,14 @@ bool RefreshFileListRow(HWND list, const char* path) {
         stamp.write_time = (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
                            found.ftLastWriteTime.dwLowDateTime;
     }
-    if (ListView_GetColumnWidth(list, kDateTakenColumn) > 0) {
+    if (HeadCellsShown(list)) {
         // A date the reader has yet to set would overwrite this one: it ends first.
         WaitForFileListDates(list);
         char date[32] = "";
-        DateTakenText(wide, date);
+        int rating = kNoRating;
+        ReadHeadCells(wide, date, &rating);
         SetCell(list, row, kDateTakenColumn, date);
+        SetRatingCell(list, row, value, rating);
     }
     return true;
 }
@@ -731,6 +791,10 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
     int row_b = FindRowByValue(list, b);
     if (row_a < 0 || row_b < 0) return 0;
     int column = sort_column < 0 ? 0 : sort_column;
+    if (column == kRatingColumn)
+        return CompareRatings(FactsOf(list, a) ? FactsOf(list, a)->rating : kNoRating,
+                              FactsOf(list, b) ? FactsOf(list, b)->rating : kNoRating,
+                              sort_descending);
     if (column == kSizeColumn || column == kTimeColumn) {
         int result = CompareFacts(FactsOf(list, a), FactsOf(list, b), column);
         return sort_descending ? -result : result;
@@ -742,7 +806,7 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
 void SortFileList(HWND list, int sort_column, bool sort_descending) {
     // The comparison of CompareListItems applied once per pair of texts read
     // up front: a stable sort in n log n, then the list view reordered by rank.
-    if (sort_column == kDateTakenColumn) WaitForFileListDates(list);
+    if (sort_column == kDateTakenColumn || sort_column == kRatingColumn) WaitForFileListDates(list);
     int count = ListView_GetItemCount(list);
     if (count < 2) return;
     int column = sort_column < 0 ? 0 : sort_column;
@@ -759,6 +823,12 @@ void SortFileList(HWND list, int sort_column, bool sort_descending) {
     }
     bool by_value = column == kSizeColumn || column == kTimeColumn;
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
+        if (column == kRatingColumn) {
+            const RowFacts* a = FactsOf(list, x.value);
+            const RowFacts* b = FactsOf(list, y.value);
+            return CompareRatings(a ? a->rating : kNoRating, b ? b->rating : kNoRating,
+                                  sort_descending) < 0;
+        }
         if (by_value) {
             int result = CompareFacts(FactsOf(list, x.value), FactsOf(list, y.value), column);
             return (sort_descending ? -result : result) < 0;
@@ -889,4 +959,20 @@ void SetLabelAfterEdit(HWND list, int row, const std::string& label) {
     }
     auto pending = reinterpret_cast<INT_PTR>(GetPropW(list, kPendingLabelsProperty)) + 1;
     SetPropW(list, kPendingLabelsProperty, reinterpret_cast<HANDLE>(pending));
+}
+
+int FileListRowRating(HWND list, int row) {
+    WaitForFileListDates(list);
+    const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+    return facts ? facts->rating : kNoRating;
+}
+
+void SetFileListRowRating(HWND list, int row, int rating) {
+    WaitForFileListDates(list);
+    LPARAM value = ItemValue(list, row);
+    if (value >= 0) SetRatingCell(list, row, value, rating);
+}
+
+void SetFileListFilter(HWND list, int filter) {
+    FactsTable()[list].filter = filter >= 0 && filter < kListFilterCount ? filter : kFilterAll;
 }

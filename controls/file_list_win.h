@@ -69,6 +69,15 @@ int FindFileListRow(HWND list, const FileIdentity& identity);
 std::string FileListFollowedName(HWND list, const char* old_name);
 
 int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_descending);
+// The rating of a row's photo as the list read it (kNoRating when none), and
+// the rating a command just wrote into it, shown in its cell; both wait for
+// the head reader first.
+int FileListRowRating(HWND list, int row);
+// The ListFilter of the fills from now on: a filtered fill lists only the
+// photos whose rating passes it (rules/file_list_text.h), reading each
+// photo's rating before its row is listed; kFilterAll lists every photo.
+void SetFileListFilter(HWND list, int filter);
+void SetFileListRowRating(HWND list, int row, int rating);
 // Sorts the rows in the order CompareListItems gives (stable), in n log n.
 void SortFileList(HWND list, int sort_column, bool sort_descending);
 // A click on column c: toggles or moves the sort state, moves the title marker

@@ -10,6 +10,7 @@
 
 #include "base/byte_reader.h"
 #include "base/checked_writer.h"
+#include "base/safe_write.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "codec/segment_walk.h"
@@ -552,24 +553,26 @@ int PhotoRatingOfBytes(const uint8_t* bytes, size_t size) {
     return XmpPacketRating(PacketOf(bytes, head));
 }
 
-int ReadPhotoRating(const char* path) {
-    std::FILE* stream = OpenFileUtf8(path, "rb");
-    if (!stream) return kNoRating;
-    // The head segments: up to the first scan, at most what 1024 full segments hold.
+int ReadPhotoRatingStream(std::FILE* stream) {
+    // The head segments: read in pieces up to the packet or the first scan.
     std::vector<uint8_t> head;
     uint8_t buffer[1 << 14];
     size_t got = 0;
-    int rating = kNoRating;
-    while (head.size() < (64u << 20) && (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+    while (head.size() < (64u << 20) &&
+           (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
         head.insert(head.end(), buffer, buffer + got);
         Head found;
-        if (!ReadHead(head.data(), head.size(), &found)) break;
-        if (found.xmp != SIZE_MAX) {
-            rating = XmpPacketRating(PacketOf(head.data(), found));
-            break;
-        }
-        if (found.complete) break;
+        if (!ReadHead(head.data(), head.size(), &found)) return kNoRating;
+        if (found.xmp != SIZE_MAX) return XmpPacketRating(PacketOf(head.data(), found));
+        if (found.complete) return kNoRating;
     }
+    return kNoRating;
+}
+
+int ReadPhotoRating(const char* path) {
+    std::FILE* stream = OpenFileUtf8(path, "rb");
+    if (!stream) return kNoRating;
+    int rating = ReadPhotoRatingStream(stream);
     std::fclose(stream);
     return rating;
 }
@@ -650,6 +653,26 @@ bool RatePhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out, 
         return false;
     }
     return WriteChecked(out, rated.data(), rated.size());
+}
+
+bool RateSidecarFile(const char* path, int rating, RatingRefusal* refusal) {
+    *refusal = RatingRefusal::None;
+    std::vector<uint8_t> bytes;
+    bool opened = false;
+    std::string text;
+    if (ReadWholeFile(path, &bytes, &opened)) {
+        std::string old_text(bytes.begin(), bytes.end());
+        if (!RateXmpPacket(old_text, rating, &text, refusal)) return false;
+        if (text == old_text) return true;
+    } else if (opened) {
+        *refusal = RatingRefusal::NotJpeg;
+        return false;
+    } else if (rating == kNoRating) {
+        return true;  // no sidecar, no rating to take away
+    } else {
+        text = NewRatingPacket(rating, true);
+    }
+    return ReplaceWholeFile(path, text.data(), text.size());
 }
 
 int RatingRefusalTextNumber(RatingRefusal refusal) {

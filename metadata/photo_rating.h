@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ std::string NewRatingPacket(int rating, bool for_sidecar);
 int PhotoRatingOfBytes(const uint8_t* bytes, size_t size);
 // The rating of the photo at path (UTF-8); kNoRating also when it cannot be read.
 int ReadPhotoRating(const char* path);
+// The same from a stream standing at the photo's first byte.
+int ReadPhotoRatingStream(std::FILE* stream);
 
 // The whole photo with the rating written, every other byte kept. False:
 // refused (refusal says why), rated untouched.
@@ -70,6 +73,12 @@ struct RatingWrite {
 // RatingWrite. A refusal sets file->error to InvalidValue (CannotOpenImage
 // or FileReadError when the photo cannot be read) and write->refusal.
 bool RatePhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out, void* user);
+
+// Writes the rating into the XMP sidecar at path (UTF-8) that RAW editors
+// read beside a RAW file, creating it (x:xmpmeta with xmp:Rating) when it is
+// missing; through a whole-file replace, so that a failure leaves it as it
+// was. A sidecar that is not well-formed is refused and left alone.
+bool RateSidecarFile(const char* path, int rating, RatingRefusal* refusal);
 
 // The number of the message for a refusal; 0 for None.
 int RatingRefusalTextNumber(RatingRefusal refusal);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "base/safe_write.h"
 #include "base/text_ids.h"
@@ -16,6 +17,8 @@
 #include "metadata/date_taken.h"
 #include "platform/local_time_win.h"
 #include "rules/download_names.h"
+#include "rules/pair_files.h"
+#include "operations/recycle_photos_win.h"
 #include "rules/import_record.h"
 #include "platform/holders_win.h"
 #include "platform/system_error_win.h"
@@ -97,11 +100,36 @@ struct SourceDigest {
     bool Get() { return known || (known = DigestFile(source, &digest)); }
 };
 
+// The pair files (RAW, sidecar) of source on the card, and the paths they
+// take beside the photo's copy named name in folder.
+std::vector<std::pair<std::string, std::string>> PairTargets(const std::string& source,
+                                                             const std::string& folder,
+                                                             const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> targets;
+    for (const std::string& pair : PairFilePathsOf(source))
+        targets.push_back({pair, JoinFolderPath(folder, PairNameFor(NameOf(pair), name))});
+    return targets;
+}
+
+// Copies the pair files through the verified copy; on a failure the copies
+// made of them and of the photo (photo_copy) are removed. False then.
+bool CopyPairs(const std::vector<std::pair<std::string, std::string>>& pairs,
+               const std::string& photo_copy) {
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        FileDigest digest;
+        if (CopyFileVerified(pairs[i].first, pairs[i].second, false, &digest)) continue;
+        for (size_t k = 0; k < i; ++k) RemoveFileUtf8(pairs[k].second.c_str());
+        RemoveFileUtf8(photo_copy.c_str());
+        return false;
+    }
+    return true;
+}
+
 // One attempt at one image: its bytes looked up in the record, then the first
 // name of "NAME", "NAME (2)", ... that is free or already holds these bytes.
 // False when the image could not be read or copied.
 bool TryImage(const std::string& source, const std::string& folder, const ImportRecord& record,
-              FileDigest* digest, ImageOutcome* outcome) {
+              bool pair_files, FileDigest* digest, ImageOutcome* outcome) {
     uint64_t size = 0;
     if (!FileSize(source, &size)) return false;
     SourceDigest bytes = {source};
@@ -117,7 +145,15 @@ bool TryImage(const std::string& source, const std::string& folder, const Import
     for (int number = 1; number <= kMaxNameNumber; ++number) {
         std::string target = JoinFolderPath(folder, NumberedName(name, number));
         if (IsFree(target)) {
+            // The RAW and sidecar files go under the photo's final base name:
+            // a number whose pair names are held is passed by.
+            std::vector<std::pair<std::string, std::string>> pairs;
+            if (pair_files) pairs = PairTargets(source, folder, NumberedName(name, number));
+            bool pairs_free = true;
+            for (const auto& pair : pairs) pairs_free = pairs_free && IsFree(pair.second);
+            if (!pairs_free) continue;
             if (!CopyFileVerified(source, target, bytes.known, &bytes.digest)) return false;
+            if (!CopyPairs(pairs, target)) return false;
             *digest = bytes.digest;
             *outcome = ImageOutcome::Copied;
             return true;
@@ -177,7 +213,7 @@ ImageOutcome DownloadImage(const DownloadTarget& download, const DownloadUi* ui,
     for (;;) {
         ImageOutcome outcome = ImageOutcome::Skipped;
         SetLastError(0);
-        if (TryImage(source, folder, record, digest, &outcome)) return outcome;
+        if (TryImage(source, folder, record, download.pair_files, digest, &outcome)) return outcome;
         std::string caption;
         std::string text = CopyFailureText(source, folder, GetLastError(), &caption);
         int answer = ui->prompt(ui->user, download.owner, text.c_str(), caption.c_str(),

@@ -17,6 +17,7 @@ struct DownloadTarget {
     const char* download_folder;  // the folder the dated subfolders are made in (UTF-8)
     size_t max_path_bytes;        // a subfolder path must be shorter than this
     bool name_from_date_taken;    // the subfolder's date from the first image's date taken, else its file time
+    bool pair_files = true;       // the RAW and sidecar files beside each photo are copied with it
 };
 
 // The drive whose arrival a WM_DEVICECHANGE message announces: root receives

@@ -19,6 +19,7 @@ struct BatchHost {
     bool sort_descending;
     const char* settings_path;  // the settings file; the undo journal lies beside it ("": none kept)
     bool confirm_all_files = false;  // ask before a batch works on every listed file
+    bool pair_files = true;          // RAW and sidecar files beside a photo go with it
 };
 
 // Full UTF-8 paths in list order; a slot may be null (its copy could not be made).

@@ -15,6 +15,7 @@
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
 #include "operations/batch_journal_win.h"
+#include "rules/pair_files.h"
 #include "rules/rename_plan.h"
 
 namespace {
@@ -49,12 +50,78 @@ using NameRule = std::string (*)(const char* path, int32_t index, const void* ru
 struct RenameBatch {
     HostBatch batch;
     std::vector<int> entry_of;  // target index -> journal entry, -1 for none
+    std::vector<std::vector<size_t>> pairs_of;  // journal entry -> its pair files' entries
     bool stranded = false;      // a file was left under a temporary name
+    std::string clash;          // a pair file's new name held by another file: nothing starts
 };
+
+// The renames of the pair files (RAW, sidecar) of the photos the journal
+// renames, added to it: each takes its photo's new base name. False, with
+// clash set and nothing added, when a pair file's new name is held by a file
+// that stays or that another file of the batch takes.
+bool PlanPairRenames(UndoJournal* journal, std::vector<std::vector<size_t>>* pairs_of,
+                     std::string* clash) {
+    pairs_of->assign(journal->renames.size(), {});
+    if (journal->renames.empty()) return true;
+    std::string folder = journal->renames[0].old_path.substr(
+        0, static_cast<size_t>(FileNameOf(journal->renames[0].old_path.c_str()) -
+                               journal->renames[0].old_path.c_str()));
+    std::vector<std::string> names;
+    if (!ListFolderNames(folder, &names)) return true;
+    RenamePlan plan;
+    plan.folder = folder;
+    for (const JournalRename& rename : journal->renames)
+        plan.entries.push_back({FileNameOf(rename.old_path.c_str()),
+                                FileNameOf(rename.new_path.c_str()),
+                                FileNameOf(rename.new_path.c_str()), PlanClash::None});
+    size_t photos = plan.entries.size();
+    if (!AddPairFilesToPlan(&plan, names, clash)) return false;
+    for (size_t k = photos; k < plan.entries.size(); ++k) {
+        const PlanEntry& pair = plan.entries[k];
+        JournalRename rename = {folder + pair.old_name, folder + pair.new_name, "", {}};
+        if (!JournalStat(rename.old_path, &rename.stamp)) continue;
+        // Its photo: the one whose old base name it has.
+        for (size_t p = 0; p < photos; ++p)
+            if (!PairFilesOf(plan.entries[p].old_name, {pair.old_name}).empty()) {
+                (*pairs_of)[p].push_back(journal->renames.size());
+                journal->renames.push_back(rename);
+                break;
+            }
+    }
+    pairs_of->resize(journal->renames.size());
+    return true;
+}
+
+// Renames the pair files of entry after their photo; on a failure every one
+// of them and the photo go back. False then.
+bool RenamePairsOf(HostBatch* batch, const std::vector<size_t>& pairs, size_t entry) {
+    size_t done = 0;
+    for (; done < pairs.size(); ++done) {
+        const JournalRename& pair = batch->journal.renames[pairs[done]];
+        if (!RenameFileInFolder(pair.old_path.c_str(), pair.new_path.c_str(), nullptr,
+                                pair.temp_path.c_str()))
+            break;
+    }
+    if (done == pairs.size()) {
+        for (size_t index : pairs) NoteHostStep(batch, index, true);
+        return true;
+    }
+    while (done-- > 0) {
+        const JournalRename& pair = batch->journal.renames[pairs[done]];
+        RenameFileInFolder(pair.new_path.c_str(), pair.old_path.c_str(), nullptr,
+                           pair.temp_path.c_str());
+    }
+    const JournalRename& photo = batch->journal.renames[entry];
+    RenameFileInFolder(photo.new_path.c_str(), photo.old_path.c_str(), nullptr,
+                       photo.temp_path.c_str());
+    for (size_t index : pairs) NoteHostStep(batch, index, false);
+    return false;
+}
 
 // Plans the rename of every target (rule gives the new path of each) into
 // the batch's journal: old and new path and the file's stamp.
-void PlanRenames(const TargetFiles& targets, NameRule rule, const void* data, RenameBatch* batch) {
+void PlanRenames(const TargetFiles& targets, NameRule rule, const void* data, bool pair_files,
+                 RenameBatch* batch) {
     batch->batch.journal.kind = JournalKind::Renames;
     batch->entry_of.assign(static_cast<size_t>(targets.count), -1);
     for (int32_t i = 0; i < targets.count; ++i) {
@@ -67,6 +134,9 @@ void PlanRenames(const TargetFiles& targets, NameRule rule, const void* data, Re
             static_cast<int>(batch->batch.journal.renames.size());
         batch->batch.journal.renames.push_back(rename);
     }
+    if (pair_files && !PlanPairRenames(&batch->batch.journal, &batch->pairs_of, &batch->clash))
+        batch->batch.journal.renames.clear();
+    batch->pairs_of.resize(batch->batch.journal.renames.size());
 }
 
 void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
@@ -81,8 +151,12 @@ void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
         if (IsSameFile(fs, rename.old_path, rename.stamp) &&
             RenameFileInFolder(path, rename.new_path.c_str(), &stranded,
                                rename.temp_path.c_str())) {
-            NoteHostStep(&batch->batch, static_cast<size_t>(entry), true);
-            return;
+            // The pair files follow, or the photo goes back with them.
+            bool paired = RenamePairsOf(&batch->batch, batch->pairs_of[static_cast<size_t>(entry)],
+                                        static_cast<size_t>(entry));
+            NoteHostStep(&batch->batch, static_cast<size_t>(entry), paired);
+            if (paired || BatchErrorPrompt(run, 651, path) != IDRETRY) return;
+            continue;
         }
         if (!stranded.empty()) {
             // No retry: the file is no longer under the name the step knows.
@@ -100,8 +174,13 @@ void RenameStep(BatchRun* run, const char* path, int32_t index, void* user) {
 // The whole batch over targets (in their order): plan, journal, loop, list refreshed.
 void RunRenameBatch(const BatchHost* host, TargetFiles* targets, NameRule rule, const void* data) {
     RenameBatch batch;
-    PlanRenames(*targets, rule, data, &batch);
-    if (BeginHostBatch(host, &batch.batch)) {
+    PlanRenames(*targets, rule, data, host->pair_files, &batch);
+    if (!batch.clash.empty()) {
+        std::string text = std::string(LoadText(kTextPairNameHeld)) + "\n\"" + batch.clash +
+                           "\"\n\n" + LoadText(kTextNothingRenamed);
+        AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError),
+                      MB_OK | MB_ICONERROR);
+    } else if (BeginHostBatch(host, &batch.batch)) {
         RunBatchLoop(host, targets, 1, RenameStep, &batch);
         EndHostBatch(host, &batch.batch, batch.stranded);
     }
@@ -222,8 +301,18 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
     HostBatch batch;
     JournalRename rename = {old_path, target.path, "", {}};
     bool planned = old_path != target.path && JournalStat(old_path, &rename.stamp);
+    std::vector<std::vector<size_t>> pairs_of;
     if (planned) {
         batch.journal.renames.push_back(rename);
+        // Its RAW and sidecar files take the new name too, or nothing moves.
+        std::string clash;
+        if (host->pair_files && !PlanPairRenames(&batch.journal, &pairs_of, &clash)) {
+            std::string text = std::string(LoadText(kTextPairNameHeld)) + "\n\"" + clash + "\"";
+            AppMessageBox(host->instance, host->owner, text.c_str(), old_path.c_str(),
+                          MB_OK | MB_ICONERROR);
+            return false;
+        }
+        pairs_of.resize(batch.journal.renames.size());
         if (!BeginHostBatch(host, &batch)) return false;
     }
     std::string stranded;
@@ -231,6 +320,7 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
         (!planned || IsSameFile(Win32JournalFileSystem(), old_path, rename.stamp)) &&
         RenameFileInFolder(old_path.c_str(), target.path.c_str(), &stranded,
                            planned ? batch.journal.renames[0].temp_path.c_str() : nullptr);
+    if (renamed && planned && !RenamePairsOf(&batch, pairs_of[0], 0)) renamed = false;
     if (planned) {
         NoteHostStep(&batch, 0, renamed);
         EndHostBatch(host, &batch, !stranded.empty());

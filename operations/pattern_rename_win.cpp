@@ -15,6 +15,7 @@
 #include "operations/rename_preview_win.h"
 #include "platform/message_box_win.h"
 #include "rules/batch_names.h"
+#include "rules/pair_files.h"
 #include "rules/pattern_dates.h"
 #include "rules/rename_plan.h"
 
@@ -59,6 +60,16 @@ bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset
     if (!PlanPatternRename(folder, planned, pattern ? pattern : "", offset, others, &plan, &bad)) {
         std::string text = std::string(LoadText(kTextBadPatternName)) + "\n\"" + bad + "\"";
         AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError), MB_OK | MB_ICONERROR);
+        return true;
+    }
+    // The RAW and sidecar files of each photo take its new name with it; a
+    // name one of them cannot take stops the whole rename before it starts.
+    std::string clash;
+    if (host->pair_files && !AddPairFilesToPlan(&plan, on_disk, &clash)) {
+        std::string text = std::string(LoadText(kTextPairNameHeld)) + "\n\"" + clash + "\"\n\n" +
+                           LoadText(kTextNothingRenamed);
+        AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError),
+                      MB_OK | MB_ICONERROR);
         return true;
     }
     if (!ShowRenamePreview(host->instance, host->owner, plan, undated)) return true;

@@ -128,6 +128,31 @@ RecoveryOutcome RecoverTimes(UndoJournal* journal, RecoveryChoice choice,
     return outcome;
 }
 
+// A rating step is whole or not taken (the durable rewrite): finishing rates
+// the photos still at their old rating, a rollback those at their new one.
+RecoveryOutcome RecoverRatings(UndoJournal* journal, RecoveryChoice choice,
+                               const JournalFileSystem& fs) {
+    RecoveryOutcome outcome;
+    journal->states.resize(journal->ratings.size(), EntryState::Done);
+    for (size_t i = 0; i < journal->ratings.size(); ++i) {
+        EntryState state = JournalEntryState(*journal, i);
+        if (state == EntryState::Held) continue;
+        ++outcome.files;
+        const JournalRating& entry = journal->ratings[i];
+        int now = fs.read_rating(entry.path, fs.user);
+        bool at_new = now == entry.new_rating;
+        if (choice == RecoveryChoice::Finish && !at_new && state != EntryState::Skipped &&
+            now == entry.old_rating)
+            at_new = fs.rate(entry.path, entry.new_rating, fs.user);
+        else if (choice == RecoveryChoice::Rollback && at_new &&
+                 entry.new_rating != entry.old_rating)
+            at_new = !fs.rate(entry.path, entry.old_rating, fs.user);
+        journal->states[i] = at_new ? EntryState::Done : EntryState::Skipped;
+        ++(at_new ? outcome.changed : outcome.put_back);
+    }
+    return outcome;
+}
+
 }  // namespace
 
 RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem& fs) {
@@ -140,6 +165,10 @@ RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem&
             if (where == Where::New) ++outcome.changed;
             if (where == Where::Old) ++outcome.put_back;
             if (where == Where::Nowhere) outcome.lost.push_back(journal.renames[i].old_path);
+        } else if (journal.kind == JournalKind::Ratings) {
+            ++(fs.read_rating(journal.ratings[i].path, fs.user) == journal.ratings[i].new_rating
+                   ? outcome.changed
+                   : outcome.put_back);
         } else if (journal.kind == JournalKind::DateShifts) {
             uint64_t seconds = 0;
             if (!PhotoDateSeconds(journal.times[i].path, &seconds))
@@ -160,6 +189,7 @@ RecoveryOutcome SurveyBatch(const UndoJournal& journal, const JournalFileSystem&
 
 RecoveryOutcome RecoverBatch(UndoJournal* journal, RecoveryChoice choice,
                              const JournalFileSystem& fs) {
+    if (journal->kind == JournalKind::Ratings) return RecoverRatings(journal, choice, fs);
     if (journal->kind == JournalKind::DateShifts) return RecoverDateShifts(journal);
     return journal->kind == JournalKind::Renames ? RecoverRenames(journal, choice, fs)
                                                  : RecoverTimes(journal, choice, fs);

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text_ids.h"
+#include "base/texts.h"
+#include "metadata/photo_rating.h"
+
 namespace {
 
 unsigned char Lower(unsigned char c) {
@@ -34,5 +38,32 @@ void FormatListTime(int year, int month, int day, int hour, int minute, int seco
 int CompareFileListCells(int column, const char* a, const char* b, bool descending) {
     if (column == kDateTakenColumn && (a[0] == 0) != (b[0] == 0)) return a[0] == 0 ? 1 : -1;
     int result = CompareNoCase(a, b);
+    return descending ? -result : result;
+}
+
+std::string RatingCellText(int rating) {
+    if (rating == kRatingRejected) return LoadText(kTextRejected);
+    std::string stars;
+    for (int i = 0; i < rating && i < 5; ++i) stars += "\xE2\x98\x85";
+    return stars;
+}
+
+std::string PairCellText(bool raw, bool sidecar) {
+    if (raw && sidecar) return "RAW + XMP";
+    return raw ? "RAW" : sidecar ? "XMP" : "";
+}
+
+bool RatingPassesFilter(int rating, int filter) {
+    if (filter == kFilterRejected) return rating == kRatingRejected;
+    if (filter == kFilterUnrated) return rating == kNoRating || rating == 0;
+    if (filter >= kFilterAtLeast1 && filter <= kFilterFive) return rating >= filter;
+    return true;
+}
+
+int CompareRatings(int a, int b, bool descending) {
+    if ((a == kRatingRejected) != (b == kRatingRejected)) return a == kRatingRejected ? 1 : -1;
+    int x = a < 0 ? 0 : a;
+    int y = b < 0 ? 0 : b;
+    int result = x < y ? -1 : x > y ? 1 : 0;
     return descending ? -result : result;
 }

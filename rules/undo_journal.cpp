@@ -12,8 +12,10 @@
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "base/safe_write.h"
+#include "metadata/photo_rating.h"
 #include "metadata/date_taken_shift.h"
 #include "rules/batch_names.h"
+#include "rules/jpeg_rewrite.h"
 
 namespace {
 
@@ -93,9 +95,10 @@ bool ParseState(const std::string& text, EntryState* state) {
 }
 
 const char* KindName(JournalKind kind) {
-    return kind == JournalKind::Renames ? "renames"
-           : kind == JournalKind::Times ? "times"
-                                        : "dates";
+    return kind == JournalKind::Renames   ? "renames"
+           : kind == JournalKind::Times   ? "times"
+           : kind == JournalKind::Ratings ? "ratings"
+                                          : "dates";
 }
 
 // The entry's file still has the time (or date taken) the step gave it.
@@ -120,6 +123,10 @@ std::string PlanText(const UndoJournal& journal) {
                     std::to_string(entry.stamp.size) + "\t" +
                     std::to_string(entry.stamp.write_time) + "\t" + std::to_string(entry.stamp.id) +
                     "\t" + (entry.stamp.read_only ? "1" : "0") + "\n";
+        } else if (journal.kind == JournalKind::Ratings) {
+            const JournalRating& entry = journal.ratings[i];
+            text += std::string("g\t") + state + "\t" + entry.path + "\t" +
+                    RatingName(entry.old_rating) + "\t" + RatingName(entry.new_rating) + "\n";
         } else {
             const JournalTime& entry = journal.times[i];
             text += std::string("t\t") + state + "\t" + entry.path + "\t" +
@@ -136,6 +143,8 @@ bool EntriesFit(const UndoJournal& journal) {
             (!entry.temp_path.empty() && !Fits(entry.temp_path)))
             return false;
     for (const JournalTime& entry : journal.times)
+        if (!Fits(entry.path)) return false;
+    for (const JournalRating& entry : journal.ratings)
         if (!Fits(entry.path)) return false;
     return true;
 }
@@ -202,6 +211,8 @@ bool ParseJournal(const std::vector<std::string>& lines, UndoJournal* journal) {
         journal->kind = JournalKind::Renames;
     else if (kind == "times")
         journal->kind = JournalKind::Times;
+    else if (kind == "ratings")
+        journal->kind = JournalKind::Ratings;
     else if (kind == "dates")
         journal->kind = JournalKind::DateShifts;
     else
@@ -225,6 +236,14 @@ bool ParseJournal(const std::vector<std::string>& lines, UndoJournal* journal) {
             entry.temp_path = f[4] == "-" ? "" : f[4];
             entry.stamp.read_only = read_only == 1;
             journal->renames.push_back(entry);
+        } else if (journal->kind == JournalKind::Ratings) {
+            JournalRating entry;
+            if (f.size() != 5 || f[0] != "g" || f[2].empty() ||
+                !ParseRatingName(f[3].c_str(), &entry.old_rating) ||
+                !ParseRatingName(f[4].c_str(), &entry.new_rating))
+                return false;
+            entry.path = f[2];
+            journal->ratings.push_back(entry);
         } else {
             JournalTime entry;
             uint64_t read_only = 0;
@@ -287,6 +306,19 @@ JournalTime Reversed(const JournalTime& entry) {
     return {entry.path, entry.new_time, entry.old_time, entry.read_only};
 }
 
+// Writes the rating into the photo through the durable rewrite.
+bool RatePhotoInPlace(const char* path, int rating) {
+    JpegFilePtr file = MakeJpegFile();
+    if (!file) return false;
+    RatingWrite write = {rating};
+    DurableReplace replace;
+    return RewriteJpegInPlace(file.get(), path, RatePhotoInto, &write, &replace);
+}
+
+JournalRating Reversed(const JournalRating& entry) {
+    return {entry.path, entry.new_rating, entry.old_rating};
+}
+
 // The journal that a complete batch leaves as the last batch.
 UndoJournal LastBatchOf(const UndoJournal& batch) {
     UndoJournal last;
@@ -298,6 +330,8 @@ UndoJournal LastBatchOf(const UndoJournal& batch) {
         if (batch.undo ? state == EntryState::Done : state != EntryState::Done) continue;
         if (batch.kind == JournalKind::Renames)
             last.renames.push_back(batch.undo ? Reversed(batch.renames[i]) : batch.renames[i]);
+        else if (batch.kind == JournalKind::Ratings)
+            last.ratings.push_back(batch.undo ? Reversed(batch.ratings[i]) : batch.ratings[i]);
         else
             last.times.push_back(batch.undo ? Reversed(batch.times[i]) : batch.times[i]);
         last.states.push_back(EntryState::Done);
@@ -308,6 +342,7 @@ UndoJournal LastBatchOf(const UndoJournal& batch) {
 }  // namespace
 
 size_t JournalEntryCount(const UndoJournal& journal) {
+    if (journal.kind == JournalKind::Ratings) return journal.ratings.size();
     return journal.kind == JournalKind::Renames ? journal.renames.size() : journal.times.size();
 }
 
@@ -316,6 +351,7 @@ EntryState JournalEntryState(const UndoJournal& journal, size_t index) {
 }
 
 const std::string& JournalEntryPath(const UndoJournal& journal, size_t index) {
+    if (journal.kind == JournalKind::Ratings) return journal.ratings[index].path;
     return journal.kind == JournalKind::Renames ? journal.renames[index].old_path
                                                 : journal.times[index].path;
 }
@@ -417,6 +453,21 @@ UndoPlan PlanUndo(const UndoJournal& journal, const JournalFileSystem& fs) {
     plan.batch.kind = journal.kind;
     plan.batch.undo = true;
     auto add = [&](EntryState state) { plan.batch.states.push_back(state); };
+    if (journal.kind == JournalKind::Ratings) {
+        // Back while the photo still has the batch's rating; a photo rated
+        // since, or gone, is left alone.
+        for (size_t i = 0; i < journal.ratings.size(); ++i) {
+            if (JournalEntryState(journal, i) != EntryState::Done) continue;
+            const JournalRating& entry = journal.ratings[i];
+            if (fs.read_rating(entry.path, fs.user) != entry.new_rating) {
+                plan.left_alone.push_back(entry.path);
+                continue;
+            }
+            plan.batch.ratings.push_back(Reversed(entry));
+            add(EntryState::Planned);
+        }
+        return plan;
+    }
     if (journal.kind != JournalKind::Renames) {
         for (size_t i = 0; i < journal.times.size(); ++i) {
             if (JournalEntryState(journal, i) != EntryState::Done) continue;
@@ -584,6 +635,17 @@ void CarryOutJournalTimes(UndoJournal* journal, const JournalFileSystem& fs,
     }
 }
 
+void CarryOutJournalRatings(UndoJournal* journal, const JournalFileSystem& fs,
+                            BatchJournalWriter* writer) {
+    for (size_t i = 0; i < journal->ratings.size(); ++i) {
+        if (JournalEntryState(*journal, i) != EntryState::Planned) continue;
+        const JournalRating& entry = journal->ratings[i];
+        bool rated = fs.read_rating(entry.path, fs.user) == entry.old_rating &&
+                     fs.rate(entry.path, entry.new_rating, fs.user);
+        NoteBatchStep(writer, journal, i, rated ? EntryState::Done : EntryState::Skipped);
+    }
+}
+
 bool UndoLastBatch(const std::string& undo_path, const std::string& batch_path,
                    const JournalFileSystem& fs, UndoOutcome* outcome) {
     *outcome = {};
@@ -598,6 +660,8 @@ bool UndoLastBatch(const std::string& undo_path, const std::string& batch_path,
     if (plan.batch.kind == JournalKind::Renames) {
         PlanOutcome done = CarryOutJournalRenames(&plan.batch, fs, &writer);
         outcome->stranded = done.stranded;
+    } else if (plan.batch.kind == JournalKind::Ratings) {
+        CarryOutJournalRatings(&plan.batch, fs, &writer);
     } else {
         CarryOutJournalTimes(&plan.batch, fs, &writer);
     }
@@ -609,9 +673,7 @@ bool UndoLastBatch(const std::string& undo_path, const std::string& batch_path,
                 outcome->renamed.push_back(
                     {plan.batch.renames[i].old_path, plan.batch.renames[i].new_path});
         } else
-            outcome->failed.push_back(plan.batch.kind == JournalKind::Renames
-                                          ? plan.batch.renames[i].old_path
-                                          : plan.batch.times[i].path);
+            outcome->failed.push_back(JournalEntryPath(plan.batch, i));
     }
     // Files left under temporary names keep the journal incomplete: the next
     // start puts them back.
@@ -724,6 +786,10 @@ JournalFileSystem DiskJournalFileSystem() {
     };
     fs.set_read_only = [](const std::string& path, void*) {
         return MakeFileReadOnly(path.c_str());
+    };
+    fs.read_rating = [](const std::string& path, void*) { return ReadPhotoRating(path.c_str()); };
+    fs.rate = [](const std::string& path, int rating, void*) {
+        return RatePhotoInPlace(path.c_str(), rating);
     };
     fs.user = nullptr;
     return fs;

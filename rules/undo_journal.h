@@ -43,11 +43,20 @@ struct JournalTime {
     bool read_only = false;  // the file was read-only before the batch and is again after it
 };
 
+// A photo given a rating (metadata/photo_rating.h values): the step is
+// taken while the photo still has old_rating, and undone while it has new_rating.
+struct JournalRating {
+    std::string path;
+    int old_rating;
+    int new_rating;
+};
+
 // The kind of a batch; each names the form of its entries. Later kinds add
 // their own entry lines. A date-shift batch keeps its entries in `times`:
 // old_time and new_time are the photo's date taken before and after, as
-// seconds since 1970-01-01 00:00:00 (an earlier date wraps below zero).
-enum class JournalKind { Renames, Times, DateShifts };
+// seconds since 1970-01-01 00:00:00 (an earlier date wraps below zero); a
+// rating batch keeps its own in `ratings`.
+enum class JournalKind { Renames, Times, DateShifts, Ratings };
 
 enum class EntryState : uint8_t {
     Planned,  // not done (yet)
@@ -61,6 +70,7 @@ struct UndoJournal {
     bool undo = false;  // the batch undoes the last batch; its entries are the reverse steps
     std::vector<JournalRename> renames;
     std::vector<JournalTime> times;
+    std::vector<JournalRating> ratings;
     std::vector<EntryState> states;  // one per entry; empty reads as every entry Done
     bool complete = false;
 };
@@ -127,6 +137,10 @@ struct JournalFileSystem {
     // Sets the last-write time only, the other times and the attributes kept.
     bool (*set_write_time)(const std::string& path, uint64_t time, void* user);
     bool (*set_read_only)(const std::string& path, void* user);
+    // The photo's rating, and the rating written into it (through the
+    // durable rewrite on the disk).
+    int (*read_rating)(const std::string& path, void* user);
+    bool (*rate)(const std::string& path, int rating, void* user);
     void* user;
 };
 
@@ -158,6 +172,10 @@ struct UndoOutcome {
 // files of a folder whose plan failed are put back and noted Skipped.
 PlanOutcome CarryOutJournalRenames(UndoJournal* journal, const JournalFileSystem& fs,
                                    BatchJournalWriter* writer);
+// Rates the photos of a batch journal's Planned entries, each only while it
+// still has its old rating.
+void CarryOutJournalRatings(UndoJournal* journal, const JournalFileSystem& fs,
+                            BatchJournalWriter* writer);
 // Sets the times of a batch journal's Planned entries, each only while the
 // file still has its old time.
 void CarryOutJournalTimes(UndoJournal* journal, const JournalFileSystem& fs,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "rules/file_list_text.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -220,7 +221,8 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "NameFromDateTaken=1\r\n"
-        "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n";
+        "\r\n[List]\r\nColumns=0:100,1:100,2:100,\r\n"
+        "\r\n[Culling]\r\nConfirmDelete=1\r\nPairs=1\r\nFilter=0\r\n";
     EXPECT_EQ(ReadTestFile(path), expected);
 
     // A second run that changes nothing leaves the file byte for byte the same.
@@ -400,4 +402,32 @@ TEST(Settings, AKilledWriteLeavesOneWholeVersion) {
     else
         std::printf("settings: none of the %zu kills landed while the new file was written\n",
                     std::size(kMoments));
+}
+
+// The keys of going through a folder: the Recycle Bin's question, pairs, the
+// filter (out of range read as all) and the copy targets, a cleared one
+// written empty.
+TEST(Settings, CullingKeys) {
+    std::string path = ScratchDir("settings-culling") + "/vistarium.ini";
+    WriteTestFile(path,
+                  "[Culling]\r\nConfirmDelete=0\r\nPairs=0\r\nFilter=9\r\nTarget2=D:\\keep\r\n");
+    Settings settings;
+    SettingsRead(&settings, path.c_str(), 0, "C:\\");
+    EXPECT_FALSE(settings.confirm_delete);
+    EXPECT_FALSE(settings.pair_files);
+    EXPECT_EQ(settings.list_filter, 0);
+    EXPECT_STREQ(settings.targets[0], "");
+    EXPECT_STREQ(settings.targets[1], "D:\\keep");
+    settings.list_filter = kFilterRejected;
+    settings.targets[1][0] = 0;
+    std::snprintf(settings.targets[8], sizeof settings.targets[8], "E:\\picks");
+    ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
+    Settings again;
+    SettingsRead(&again, path.c_str(), 0, "C:\\");
+    EXPECT_EQ(again.list_filter, kFilterRejected);
+    EXPECT_STREQ(again.targets[1], "");
+    EXPECT_STREQ(again.targets[8], "E:\\picks");
+    std::string text = ReadTestFile(path);
+    EXPECT_NE(text.find("Target2=\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Target3="), std::string::npos) << text;
 }

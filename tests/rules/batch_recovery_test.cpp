@@ -169,7 +169,7 @@ TEST(BatchRecovery, AJournalCutInsideANoteReadsToItsLastWholeLine) {
     EXPECT_FALSE(ReadUndoJournal(path, &read));  // not the last batch: it did not end
     std::string plan = whole.substr(0, whole.find("begin\n"));
     for (const std::string& damaged :
-         {plan, std::string("Vistarium batch journal 2\nratings\nbegin\ncomplete\n"),
+         {plan, std::string("Vistarium batch journal 2\nlabels\nbegin\ncomplete\n"),
           whole.substr(0, 40)}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
         EXPECT_FALSE(ReadBatchJournal(path, &read)) << damaged;
@@ -191,4 +191,65 @@ TEST(BatchRecovery, AFilePutInAnotherFilesPlaceIsNotMoved) {
     EXPECT_TRUE(outcome.stranded.empty());
     EXPECT_EQ(OnDisk(dir), before);
     for (EntryState state : journal.states) EXPECT_EQ(state, EntryState::Skipped);
+}
+
+namespace {
+
+// Ratings held in memory, as the journal's file system reads and writes them.
+struct RatedPhotos {
+    std::map<std::string, int> ratings;
+};
+
+JournalFileSystem RatingFileSystem(RatedPhotos* photos) {
+    JournalFileSystem fs = DiskJournalFileSystem();
+    fs.read_rating = [](const std::string& path, void* user) {
+        auto& ratings = static_cast<RatedPhotos*>(user)->ratings;
+        return ratings.count(path) ? ratings[path] : -2;
+    };
+    fs.rate = [](const std::string& path, int rating, void* user) {
+        static_cast<RatedPhotos*>(user)->ratings[path] = rating;
+        return true;
+    };
+    fs.user = photos;
+    return fs;
+}
+
+}  // namespace
+
+// A rating batch written to its journal and stopped after its first photo:
+// the journal reads back as ratings, and recovery rates the rest or puts the
+// first back; a photo rated by another program since is left as it is.
+TEST(BatchRecovery, ARatingBatchStoppedMidwayIsFinishedOrPutBack) {
+    for (RecoveryChoice choice : {RecoveryChoice::Finish, RecoveryChoice::Rollback}) {
+        std::string dir = BuildScratchDir("batch-recovery/ratings") + "/";
+        RatedPhotos photos;
+        photos.ratings = {{dir + "a.jpg", -2}, {dir + "b.jpg", 3}, {dir + "c.jpg", 1}};
+        JournalFileSystem fs = RatingFileSystem(&photos);
+        UndoJournal plan;
+        plan.kind = JournalKind::Ratings;
+        for (const auto& [path, old_rating] : photos.ratings)
+            plan.ratings.push_back({path, old_rating, -1});
+        plan.states.assign(plan.ratings.size(), EntryState::Planned);
+        BatchJournalWriter writer;
+        ASSERT_TRUE(BeginBatchJournal(&writer, dir + "batch.txt", plan));
+        // The first photo is rated and noted; then another program rates the third.
+        photos.ratings[dir + "a.jpg"] = -1;
+        NoteBatchStep(&writer, &plan, 0, EntryState::Done);
+        photos.ratings[dir + "c.jpg"] = 5;
+        AbandonBatchJournal(&writer);  // killed here
+
+        UndoJournal read;
+        ASSERT_TRUE(ReadBatchJournal(dir + "batch.txt", &read));
+        ASSERT_EQ(read.kind, JournalKind::Ratings);
+        ASSERT_EQ(read.ratings.size(), 3u);
+        EXPECT_FALSE(read.complete);
+        EXPECT_EQ(read.states[0], EntryState::Done);
+        EXPECT_EQ(read.ratings[1].old_rating, 3);
+        RecoveryOutcome outcome = RecoverBatch(&read, choice, fs);
+        EXPECT_EQ(outcome.files, 3u);
+        bool finish = choice == RecoveryChoice::Finish;
+        EXPECT_EQ(photos.ratings[dir + "a.jpg"], finish ? -1 : -2);
+        EXPECT_EQ(photos.ratings[dir + "b.jpg"], finish ? -1 : 3);
+        EXPECT_EQ(photos.ratings[dir + "c.jpg"], 5) << "rated since by another program";
+    }
 }

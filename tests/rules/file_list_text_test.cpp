@@ -1,6 +1,9 @@
 // The file list's name rule, row comparison and time text.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include "metadata/photo_rating.h"
 #include "rules/file_list_text.h"
 
 TEST(FileListText, OnlyRealJpegExtensionsAreListed) {
@@ -52,4 +55,23 @@ TEST(FileListText, DateTakenCellsSortWithoutDatesLast) {
         int result = CompareFileListCells(c.column, c.a, c.b, c.descending);
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.column << " '" << c.a << "' '" << c.b << "' " << c.descending;
     }
+}
+
+TEST(FileListText, RatingsSortWithRejectedLastBothWays) {
+    // Ascending: none and 0, then 1 to 5, then rejected; descending turns all but the rejected.
+    const int ascending[] = {kNoRating, 0, 1, 3, 5, kRatingRejected};
+    for (size_t i = 0; i + 1 < std::size(ascending); ++i) {
+        EXPECT_LE(CompareRatings(ascending[i], ascending[i + 1], false), 0) << ascending[i];
+        int down = CompareRatings(ascending[i], ascending[i + 1], true);
+        if (ascending[i + 1] == kRatingRejected) {
+            EXPECT_LT(down, 0) << ascending[i];
+        } else {
+            EXPECT_GE(down, 0) << ascending[i];
+        }
+    }
+    EXPECT_EQ(CompareRatings(kNoRating, 0, false), 0);
+    EXPECT_EQ(CompareRatings(kRatingRejected, kRatingRejected, true), 0);
+    EXPECT_EQ(RatingCellText(3), "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85");
+    EXPECT_EQ(RatingCellText(0), "");
+    EXPECT_EQ(RatingCellText(kNoRating), "");
 }

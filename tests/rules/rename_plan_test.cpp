@@ -344,11 +344,11 @@ TEST(UndoJournal, AJournalCutShortOrDamagedIsNotRead) {
     ASSERT_TRUE(ReadUndoJournal(path, &read));
     EXPECT_EQ(read.times.size(), 2u);
     const std::string damaged[] = {
-        whole.substr(0, whole.size() - 4),                        // cut short
-        whole.substr(0, whole.find("\n", 30) + 1),                // header only
-        "Vistarium batch journal 2\ntimes\ncomplete\n",           // no plan
-        "Vistarium batch journal 2\nratings\nbegin\ncomplete\n",  // a kind this version does not
-                                                                  // know
+        whole.substr(0, whole.size() - 4),                       // cut short
+        whole.substr(0, whole.find("\n", 30) + 1),               // header only
+        "Vistarium batch journal 2\ntimes\ncomplete\n",          // no plan
+        "Vistarium batch journal 2\nlabels\nbegin\ncomplete\n",  // a kind this version does not
+                                                                 // know
         "Vistarium undo journal 1\ntimes\n" + dir + "a.jpg\tx\t2\nend\n",
         "Vistarium undo journal 1\nrenames\n" + dir + "a.jpg\t" + dir + "b.jpg\t1\nend\n",
         "Vistarium undo journal 1\ntimes\n" + dir + "a.jpg\t99999999999999999999999\t2\nend\n",

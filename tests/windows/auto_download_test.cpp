@@ -698,3 +698,27 @@ TEST(CreateDirectoryPath, CreatesMissingFoldersAndFailsOnAFile) {
 }
 
 }  // namespace
+
+// A RAW+JPEG card: each photo's RAW and sidecar files arrive beside it,
+// verified the same way, under the photo's final name; a RAW without its
+// JPEG is not a photo of the import.
+TEST_F(AutoDownloadTest, RawJpegCardBringsThePairsUnderThePhotosFinalName) {
+    ASSERT_TRUE(MakeFile("R:\\DCIM\\100CAMERA\\IMG_0001.CR2", "raw of IMG_0001"));
+    ASSERT_TRUE(
+        MakeFile("R:\\DCIM\\100CAMERA\\IMG_0001.xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"));
+    ASSERT_TRUE(MakeFile("R:\\DCIM\\100CAMERA\\IMG_0009.CR2", "raw alone"));
+    std::string target = "S:\\Photos\\2004-12-01";
+    ASSERT_TRUE(MakeFolder(target));
+    ASSERT_TRUE(MakeFile(target + "\\IMG_0001.JPG", "from an earlier card"));
+    Arrive(kR);
+    EXPECT_TRUE(fake.prompts.empty());
+    std::vector<std::string> names = expected;
+    names.erase(std::find(names.begin(), names.end(), "IMG_0001.JPG"));
+    for (const char* name :
+         {"IMG_0001.JPG", "IMG_0001 (2).JPG", "IMG_0001 (2).CR2", "IMG_0001 (2).xmp"})
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesIn(target), names);
+    EXPECT_EQ(ReadAll(target + "\\IMG_0001 (2).CR2"), "raw of IMG_0001");
+    EXPECT_EQ(ReadAll(target + "\\IMG_0001 (2).JPG"), "bytes of R:\\DCIM\\100CAMERA\\IMG_0001.JPG");
+}

@@ -91,17 +91,18 @@ TEST_F(DateColumnTest, RefreshInPlaceReplacesTheDates) {
 
 TEST_F(DateColumnTest, LayoutKeepsTheColumnsPlaceAndWidth) {
     HWND list = g_app.file_list;
-    int order[kFileListColumns] = {3, 0, 1, 2};
+    int order[kFileListColumns] = {3, 0, 1, 2, 4, 5};
     ListView_SetColumnOrderArray(list, kFileListColumns, order);
     ListView_SetColumnWidth(list, kDateTakenColumn, 140);
     // The Time column is as wide as its text needs (more than 100 pixels).
     std::string time = std::to_string(ListView_GetColumnWidth(list, 2));
-    EXPECT_EQ(FileListColumnLayout(list), "3:180,0:100,1:" + time + ",2:140,");
+    EXPECT_EQ(FileListColumnLayout(list), "3:180,0:100,1:" + time + ",2:140,4:100,5:100,");
     CloseMainWindow();
     // A layout saved before the column existed puts it last, as wide as its
-    // text like the Time column.
+    // text like the Time column (and the Rating column after it).
     ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n[List]\r\nColumns=2:150,0:200,1:80,\r\n"));
-    EXPECT_EQ(FileListColumnLayout(g_app.file_list), "2:150,0:200,1:" + time + ",3:" + time + ",");
+    EXPECT_EQ(FileListColumnLayout(g_app.file_list),
+              "2:150,0:200,1:" + time + ",3:" + time + ",4:100,5:100,");
     // One narrowed to nothing stays hidden.
     CloseMainWindow();
     ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n[List]\r\nColumns=0:100,1:100,2:150,3:0,\r\n"));

@@ -300,7 +300,7 @@ TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
               "1\r\nReadableValues=1\r\nDpi=96\r\n"
               "\r\n[Dir]\r\nCurrentDir=C:\\start\r\n"
               "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=C:\\start\r\nDateFormat=%4y-%2m-%2d\r\n"
-              "NameFromDateTaken=0\r\n");
+              "NameFromDateTaken=0\r\n\r\n[Culling]\r\nConfirmDelete=1\r\nPairs=1\r\nFilter=0\r\n");
 }
 
 TEST(Startup, DefaultLanguageAndSettingsPath) {

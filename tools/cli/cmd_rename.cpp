@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_ids.h"
+#include "base/texts.h"
 #include "rules/batch_names.h"
+#include "rules/pair_files.h"
 #include "rules/batch_recovery.h"
 #include "rules/pattern_dates.h"
 #include "rules/rename_plan.h"
@@ -100,6 +103,13 @@ int RunRename(int argc, char** argv) {
         std::fprintf(stderr, "vistarium-cli: the pattern gives a name that cannot be used: \"%s\"\n", bad.c_str());
         return 1;
     }
+    // The RAW and sidecar files of each photo take its new name with it.
+    std::string clash;
+    if (!AddPairFilesToPlan(&plan, on_disk, &clash)) {
+        std::fprintf(stderr, "vistarium-cli: %s%s: %s\n", folder.c_str(), clash.c_str(),
+                     LoadText(kTextPairNameHeld));
+        return 1;
+    }
     for (const PlanEntry& entry : plan.entries)
         std::printf("%s%s\t%s%s\n", folder.c_str(), entry.old_name.c_str(), folder.c_str(),
                     entry.new_name.c_str());
@@ -187,8 +197,10 @@ int RunRecover(int argc, char** argv) {
         RecoveryOutcome survey = SurveyBatch(pending, fs);
         std::printf("interrupted %s%s: %zu files, %zu done, %zu not yet, %zu elsewhere\n",
                     pending.undo ? "undo of " : "",
-                    pending.kind == JournalKind::Renames ? "renames" : "file times", survey.files,
-                    survey.changed, survey.put_back,
+                    pending.kind == JournalKind::Renames   ? "renames"
+                    : pending.kind == JournalKind::Ratings ? "ratings"
+                                                           : "file times",
+                    survey.files, survey.changed, survey.put_back,
                     survey.files - survey.changed - survey.put_back);
         std::printf(
             "finish it with \"vistarium-cli recover --finish\" or put every file back with "
