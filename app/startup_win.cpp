@@ -194,6 +194,9 @@ bool StartApplication(AppState* state, HINSTANCE instance) {
     // What an interrupted rewrite left in the current folder is settled
     // first; the file list then shows the folder.
     ClearLeftOvers(state->instance, state->main_window, state->current_folder);
+    // And wherever the batches of the last run wrote, the download folder's subfolders among them.
+    ClearLeftOversOfLastRun(state->instance, state->main_window, state->settings_path,
+                            state->auto_download_folder);
     // A batch the program did not end is finished or undone before anything
     // else; the undo of a date-shift batch rewrites photos as the batch did.
     g_shift_photo_dates = ShiftPhotoDatesDurably;

@@ -47,12 +47,18 @@ inline constexpr const char kNewFileSuffix[] = ".vistarium-new";
 inline constexpr const char kPartialCopySuffix[] = ".vistarium-part";
 
 // The temporary path for the file at path: same folder, "." + its name +
-// suffix. The name is what follows the last "\\", "/" or ":".
+// suffix. The name is what follows the last "\\", "/" or ":". A name too
+// long for that (past 255) gets a short one instead: ".vistarium-", 16
+// hexadecimal digits of its hash, and the suffix.
 std::string TemporaryPathOf(const char* path, const char* suffix);
 // The new file's path for the photo at path: same folder, ".NAME.vistarium-new".
 std::string NewFilePathOf(const char* path);
 // For a bare file name of that form, the photo's name; false for any other name.
 bool PhotoNameOfNewFile(const char* name, std::string* photo_name);
+// The same for the short form too, whose photo is found among names (the
+// names of the folder); false when it is not there.
+bool PhotoNameOfNewFileIn(const char* name, const std::vector<std::string>& names,
+                          std::string* photo_name);
 // The temporary name of a copy in progress: ".NAME.vistarium-part" beside target.
 std::string PartialCopyPath(const std::string& target);
 

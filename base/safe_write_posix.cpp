@@ -295,9 +295,14 @@ std::vector<LeftOverFile> FindLeftOvers(const char* folder) {
     std::vector<LeftOverFile> found;
     if (!folder || !*folder) return found;
     std::string photo_name;
-    for (const std::string& name :
-         NamesIn(folder, [&](const char* name) { return PhotoNameOfNewFile(name, &photo_name); })) {
-        PhotoNameOfNewFile(name.c_str(), &photo_name);
+    // Every name: a short temporary name is matched to its photo among them.
+    std::vector<std::string> names = NamesIn(folder, [](const char*) { return true; });
+    size_t suffix = std::strlen(kNewFileSuffix);
+    for (const std::string& name : names) {
+        if (name.size() <= suffix ||
+            name.compare(name.size() - suffix, suffix, kNewFileSuffix) != 0 ||
+            !PhotoNameOfNewFileIn(name.c_str(), names, &photo_name))
+            continue;
         LeftOverFile left_over;
         left_over.new_path = PathInFolder(folder, name);
         if (!IsRegularFile(left_over.new_path, nullptr)) continue;

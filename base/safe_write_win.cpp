@@ -364,9 +364,8 @@ std::vector<LeftOverFile> FindLeftOvers(const char* folder) {
     // The names first: the folder changes while they are handled.
     std::vector<std::string> names;
     WIN32_FIND_DATAW data;
-    FindHandle search(FindFirstFileW(
-        Utf8ToWide(PathInFolder(folder, std::string("*") + kNewFileSuffix).c_str()).c_str(),
-        &data));
+    // Every name: a short temporary name is matched to its photo among them.
+    FindHandle search(FindFirstFileW(Utf8ToWide(PathInFolder(folder, "*").c_str()).c_str(), &data));
     if (!search.Valid()) return found;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -374,10 +373,13 @@ std::vector<LeftOverFile> FindLeftOvers(const char* folder) {
     } while (FindNextFileW(search.Get(), &data));
     search.Reset();
     std::sort(names.begin(), names.end());
+    size_t suffix = std::strlen(kNewFileSuffix);
     for (const std::string& name : names) {
         std::string photo_name;
-        // The pattern also matches through short names: each name is checked.
-        if (!PhotoNameOfNewFile(name.c_str(), &photo_name)) continue;
+        if (name.size() <= suffix ||
+            name.compare(name.size() - suffix, suffix, kNewFileSuffix) != 0 ||
+            !PhotoNameOfNewFileIn(name.c_str(), names, &photo_name))
+            continue;
         LeftOverFile left_over;
         left_over.new_path = PathInFolder(folder, name);
         left_over.photo_path = PathInFolder(folder, photo_name);

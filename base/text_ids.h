@@ -129,6 +129,8 @@ constexpr int kTextInterruptedBatch = 1307;
 constexpr int kTextImportRecordNotWritten = 1308;
 constexpr int kTextCannotReadCardPhoto = 1309;  // the download's failed steps
 constexpr int kTextCannotWriteCopy = 1310;
+constexpr int kTextCannotOpenForWriting = 1311;  // a rewrite in place: the photo, then why
+constexpr int kTextPhotoReadOnly = 1312;
 
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"

@@ -15,6 +15,7 @@
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
 #include "operations/left_overs_win.h"
+#include "rules/undo_journal.h"
 
 bool CollectTargetFiles(HWND list, const char* folder, TargetFiles* targets) {
     if (!list || !targets) return false;
@@ -48,7 +49,10 @@ void ReleaseTargetFiles(TargetFiles* targets) {
 
 void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user) {
     // What an interrupted rewrite left in the folder is settled before the
-    // batch touches any photo.
+    // batch touches any photo; the folder is noted first, so that the next
+    // start looks here should this batch be interrupted.
+    if (host->settings_path && host->settings_path[0] && host->folder)
+        NotePlace(PlacesPathBeside(host->settings_path), host->folder);
     if (ClearLeftOvers(host->instance, host->owner, host->folder)) RefreshFileList(host);
     BatchRun run = {host, OpenProgressDialog(host->owner, bars), false, {}, 0};
     for (int32_t i = 0; i < targets->count; ++i) {
@@ -126,6 +130,12 @@ void BatchErrorMessage(BatchRun* run, int text_number, const char* path) {
     if (Ignored(run, text_number)) return;
     int answer =
         BatchBox(run, LoadText(text_number), path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
+    if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
+}
+
+void BatchErrorText(BatchRun* run, int text_number, const char* text, const char* path) {
+    if (Ignored(run, text_number)) return;
+    int answer = BatchBox(run, text, path, MB_OK | MB_ICONERROR | kMessageBoxIgnoreAll);
     if (answer == kIgnoreAllButton) IgnoreFromNowOn(run, text_number);
 }
 

@@ -73,6 +73,9 @@ int BatchErrorPrompt(BatchRun* run, int text_number, const char* path);
 // The same message with OK and "Ignore all".
 void BatchErrorMessage(BatchRun* run, int text_number, const char* path);
 
+// The same with a text of its own (UTF-8); "Ignore all" goes by text_number.
+void BatchErrorText(BatchRun* run, int text_number, const char* text, const char* path);
+
 // A message of its own (UTF-8) with an OK button, the owner kept disabled.
 void BatchMessage(BatchRun* run, const char* text, const char* caption);
 

@@ -42,8 +42,10 @@ void ReportStepFailure(BatchRun* run, const JpegFile* file, const DurableReplace
             number = ErrorTextNumber(file->error);
             break;
         case ReplaceStep::Unavailable:
-            number = ErrorTextNumber(CannotOpenImage);
-            break;
+            BatchErrorText(run, kTextCannotOpenForWriting,
+                           CannotOpenForWritingText(replace).c_str(),
+                           replace.path.empty() ? path : replace.path.c_str());
+            return;
         default:
             number = ReplaceStepTextNumber(replace.failed);
             break;

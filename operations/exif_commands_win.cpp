@@ -174,7 +174,9 @@ void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type
         return;
     ExportOptions options = ExportOptionsOfFileType(*file_type);
     options.readable = readable;
-    if (!ExportTargetFiles(host, output, with_metadata, options))
-        AppMessageBox(host->instance, host->owner, LoadText(kTextCannotWriteFile), LoadText(kTextError),
-                      MB_OK | MB_ICONERROR);
+    if (!ExportTargetFiles(host, output, with_metadata, options)) {
+        // The file that was not written, by name (a file of that name is as it was).
+        std::string text = std::string(LoadText(kTextCannotWriteFile)) + "\n" + output;
+        AppMessageBox(host->instance, host->owner, text.c_str(), output, MB_OK | MB_ICONERROR);
+    }
 }

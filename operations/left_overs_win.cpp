@@ -12,6 +12,7 @@
 #include "platform/message_box_win.h"
 #include "rules/download_names.h"
 #include "rules/jpeg_rewrite.h"
+#include "rules/undo_journal.h"
 
 namespace {
 
@@ -62,6 +63,36 @@ bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder) {
             }
         }
     }
+    return put_back;
+}
+
+bool ClearLeftOversOfLastRun(HINSTANCE instance, HWND owner, const char* settings_path,
+                             const char* download_folder) {
+    bool put_back = false;
+    std::string places;
+    if (settings_path && *settings_path) {
+        places = PlacesPathBeside(settings_path);
+        for (const std::string& folder : ReadPlaces(places)) {
+            put_back |= ClearLeftOvers(instance, owner, folder.c_str());
+            RemovePartialCopies(folder);
+        }
+    }
+    if (download_folder && *download_folder) {
+        RemovePartialCopies(download_folder);
+        WIN32_FIND_DATAW found;
+        FindHandle search(
+            FindFirstFileW(Utf8ToWide(PathInFolder(download_folder, "*").c_str()).c_str(), &found));
+        if (search.Valid()) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                    (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                    wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0)
+                    continue;
+                RemovePartialCopies(PathInFolder(download_folder, WideToUtf8(found.cFileName)));
+            } while (FindNextFileW(search.Get(), &found));
+        }
+    }
+    if (!places.empty()) RemoveFileUtf8(places.c_str());
     return put_back;
 }
 

@@ -12,6 +12,14 @@
 // was put back (the file list then needs a refill).
 bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder);
 
+// At start-up: what an interrupted run left anywhere it wrote. The folders
+// the batches of the last run noted beside settings_path are cleared as
+// ClearLeftOvers does, of partial copies too, and so is every subfolder of
+// the download folder (null: none), where an interrupted download leaves its
+// partial copies; then the note goes. Returns true when a photo was put back.
+bool ClearLeftOversOfLastRun(HINSTANCE instance, HWND owner, const char* settings_path,
+                             const char* download_folder);
+
 // Earlier versions of the program kept a safety copy of a photo during a
 // rewrite in the temporary folder, "vistarium-<digits>-<digits>.jpg"; a
 // crash could leave the only good copy of a photo there. True for exactly

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "rules/jpeg_rewrite.h"
 
 // Rewrites the photo at path with what produce writes; see RewriteJpegInPlace.
@@ -16,6 +18,10 @@ bool RewritePhoto(JpegFile* file, const char* path, JpegProducer produce, void* 
 // without a message) or the photo cannot be rewritten now ("Cannot open
 // image file"); for a later step its text ("Cannot write file" for a full
 // disk) with the photo's path as caption.
+// The message of a photo that cannot be opened for writing: the step, the
+// photo and why (read-only, or the system's reason).
+std::string CannotOpenForWritingText(const DurableReplace& replace);
+
 void ReportRewriteFailure(HINSTANCE instance, HWND owner, const JpegFile* file, const DurableReplace& replace);
 
 // Seen by tests: called with the new file's path once it is created, before

@@ -1,6 +1,9 @@
 // Recovery of an interrupted batch from its journal (portable engine).
 #include "rules/batch_recovery.h"
 
+#include "base/file_io.h"
+#include "base/safe_write.h"
+
 namespace {
 
 enum class Where { Old, Temporary, New, Nowhere };
@@ -197,6 +200,10 @@ RecoveryOutcome RecoverBatch(UndoJournal* journal, RecoveryChoice choice,
 
 bool FindInterruptedBatch(const std::string& batch_path, const std::string& undo_path,
                           UndoJournal* journal) {
+    // A kill inside a journal's own whole-file replace leaves its new file:
+    // the journal beside it is whole, the new file is not needed.
+    for (const std::string* path : {&batch_path, &undo_path})
+        RemoveFileUtf8(NewFilePathOf(path->c_str()).c_str());
     if (!ReadBatchJournal(batch_path, journal)) return false;
     if (!journal->complete) return true;
     SettleCompleteBatch(batch_path, *journal, undo_path);

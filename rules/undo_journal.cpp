@@ -364,6 +364,28 @@ std::string BatchJournalPathBeside(const std::string& file_path) {
     return FolderOf(file_path) + "vistarium-batch.txt";
 }
 
+std::string PlacesPathBeside(const std::string& file_path) {
+    return FolderOf(file_path) + "vistarium-places.txt";
+}
+
+bool NotePlace(const std::string& places_path, const std::string& folder) {
+    std::vector<std::string> lines;
+    if (folder.empty() || !Fits(folder)) return false;
+    if (ReadLines(places_path, &lines) && !lines.empty() && lines.back() == folder) return true;
+    return AppendLineChecked(places_path, folder + "\n");
+}
+
+std::vector<std::string> ReadPlaces(const std::string& places_path) {
+    std::vector<std::string> lines, places;
+    ReadLines(places_path, &lines);
+    std::set<std::string> seen;
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && seen.insert(line).second) places.push_back(line);
+    }
+    return places;
+}
+
 bool WriteUndoJournal(const std::string& path, const UndoJournal& journal) {
     if (JournalEntryCount(journal) == 0) return RemoveUndoJournal(path);
     if (!EntriesFit(journal)) return false;

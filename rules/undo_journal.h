@@ -129,6 +129,14 @@ void AbandonBatchJournal(BatchJournalWriter* writer);
 bool SettleCompleteBatch(const std::string& batch_path, const UndoJournal& journal,
                          const std::string& undo_path);
 
+// "vistarium-places.txt" beside file_path: the folders batches of this run
+// wrote in, so that the next start looks there for what an interrupted one
+// left (new files of a rewrite, partial copies). NotePlace appends folder
+// (checked) unless it is the last one noted; ReadPlaces gives them all.
+std::string PlacesPathBeside(const std::string& file_path);
+bool NotePlace(const std::string& places_path, const std::string& folder);
+std::vector<std::string> ReadPlaces(const std::string& places_path);
+
 // The file system the journal's batches work on.
 struct JournalFileSystem {
     PlanFileSystem plan;

@@ -158,4 +158,37 @@ TEST(SafeWrite, LeftOverSearchFindsTheNewFilesBesideTheirPhotos) {
                                         "b.jpg", "c.jpg.vistarium-new"}));
 }
 
+// A photo whose name leaves no room for the long temporary name (past 255
+// with the dot and the suffix) gets a short one, a new file and a copy
+// alike, and the left-over search still finds its photo.
+TEST(SafeWrite, ALongNameGetsAShortTemporaryNameThatLeadsBackToIt) {
+    std::string dir = ScratchDir("long-names");
+    std::string long_name = std::string(246, 'n') + ".jpg";  // 250 characters
+    std::string other = std::string(245, 'm') + ".jpg";
+    std::string new_path = NewFilePathOf((dir + "/" + long_name).c_str());
+    std::string part_path = PartialCopyPath(dir + "/" + long_name);
+    std::string new_name = fs::path(new_path).filename().string();
+    EXPECT_LE(new_name.size(), 255u);
+    EXPECT_EQ(new_name.rfind(".vistarium-", 0), 0u) << new_name;
+    EXPECT_LE(fs::path(part_path).filename().string().size(), 255u);
+    EXPECT_NE(fs::path(NewFilePathOf((dir + "/" + other).c_str())).filename(), new_name);
+    // A name that still fits keeps the long form.
+    std::string fits = std::string(236, 'f') + ".jpg";
+    EXPECT_EQ(NewFilePathOf((dir + "/" + fits).c_str()), dir + "/." + fits + ".vistarium-new");
+
+    WriteTestFile(dir + "/" + long_name, "photo");
+    WriteTestFile(dir + "/" + other, "another photo");
+    WriteTestFile(new_path, "new");
+    WriteTestFile(part_path, "part");
+    std::vector<LeftOverFile> found = FindLeftOvers(dir.c_str());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].photo_path, dir + "/" + long_name);
+    EXPECT_EQ(found[0].photo_length, 5);
+    RemovePartialCopies(dir);
+    EXPECT_FALSE(fs::exists(part_path));
+    // The whole-file replace through the short name.
+    ASSERT_TRUE(ReplaceWholeFile((dir + "/" + long_name).c_str(), "rewritten", 9));
+    EXPECT_EQ(ReadTestFile(dir + "/" + long_name), "rewritten");
+}
+
 }  // namespace

@@ -98,9 +98,11 @@ TEST(CliDurable, InPlaceRewritesOnAShortDiskLeaveThePhotoAsItWas) {
         for (int blocks : {0, 8, 200, 4000}) {  // 512-byte blocks: nothing, 4 KB, 100 KB, room enough
             SCOPED_TRACE(std::string(command) + ", limit " + std::to_string(blocks * 512));
             WriteTestFile(path, photo);
-            ShellRun run = RunShell(
-                "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line,
-                ErrorOutput::Merged);
+            // No trap of the signal: the command line itself takes a write past
+            // the limit for the failure it is, not for the end of the process.
+            ShellRun run =
+                RunShell("ulimit -f " + std::to_string(blocks) + "; " + Cli() + " " + line,
+                         ErrorOutput::Merged);
             std::string now = ReadTestFile(path);
             if (blocks == 4000) {
                 EXPECT_EQ(run.status, 0) << run.out;

@@ -472,6 +472,20 @@ TEST_F(AutoDownloadTest, AnImportRecordThatCannotBeWrittenIsSaidAndNothingIsImpo
     }
 }
 
+// A card photo whose name leaves no room for the long temporary name of its
+// copy (240 characters) arrives through the short one.
+TEST_F(AutoDownloadTest, APhotoWithALongNameArrives) {
+    std::string name = std::string(236, 'L') + ".JPG";
+    ASSERT_TRUE(MakeFile("R:\\DCIM\\100CAMERA\\" + name, "a long name"));
+    Arrive(kR);
+    EXPECT_TRUE(fake.prompts.empty());
+    std::vector<std::string> arrived = expected;
+    arrived.push_back(name);
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), arrived);
+    EXPECT_EQ(ReadAll("S:\\Photos\\2004-12-01\\" + name), "a long name");
+}
+
 TEST_F(AutoDownloadTest, CopiesLookLikeTheirSourcesAndLeftOversOfACrashGo) {
     std::string target = "S:\\Photos\\2004-12-01";
     ASSERT_TRUE(MakeFolder(target));

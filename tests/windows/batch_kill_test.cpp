@@ -318,3 +318,72 @@ TEST(BatchKill, KilledUndo) {
 TEST(BatchKill, KilledTimeBatchKeepsReadOnlyPhotosReadOnly) {
     KillBatchAtManyMoments("times");
 }
+
+// What an interrupted run left where it wrote, away from the folder the next
+// start opens: a rotate's new file in another folder a batch worked in, a
+// download's partial copy in a dated folder, the new file of a journal's own
+// replace. The next start clears them all, and leaves the photos alone.
+TEST(LeftOversOfLastRun, AreClearedWhereverTheBatchesWrote) {
+    ForgetJournals();
+    std::string worked = WindowsFolder(ScratchDir("left-overs-worked"));
+    std::string opened = WindowsFolder(ScratchDir("left-overs-opened"));
+    std::string downloads = WindowsFolder(ScratchDir("left-overs-downloads"));
+    for (int i = 0; i < 3; ++i) WriteAll(worked + PhotoName(i), Photo(i));
+    WriteAll(opened + "x.jpg", Photo(9));
+    // A batch in the first folder, then the program ends there.
+    StartOn(worked);
+    FILETIME time = {static_cast<DWORD>(kNewTime), static_cast<DWORD>(kNewTime >> 32)};
+    SetFileTimesToInstant(TestHost(), time);
+    CloseMainWindow();
+    // What a kill in the middle of a rotate and of a download leaves.
+    WriteAll(worked + ".p002.jpg.vistarium-new", Photo(1));
+    CreateDirectoryW(Utf8ToWide((downloads + "2004-12-01").c_str()).c_str(), nullptr);
+    WriteAll(downloads + "2004-12-01\\.IMG_0001.JPG.vistarium-part", FileBytes{1, 2, 3});
+    WriteAll(downloads + "2004-12-01\\IMG_0002.JPG", Photo(7));
+    WriteAll(JournalBeside(".vistarium-undo.txt.vistarium-new"), FileBytes{'x'});
+
+    PromptAnswers answers{{IDNO}, {}};
+    ArmPrompts(&answers);
+    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + opened +
+                                "\r\n[AutoDL]\r\nDir=" + downloads + "\r\n"));
+    DisarmPrompts();
+    CloseMainWindow();
+    EXPECT_TRUE(answers.seen.empty());  // the photos are there: nothing to ask
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i) expected.push_back(PhotoName(i));
+    EXPECT_EQ(NamesOnDisk(worked), expected);
+    EXPECT_EQ(ReadAll(worked + PhotoName(1)), Photo(1));
+    EXPECT_EQ(NamesOnDisk(downloads + "2004-12-01\\"), std::vector<std::string>{"IMG_0002.JPG"});
+    EXPECT_EQ(GetFileAttributesW(
+                  Utf8ToWide(JournalBeside(".vistarium-undo.txt.vistarium-new").c_str()).c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(Utf8ToWide(JournalBeside("vistarium-places.txt").c_str()).c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    ForgetJournals();
+}
+
+// A photo whose name leaves no room for the long temporary name of a
+// rewrite (250 characters) is rotated through the short one, and nothing
+// else is left in its folder.
+TEST(LongNames, APhotoWithALongNameIsRotated) {
+    ForgetJournals();
+    std::string folder = WindowsFolder(ScratchDir("long-name-rotate"));
+    std::string name = std::string(246, 'r') + ".jpg";
+    FileBytes photo = FixturePhoto();
+    WriteAll(folder + name, photo);
+    PromptAnswers answers{{IDOK}, {}};
+    ArmPrompts(&answers);
+    StartOn(folder);
+    SelectNames({name});
+    PressButton(250);  // rotate right
+    CloseMainWindow();
+    DisarmPrompts();
+    EXPECT_TRUE(answers.seen.empty()) << (answers.seen.empty() ? "" : answers.seen[0].text);
+    EXPECT_EQ(NamesOnDisk(folder), std::vector<std::string>{name});
+    FileBytes now = ReadAll(folder + name);
+    EXPECT_NE(now, photo);
+    ASSERT_GE(now.size(), 2u);
+    EXPECT_EQ(now[0], 0xFF);
+    EXPECT_EQ(now[1], 0xD8);
+    ForgetJournals();
+}

@@ -216,7 +216,15 @@ TEST_F(BatchTransformTest, ReadOnlyAndLockedFilesAreRefusedAndLeftAlone) {
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[0].caption, folder_ + "a.jpg");
     EXPECT_EQ(answers.seen[1].caption, folder_ + "b.jpg");
-    for (const PromptRecord& seen : answers.seen) EXPECT_EQ(seen.text, "Cannot open image file");
+    // The step, the photo and why.
+    EXPECT_EQ(answers.seen[0].text,
+              "Cannot open the photo for writing:\n" + folder_ + "a.jpg\nThe photo is read-only.");
+    EXPECT_EQ(
+        answers.seen[1].text.rfind("Cannot open the photo for writing:\n" + folder_ + "b.jpg\n", 0),
+        0u)
+        << answers.seen[1].text;
+    EXPECT_GT(answers.seen[1].text.size(),
+              ("Cannot open the photo for writing:\n" + folder_ + "b.jpg\n").size());
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
     EXPECT_TRUE(Attributes(folder_ + "a.jpg") & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(ReadAll(folder_ + "b.jpg"), photo_);
@@ -243,7 +251,9 @@ TEST_F(BatchTransformTest, IgnoreAllSkipsTheBoxesOfTheSameErrorOnly) {
     // all" there passes over the other four without a word.
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[0].caption, folder_ + "c.jpg");
-    EXPECT_EQ(answers.seen[0].text, "Cannot open image file");
+    EXPECT_EQ(
+        answers.seen[0].text.rfind("Cannot open the photo for writing:\n" + folder_ + "c.jpg\n", 0),
+        0u);
     EXPECT_EQ(answers.seen[1].caption, folder_ + "d1.jpg");
     EXPECT_EQ(answers.seen[1].text, "Invalid JPEG file header");
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), mirrored);

@@ -141,7 +141,8 @@ TEST_F(ExifCommandsTest, RefusalsLeaveTheImageAsItWas) {
     EXPECT_FALSE(ReplaceExifOfFile(TestHost(), g_app.current_file, xif.c_str()));
     DisarmPrompts();
     ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, "Cannot open image file");
+    EXPECT_EQ(answers.seen[0].text,
+              "Cannot open the photo for writing:\n" + folder_ + "a.jpg\nThe photo is read-only.");
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo_);
     EXPECT_TRUE(Attributes(folder_ + "a.jpg") & FILE_ATTRIBUTE_READONLY);
     SetFileAttributesW(Utf8ToWide((folder_ + "a.jpg").c_str()).c_str(), FILE_ATTRIBUTE_NORMAL);

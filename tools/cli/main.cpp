@@ -1,4 +1,5 @@
 // vistarium-cli: the engine's command-line face, for scripting and measurement.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,11 @@ const char* CliProgramPath() {
 }
 
 static int RunCli(int argc, char** argv) {
+#ifndef _WIN32
+    // A file-size limit fails the write past it (EFBIG), which every writer
+    // reports, instead of ending the process without a word.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
     UseVistariumTexts();
     // The undo of a date-shift batch rewrites photos as shiftdate does.
     g_shift_photo_dates = CliShiftPhotoDates;
