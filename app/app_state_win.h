@@ -13,6 +13,7 @@
 #include "controls/info_pane_win.h"
 
 struct Splitter;
+struct PhotoViewer;
 
 constexpr size_t kPathTextSize = 512;  // at most 510 characters are kept
 constexpr size_t kScratchTextSize = 1024;
@@ -31,6 +32,8 @@ struct AppState {
     HACCEL list_accelerators = nullptr;  // "ListAccelerators": keys of the file list
 
     HWND file_list = nullptr;  // list view IDC_FILE_LIST
+    HWND list_container = nullptr;  // the file list's pane: its button strip over the list
+    PhotoViewer* full_screen = nullptr;  // the full-screen viewer while it is open
     HWND info_pane = nullptr;  // list view IDC_INFO_PANE
 
     // The panes, each null until it exists and again after its release. The
@@ -76,6 +79,8 @@ struct AppState {
     char copy_targets[kCopyTargets][kPathTextSize] = {};  // "Target1" to "Target9"
     bool readable_values = true;               // "ReadableValues": the pane's readable value texts
     InfoPaneContent info_shown;                // the information pane's rows, for their commands
+    bool thumbnails = false;                   // "ListView": the file list shows thumbnails
+    int thumbnail_size = 1;                    // "ThumbnailSize": 0 small, 1 medium, 2 large
     int export_file_type = 1;  // the export dialog's file type, offered again the next time
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command

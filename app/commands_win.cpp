@@ -18,7 +18,9 @@
 #include "controls/context_help_win.h"
 #include "controls/data_display_win.h"
 #include "app/info_pane_commands_win.h"
+#include "app/full_screen_win.h"
 #include "app/language_win.h"
+#include "app/list_view_win.h"
 #include "app/main_window_events_win.h"
 #include "app/main_window_panes_win.h"
 #include "operations/batch_loop_win.h"
@@ -44,6 +46,7 @@
 #include "controls/image_viewer_win.h"
 #include "operations/exif_commands_win.h"
 #include "controls/file_list_win.h"
+#include "controls/thumbnail_view_win.h"
 #include "controls/info_pane_win.h"
 #include "operations/jpeg_error_report_win.h"
 #include "operations/metadata_batches_win.h"
@@ -415,6 +418,7 @@ bool OnUprightBox(AppState* app, const ControlEvent& event, LRESULT*) {
         viewer->upright = app->upright;
         if (app->preview) ViewerLoadFile(viewer, app->current_file);
     }
+    if (app->thumbnails) ApplyListView(app);
     return false;
 }
 
@@ -562,8 +566,45 @@ int SelectedCount(HWND list) {
 }
 
 // F2 with one selected row opens its label editor.
+// --- the file list's views and the full-screen viewer -----------------------------
+
+// The button's click sets the view as the button now shows; the key (Ctrl+T,
+// through the accelerator table) switches it.
+bool OnListViewButton(AppState* app, const ControlEvent& event, LRESULT*) {
+    bool thumbnails = !app->thumbnails;
+    if (event.window == app->list_container && event.code == BN_CLICKED)
+        thumbnails = IsDlgButtonChecked(app->list_container, IDC_LIST_VIEW_BUTTON) == BST_CHECKED;
+    SetListView(app, thumbnails);
+    return false;
+}
+
+bool OnThumbnailSizeList(AppState* app, const ControlEvent& event, LRESULT*) {
+    LRESULT index = SendDlgItemMessageW(event.window, IDC_THUMBNAIL_SIZE_LIST, CB_GETCURSEL, 0, 0);
+    SetThumbnailSize(app, static_cast<int>(index));
+    return false;
+}
+
+bool OnFileListDispInfo(AppState* app, const ControlEvent& event, LRESULT* result) {
+    *result = 0;
+    return AnswerThumbnailDispInfo(app->file_list, reinterpret_cast<NMLVDISPINFOW*>(event.lparam));
+}
+
+bool OnFileListInfoTip(AppState* app, const ControlEvent& event, LRESULT* result) {
+    *result = 0;
+    return AnswerThumbnailInfoTip(app->file_list, reinterpret_cast<NMLVGETINFOTIPW*>(event.lparam));
+}
+
+// A command of the Image page run from the full-screen viewer on the photo
+// it shows (the one selected row).
+void RunPageCommand(AppState* app, int id) {
+    LRESULT answer = 0;
+    DispatchControlEvent(app, {ControlMessage::Command, id, BN_CLICKED, app->page_panel, 0},
+                         &answer);
+}
+
 bool OnFileListKey(AppState* app, const ControlEvent& event, LRESULT*) {
     auto* key = reinterpret_cast<const NMLVKEYDOWN*>(event.lparam);
+    if (FullScreenKeyOnList(app, key->wVKey, RunPageCommand)) return false;
     if (key->wVKey != VK_F2 || SelectedCount(app->file_list) != 1) return false;
     auto row =
         SendMessageW(app->file_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
@@ -644,6 +685,10 @@ constexpr CommandRoute kCommands[] = {
     {kNotify, IDC_FILE_LIST, static_cast<int>(NM_CUSTOMDRAW), OnFileListCustomDraw},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_KEYDOWN), OnFileListKey},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ITEMACTIVATE), OnFileListActivate},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_GETDISPINFOW), OnFileListDispInfo},
+    {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_GETINFOTIPW), OnFileListInfoTip},
+    {kCommand, IDC_LIST_VIEW_BUTTON, kAnyCode, OnListViewButton},
+    {kCommand, IDC_THUMBNAIL_SIZE_LIST, CBN_SELCHANGE, OnThumbnailSizeList},
     {kNotify, IDC_FILE_LIST, static_cast<int>(LVN_ENDLABELEDITW), OnFileListLabelEdit},
     {kNotify, IDC_PAGE_TABS, static_cast<int>(TCN_SELCHANGE), OnPageTabChanged},
     {kNotify, IDC_INFO_PANE, static_cast<int>(NM_DBLCLK), OnInfoPaneDoubleClick},

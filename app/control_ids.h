@@ -169,6 +169,11 @@
 #define IDC_SHARE_PERSONAL_BOX 1872
 #define IDC_FROM_REFERENCE_PHOTO 1873
 
+// The strip over the file list: thumbnails or details (Ctrl+T), and the
+// thumbnails' size.
+#define IDC_LIST_VIEW_BUTTON 1650
+#define IDC_THUMBNAIL_SIZE_LIST 1651
+
 // Separator lines.
 #define IDC_NAME_PAGE_LINE_1 290
 #define IDC_TIME_PAGE_LINE 291

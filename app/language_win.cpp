@@ -14,6 +14,7 @@
 #include "base/file_io.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
+#include "app/list_view_win.h"
 #include "controls/file_list_win.h"
 #include "rules/file_list_text.h"
 
@@ -128,5 +129,6 @@ void ApplyLanguage(AppState* app, int offset) {
         FillEdgeBlocksList(app->page_panel, app->edge_blocks);
         FillFilterList(app->page_panel, app->list_filter);
     }
+    LabelListStrip(app);
     RelayOutForTexts(app);
 }

@@ -64,6 +64,12 @@ void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change) {
     std::string path = FileListRowPath(app, row);
     if (path == app->current_file) return;
     snprintf(app->current_file, sizeof app->current_file, "%s", path.c_str());
+    // Behind the full-screen viewer the panes wait until it closes.
+    if (app->full_screen) return;
+    ShowCurrentFileInPanes(app);
+}
+
+void ShowCurrentFileInPanes(AppState* app) {
     ImageViewer* viewer = app->viewer;
     if (viewer && app->preview) ViewerLoadFile(viewer, app->current_file);
     RefreshInfoPane(app);

@@ -19,6 +19,9 @@ LRESULT PaneControlColour(const AppState* app, WPARAM wparam);
 // The item-changed rule of the file list: a single newly selected row becomes
 // current_file; the information pane and the image commands follow it.
 void OnFileListItemChanged(AppState* app, const NMLISTVIEW* change);
+// The preview, the information pane, the Image page's commands and the
+// histogram showing current_file.
+void ShowCurrentFileInPanes(AppState* app);
 // The histogram window shows current_file: from the viewer's pixels when the
 // preview shows it, otherwise decoded from the file.
 void UpdateHistogram(AppState* app);

@@ -14,6 +14,7 @@
 
 #include "app/app_state_win.h"
 #include "app/child_control_win.h"
+#include "app/list_view_win.h"
 #include "app/window_title_win.h"
 #include "app/shell_win.h"
 #include "app/pages_win.h"
@@ -89,6 +90,26 @@ void AddShownPane(Splitter* splitter, HWND window, int pane_id, int size, int mi
     ShowPane(splitter, pane_id, shown);
 }
 
+// The strip over the file list: the thumbnails button and the size box.
+constexpr int kListStripHeight = 26;
+constexpr int kListButtonWidth = 96;
+constexpr int kListSizeBoxWidth = 90;
+
+void LayoutListContainer(AppState* app) {
+    RECT r;
+    if (!app->list_container || !GetClientRect(app->list_container, &r)) return;
+    int strip = Scaled(app, kListStripHeight);
+    int gap = Scaled(app, 2);
+    HWND button = GetDlgItem(app->list_container, IDC_LIST_VIEW_BUTTON);
+    HWND sizes = GetDlgItem(app->list_container, IDC_THUMBNAIL_SIZE_LIST);
+    MoveWindow(button, r.left + gap, r.top + gap, Scaled(app, kListButtonWidth), strip - 2 * gap,
+               TRUE);
+    MoveWindow(sizes, r.left + 2 * gap + Scaled(app, kListButtonWidth), r.top + gap,
+               Scaled(app, kListSizeBoxWidth), Scaled(app, 200), TRUE);
+    MoveWindow(app->file_list, r.left, r.top + strip, r.right - r.left,
+               std::max(0L, r.bottom - r.top - strip), TRUE);
+}
+
 void LayoutInfoContainer(AppState* app) {
     RECT r;
     if (!app->info_container || !GetClientRect(app->info_container, &r)) return;
@@ -150,8 +171,23 @@ void CreateMainWindowPanes(AppState* app) {
     app->histogram_window =
         CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
     if (app->histogram_window) SetHistogramDpi(app->histogram_window, app->dpi);
-    // The file list.
-    app->file_list = CreateListView(main, instance, IDC_FILE_LIST, LVS_EDITLABELS);
+    // The file list in its pane, under the strip with the thumbnails button
+    // and the size box.
+    const std::wstring list_class = Utf8ToWide(LoadText(kTextMainClass));
+    app->list_container = CreateChildControl(app, WS_EX_CONTROLPARENT, list_class.c_str(), "", 0, 0,
+                                             0, 1, 1, main, -1, true);
+    CreateChildControl(app, 0, L"BUTTON", LoadText(kTextThumbnailsButton),
+                       BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP, 0, 0, 1, 1, app->list_container,
+                       IDC_LIST_VIEW_BUTTON, false);
+    HWND sizes =
+        CreateChildControl(app, 0, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0,
+                           0, 1, 1, app->list_container, IDC_THUMBNAIL_SIZE_LIST, false);
+    for (int i = 0; i < 3; ++i) {
+        std::wstring text = Utf8ToWide(LoadText(kTextThumbnailSmall + i));
+        SendMessageW(sizes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(sizes, CB_SETCURSEL, static_cast<WPARAM>(app->thumbnail_size), 0);
+    app->file_list = CreateListView(app->list_container, instance, IDC_FILE_LIST, LVS_EDITLABELS);
     SetUpFileList(app->file_list, instance, app->settings.columns);
     SetFileListFilter(app->file_list, app->list_filter);
     // Stored widths are at the DPI they were taken at, the defaults at 96.
@@ -163,6 +199,7 @@ void CreateMainWindowPanes(AppState* app) {
                                                     columns_dpi, app->dpi));
     app->sort_descending = false;
     app->sort_column = -1;
+    ApplyListView(app);
     // The information container and its page panel.
     const std::wstring main_class = Utf8ToWide(LoadText(kTextMainClass));
     app->info_container = CreateChildControl(app, WS_EX_CONTROLPARENT, main_class.c_str(), "", 0, 0,
@@ -195,7 +232,7 @@ void CreateMainWindowPanes(AppState* app) {
                  true);
     AddShownPane(app->left_splitter, ViewerPane(app), IDC_VIEWER_PANE, kSplitterFill, 0, true,
                  app->preview);
-    AddShownPane(app->right_splitter, app->file_list, IDC_FILE_LIST_PANE,
+    AddShownPane(app->right_splitter, app->list_container, IDC_FILE_LIST_PANE,
                  StoredOr(app, app->settings.list_page_height, defaults.list_height), 0, true,
                  true);
     AddShownPane(app->right_splitter, app->info_container, IDC_INFO_CONTAINER_PANE, kSplitterFill,
@@ -368,6 +405,8 @@ void FitFileListColumns(AppState* app) {
 void RelayOutForTexts(AppState* app) {
     LayOutPageControls(app);
     FitFileListColumns(app);
+    LayoutListContainer(app);
+    if (app->thumbnails) ApplyListView(app);
     LayoutMainWindow(app, app->info_container);
 }
 
@@ -424,6 +463,8 @@ void LayoutMainWindow(AppState* app, HWND window) {
         LayoutInfoContainer(app);
     } else if (window == app->info_container && !app->layout_in_progress) {
         LayoutInfoContainer(app);
+    } else if (window == app->list_container) {
+        LayoutListContainer(app);
     }
 }
 

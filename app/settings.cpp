@@ -118,6 +118,9 @@ void SettingsRead(Settings* settings, const char* path, int default_language,
     }
     int dpi = ProfileReadInt(profile, "Window", "Dpi", 96);
     settings->dpi = dpi >= kLeastDpi && dpi <= kMostDpi ? dpi : 96;
+    settings->list_view = ProfileReadInt(profile, "Window", "ListView", 0) == 1 ? 1 : 0;
+    int size = ProfileReadInt(profile, "Window", "ThumbnailSize", 1);
+    settings->thumbnail_size = size >= 0 && size <= 2 ? size : 1;
 }
 
 int ScaleStoredSize(int value, int settings_dpi, int dpi) {
@@ -194,6 +197,8 @@ bool SettingsWrite(const Settings& settings, const char* path) {
         ProfileWriteInt(&profile, "Window", "HistogramY", settings.histogram_y.value);
     }
     ProfileWriteInt(&profile, "Window", "Dpi", settings.dpi);
+    ProfileWriteInt(&profile, "Window", "ListView", settings.list_view);
+    ProfileWriteInt(&profile, "Window", "ThumbnailSize", settings.thumbnail_size);
     WriteFlag(&profile, "Culling", "ConfirmDelete", settings.confirm_delete);
     WriteFlag(&profile, "Culling", "Pairs", settings.pair_files);
     ProfileWriteInt(&profile, "Culling", "Filter", settings.list_filter);

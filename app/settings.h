@@ -66,6 +66,10 @@ struct Settings {
     // sizes, the column widths; not the positions), 96 when absent. The
     // window scales them to its own DPI.
     int dpi = 96;
+    // "Window"/"ListView": the file list as details (0) or thumbnails (1);
+    // "Window"/"ThumbnailSize": small (0), medium (1) or large (2) cells.
+    int list_view = 0;
+    int thumbnail_size = 1;
 
     // "Culling": ask before photos go to the Recycle Bin ("ConfirmDelete",
     // 1), pair files go with their photos ("Pairs", 1), the file list's

@@ -34,6 +34,8 @@ void ApplySettingsToState(AppState* state, const Settings& settings) {
     for (int k = 0; k < kCopyTargets; ++k)
         CopyText(state->copy_targets[k], sizeof state->copy_targets[k], settings.targets[k]);
     state->readable_values = settings.readable_values;
+    state->thumbnails = settings.list_view == 1;
+    state->thumbnail_size = settings.thumbnail_size;
     state->download_name_from_date_taken = settings.download_name_from_date_taken;
     CopyText(state->current_folder, sizeof state->current_folder, settings.current_dir);
     CopyText(state->auto_download_folder, sizeof state->auto_download_folder,
@@ -56,6 +58,8 @@ void CollectSettingsFromState(const AppState* state, Settings* settings) {
     for (int k = 0; k < kCopyTargets; ++k)
         CopyText(settings->targets[k], kSettingsDirSize + 1, state->copy_targets[k]);
     settings->readable_values = state->readable_values;
+    settings->list_view = state->thumbnails ? 1 : 0;
+    settings->thumbnail_size = state->thumbnail_size;
     settings->download_name_from_date_taken = state->download_name_from_date_taken;
     CopyText(settings->current_dir, kSettingsDirSize + 1, state->current_folder);
     CopyText(settings->download_dir, kSettingsDirSize + 1, state->auto_download_folder);

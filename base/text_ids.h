@@ -83,6 +83,10 @@ constexpr int kTextInvalidValue = 667;
 constexpr int kTextEdgeBlocksRefused = 790;
 constexpr int kTextEmbeddedImageRefused = 791;
 constexpr int kTextExifBlockTooLarge = 792;
+constexpr int kTextProgressiveRefused = 1200;
+constexpr int kTextArithmeticRefused = 1201;
+constexpr int kTextTwelveBitRefused = 1202;
+constexpr int kTextCmykRefused = 1203;
 
 // The later steps of a rewrite in place that failed, and the offer to put a
 // left-over new file back.
@@ -135,6 +139,8 @@ constexpr int kTextPhotoReadOnly = 1312;
 // The photo transform's messages and the edge block list.
 constexpr int kTextAlreadyUpright = 793;  // "already upright, skipped"
 constexpr int kTextEdgeBlocksKeep = 794;  // then trim (795) and refuse (796), in list order
+constexpr int kTextThumbnailTrimmed =
+    1204;  // "thumbnail trimmed to whole blocks", after a file's name
 
 // Batches over many files and the open-with fallback.
 constexpr int kTextIgnoreAll = 820;           // the message box's "Ignore all" button
@@ -146,6 +152,13 @@ constexpr int kTextNoProgramForFile = 824;
 // start-up message says of them, and "Files: %1".
 constexpr int kTextEarlierSafetyCopies = 1100;
 constexpr int kTextEarlierSafetyCopyCount = 1101;
+
+// The file list's thumbnail view: the button over the list, the entries of
+// the size box (small, medium, large in order) and the damaged placeholder's
+// tooltips in the order of ThumbnailStatus from "cannot open" on.
+constexpr int kTextThumbnailsButton = 1600;
+constexpr int kTextThumbnailSmall = 1601;
+constexpr int kTextThumbnailCannotOpen = 1604;
 
 // Ratings and rejects: the list column and info row, the reject mark, and
 // why a rating was not written (RatingRefusalTextNumber).

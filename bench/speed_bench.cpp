@@ -165,6 +165,23 @@ int main(int argc, char** argv) {
     rows.push_back(
         {"info, exact, " + std::to_string(photos.size()) + " camera-size photos, one process",
          "exiv2 -pt", "<= 0.4", Join({cli, "info"}, photos), Join({"exiv2", "-pt"}, photos)});
+    // The thumbnail view's pictures: ours in one process side by side on the
+    // cores, vipsthumbnail's shrink-on-load one photo after the other.
+    std::vector<std::string> thumbnail_args = {cli, "thumbnail", "--size", "160"};
+    // vipsthumbnail takes a relative output path from each photo's folder.
+    std::string thumbs = scratch;
+    char here_path[4096];
+    if (thumbs[0] != '/' && getcwd(here_path, sizeof here_path) != nullptr)
+        thumbs = std::string(here_path) + "/" + thumbs;
+    std::system(("mkdir -p '" + thumbs + "/thumbs-ours' '" + thumbs + "/thumbs-peer'").c_str());
+    for (size_t i = 0; i < photos.size(); ++i) {
+        thumbnail_args.push_back(photos[i]);
+        thumbnail_args.push_back(thumbs + "/thumbs-ours/" + std::to_string(i) + ".ppm");
+    }
+    rows.push_back(
+        {"thumbnail, " + std::to_string(photos.size()) + " camera-size photos, one process",
+         "vipsthumbnail --size 160", "<= 0.3", thumbnail_args,
+         Join({"vipsthumbnail", "--size", "160", "-o", thumbs + "/thumbs-peer/%s.ppm"}, photos)});
     std::string photo = images + "/24mp-420.jpg";
     const struct {
         const char* scale;

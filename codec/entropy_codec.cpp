@@ -2,6 +2,8 @@
 // lossless transforms (portable engine).
 #include "codec/entropy_codec.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -82,14 +84,21 @@ void ReleasePlanes(CoefficientPlane planes[4]) {
 
 namespace {
 
+constexpr int64_t kMaxScanBlocks = (int64_t{1} << 32) / (64 * sizeof(int16_t));
+
 // The planes are zero-filled blocks of tens of megabytes that the decode
 // writes page after page; on Linux a helper thread has the kernel map their
 // pages ahead of the decode (MADV_POPULATE_WRITE maps them as a write would
 // without changing a byte), so the page faults leave the decoding thread.
-// Elsewhere, or when the call fails, the decode's own writes fault the pages.
+// The helper keeps at most two of its steps ahead of the rows decoded, so
+// that the memory taken follows the data that arrives, not what the frame
+// header claims: a damaged header claiming 65,535 rows over a photo's data
+// takes what the photo's rows take. Elsewhere, or when the call fails, the
+// decode's own writes fault the pages.
 class PlanePrefault {
 public:
-    void Start(CoefficientPlane planes[4], const size_t bytes[4], int count) {
+ // The decode reports its progress as rows out of `rows`.
+ void Start(CoefficientPlane planes[4], const size_t bytes[4], int count, int32_t rows) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(VISTARIUM_CODER_ON_CALLING_THREAD)
         size_t total = 0;
         for (int k = 0; k < count; ++k) total += bytes[k];
@@ -98,8 +107,9 @@ public:
         for (int k = 0; k < count; ++k) {
             if (planes[k] != nullptr) ranges.push_back({reinterpret_cast<uintptr_t>(planes[k]), bytes[k]});
         }
+        rows_ = rows > 0 ? rows : 1;
         try {
-            worker_ = std::thread(Populate, std::move(ranges));
+            worker_ = std::thread(Populate, this, std::move(ranges));
         } catch (...) {
             // No thread: the decode faults the pages itself.
         }
@@ -107,9 +117,14 @@ public:
         (void)planes;
         (void)bytes;
         (void)count;
+        (void)rows;
 #endif
-    }
+ }
+ void Decoded(int32_t rows) {
+     decoded_.store(rows, std::memory_order_relaxed);
+ }
     ~PlanePrefault() {
+        done_.store(true, std::memory_order_relaxed);
         if (worker_.joinable()) worker_.join();
     }
 
@@ -121,10 +136,18 @@ private:
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     // The planes in steps of the same share of each, in the order the decode
     // of the interleaved scan reaches them.
-    static void Populate(std::vector<Range> ranges) {
+    static void Populate(PlanePrefault* self, std::vector<Range> ranges) {
         constexpr uintptr_t kPage = 4096;
-        constexpr int kSteps = 64;
+        constexpr int kSteps = 256;
+        constexpr int kAhead = 2;
         for (int step = 0; step < kSteps; ++step) {
+            // Wait for the decode to come within kAhead steps.
+            while (static_cast<int64_t>(self->decoded_.load(std::memory_order_relaxed)) * kSteps <
+                   static_cast<int64_t>(step - kAhead) * self->rows_) {
+                if (self->done_.load(std::memory_order_relaxed)) return;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (self->done_.load(std::memory_order_relaxed)) return;
             for (const Range& range : ranges) {
                 uintptr_t end = range.start + range.bytes;
                 uintptr_t from = range.start + range.bytes / kSteps * step;
@@ -137,6 +160,9 @@ private:
     }
 #endif
     std::thread worker_;
+    int32_t rows_ = 1;
+    std::atomic<int32_t> decoded_{0};
+    std::atomic<bool> done_{false};
 };
 
 // Geometry of one plane in the source orientation and where its blocks go.
@@ -276,6 +302,12 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
             file->error = UnexpectedEnd;
             return 0;
         }
+        // And a ceiling whatever the file's length: 4 GiB of planes hold a
+        // photo of some 1.4 gigapixels (4:2:0).
+        if (scan_blocks > kMaxScanBlocks) {
+            file->error = OutOfMemory;
+            return 0;
+        }
         size_t coefficients = static_cast<size_t>(placement[k].blocks_x) * static_cast<size_t>(placement[k].blocks_y) * 64;
         planes[k] = static_cast<int16_t*>(std::calloc(coefficients, sizeof(int16_t)));
         plane_bytes[k] = coefficients * sizeof(int16_t);
@@ -286,8 +318,19 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         facts->dc[k] = static_cast<int16_t*>(std::malloc(coefficients / 64 * sizeof(int16_t)));
     }
 
+    // A sequential scan covers coefficients 0 to 63 in one pass; other
+    // values (of a progressive scan under a baseline frame) are refused as
+    // every reader refuses them.
+    int spectral_start = std::fgetc(source);
+    int spectral_end = std::fgetc(source);
+    int approximation = std::fgetc(source);
+    if (spectral_start != 0 || spectral_end != 63 || approximation != 0) {
+        file->error = ScanFrameMismatch;
+        return 0;
+    }
+
     PlanePrefault prefault;
-    prefault.Start(planes, plane_bytes, count);
+    prefault.Start(planes, plane_bytes, count, file->mcu_rows);
 
     // Tables: a selector above 3 or a slot without lookup fails without a code.
     FastHuffman* tables = static_cast<FastHuffman*>(std::malloc(sizeof(FastHuffman) * 2 * count));
@@ -354,6 +397,7 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
             if (result == 0) break;
             ++restart_counter;
         }
+        prefault.Decoded(row + 1);
         if (result != 0 && file->progress != nullptr &&
             !file->progress(file->progress_user, 0, static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
             file->error = Cancelled;

@@ -636,15 +636,20 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
                 zrl_pending = true;
                 if (i >= 64) break;
             } else {
+                // A run without a value other than a ZRL ends the block, as
+                // libjpeg reads it.
                 noncanonical = true;
-                i += symbol >> 4;
+                break;
             }
             continue;
         }
         i += symbol >> 4;
         if (i >= 64) {
+            // A run past the block's end: the value bits still follow, and
+            // the value lands on the last position, as libjpeg reads it, so
+            // that the next block starts where every other decoder starts it.
             noncanonical = true;
-            break;
+            i = 63;
         }
         int32_t coefficient;
         if constexpr (kTarget == Target::kDcOnly) {

@@ -33,7 +33,9 @@
 // (BadMarkerStart), the end of the input with code 18 (UnexpectedEnd). A bit
 // string that matches no code within 16 bits consumes 16 bits and gives the
 // symbol -1: as a DC size it adds 0, as an AC symbol it stores nothing and the
-// block goes on with the next symbol.
+// block goes on with the next symbol. As in libjpeg, an AC symbol of size 0
+// other than a ZRL ends the block, and a run that goes past position 63 puts
+// its value (whose bits are read) on position 63, which ends the block.
 #pragma once
 
 #include <cstdint>

@@ -141,6 +141,10 @@ constexpr JpegErrorInfo kJpegErrors[] = {
     {EmbeddedImageRefused, "EmbeddedImageRefused", kTextEmbeddedImageRefused,
      "EmbeddedImageRefused"},
     {ExifBlockTooLarge, "ExifBlockTooLarge", kTextExifBlockTooLarge, "ExifBlockTooLarge"},
+    {ProgressiveRefused, "ProgressiveRefused", kTextProgressiveRefused, "ProgressiveRefused"},
+    {ArithmeticRefused, "ArithmeticRefused", kTextArithmeticRefused, "ArithmeticRefused"},
+    {TwelveBitRefused, "TwelveBitRefused", kTextTwelveBitRefused, "TwelveBitRefused"},
+    {CmykRefused, "CmykRefused", kTextCmykRefused, "CmykRefused"},
 };
 
 constexpr bool EveryCodeInItsPlace() {

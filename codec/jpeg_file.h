@@ -39,6 +39,12 @@ enum JpegError : int32_t {
     EdgeBlocksRefused = 20,     // partial edge blocks would show and the setting says refuse
     EmbeddedImageRefused = 21,  // a thumbnail or second image cannot be turned
     ExifBlockTooLarge = 22,     // the turned photo's EXIF block or XMP packet exceeds a segment
+    // Valid files of a kind the lossless transform does not turn, said in
+    // words (texts 1200 to 1203).
+    ProgressiveRefused = 23,  // a progressive frame
+    ArithmeticRefused = 24,   // arithmetic coding
+    TwelveBitRefused = 25,    // samples of more (or fewer) than 8 bits
+    CmykRefused = 26,         // four components: CMYK or YCCK
 };
 
 // One code of the table of errors: its name, the text of its message

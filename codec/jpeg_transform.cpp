@@ -92,6 +92,21 @@ bool OverwriteQuantTable(const QuantSlot& slot, CheckedWriter* out, int64_t offs
     return true;
 }
 
+// The offset of the marker that follows the entropy-coded data ending at
+// `from`: bytes before it that a decoder passes over as extraneous (left by
+// a damaged encoder) are dropped, since the new scan would not end where
+// they begin. The end of the source when no marker follows.
+int64_t MarkerAfterScan(std::FILE* source, int64_t from, int64_t source_size) {
+    if (!SeekFile(source, from)) return from;
+    int64_t at = from;
+    int previous = -1;
+    for (int byte = std::fgetc(source); byte != EOF; byte = std::fgetc(source), ++at) {
+        if (previous == 0xFF && byte != 0 && byte != 0xFF) return at - 1;
+        previous = byte;
+    }
+    return source_size;
+}
+
 bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t source_size, int count,
               const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end,
               TransformExtras* extras) {
@@ -118,7 +133,7 @@ bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t sou
     if (!ReplaceBefore(file, source, out, extras, &next_replacement, sos, &p, rewrites, &rewrite_count))
         return false;
     if (!CopyBytes(file, out, source, p, sos + sos_length + 2 - p)) return false;
-    p = scan_end;
+    p = MarkerAfterScan(source, scan_end, source_size);
     if (!EncodeScan(file, out, kOutputPass, count, components, planes, nullptr)) return false;
     if (extras != nullptr && extras->tail_size >= 0) {
         if (extras->tail_from < p || extras->tail_from > source_size) return false;
@@ -160,16 +175,50 @@ bool FrameAfterScan(const JpegFile* file) {
     return false;
 }
 
-// More than one scan: the walk keeps the last, and the tables of the
-// earlier ones would be rewritten for data that is copied unchanged.
-bool SeveralScans(JpegFile* file, std::FILE* source) {
+// A DC table with a symbol above 15 (no DC difference has more than 15
+// bits): libjpeg refuses the file, and the table would be written again.
+bool BogusDcTable(const JpegFile* file) {
+    for (int slot = 4; slot < 8; ++slot) {
+        const HuffmanSlot& table = file->huffman[slot];
+        if (!table.present) continue;
+        for (int i = 0; i < table.value_count && i < 256; ++i) {
+            if (table.values[i] > 15) return true;
+        }
+    }
+    return false;
+}
+
+// A segment of a reserved code (0x02 to 0xBF, JPG, DHP, EXP and the JPGn
+// extensions), which libjpeg refuses as an unknown marker: the transform
+// would copy it into its output.
+bool ReservedMarker(const JpegFile* file) {
+    for (int code = 0x02; code < 0x100; ++code) {
+        bool reserved = code <= 0xBF || code == 0xC8 || code == 0xDE || code == 0xDF ||
+                        (code >= 0xF0 && code <= 0xFD);
+        if (reserved && file->marker_pos[code] > 0) return true;
+    }
+    return false;
+}
+
+// More than one segment of the code: the walk keeps the last.
+bool SeveralSegments(JpegFile* file, std::FILE* source, int code) {
     int32_t error = file->error;
     int32_t offset = 0;
     int32_t length = 0;
-    bool several = SeekFile(source, 2) && FindSegment(file, source, 0xDA, &offset, &length) &&
-                   offset - 4 != file->marker_pos[0xDA];
+    bool several = SeekFile(source, 2) && FindSegment(file, source, code, &offset, &length) &&
+                   offset - 4 != file->marker_pos[code];
     file->error = error;
     return several;
+}
+
+// More than one scan (the tables of the earlier ones would be rewritten for
+// data that is copied unchanged) or more than one frame header (the scan
+// would be decoded by the last one's geometry, which other readers refuse).
+bool SeveralScans(JpegFile* file, std::FILE* source) {
+    for (int code : {0xC1, 0xC3, 0xC5, 0xC7}) {
+        if (file->marker_pos[0xC0] > 0 && file->marker_pos[code] > 0) return true;
+    }
+    return SeveralSegments(file, source, 0xDA) || SeveralSegments(file, source, 0xC0);
 }
 
 // Drops the first MCU column and/or row of every plane (the former padding
@@ -201,6 +250,23 @@ void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4], Co
 
 }  // namespace
 
+// The code that refuses a valid frame of a kind the transform does not
+// turn, in words for the user; NoError for any other file (which the scan
+// decode then takes or refuses).
+int32_t UnturnableFrameKind(const JpegFile* file, std::FILE* source) {
+    for (int code : {0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF}) {
+        if (file->marker_pos[code] > 0) return ArithmeticRefused;
+    }
+    if (file->marker_pos[0xC2] > 0 || file->marker_pos[0xC6] > 0) return ProgressiveRefused;
+    if (file->marker_pos[0xC1] > 0 && SeekFile(source, file->marker_pos[0xC1] + 4u) &&
+        std::fgetc(source) != 8)
+        return TwelveBitRefused;
+    if (!file->has_frame) return NoError;
+    if (file->precision != 8) return TwelveBitRefused;
+    if (file->component_count == 4) return CmykRefused;
+    return NoError;
+}
+
 bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags) {
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);
@@ -220,14 +286,35 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
     }
     int64_t source_size = StreamSize(file, source);
     bool ok = ReadMarkers(file, source, nullptr, true);
-    if (ok && (FrameAfterScan(file) || SeveralScans(file, source))) {
+    int32_t refused = ok ? UnturnableFrameKind(file, source) : NoError;
+    if (refused != NoError) {
+        file->error = refused;
+        ok = false;
+    }
+    // A frame of no rows or columns (its height left to a DNL segment, which
+    // baseline readers do not take) has no picture to turn.
+    if (ok && (FrameAfterScan(file) || SeveralScans(file, source) || file->width <= 0 ||
+               file->height <= 0)) {
         file->error = ScanFrameMismatch;
+        ok = false;
+    }
+    if (ok && BogusDcTable(file)) {
+        file->error = InvalidValue;
+        ok = false;
+    }
+    if (ok && ReservedMarker(file)) {
+        file->error = BadMarkerStart;
         ok = false;
     }
     if (ok) {
         int64_t sos = file->marker_pos[0xDA];
         EdgeStrips strips = {false, false};
         if (extras != nullptr && extras->trim_edges) {
+            // A picture narrower (or lower) than one MCU has no whole MCU to
+            // keep: as jpegtran -trim does, its partial blocks stay where they
+            // are along that axis, which keeps the picture's size.
+            if (flags.mirror_x && file->width < 8 * file->max_h) flags.mirror_x = false;
+            if (flags.mirror_y && file->height < 8 * file->max_v) flags.mirror_y = false;
             strips = StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags);
         }
         ScanComponent components[4] = {};

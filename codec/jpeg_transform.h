@@ -18,6 +18,11 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
 // replace's new file); a write that failed is kept in the writer too.
 bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags);
 
+// After a marker walk of the file on source: the code that refuses a valid
+// frame of a kind the transform does not turn (ProgressiveRefused,
+// ArithmeticRefused, TwelveBitRefused, CmykRefused), or NoError.
+int32_t UnturnableFrameKind(const JpegFile* file, std::FILE* source);
+
 // A range of the source before the scan (a whole segment) written as other
 // bytes; output_offset receives where the new bytes start in the output.
 struct SegmentReplacement {

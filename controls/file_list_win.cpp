@@ -71,6 +71,7 @@ struct FollowedName {
 };
 
 struct ListFacts {
+    FileListObserver observer;
     std::vector<RowFacts> rows;
     int filter = kFilterAll;    // a ListFilter: the photos a fill lists
     std::vector<KeptRow> kept;  // remembered before an operation, used by the next refresh
@@ -127,7 +128,9 @@ bool InsertFileRow(HWND list, int row, const wchar_t* name, LPARAM value) {
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = row;
     item.pszText = const_cast<wchar_t*>(name);
-    item.iImage = 0;
+    // In the icon mode of the thumbnails each row's image is asked for.
+    bool icons = (GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+    item.iImage = icons ? I_IMAGECALLBACK : 0;
     item.lParam = value;
     return ListView_InsertItem(list, &item) >= 0;
 }
@@ -692,6 +695,7 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             // No thread: the column stays empty.
         }
     }
+    if (facts.observer.filled) facts.observer.filled(list, folder);
     return true;
 }
 
@@ -727,6 +731,16 @@ bool RefreshFileListRow(HWND list, const char* path) {
         SetCell(list, row, kDateTakenColumn, date);
         SetRatingCell(list, row, value, rating);
     }
+    if (facts != FactsTable().end() && facts->second.observer.row_changed)
+        facts->second.observer.row_changed(list, row);
+    return true;
+}
+
+bool FileListRowStamp(HWND list, int row, uint64_t* size, uint64_t* write_time) {
+    const RowFacts* facts = FactsOf(list, ItemValue(list, row));
+    if (!facts) return false;
+    *size = facts->stamp.size;
+    *write_time = facts->stamp.write_time;
     return true;
 }
 
@@ -777,7 +791,14 @@ int FindFileListRow(HWND list, const FileIdentity& identity) {
 
 void WaitForFileListDates(HWND list) { FinishDateReader(list, ReaderOf(list), false); }
 
+void SetFileListObserver(HWND list, const FileListObserver& observer) {
+    if (list) FactsTable()[list].observer = observer;
+}
+
 void ReleaseFileList(HWND list) {
+    auto facts = FactsTable().find(list);
+    if (facts != FactsTable().end() && facts->second.observer.released)
+        facts->second.observer.released(list);
     FactsTable().erase(list);
     DateReader* reader = ReaderOf(list);
     if (!reader) return;

@@ -54,6 +54,18 @@ bool FileIdentityOf(const char* path, FileIdentity* identity);
 // again after a command rewrote it: size, time and date taken. False when the
 // list shows no such row or the file cannot be read.
 bool RefreshFileListRow(HWND list, const char* path);
+// The byte count and last-write time (FILETIME as 64 bits) of the file of a
+// row as the list last read them; false without such a row.
+bool FileListRowStamp(HWND list, int row, uint64_t* size, uint64_t* write_time);
+// What another module of the list (the thumbnail view) is told: a fill of
+// the folder ended, a row's file was rewritten, the list is released. Set
+// once per list; null functions are skipped.
+struct FileListObserver {
+    void (*filled)(HWND list, const char* folder) = nullptr;
+    void (*row_changed)(HWND list, int row) = nullptr;
+    void (*released)(HWND list) = nullptr;
+};
+void SetFileListObserver(HWND list, const FileListObserver& observer);
 // Remembers the selected and focused rows with their files' identities, for
 // the next refresh to find them again after an operation renames them.
 void FileListKeepSelection(HWND list, const char* folder);

@@ -40,6 +40,8 @@ bool ReadMpfIndex(const uint8_t* data, size_t size, MpfIndex* index) {
         }
     });
     if (!whole) return false;
+    // A count of 0 beside a table of entries: the entries tell the images.
+    if (images == 0 && entries_size % 16 == 0) images = entries_size / 16;
     if (images == 0 || images > kMaxImages || entries_size != images * 16 ||
         !ByteRangeInside(&reader, entries_offset, entries_size))
         return false;

@@ -76,6 +76,11 @@ bool ReadRange(std::FILE* source, int64_t offset, size_t size, std::vector<uint8
 bool ReadFrame(JpegFile* file, std::FILE* stream) {
     ResetJpegFile(file);
     if (!SeekFile(stream, 2) || !ReadMarkers(file, stream, nullptr, false)) return false;
+    int32_t kind = UnturnableFrameKind(file, stream);
+    if (kind != NoError) {
+        file->error = kind;
+        return false;
+    }
     if (!file->has_frame || file->max_h <= 0 || file->max_v <= 0) {
         file->error = ScanFrameMismatch;
         return false;
@@ -94,7 +99,7 @@ bool RefusedByEdges(const JpegFile* file, TransformFlags flags, EdgeBlocks edges
 // when it is no baseline JPEG the engine can turn, or refused by the edges
 // setting.
 bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, EdgeBlocks edges,
-                       std::vector<uint8_t>* result) {
+                       std::vector<uint8_t>* result, bool* trimmed = nullptr) {
     JpegFile* file = CreateJpegFile();
     if (file == nullptr) return false;
     std::FILE* in = OpenScratchFile();
@@ -107,8 +112,17 @@ bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, 
     if (ok) {
         CheckedWriter writer;
         AdoptCheckedWriter(&writer, DuplicateDescriptor(out));
+        int32_t mcu_width = 8 * file->max_h;
+        int32_t mcu_height = 8 * file->max_v;
+        int32_t kept[2] = {0, 0};
+        int32_t cut[2] = {0, 0};
+        TransformedSize(file->width, file->height, mcu_width, mcu_height, flags, false, &kept[0],
+                        &kept[1]);
+        TransformedSize(file->width, file->height, mcu_width, mcu_height, flags, extras.trim_edges,
+                        &cut[0], &cut[1]);
         ok = TransformJpegStreams(file, in, &writer, flags, &extras);
         ok = CloseCheckedWriter(&writer, false) && ok;
+        if (ok && trimmed != nullptr) *trimmed = cut[0] < kept[0] || cut[1] < kept[1];
     }
     if (ok) {
         int64_t written = StreamSize(file, out);
@@ -209,11 +223,13 @@ void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
 // The EXIF block (the TIFF data) of an image turned by flags into width x
 // height pixels: Orientation 1, the dimensions, and the thumbnail turned the
 // same way with its own dimensions. NoError, or the code that refuses the file.
-int32_t TurnExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout, TransformFlags flags,
-                      EdgeBlocks edges, uint32_t width, uint32_t height, std::vector<uint8_t>* block) {
+int32_t TurnExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout,
+                      TransformFlags flags, EdgeBlocks edges, uint32_t width, uint32_t height,
+                      std::vector<uint8_t>* block, bool* thumbnail_trimmed = nullptr) {
     std::vector<uint8_t> thumbnail;
     if (layout.thumb_length > 0 &&
-        !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, edges, &thumbnail))
+        !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, edges,
+                           &thumbnail, thumbnail_trimmed))
         return EmbeddedImageRefused;
     *block = RewriteExifBlock(tiff, size, layout, width, height,
                               layout.thumb_length > 0 ? thumbnail.data() : nullptr, thumbnail.size());
@@ -260,8 +276,9 @@ int32_t FixSecondImageExif(std::vector<uint8_t>* jpeg, TransformFlags flags, Edg
     return NoError;
 }
 
-int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header, const MpfIndex& index,
-                         TransformFlags flags, EdgeBlocks edges, EdgeBlocks embedded_edges, SecondImages* images) {
+int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_header,
+                         const MpfIndex& index, TransformFlags flags, EdgeBlocks edges,
+                         EdgeBlocks embedded_edges, bool upright, SecondImages* images) {
     for (size_t i = 1; i < index.images.size(); ++i) {
         if (index.images[i].size > 0) images->order.push_back(&index.images[i]);
     }
@@ -278,9 +295,12 @@ int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_head
         if (!ReadRange(source, position, image->size, &bytes) ||
             !TransformEmbedded(bytes.data(), bytes.size(), flags, edges, &turned))
             return EmbeddedImageRefused;
-        FixXmpDimensions(&turned);
-        int32_t code = FixSecondImageExif(&turned, flags, embedded_edges);
-        if (code != NoError) return code;
+        // The plain transform leaves the metadata of every image as it is.
+        if (upright) {
+            FixXmpDimensions(&turned);
+            int32_t code = FixSecondImageExif(&turned, flags, embedded_edges);
+            if (code != NoError) return code;
+        }
         images->turned.push_back(std::move(turned));
     }
     if (!images->order.empty()) images->first_position = mp_header + images->order.front()->offset;
@@ -363,10 +383,41 @@ std::vector<XmpEdit> ContainerEdits(const XmpContainer& container, const MpfInde
 
 }  // namespace
 
+std::vector<JpegPart> JpegPartsOf(std::FILE* stream) {
+    std::vector<JpegPart> parts;
+    int64_t size = -1;
+    if (SeekFile(stream, 0) && std::fseek(stream, 0, SEEK_END) == 0) size = TellFile(stream);
+    if (size <= 0) return parts;
+    parts.push_back({0, size});
+    HeadSegments head;
+    ReadHead(stream, &head);
+    ExifLayout layout = {};
+    const std::vector<uint8_t>& exif = head.exif.data;
+    if (head.exif.offset >= 0 && ReadExifLayout(exif.data() + 6, exif.size() - 6, &layout) &&
+        layout.thumb_length > 0)
+        parts.push_back({head.exif.offset + 10 + static_cast<int64_t>(layout.thumb_offset),
+                         layout.thumb_length});
+    MpfIndex index;
+    if (head.mpf.offset >= 0 && ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index)) {
+        int64_t mp_header = head.mpf.offset + 4 + static_cast<int64_t>(kMpfHeaderStart);
+        for (size_t i = 1; i < index.images.size(); ++i) {
+            const MpfImage& image = index.images[i];
+            if (image.offset == 0 || image.size == 0) continue;
+            // One that lies outside the file is listed too: no reader reaches it.
+            parts.push_back({mp_header + image.offset, image.size});
+        }
+    }
+    return parts;
+}
+
 void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height, TransformFlags flags,
                      bool trim, int32_t* new_width, int32_t* new_height) {
     int32_t w = width;
     int32_t h = height;
+    // Under a trim, an axis without a whole MCU is not mirrored (the engine
+    // keeps the partial blocks in place, as jpegtran -trim does).
+    if (trim && width < mcu_width) flags.mirror_x = false;
+    if (trim && height < mcu_height) flags.mirror_y = false;
     auto round_up = [](int32_t value, int32_t unit) { return unit > 0 ? (value + unit - 1) / unit * unit : value; };
     if (flags.mirror_x) w = round_up(width, mcu_width);
     if (flags.mirror_y) h = round_up(height, mcu_height);
@@ -402,6 +453,7 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
 PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedWriter* out,
                                TransformFlags operation, const PhotoTransformOptions& options) {
     ResetJpegFile(file);
+    if (options.report != nullptr) *options.report = {};
     std::FILE* source = OpenJpeg(file, source_path);
     if (source == nullptr) return PhotoResult::Failed;
     int64_t source_size = StreamSize(file, source);
@@ -409,8 +461,10 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
     ExifLayout layout = {};
     bool has_exif = false;
     TransformFlags flags = operation;
+    // The MPF index is made true in every mode: its offsets follow the
+    // turned photo, and its second images are turned with it.
+    ReadHead(source, &head);
     if (options.upright) {
-        ReadHead(source, &head);
         const std::vector<uint8_t>& data = head.exif.data;
         has_exif = head.exif.offset >= 0 && ReadExifLayout(data.data() + 6, data.size() - 6, &layout);
         if (has_exif) flags = ComposeFlags(UprightFlags(layout.orientation), operation);
@@ -442,8 +496,11 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
         const uint8_t* tiff = head.exif.data.data() + 6;
         size_t tiff_size = head.exif.data.size() - 6;
         std::vector<uint8_t> block;
-        int32_t code = TurnExifBlock(tiff, tiff_size, layout, flags, embedded_edges, static_cast<uint32_t>(width),
-                                     static_cast<uint32_t>(height), &block);
+        bool trimmed = false;
+        int32_t code = TurnExifBlock(tiff, tiff_size, layout, flags, embedded_edges,
+                                     static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                     &block, &trimmed);
+        if (options.report != nullptr) options.report->thumbnail_trimmed = trimmed;
         if (code != NoError) return fail(code);
         exif_segment = ExifSegment(block);
         replacements.push_back({head.exif.offset, static_cast<int64_t>(head.exif.data.size()) + 4,
@@ -455,12 +512,15 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
     std::vector<uint8_t> tail;
     std::vector<size_t> tail_positions;
     std::vector<uint8_t> xmp_segment;
-    bool has_mpf = options.upright && head.mpf.offset >= 0 &&
-                   ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index) && index.images.size() > 1;
+    bool has_mpf = head.mpf.offset >= 0 &&
+                   ReadMpfIndex(head.mpf.data.data(), head.mpf.data.size(), &index) &&
+                   index.images.size() > 1;
+    // An index that cannot be read cannot be made true for the turned photo.
+    if (head.mpf.offset >= 0 && !has_mpf && index.images.empty()) return fail(EmbeddedImageRefused);
     int64_t mp_header = head.mpf.offset + 4 + static_cast<int64_t>(kMpfHeaderStart);
     if (has_mpf) {
-        int32_t code = TurnSecondImages(source, source_size, mp_header, index, flags, options.edges, embedded_edges,
-                                        &seconds);
+        int32_t code = TurnSecondImages(source, source_size, mp_header, index, flags, options.edges,
+                                        embedded_edges, options.upright, &seconds);
         if (code != NoError) return fail(code);
         // The turned images in their order, with the bytes between them kept.
         for (size_t i = 0; i < seconds.order.size(); ++i) {

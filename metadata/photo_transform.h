@@ -5,14 +5,24 @@
 // their index rewritten, and the edge blocks kept, trimmed or refused.
 #pragma once
 
+#include <cstdio>
+#include <vector>
+
 #include "codec/jpeg_transform.h"
 #include "codec/orientation.h"
+
+// What a turn did beyond the photo itself, for the progress text.
+struct PhotoTransformReport {
+    bool thumbnail_trimmed;  // the thumbnail lost its partial edge blocks
+};
 
 struct PhotoTransformOptions {
     // Compose with the file's Orientation and rewrite the metadata; without
     // it the transform is the plain one that leaves the metadata as it is.
     bool upright;
     EdgeBlocks edges;
+    // When set, receives what the turn did (cleared at the start).
+    PhotoTransformReport* report = nullptr;
 };
 
 enum class PhotoResult {
@@ -38,3 +48,13 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
 // pixels with the given MCU size.
 void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height, TransformFlags flags,
                      bool trim, int32_t* new_width, int32_t* new_height);
+
+// A JPEG image inside a file, by its first byte and its length.
+struct JpegPart {
+    int64_t offset;
+    int64_t size;
+};
+// The JPEG images of a file: the main one first (offset 0, the file's
+// length), then the EXIF thumbnail and the MPF second images that its first
+// EXIF and MPF segments point at inside the file.
+std::vector<JpegPart> JpegPartsOf(std::FILE* stream);

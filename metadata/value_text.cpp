@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -283,7 +284,46 @@ char* UndefinedBytesText(const uint8_t* bytes, size_t elements) {
 
 }  // namespace
 
+namespace {
+
+// The catalogue index of Copyright (0x8298).
+constexpr int kCopyrightIndex = 23;
+
+// A Copyright of two holders, "photographer\0editor" (the EXIF convention),
+// as exiftool gives it: the first zero byte, with the blanks before it, a
+// line break; the text ends at a second zero byte, without the blanks
+// before it, and a line break left last goes.
+char* CopyrightText(const uint8_t* bytes, size_t size) {
+    const char* chars = reinterpret_cast<const char*>(bytes);
+    size_t first = 0;
+    while (first < size && chars[first] != 0) ++first;
+    std::string text;
+    if (first == size) {
+        text.assign(chars, size);
+    } else {
+        size_t kept = first;
+        while (kept > 0 && chars[kept - 1] == ' ') --kept;
+        size_t second = first + 1;
+        while (second < size && chars[second] != 0) ++second;
+        size_t end = second;
+        while (end > first + 1 && chars[end - 1] == ' ') --end;
+        text.assign(chars, kept);
+        if (end > first + 1) {
+            text += '\n';
+            text.append(chars + first + 1, end - first - 1);
+        }
+    }
+    if (text.empty()) return nullptr;
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+}  // namespace
+
 char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* bytes, size_t size) {
+    if (type == ExifAscii && tag_index == kCopyrightIndex)
+        return CopyrightText(bytes, count < size ? count : size);
     TextBuffer buffer = {nullptr, 0, 0};
     const char* unit = TagUnit(tag_index);
     const TagEnum* enumeration = TagEnumeration(tag_index);

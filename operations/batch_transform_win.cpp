@@ -28,7 +28,6 @@ struct TransformRequest {
 
 bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     const TransformRequest* request = static_cast<const TransformRequest*>(user);
-    if (!request->photo) return TransformJpegInto(file, source, out, request->flags);
     return TransformPhotoInto(file, source, out, request->flags, request->options) != PhotoResult::Failed;
 }
 
@@ -67,11 +66,20 @@ void TransformStep(BatchRun* run, const char* path, int32_t, void* user) {
     if (!file) return;
     file->progress = TransformProgress;
     file->progress_user = run->dialog;
+    // This file's turn, with what it did beyond the photo.
+    TransformRequest step = *request;
+    PhotoTransformReport report = {};
+    step.options.report = &report;
     DurableReplace replace;
-    if (!RewritePhoto(file.get(), path, TransformInto, user, &replace))
+    if (!RewritePhoto(file.get(), path, TransformInto, &step, &replace)) {
         ReportStepFailure(run, file.get(), replace, path);
-    else
-        RefreshFileListRow(run->host->list, path);  // the new size and time
+        return;
+    }
+    RefreshFileListRow(run->host->list, path);  // the new size and time
+    if (report.thumbnail_trimmed) {
+        std::string text = std::string(FileNameOf(path)) + " - " + LoadText(kTextThumbnailTrimmed);
+        SetProgressText(run->dialog, text.c_str());
+    }
 }
 
 bool RunTransformBatch(const BatchHost* host, TransformRequest* request) {

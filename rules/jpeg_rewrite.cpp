@@ -2,6 +2,11 @@
 #include "rules/jpeg_rewrite.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "base/file_io.h"
+#include "codec/scan_check.h"
+#include "metadata/photo_transform.h"
 
 #include "base/text_ids.h"
 
@@ -30,6 +35,38 @@ WalkReach ReachOf(const char* path) {
     return reach;
 }
 
+// The scan check of each JPEG image of a file: the main one, the
+// thumbnail, the MPF second images.
+std::vector<ScanCheck> PartChecksOf(const char* path) {
+    std::vector<ScanCheck> checks;
+    std::FILE* stream = OpenFileUtf8(path, "rb");
+    if (stream == nullptr) return checks;
+    for (const JpegPart& part : JpegPartsOf(stream))
+        checks.push_back(CheckJpegScan(stream, part.offset));
+    std::fclose(stream);
+    return checks;
+}
+
+// Every image of the new file decodes whole, except one whose counterpart
+// in the photo did not either: a rewrite may keep a damaged image as it
+// was, never damage one. An image of a kind the check does not decode
+// passes (the marker walk still judges the main one).
+bool PartsDecodeWhole(const char* new_path, const char* path) {
+    std::vector<ScanCheck> written = PartChecksOf(new_path);
+    if (written.empty()) return false;
+    std::vector<ScanCheck> photo;
+    bool photo_read = false;
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != ScanCheck::Damaged) continue;
+        if (!photo_read) {
+            photo = PartChecksOf(path);
+            photo_read = true;
+        }
+        if (i >= photo.size() || photo[i] == ScanCheck::Whole) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
@@ -46,6 +83,7 @@ bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, 
 }
 
 bool NewJpegReadsBack(const char* new_path, const char* path, void*) {
+    if (!PartsDecodeWhole(new_path, path)) return false;
     WalkReach written = ReachOf(new_path);
     // Through the scan to EOI is as far as any walk gets: the photo's own
     // walk is needed only when the new file's stops short.

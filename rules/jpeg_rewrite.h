@@ -16,8 +16,11 @@ using JpegProducer = bool (*)(JpegFile* file, const char* source_path, CheckedWr
 bool RewriteJpegInPlace(JpegFile* file, const char* path, JpegProducer produce, void* user,
                         DurableReplace* replace);
 
-// The read-back check: the new file's marker walk gets as far as the
-// photo's (through the scan to EOI when the photo's does).
+// The read-back check: the entropy-coded data of the new file's main image,
+// EXIF thumbnail and MPF second images decodes whole (every block of the
+// frame's MCU count, no extraneous bytes) where the photo's did, and the new
+// file's marker walk gets as far as the photo's (through the scan to EOI
+// when the photo's does).
 bool NewJpegReadsBack(const char* new_path, const char* path, void* user);
 
 // True when the file's marker walk runs through the scan to EOI: a new file

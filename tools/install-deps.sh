@@ -6,7 +6,7 @@
 set -e
 packages="cmake g++ make python3 googletest g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 xvfb xauth
 libjpeg-turbo-progs libimage-exiftool-perl exiv2 mariadb-server mariadb-client python3-html5lib
-clang clang-format-14 hyperfine imagemagick tzdata chromium fonts-liberation xdg-user-dirs xdotool"
+clang clang-format-14 hyperfine imagemagick tzdata chromium fonts-liberation xdg-user-dirs xdotool libvips-tools"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 updated=""

@@ -40,8 +40,12 @@ wineserver -w
 # information groups and the histogram, a window filling most of the screen.
 scale() { echo $(( $1 * dpi / 96 )); }
 winpath="Z:$(printf '%s' "$photos" | tr '/' '\\')\\"
-printf '[Window]\r\nX=0\r\nY=0\r\nW=%s\r\nH=%s\r\nShowCmd=1\r\nLanguage=%s\r\nImageData=1\r\nMetaData=1\r\nPreview=1\r\nHistogram=1\r\nConfirmAllFiles=1\r\n[Dir]\r\nCurrentDir=%s\r\n' \
-    "$(scale 1260)" "$(scale 780)" "$language" "$winpath" > "$run/vistarium.ini"
+# SCREENSHOT_SETTINGS adds "Key=value" lines of its own to [Window] (for
+# example ListView=1 for the thumbnail view), separated by spaces.
+extra=""
+for setting in ${SCREENSHOT_SETTINGS:-}; do extra="$extra$setting\r\n"; done
+printf "[Window]\r\nX=0\r\nY=0\r\nW=%s\r\nH=%s\r\nShowCmd=1\r\nLanguage=%s\r\nImageData=1\r\nMetaData=1\r\nPreview=1\r\nHistogram=%s\r\nConfirmAllFiles=1\r\n$extra[Dir]\r\nCurrentDir=%s\r\n" \
+    "$(scale 1260)" "$(scale 780)" "$language" "${SCREENSHOT_HISTOGRAM:-1}" "$winpath" > "$run/vistarium.ini"
 
 wine "$run/vistarium.exe" &
 program=$!
@@ -61,6 +65,11 @@ else
     # list's header.
     xdotool mousemove "$(scale 290)" "$(scale 52)" click 1
 fi
+# SCREENSHOT_KEYS: xdotool key names pressed after the clicks (F11, i, c...).
+for key in ${SCREENSHOT_KEYS:-}; do
+    xdotool key "$key"
+    sleep 2
+done
 sleep "${SCREENSHOT_SETTLE:-4}"
 import -window root "$out"
 kill $program 2>/dev/null || true

@@ -217,7 +217,7 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "1\r\nImageData=1\r\n"
         "MetaData=1\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nTreePageWidth="
         "200\r\nTreePageHeight=400\r\nListPageHeight="
-        "305\r\nConfirmAllFiles=1\r\nReadableValues=1\r\nDpi=96\r\n"
+        "305\r\nConfirmAllFiles=1\r\nReadableValues=1\r\nDpi=96\r\nListView=0\r\nThumbnailSize=1\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "NameFromDateTaken=1\r\n"
@@ -236,6 +236,36 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
     again.has_columns = true;
     ASSERT_TRUE(SettingsWrite(again, path.c_str()));
     EXPECT_EQ(ReadTestFile(path), expected);
+}
+
+// The list's view and thumbnail size: the values the keys allow, the
+// defaults for anything else.
+TEST(Settings, ListViewAndThumbnailSize) {
+    std::string folder = ScratchDir("settings-list-view");
+    const struct {
+        const char* keys;
+        int list_view;
+        int thumbnail_size;
+    } cases[] = {
+        {"", 0, 1},
+        {"ListView=1\r\nThumbnailSize=0\r\n", 1, 0},
+        {"ListView=0\r\nThumbnailSize=2\r\n", 0, 2},
+        {"ListView=2\r\nThumbnailSize=3\r\n", 0, 1},
+        {"ListView=-1\r\nThumbnailSize=-1\r\n", 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::string path = folder + "/vistarium.ini";
+        WriteTestFile(path, std::string("[Window]\r\n") + c.keys);
+        Settings settings;
+        SettingsRead(&settings, path.c_str(), 0, "C:\\");
+        EXPECT_EQ(settings.list_view, c.list_view) << c.keys;
+        EXPECT_EQ(settings.thumbnail_size, c.thumbnail_size) << c.keys;
+        ASSERT_TRUE(SettingsWrite(settings, path.c_str()));
+        Settings back;
+        SettingsRead(&back, path.c_str(), 0, "C:\\");
+        EXPECT_EQ(back.list_view, c.list_view);
+        EXPECT_EQ(back.thumbnail_size, c.thumbnail_size);
+    }
 }
 
 TEST(Settings, FailedStartWritesTheValuesReadWithoutPlacement) {

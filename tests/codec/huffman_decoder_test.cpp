@@ -153,15 +153,19 @@ bool RefBlock(Reference& r, const HuffmanSlot& dc, const HuffmanSlot& ac, int k,
         if (s == -2) return false;
         if (s == 0) break;
         if (s == -1) continue;
+        // libjpeg's loop: a size-0 symbol other than ZRL ends the block, and
+        // a run past the end puts its value on the last position.
         int run = s >> 4;
-        if (s == 0xF0) run = 16;
-        i = i + run > 64 ? 64 : i + run;
-        if ((s & 15) != 0 && i < 64) {
-            int32_t coefficient;
-            if (!RefReceive(r, s & 15, &coefficient)) return false;
-            block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
-            ++i;
+        if ((s & 15) == 0) {
+            if (s != 0xF0) break;
+            i += 16;
+            continue;
         }
+        i = i + run > 63 ? 63 : i + run;
+        int32_t coefficient;
+        if (!RefReceive(r, s & 15, &coefficient)) return false;
+        block[kNaturalOrder[i]] = static_cast<int16_t>(coefficient);
+        ++i;
     }
     return true;
 }

@@ -392,11 +392,11 @@ TEST(TransformJpeg, RefusedFilesLeaveAnEmptyOutputWithTheirCode) {
     std::string not_jpeg = dir + "/not.jpg";
     WriteBytes(not_jpeg, {'G', 'I', 'F', '8'});
     std::vector<Refusal> cases = {
-        {"progressive", progressive, ScanFrameMismatch},
+        {"progressive", progressive, ProgressiveRefused},
         {"not a JPEG file", not_jpeg, BadFileHeader},
         {"missing file", dir + "/missing.jpg", CannotOpenImage},
     };
-    if (have_convert) cases.push_back({"CMYK", cmyk, UnsupportedComponentCount});
+    if (have_convert) cases.push_back({"CMYK", cmyk, CmykRefused});
     for (const Refusal& refusal : cases) {
         std::string out = dir + "/out.jpg";
         std::remove(out.c_str());

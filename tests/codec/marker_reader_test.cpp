@@ -325,7 +325,7 @@ TEST(MarkerReader, ErrorTextNumbers) {
     // The one table: every code at its number with a name of its own, and a
     // message in both languages where it has a text.
     std::set<std::string> names;
-    for (int code = NoError; code <= ExifBlockTooLarge; ++code) {
+    for (int code = NoError; code <= CmykRefused; ++code) {
         const JpegErrorInfo* info = JpegErrorInfoOf(code);
         ASSERT_NE(info, nullptr) << code;
         EXPECT_EQ(info->code, code);
@@ -337,7 +337,7 @@ TEST(MarkerReader, ErrorTextNumbers) {
             EXPECT_STRNE(LoadText(info->text + kSlovenian), "") << info->name;
         }
     }
-    EXPECT_EQ(JpegErrorInfoOf(ExifBlockTooLarge + 1), nullptr);
+    EXPECT_EQ(JpegErrorInfoOf(CmykRefused + 1), nullptr);
     EXPECT_EQ(JpegErrorInfoOf(-1), nullptr);
 }
 

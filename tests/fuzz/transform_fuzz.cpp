@@ -1,11 +1,14 @@
 // Fuzz target of the lossless transforms (portable engine, Linux only): each
-// of the five operations on the input, the output read back, and a transform
-// that succeeded undone by its inverse.
+// of the five operations on the input, the output read back, its scan decoded
+// whole (every block of the frame's MCU count, no extraneous bytes), and a
+// transform that succeeded undone by its inverse.
 #include <cstdint>
+#include <cstdio>
 
 #include "fuzz/fuzz_support.h"
 #include "codec/jpeg_transform.h"
 #include "codec/jpeg_file.h"
+#include "codec/scan_check.h"
 #include "metadata/exif_parser.h"
 
 namespace {
@@ -71,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ReadJpegInfo(check, output.c_str(), true));
         FUZZ_CHECK(check->has_frame);
         FUZZ_CHECK(check->width == turned.width && check->height == turned.height);
+        // Its entropy-coded data decodes to its end.
+        std::FILE* written = std::fopen(output.c_str(), "rb");
+        FUZZ_CHECK(written != nullptr);
+        ScanCheck scan = CheckJpegScan(written, 0);
+        std::fclose(written);
+        FUZZ_CHECK(scan == ScanCheck::Whole);
         // And it transforms again, by the inverse operation.
         Size back_size = TurnedSize(FrameOf(check), operation.inverse);
         FUZZ_CHECK(TransformJpeg(file, output.c_str(), back.c_str(), operation.inverse));

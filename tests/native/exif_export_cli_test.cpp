@@ -180,3 +180,43 @@ TEST(ExportCli, UsageErrors) {
 }
 
 }  // namespace
+
+// A Copyright of two holders, "photographer\0editor", is exported whole as
+// exiftool gives it (the parts on two lines), in JSON, CSV and the UTF-8
+// text and HTML.
+TEST(ExportCli, CopyrightOfTwoHoldersKeepsBothParts) {
+    std::string dir = ScratchDir("export-copyright");
+    std::string holders("photographer\0editor", 19);
+    Bytes tiff = BuildTiff(false, {{0x8298, 2, {}, holders + std::string(1, '\0')}});
+    Bytes photo = Join({Soi(), Jfif(), ExifSegment(tiff), Sof0(8, 8, {{1, 0x11, 0}}),
+                        Sos({0x12, 0xFF, 0x00, 0x34}), Eoi()});
+    std::string path = dir + "/photo.jpg";
+    WriteTestFile(path, AsText(photo));
+    const std::string both = "photographer\neditor";
+    if (std::system("command -v exiftool >/dev/null 2>&1") == 0) {
+        std::string json = dir + "/exiftool.json";
+        ASSERT_EQ(std::system(("exiftool -j -Copyright '" + path + "' > '" + json + "'").c_str()),
+                  0);
+        EXPECT_NE(ReadTestFile(json).find("\"photographer\\neditor\""), std::string::npos)
+            << ReadTestFile(json);
+    }
+    const struct {
+        const char* name;
+        bool utf8;
+        std::string expected;
+    } forms[] = {
+        {"list.json", false, "\"photographer\\neditor\""},
+        {"list.csv", false, "\"" + both + "\""},
+        {"list.txt", true, "\t" + both + "\t"},
+        {"list.htm", true, ">" + both + "<"},
+        {"list.sql", true, "'photographer\\neditor'"},
+    };
+    for (const auto& form : forms) {
+        std::string out = dir + "/" + form.name;
+        CliResult result =
+            form.utf8 ? Cli(dir, {"export", "--utf8", out, path}) : Cli(dir, {"export", out, path});
+        ASSERT_EQ(result.status, 0) << form.name << result.error;
+        EXPECT_NE(ReadTestFile(out).find(form.expected), std::string::npos)
+            << form.name << ": " << ReadTestFile(out);
+    }
+}

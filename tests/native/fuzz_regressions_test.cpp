@@ -45,12 +45,26 @@ struct RefusedTransform {
 TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
     const RefusedTransform cases[] = {
         {"transform_fuzz/huge-frame-few-bytes.jpg", UnexpectedEnd},  // asked for 8 GB of planes
-        {"transform_fuzz/frame-after-scan.jpg", ScanFrameMismatch},   // its rewrite landed in the scan
-        {"transform_fuzz/oversubscribed-table.jpg", InvalidValue},    // its codes could not be read back
-        {"transform_fuzz/short-scan-header.jpg", ScanFrameMismatch},  // component bytes taken from the data
-        {"transform_fuzz/several-scans.jpg", ScanFrameMismatch},      // earlier scans' tables rewritten
-        {"transform_fuzz/marker-at-restart-boundary.jpg", BadMarkerStart},  // an APP marker where RST1 is due
-        {"transform_fuzz/huffman-table-after-scan.jpg", ScanFrameMismatch},  // decoded with a table not its own
+        {"transform_fuzz/frame-after-scan.jpg",
+         ScanFrameMismatch},  // its rewrite landed in the scan
+        {"transform_fuzz/oversubscribed-table.jpg",
+         InvalidValue},  // its codes could not be read back
+        {"transform_fuzz/short-scan-header.jpg",
+         ScanFrameMismatch},  // component bytes taken from the data
+        {"transform_fuzz/several-scans.jpg", ScanFrameMismatch},  // earlier scans' tables rewritten
+        {"transform_fuzz/marker-at-restart-boundary.jpg",
+         BadMarkerStart},  // an APP marker where RST1 is due
+        {"transform_fuzz/huffman-table-after-scan.jpg",
+         ScanFrameMismatch},  // decoded with a table not its own
+        // Outputs that every reader refuses, as it refuses the source:
+        {"transform_fuzz/frame-of-no-rows.jpg", ScanFrameMismatch},  // height 0 (left to a DNL)
+        {"transform_fuzz/baseline-frame-of-12-bits.jpg",
+         TwelveBitRefused},                                           // a baseline frame of 12 bits
+        {"transform_fuzz/two-frame-headers.jpg", ScanFrameMismatch},  // decoded by the second
+        {"transform_fuzz/progressive-scan-under-baseline-frame.jpg",
+         ScanFrameMismatch},                                            // Ss, Se, Ah, Al kept
+        {"transform_fuzz/dc-table-symbol-above-15.jpg", InvalidValue},  // the table written again
+        {"transform_fuzz/reserved-marker.jpg", BadMarkerStart},         // copied into the output
     };
     std::string output = ScratchDir("fuzz_regressions") + "/out.jpg";
     for (const RefusedTransform& c : cases) {
@@ -125,21 +139,18 @@ TEST(FuzzRegressions, EntriesSharingOneValueStopAtTheTextBudget) {
 }
 
 // A scan header whose approximation byte is 0xFF: the walk takes the data
-// as starting after the whole header, so that the transformed file, whose
-// first data byte differs, reads back and transforms again.
+// as starting after the whole header (the file reads), and the transform
+// refuses the scan, which is no sequential one, as libjpeg does.
 TEST(FuzzRegressions, ByteFFInTheScanHeaderIsNoMarker) {
     std::string scratch = ScratchDir("fuzz_regressions_ff");
-    std::string turned = scratch + "/turned.jpg";
-    std::string back = scratch + "/back.jpg";
+    std::string source = Regression("transform_fuzz/ff-in-scan-header.jpg");
     JpegFile* file = CreateJpegFile();
-    ASSERT_TRUE(TransformJpeg(file, Regression("transform_fuzz/ff-in-scan-header.jpg").c_str(), turned.c_str(),
-                              kRotateRight));
+    EXPECT_TRUE(ReadJpegInfo(file, source.c_str(), false)) << file->error;
     DestroyJpegFile(file);
     file = CreateJpegFile();
-    EXPECT_TRUE(ReadJpegInfo(file, turned.c_str(), false)) << file->error;
-    DestroyJpegFile(file);
-    file = CreateJpegFile();
-    EXPECT_TRUE(TransformJpeg(file, turned.c_str(), back.c_str(), kRotateLeft)) << file->error;
+    EXPECT_FALSE(
+        TransformJpeg(file, source.c_str(), (scratch + "/turned.jpg").c_str(), kRotateRight));
+    EXPECT_EQ(file->error, ScanFrameMismatch);
     DestroyJpegFile(file);
 }
 

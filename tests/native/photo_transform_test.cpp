@@ -453,6 +453,115 @@ TEST(PhotoTransform, MpfSecondImageTurnedAndIndexRewritten) {
     EXPECT_LT(mean, 1.0);
 }
 
+// The plain transform (the window with "Show photos upright" off, the
+// command line's plain verbs) turns the second image with the photo and
+// makes the index point at it, also when the index's count says 0 beside a
+// valid entry table.
+TEST(PhotoTransform, MpfSecondImageFollowsThePlainTransform) {
+    REQUIRE_ORIENT_PEERS();
+    REQUIRE_CORPUS();
+    std::string dir = Scratch("photo-mpf-plain");
+    std::string second = MakeJpeg(dir, "gainmap", 150, 112, "-quality 85 -sample 1x1");
+    std::string second_turned = dir + "/gainmap-turned.jpg";
+    {
+        JpegFilePtr file = MakeJpegFile();
+        ASSERT_TRUE(TransformJpeg(file.get(), second.c_str(), second_turned.c_str(), kRotateRight));
+    }
+    Picture expected;
+    ASSERT_TRUE(Decode(second_turned, &expected));
+    std::vector<uint8_t> mpf =
+        MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"), ReadBytes(second));
+    std::vector<uint8_t> count_zero = mpf;
+    const uint8_t count_tag[] = {0x01, 0xB0, 4, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    auto at = std::search(count_zero.begin(), count_zero.end(), std::begin(count_tag),
+                          std::end(count_tag));
+    ASSERT_NE(at, count_zero.end());
+    at[8] = 0;
+    for (const auto& [name, bytes] :
+         {std::pair{"count 2", mpf}, std::pair{"count 0", count_zero}}) {
+        std::string source = dir + "/mpf.jpg";
+        WriteBytes(source, bytes);
+        std::string engine_out = dir + "/engine.jpg";
+        std::string cli_out = dir + "/cli.jpg";
+        JpegFilePtr file = MakeJpegFile();
+        ASSERT_EQ(TransformPhoto(file.get(), source.c_str(), engine_out.c_str(), kRotateRight,
+                                 {false, EdgeBlocks::Keep}),
+                  PhotoResult::Turned)
+            << name;
+        ASSERT_EQ(Shell("cp " + ShellQuote(source) + " " + ShellQuote(cli_out) + " && " +
+                        ShellQuote(VISTARIUM_CLI) + " transform rotate-right " +
+                        ShellQuote(cli_out) + " " + ShellQuote(cli_out)),
+                  0)
+            << name;
+        for (const std::string& out : {engine_out, cli_out}) {
+            std::string out_second = dir + "/second.jpg";
+            ASSERT_EQ(
+                Shell("exiftool -b -MPImage2 " + ShellQuote(out) + " > " + ShellQuote(out_second)),
+                0)
+                << name;
+            Picture ours;
+            ASSERT_TRUE(Decode(out_second, &ours)) << name << " " << out;
+            EXPECT_EQ(ours.width, expected.width) << name;
+            EXPECT_EQ(ours.height, expected.height) << name;
+            EXPECT_TRUE(ours.pixels == expected.pixels) << name;
+            // The photo's own metadata is left as it was.
+            EXPECT_EQ(ExifValue(out, "Orientation"), ExifValue(source, "Orientation")) << name;
+        }
+    }
+}
+
+// Pictures with an axis shorter than one MCU keep their size under a trim,
+// with jpegtran -trim's pixels: the partial blocks stay where they are along
+// that axis.
+TEST(PhotoTransform, TrimOfPicturesSmallerThanAnMcuKeepsTheirSizeAsJpegtran) {
+    REQUIRE_ORIENT_PEERS();
+    std::string dir = Scratch("photo-sub-mcu");
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        const char* options;
+    } samples[] = {
+        {"420-8x8", 8, 8, "-sample 2x2"},     {"420-8x40", 8, 40, "-sample 2x2"},
+        {"420-40x12", 40, 12, "-sample 2x2"}, {"422-24x8", 24, 8, "-sample 2x1"},
+        {"444-5x5", 5, 5, "-sample 1x1"},     {"grey-7x30", 7, 30, "-grayscale"},
+    };
+    for (const auto& sample : samples) {
+        std::string source =
+            MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
+        for (const NamedOperation& op : kNamedOperations) {
+            std::string label = std::string(sample.name) + " " + op.name;
+            std::string ours = dir + "/ours.jpg";
+            std::string theirs = dir + "/theirs.jpg";
+            JpegFilePtr file = MakeJpegFile();
+            ASSERT_EQ(TransformPhoto(file.get(), source.c_str(), ours.c_str(), op.flags,
+                                     {false, EdgeBlocks::Trim}),
+                      PhotoResult::Turned)
+                << label;
+            ASSERT_EQ(Shell("jpegtran -trim " + std::string(op.jpegtran) + " -outfile " +
+                            ShellQuote(theirs) + " " + ShellQuote(source)),
+                      0);
+            Picture a, b;
+            ASSERT_TRUE(Decode(ours, &a)) << label;
+            ASSERT_TRUE(Decode(theirs, &b)) << label;
+            EXPECT_EQ(a.width, b.width) << label;
+            EXPECT_EQ(a.height, b.height) << label;
+            EXPECT_TRUE(a.pixels == b.pixels) << label;
+            int32_t width = 0;
+            int32_t height = 0;
+            int32_t mcu_w = std::string(sample.options).find("1x1") != std::string::npos ||
+                                    std::string(sample.options).find("gray") != std::string::npos
+                                ? 8
+                                : 16;
+            int32_t mcu_h = std::string(sample.options).find("2x2") != std::string::npos ? 16 : 8;
+            TransformedSize(sample.width, sample.height, mcu_w, mcu_h, op.flags, true, &width,
+                            &height);
+            EXPECT_EQ(width, b.width) << label;
+            EXPECT_EQ(height, b.height) << label;
+        }
+    }
+}
+
 // A gain map whose own XMP states its size gets the turned size there; the
 // photo's own XMP is not touched.
 TEST(PhotoTransform, MpfGainMapXmpDimensionsFollowTheTurn) {
@@ -971,3 +1080,41 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
 }
 
 }  // namespace
+
+// A turn that trims the thumbnail's partial edge blocks says so (the
+// command line on its error output, the window in its progress text); one
+// that keeps them or has none to trim says nothing.
+TEST(PhotoTransform, TrimmedThumbnailIsReported) {
+    REQUIRE_CORPUS();
+    std::string dir = Scratch("photo-thumb-trim");
+    const struct {
+        const char* photo;  // of the cameras folder
+        const char* edges;
+        bool reported;
+    } cases[] = {
+        {"Canon_40D.jpg", "trim", true},  // thumbnail 68 x 46, 4:2:0
+        {"Canon_40D.jpg", "keep", false},
+        {"Canon_PowerShot_S40.jpg", "trim", false},  // thumbnail 160 x 120, 4:2:2: whole MCUs
+    };
+    for (const auto& c : cases) {
+        std::string label = std::string(c.photo) + " " + c.edges;
+        std::string source = CorpusDir() + "/cameras/" + c.photo;
+        ShellRun run = RunShell(ShellQuote(VISTARIUM_CLI) + " transform --upright --edges " +
+                                    c.edges + " rotate-right " + ShellQuote(source) + " " +
+                                    ShellQuote(dir + "/out.jpg") + " 2>&1",
+                                ErrorOutput::Merged);
+        EXPECT_EQ(run.status, 0) << label << run.out;
+        EXPECT_EQ(run.out.find("thumbnail trimmed to whole blocks") != std::string::npos,
+                  c.reported)
+            << label << ": " << run.out;
+        JpegFilePtr file = MakeJpegFile();
+        PhotoTransformReport report = {true};
+        PhotoTransformOptions options = {
+            true, std::string(c.edges) == "trim" ? EdgeBlocks::Trim : EdgeBlocks::Keep, &report};
+        ASSERT_EQ(TransformPhoto(file.get(), source.c_str(), (dir + "/engine.jpg").c_str(),
+                                 kRotateRight, options),
+                  PhotoResult::Turned)
+            << label;
+        EXPECT_EQ(report.thumbnail_trimmed, c.reported) << label;
+    }
+}

@@ -67,10 +67,10 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
             DestroyJpegFile(file);
             EXPECT_EQ(ReadBytes(path), before) << label << ": the source is never written";
             if (facts.sof != 0xC0) {
-                // Progressive: refused by the scan check, however many DHT
+                // Progressive: refused by its frame, however many DHT
                 // segments it carries.
                 EXPECT_FALSE(ok) << label;
-                EXPECT_EQ(error, ScanFrameMismatch) << label;
+                EXPECT_EQ(error, ProgressiveRefused) << label;
                 continue;
             }
             if (!clean) {
@@ -146,7 +146,8 @@ TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
     EXPECT_EQ(Shell("'" + Cli() + "' transform mirror-x '" + progressive + "' '" + dir + "/failed.jpg' 2>/dev/null") >> 8, 1);
     EXPECT_FALSE(fs::exists(dir + "/failed.jpg")) << "no incomplete output is left";
     std::vector<uint8_t> message = ReadBytes(errors);
-    EXPECT_NE(std::string(message.begin(), message.end()).find("ScanFrameMismatch"), std::string::npos);
+    EXPECT_NE(std::string(message.begin(), message.end()).find("progressive JPEG"),
+              std::string::npos);
 
     // Usage errors.
     EXPECT_EQ(Shell("'" + Cli() + "' transform turn '" + photo + "' x.jpg 2>/dev/null") >> 8, 2);

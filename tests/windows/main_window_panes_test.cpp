@@ -258,9 +258,17 @@ TEST_F(MainWindowTest, DefaultsLayOutThePanes) {
     EXPECT_GE(info_height, 245);
     EXPECT_EQ(PaneSize(g_app.root_splitter, IDC_LEFT_COLUMN_PANE), column);
     EXPECT_EQ(PaneSize(g_app.left_splitter, IDC_FOLDER_TREE_PANE), client.bottom - viewer_height);
+    // The list's pane: the strip with the thumbnails button over the list.
+    RECT pane = RectIn(g_app.list_container, g_app.main_window);
+    EXPECT_EQ(pane.left, column + 4);
+    EXPECT_EQ(pane.bottom - pane.top, client.bottom - info_height - 4);
     RECT list = RectIn(g_app.file_list, g_app.main_window);
-    EXPECT_EQ(list.left, column + 4);
-    EXPECT_EQ(list.bottom - list.top, client.bottom - info_height - 4);
+    RECT button = RectIn(GetDlgItem(g_app.list_container, IDC_LIST_VIEW_BUTTON), g_app.main_window);
+    EXPECT_EQ(list.left, pane.left);
+    EXPECT_EQ(list.right, pane.right);
+    EXPECT_EQ(list.bottom, pane.bottom);
+    EXPECT_GT(list.top, button.bottom);
+    EXPECT_GE(button.top, pane.top);
     RECT info = RectIn(g_app.info_container, g_app.main_window);
     EXPECT_EQ(info.bottom - info.top, info_height);
     HWND viewer = GetDlgItem(g_app.main_window, IDC_VIEWER);

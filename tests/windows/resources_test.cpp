@@ -72,13 +72,18 @@ TEST(Resources, TreeImageTransparentColourIsMagenta) {
     DeleteObject(strip);
 }
 
-TEST(Resources, F5GivesCommand238) {
+TEST(Resources, F5GivesCommand238AndCtrlTTheListView) {
     HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), L"MainAccelerators");
     ASSERT_NE(table, nullptr);
-    ACCEL entries[4] = {};
-    ASSERT_EQ(CopyAcceleratorTableW(table, entries, 4), 1);
-    EXPECT_EQ(entries[0].key, VK_F5);
-    EXPECT_EQ(entries[0].cmd, 238);
-    EXPECT_TRUE(entries[0].fVirt & FVIRTKEY);
+    ACCEL entries[32] = {};
+    int count = CopyAcceleratorTableW(table, entries, 32);
+    auto command_of = [&](WORD key, BYTE modifiers) {
+        for (int i = 0; i < count; ++i)
+            if (entries[i].key == key && (entries[i].fVirt & ~FNOINVERT) == (FVIRTKEY | modifiers))
+                return static_cast<int>(entries[i].cmd);
+        return -1;
+    };
+    EXPECT_EQ(command_of(VK_F5, 0), 238);
+    EXPECT_EQ(command_of('T', FCONTROL), 1650);
     DestroyAcceleratorTable(table);
 }

@@ -298,6 +298,7 @@ TEST(Startup, FatalErrorWritesTheSettingsAndReports) {
               "[Window]\r\nX=5\r\nLanguage=4096\r\nPreview=1\r\nImageData=0\r\nMetaData="
               "0\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nConfirmAllFiles="
               "1\r\nReadableValues=1\r\nDpi=96\r\n"
+              "ListView=0\r\nThumbnailSize=1\r\n"
               "\r\n[Dir]\r\nCurrentDir=C:\\start\r\n"
               "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=C:\\start\r\nDateFormat=%4y-%2m-%2d\r\n"
               "NameFromDateTaken=0\r\n\r\n[Culling]\r\nConfirmDelete=1\r\nPairs=1\r\nFilter=0\r\n");

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "codec/jpeg_transform.h"
 #include "metadata/photo_transform.h"
@@ -30,11 +31,11 @@ const Operation kOperations[] = {
     {"rotate-180", kRotateHalf}, {"rotate-left", kRotateLeft}, {"upright", kUprightOnly},
 };
 
-// How the transform is asked for: the plain engine, or the photo-level one
-// when a flag or "upright" asks for it.
+// How the transform is asked for: the plain one (the metadata left as it is,
+// an MPF index and its second images kept true) or, with --upright or
+// "upright", the photo as it is shown.
 struct Request {
     TransformFlags flags;
-    bool photo;
     PhotoTransformOptions options;
     bool upright_done;  // set when the photo was already upright
 };
@@ -63,7 +64,6 @@ int Fail(const char* path, int code) {
 
 bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     Request* request = static_cast<Request*>(user);
-    if (!request->photo) return TransformJpegInto(file, source, out, request->flags);
     PhotoResult result = TransformPhotoInto(file, source, out, request->flags, request->options);
     Note(request, result);
     return result != PhotoResult::Failed;
@@ -74,9 +74,10 @@ bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void*
 int RunTransform(int argc, char** argv) {
     Request request = {};
     request.options.edges = EdgeBlocks::Keep;
+    PhotoTransformReport report = {};
+    request.options.report = &report;
     while (argc > 0 && std::strncmp(argv[0], "--", 2) == 0) {
         if (std::strcmp(argv[0], "--upright") == 0) {
-            request.photo = true;
             request.options.upright = true;
             argc -= 1;
             argv += 1;
@@ -87,7 +88,6 @@ int RunTransform(int argc, char** argv) {
                 if (std::strcmp(argv[1], names[i]) == 0) choice = i;
             }
             if (choice < 0) return 2;
-            request.photo = true;
             request.options.edges = static_cast<EdgeBlocks>(choice);
             argc -= 2;
             argv += 2;
@@ -102,7 +102,6 @@ int RunTransform(int argc, char** argv) {
     }
     if (operation == nullptr) return 2;
     if (std::strcmp(operation->name, "upright") == 0) {
-        request.photo = true;
         request.options.upright = true;
     }
     request.flags = operation->flags;
@@ -131,5 +130,10 @@ int RunTransform(int argc, char** argv) {
     DestroyJpegFile(file);
     if (status == 0 && request.upright_done)
         std::fprintf(stderr, "vistarium-cli: %s: already upright, copied unchanged\n", in);
+    if (status == 0 && report.thumbnail_trimmed) {
+        const char* text = LoadText(kTextThumbnailTrimmed);
+        std::fprintf(stderr, "vistarium-cli: %s: %s\n", in,
+                     text && *text ? text : "thumbnail trimmed");
+    }
     return status;
 }

@@ -13,6 +13,7 @@ int RunExifReplace(int argc, char** argv);  // cmd_exif.cpp
 int RunExport(int argc, char** argv);       // cmd_export.cpp
 int RunTransform(int argc, char** argv);    // cmd_transform.cpp
 int RunDecode(int argc, char** argv);       // cmd_decode.cpp
+int RunThumbnail(int argc, char** argv);    // cmd_thumbnail.cpp
 
 // For a rewrite in place that failed at one of the durable replace's steps,
 // prints the step's message naming path and returns true; false when the

@@ -31,6 +31,7 @@ const CliCommand kCommands[] = {
      "transform [--upright] [--edges keep|trim|refuse] "
      "mirror-x|mirror-y|rotate-right|rotate-180|rotate-left|upright IN OUT"},
     {"decode", RunDecode, "decode [--scale 1|2|4|8] [--best-effort] FILE OUT"},
+    {"thumbnail", RunThumbnail, "thumbnail [--size N] [--verbose] IN OUT.ppm [IN OUT.ppm...]"},
     {"datetaken", RunDateTaken, "datetaken FILE..."},
     {"shiftdate", RunShiftDate, "shiftdate [--apply] [+|-][D:]HH:MM:SS FILE..."},
     {"share", RunShare, "share [--all] IN OUT"},

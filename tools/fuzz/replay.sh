@@ -13,7 +13,7 @@ list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 {
     [ -d "$corpus_dir" ] && find "$corpus_dir" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \)
-    for target in info marker transform replace preview exif_transfer readers; do
+    for target in info marker transform replace preview exif_transfer readers thumbnail; do
         [ -d "$out/corpus/${target}_fuzz" ] && find "$out/corpus/${target}_fuzz" -type f
     done
     find tests/fuzz/seeds/jpeg tests/fuzz/regressions -type f
