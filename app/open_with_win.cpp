@@ -9,6 +9,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "platform/message_box_win.h"
 #include "controls/file_list_win.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr INT_PTR kNoAssociation = 31;  // SE_ERR_NOASSOC
-constexpr int kNoProgramText = 824;
 
 // The shell's open-with dialog of Windows Vista and later, looked up at run
 // time. https://learn.microsoft.com/windows/win32/api/shlobj_core/nf-shlobj_core-shopenwithdialog
@@ -43,7 +43,7 @@ void OfferOtherProgram(AppState* app, const char* path, const std::wstring& wide
         OpenAsInfo info = {wide_path.c_str(), nullptr, kOpenAsAllowRegistration | kOpenAsExec};
         HRESULT answer = dialog(app->main_window, &info);
         if (SUCCEEDED(answer) || answer == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return;
-        AppMessageBox(app->instance, app->main_window, LoadText(kNoProgramText), path,
+        AppMessageBox(app->instance, app->main_window, LoadText(kTextNoProgramForFile), path,
                       MB_OK | MB_ICONINFORMATION);
         return;
     }

@@ -1,8 +1,12 @@
 // The numbers of vistarium's texts that its code asks for by name (English
 // under the number, Slovenian 4096 above it). Help texts share the numbers of
-// their controls (app/control_ids.h); the information rows, the EXIF names
-// and the JPEG errors are numbered from a base in their own modules.
+// their controls (app/control_ids.h). Every number the code passes to
+// LoadText is a name of this file (tools/check-texts.py checks it); the JPEG
+// error codes find theirs through the table of codec/jpeg_file.h.
 #pragma once
+
+// The buttons of the message boxes.
+constexpr int kTextCancel = 2;
 
 constexpr int kTextProductTitle = 413;  // the window title's product and version
 constexpr int kTextMainClass = 414;
@@ -26,6 +30,23 @@ constexpr int kTextQuantTableTitle = 495;
 constexpr int kTextHistogramTitle = 496;
 constexpr int kTextExportTitle = 498;
 constexpr int kTextExportFilter = 499;
+constexpr int kTextExportFileTypes = 850;  // every form of the export, the UTF-8 ones too
+
+// The information pane's rows of the image data, and the EXIF tag names:
+// kTextExifNames + the tag's index in the catalogue (0 to 75).
+constexpr int kTextWidth = 530;
+constexpr int kTextHeight = 531;
+constexpr int kTextJfifVersion = 532;
+constexpr int kTextComponents = 533;
+constexpr int kTextPlanes = 534;
+constexpr int kTextPrecision = 535;
+constexpr int kTextDensityUnits = 536;
+constexpr int kTextXDensity = 537;
+constexpr int kTextYDensity = 538;
+constexpr int kTextComment = 539;
+constexpr int kTextExifNames = 1000;
+// The GPS rows' names: kTextGpsNames + the row (metadata/gps_rows.h).
+constexpr int kTextGpsNames = 1800;
 
 // The entries of the language box.
 constexpr int kTextEnglish = 525;
@@ -43,6 +64,36 @@ constexpr int kTextCannotRenameFile = 651;
 constexpr int kTextCannotSetFileTime = 652;
 constexpr int kTextCannotWriteFile = 653;
 constexpr int kTextCannotCreateDirectory = 668;
+
+// The messages of the JPEG error codes (the table of codec/jpeg_file.h).
+constexpr int kTextNotEnoughMemory = 654;
+constexpr int kTextBadFileHeader = 655;
+constexpr int kTextBadMarkerStart = 656;
+constexpr int kTextNoJfifIdentifier = 657;
+constexpr int kTextBadJpegVersion = 658;
+constexpr int kTextNotEightBit = 659;
+constexpr int kTextBadExifMarker = 660;
+constexpr int kTextBadExifHeader = 661;
+constexpr int kTextBadExifVersion = 662;
+constexpr int kTextNoExifBlock = 663;
+constexpr int kTextFileReadError = 664;
+constexpr int kTextCannotOpenImage = 665;
+constexpr int kTextCannotOpenExifFile = 666;
+constexpr int kTextInvalidValue = 667;
+constexpr int kTextEdgeBlocksRefused = 790;
+constexpr int kTextEmbeddedImageRefused = 791;
+constexpr int kTextExifBlockTooLarge = 792;
+constexpr int kTextProgressiveRefused = 1200;
+constexpr int kTextArithmeticRefused = 1201;
+constexpr int kTextTwelveBitRefused = 1202;
+constexpr int kTextCmykRefused = 1203;
+
+// The later steps of a rewrite in place that failed, and the offer to put a
+// left-over new file back.
+constexpr int kTextNewFileDoesNotReadBack = 700;
+constexpr int kTextCannotKeepFileState = 701;
+constexpr int kTextCannotPutNewFileInPlace = 702;
+constexpr int kTextPutBackNewFile = 703;
 
 // The auto download's progress: "%1 new photos, %2 already imported".
 constexpr int kTextImportCounts = 722;

@@ -6,6 +6,7 @@
 
 #include "base/checked_writer.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 
 const uint8_t kNaturalOrder[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,   //
@@ -112,9 +113,56 @@ bool CopyBytes(JpegFile*, CheckedWriter* out, std::FILE* in, int64_t offset, int
     return true;
 }
 
+namespace {
+
+// Every code, in the order of its number.
+constexpr JpegErrorInfo kJpegErrors[] = {
+    {NoError, "NoError", 0, "NoError (a Huffman table of the scan is missing)"},
+    {OutOfMemory, "OutOfMemory", kTextNotEnoughMemory, "OutOfMemory"},
+    {BadFileHeader, "BadFileHeader", kTextBadFileHeader, "BadFileHeader"},
+    {BadMarkerStart, "BadMarkerStart", kTextBadMarkerStart, "BadMarkerStart"},
+    {NoJfifIdentifier, "NoJfifIdentifier", kTextNoJfifIdentifier, "NoJfifIdentifier"},
+    {BadJpegVersion, "BadJpegVersion", kTextBadJpegVersion, "BadJpegVersion"},
+    {NotEightBit, "NotEightBit", kTextNotEightBit, "NotEightBit"},
+    {BadExifMarker, "BadExifMarker", kTextBadExifMarker, "BadExifMarker"},
+    {BadExifHeader, "BadExifHeader", kTextBadExifHeader, "BadExifHeader"},
+    {BadExifVersion, "BadExifVersion", kTextBadExifVersion, "BadExifVersion"},
+    {NoExifBlock, "NoExifBlock", kTextNoExifBlock, "NoExifBlock"},
+    {FileReadError, "FileReadError", kTextFileReadError, "FileReadError"},
+    {CannotOpenImage, "CannotOpenImage", kTextCannotOpenImage, "CannotOpenImage"},
+    {CannotOpenExifFile, "CannotOpenExifFile", kTextCannotOpenExifFile, "CannotOpenExifFile"},
+    {InvalidValue, "InvalidValue", kTextInvalidValue, "InvalidValue"},
+    {UnsupportedComponentCount, "UnsupportedComponentCount", 0, "UnsupportedComponentCount"},
+    {ScanFrameMismatch, "ScanFrameMismatch", 0, "ScanFrameMismatch"},
+    {ScanComponentNotInFrame, "ScanComponentNotInFrame", 0, "ScanComponentNotInFrame"},
+    {UnexpectedEnd, "UnexpectedEnd", 0, "UnexpectedEnd"},
+    {Cancelled, "Cancelled", 0, "Cancelled"},
+    {EdgeBlocksRefused, "EdgeBlocksRefused", kTextEdgeBlocksRefused, "EdgeBlocksRefused"},
+    {EmbeddedImageRefused, "EmbeddedImageRefused", kTextEmbeddedImageRefused,
+     "EmbeddedImageRefused"},
+    {ExifBlockTooLarge, "ExifBlockTooLarge", kTextExifBlockTooLarge, "ExifBlockTooLarge"},
+    {ProgressiveRefused, "ProgressiveRefused", kTextProgressiveRefused, "ProgressiveRefused"},
+    {ArithmeticRefused, "ArithmeticRefused", kTextArithmeticRefused, "ArithmeticRefused"},
+    {TwelveBitRefused, "TwelveBitRefused", kTextTwelveBitRefused, "TwelveBitRefused"},
+    {CmykRefused, "CmykRefused", kTextCmykRefused, "CmykRefused"},
+};
+
+constexpr bool EveryCodeInItsPlace() {
+    for (int i = 0; i < static_cast<int>(sizeof kJpegErrors / sizeof kJpegErrors[0]); ++i)
+        if (kJpegErrors[i].code != i) return false;
+    return true;
+}
+static_assert(EveryCodeInItsPlace(), "the table of errors holds every code at its number");
+
+}  // namespace
+
+const JpegErrorInfo* JpegErrorInfoOf(int code) {
+    if (code < 0 || code >= static_cast<int>(sizeof kJpegErrors / sizeof kJpegErrors[0]))
+        return nullptr;
+    return &kJpegErrors[code];
+}
+
 int ErrorTextNumber(int code) {
-    if (code >= OutOfMemory && code <= InvalidValue) return code + 653;
-    if (code >= EdgeBlocksRefused && code <= ExifBlockTooLarge) return code - EdgeBlocksRefused + 790;
-    if (code >= ProgressiveRefused && code <= CmykRefused) return code - ProgressiveRefused + 1200;
-    return 0;
+    const JpegErrorInfo* info = JpegErrorInfoOf(code);
+    return info ? info->text : 0;
 }

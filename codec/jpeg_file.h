@@ -12,9 +12,8 @@
 
 struct CheckedWriter;
 
-// The error codes left in JpegFile::error. Codes 1 to 14 have a message text
-// numbered code + 653; the codec codes 15 to 19 have none; 20 to 22 have the
-// texts 790 to 792, 23 to 26 the texts 1200 to 1203.
+// The error codes left in JpegFile::error. What each means to the user (its
+// message text, or none) stands in the one table of JpegErrorInfoOf.
 enum JpegError : int32_t {
     NoError = 0,
     OutOfMemory = 1,
@@ -47,6 +46,18 @@ enum JpegError : int32_t {
     TwelveBitRefused = 25,    // samples of more (or fewer) than 8 bits
     CmykRefused = 26,         // four components: CMYK or YCCK
 };
+
+// One code of the table of errors: its name, the text of its message
+// (base/text_ids.h; 0 for the codec's own codes, which have none) and what
+// vistarium-cli names it when it has no message.
+struct JpegErrorInfo {
+    JpegError code;
+    const char* name;
+    int text;
+    const char* cli_name;
+};
+// The table's entry of code; null for a number that is no code.
+const JpegErrorInfo* JpegErrorInfoOf(int code);
 
 // Called by the lossless transform with a pass number (0 decoding,
 // 1 re-encoding) and a percentage 0 to 100; returns false to stop.
@@ -198,5 +209,5 @@ int64_t StreamSize(JpegFile* file, std::FILE* stream);
 bool CopyBytes(JpegFile* file, CheckedWriter* out, std::FILE* in, int64_t offset, int64_t count);
 // marker 0x1E1 finds the first APP1 segment holding EXIF data.
 bool FindSegment(JpegFile* file, std::FILE* stream, int marker, int32_t* offset, int32_t* length);
-// Text number of a JpegError code's message, or 0 when it has none.
+// Text number of a JpegError code's message (from the table), or 0 when it has none.
 int ErrorTextNumber(int code);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/gps_rows.h"
 #include "metadata/ifd_walk.h"
@@ -41,8 +42,8 @@ constexpr size_t kMaxBlockTextBytes = size_t{1} << 20;
 }  // namespace
 
 int ExifEntryNameText(int tag_index) {
-    if (tag_index < kExifTagCount) return kExifNameText + tag_index;
-    return kGpsNameText + (tag_index - kExifTagCount);
+    if (tag_index < kExifTagCount) return kTextExifNames + tag_index;
+    return kTextGpsNames + (tag_index - kExifTagCount);
 }
 
 int ExifTagIndex(uint16_t tag) {

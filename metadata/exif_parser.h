@@ -10,8 +10,7 @@
 #include "metadata/readable_value.h"
 
 constexpr int kExifTagCount = 76;
-// Display name of catalogue entry i: text kExifNameText + i.
-constexpr int kExifNameText = 1000;
+// Display name of catalogue entry i: text kTextExifNames + i (base/text_ids.h).
 
 // The catalogue's tag numbers in catalogue order.
 extern const uint16_t kExifTags[kExifTagCount];

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/gps_rows.h"
 
@@ -95,7 +96,7 @@ void AddExportImage(ExportTable* table, const char* path, const JpegFile* file) 
         int32_t& column = table->tag_columns[entry.tag_index];
         if (column < 0) {
             column = FindOrAddExportColumn(
-                table, TextInCodePage(LoadText(1000 + entry.tag_index), code_page));
+                table, TextInCodePage(LoadText(kTextExifNames + entry.tag_index), code_page));
         }
         StoreExportCell(row, column, ExifCellText(entry.text, code_page).c_str());
     }

@@ -14,7 +14,7 @@
 #include "codec/jpeg_file.h"
 
 // The rows, in the order shown. The parser appends them as ExifEntry rows
-// of tag index kExifTagCount + row; their names are the texts kGpsNameText + row.
+// of tag index kExifTagCount + row; their names are the texts kTextGpsNames + row (base/text_ids.h).
 enum GpsRow : int {
     kGpsVersionRow = 0,
     kGpsLatitudeRow,
@@ -28,7 +28,6 @@ enum GpsRow : int {
     kGpsMethodRow,
     kGpsRowCount,
 };
-constexpr int kGpsNameText = 1800;
 
 // The GPS directory's tags of the rows (0x0000 to 0x001F).
 constexpr int kGpsTagLimit = 32;

@@ -1,6 +1,7 @@
 // The rows of the information pane for one image (portable engine).
 #include "metadata/info_rows.h"
 
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/exif_parser.h"
 #include "metadata/gps_rows.h"
@@ -8,19 +9,6 @@
 #include "metadata/value_text.h"
 
 namespace {
-
-// Text numbers of the header rows.
-constexpr int kErrorCaption = 650;
-constexpr int kWidthText = 530;
-constexpr int kHeightText = 531;
-constexpr int kVersionText = 532;
-constexpr int kComponentsText = 533;
-constexpr int kPlanesText = 534;
-constexpr int kPrecisionText = 535;
-constexpr int kDensityUnitsText = 536;
-constexpr int kXDensityText = 537;
-constexpr int kYDensityText = 538;
-constexpr int kCommentText = 539;
 
 void AddRow(std::vector<InfoRow>* rows, int text, const char* value) { rows->push_back({LoadText(text), value}); }
 
@@ -30,19 +18,19 @@ void AddNumberRow(std::vector<InfoRow>* rows, int text, int32_t value) {
 
 void AddImageRows(std::vector<InfoRow>* rows, const JpegFile* file) {
     if (file->has_frame) {
-        AddNumberRow(rows, kWidthText, file->width);
-        AddNumberRow(rows, kHeightText, file->height);
-        AddNumberRow(rows, kComponentsText, file->component_count);
-        AddNumberRow(rows, kPlanesText, file->plane_count);
-        AddNumberRow(rows, kPrecisionText, file->precision);
+        AddNumberRow(rows, kTextWidth, file->width);
+        AddNumberRow(rows, kTextHeight, file->height);
+        AddNumberRow(rows, kTextComponents, file->component_count);
+        AddNumberRow(rows, kTextPlanes, file->plane_count);
+        AddNumberRow(rows, kTextPrecision, file->precision);
     }
     if (file->has_jfif) {
-        AddRow(rows, kVersionText, file->jfif_version);
-        AddNumberRow(rows, kDensityUnitsText, file->density_units);
-        AddNumberRow(rows, kXDensityText, file->x_density);
-        AddNumberRow(rows, kYDensityText, file->y_density);
+        AddRow(rows, kTextJfifVersion, file->jfif_version);
+        AddNumberRow(rows, kTextDensityUnits, file->density_units);
+        AddNumberRow(rows, kTextXDensity, file->x_density);
+        AddNumberRow(rows, kTextYDensity, file->y_density);
     }
-    if (file->comment && file->comment[0]) AddRow(rows, kCommentText, file->comment);
+    if (file->comment && file->comment[0]) AddRow(rows, kTextComment, file->comment);
 }
 
 }  // namespace
@@ -56,7 +44,7 @@ std::vector<InfoRow> InfoRowsOfFile(const JpegFile* file, bool show_image_data, 
     SetLanguageOffset(language);
     if (file->error != NoError) {
         int number = ErrorTextNumber(file->error);
-        rows.push_back({LoadText(kErrorCaption), number ? LoadText(number) : ""});
+        rows.push_back({LoadText(kTextError), number ? LoadText(number) : ""});
     } else {
         if (show_image_data) AddImageRows(&rows, file);
         if (show_image_data && show_metadata) rows.push_back({"", ""});

@@ -10,20 +10,13 @@
 #include <string>
 
 #include "base/file_io.h"
-#include "platform/message_box_win.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
+#include "platform/message_box_win.h"
 #include "rules/batch_names.h"
 #include "controls/file_list_win.h"
 #include "operations/left_overs_win.h"
 #include "rules/undo_journal.h"
-
-namespace {
-
-constexpr int kApplyToAllText = 821;
-constexpr int kPromptCaption = 620;
-
-}  // namespace
 
 bool CollectTargetFiles(HWND list, const char* folder, TargetFiles* targets) {
     if (!list || !targets) return false;
@@ -82,8 +75,8 @@ bool ConfirmAllFiles(const BatchHost* host) {
     auto all = static_cast<int>(SendMessageW(host->list, LVM_GETITEMCOUNT, 0, 0));
     if (selected > 0 || all <= 1) return true;
     char text[256];
-    std::snprintf(text, sizeof text, LoadText(kApplyToAllText), all);
-    return AppMessageBox(host->instance, host->owner, text, LoadText(kPromptCaption),
+    std::snprintf(text, sizeof text, LoadText(kTextApplyToAllFiles), all);
+    return AppMessageBox(host->instance, host->owner, text, LoadText(kTextPrompt),
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -169,7 +169,8 @@ void ExportListCommand(const BatchHost* host, bool with_metadata, int* file_type
     char output[1024] = "";
     // The file types name the format and the UTF-8 and separator choices
     // beside it; the format itself still follows from the extension.
-    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(850), kTextExportTitle, false, file_type))
+    if (!ChooseFile(host->owner, output, sizeof output - 1, LoadText(kTextExportFileTypes),
+                    kTextExportTitle, false, file_type))
         return;
     ExportOptions options = ExportOptionsOfFileType(*file_type);
     options.readable = readable;

@@ -54,7 +54,8 @@ bool ClearLeftOvers(HINSTANCE instance, HWND owner, const char* folder) {
                 if (PutBackLeftOver(left_over)) {
                     put_back = true;
                 } else {
-                    std::string failed = std::string(LoadText(702)) + "\n" + left_over.new_path;
+                    std::string failed = std::string(LoadText(kTextCannotPutNewFileInPlace)) +
+                                         "\n" + left_over.new_path;
                     AppMessageBox(instance, owner, failed.c_str(), left_over.photo_path.c_str(),
                                   MB_OK | MB_ICONERROR);
                 }

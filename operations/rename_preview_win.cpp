@@ -153,9 +153,9 @@ void FillPreview(HWND dialog, const Preview* preview) {
     HWND rename = Child(dialog, L"BUTTON", LoadText(kTextRenameButton),
                         BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 0, 0, 1, 1);
     HWND cancel =
-        Child(dialog, L"BUTTON", LoadText(2), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 0, 0, 1, 1);
+        Child(dialog, L"BUTTON", LoadText(kTextCancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 0, 0, 1, 1);
     int button_width = scaled(kButtonWidth);
-    for (int text : {kTextRenameButton, 2}) {
+    for (int text : {kTextRenameButton, kTextCancel}) {
         WindowDc dc(rename);
         SelectedObject font(dc.Get(), GetStockObject(DEFAULT_GUI_FONT));
         std::wstring caption = Utf8ToWide(LoadText(text));

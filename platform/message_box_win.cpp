@@ -13,9 +13,9 @@
 namespace {
 
 // Layout, in client pixels.
-constexpr int kTextLeft = 15;
-constexpr int kTextLeftWithIcon = 65;
-constexpr int kTextTop = 10;
+constexpr int kMessageLeft = 15;
+constexpr int kMessageLeftWithIcon = 65;
+constexpr int kMessageTop = 10;
 constexpr int kIconPosition = 10;
 constexpr int kIconSize = 32;
 constexpr int kMinHeight = 53;
@@ -28,7 +28,7 @@ constexpr int kButtonsFromBottom = 33;
 constexpr int kMargin = 10;
 // Beyond the measured text: the overhang of a last glyph that the advance
 // widths leave out, so that the label never cuts it.
-constexpr int kTextSlack = 4;
+constexpr int kInkSlack = 4;
 
 constexpr size_t kTemplateSize = 1050;
 
@@ -121,17 +121,17 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         }
     }
     auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
-    int text_width = measure.right - measure.left + (measure.right > 0 ? scaled(kTextSlack) : 0);
+    int text_width = measure.right - measure.left + (measure.right > 0 ? scaled(kInkSlack) : 0);
     int text_height = measure.bottom - measure.top;
 
     // 2, 3. Client size.
-    int text_left = scaled(icon ? kTextLeftWithIcon : kTextLeft);
-    int text_top = scaled(kTextTop);
+    int text_left = scaled(icon ? kMessageLeftWithIcon : kMessageLeft);
+    int text_top = scaled(kMessageTop);
     int margin = scaled(kMargin), gap = scaled(kButtonGap);
     int width = text_left + text_width + margin;
     int row = buttons.count > 0 ? buttons.count * button_width + (buttons.count - 1) * gap : 0;
     if (width < row + 2 * margin) width = row + 2 * margin;
-    int height = text_height + scaled(kTextTop + kButtonsFromBottom + 20);
+    int height = text_height + scaled(kMessageTop + kButtonsFromBottom + 20);
     int min_height = scaled(icon ? kMinHeightWithIcon : kMinHeight);
     if (height < min_height) {
         text_top += (min_height - height) / 2;

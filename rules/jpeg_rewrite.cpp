@@ -8,6 +8,8 @@
 #include "codec/scan_check.h"
 #include "metadata/photo_transform.h"
 
+#include "base/text_ids.h"
+
 namespace {
 
 // How far the marker walk of a file gets.
@@ -105,16 +107,16 @@ int ReplaceStepTextNumber(ReplaceStep step) {
         case ReplaceStep::None:
             return 0;
         case ReplaceStep::Unavailable:
-            return 665;
+            return kTextCannotOpenImage;
         case ReplaceStep::Create:
         case ReplaceStep::Write:
-            return 653;
+            return kTextCannotWriteFile;
         case ReplaceStep::Verify:
-            return 700;
+            return kTextNewFileDoesNotReadBack;
         case ReplaceStep::FileState:
-            return 701;
+            return kTextCannotKeepFileState;
         case ReplaceStep::Replace:
-            return 702;
+            return kTextCannotPutNewFileInPlace;
     }
     return 0;
 }

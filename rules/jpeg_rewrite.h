@@ -35,11 +35,9 @@ enum class LeftOverAction : uint8_t {
 // photo_length is -1 for a missing photo.
 LeftOverAction DecideLeftOver(int64_t photo_length, bool new_file_complete);
 
-// The number of the text that tells the user what failed at step: 653
-// "Cannot write file" for the new file, 665 "Cannot open image file" for
-// a photo that cannot be rewritten now, 700 to 702 for the later steps; 0
-// for None.
+// The text that tells the user what failed at step (base/text_ids.h):
+// kTextCannotWriteFile for the new file, kTextCannotOpenImage for a photo
+// that cannot be rewritten now, kTextNewFileDoesNotReadBack,
+// kTextCannotKeepFileState and kTextCannotPutNewFileInPlace for the later
+// steps; 0 for None.
 int ReplaceStepTextNumber(ReplaceStep step);
-
-// The number of the text that offers to put a left-over new file back.
-constexpr int kTextPutBackNewFile = 703;

@@ -31,6 +31,7 @@ stage() { echo "== $1 done at $(( $(date +%s) - started )) s"; }
 tools/install-deps.sh
 stage "dependencies"
 tools/check-layers.py
+tools/check-texts.py
 jobs=$(nproc)
 # The presets build side by side (each one's linking and last files leave
 # cores idle), each into a log of its own that is shown when it fails; the

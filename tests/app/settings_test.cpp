@@ -400,7 +400,9 @@ TEST(Settings, AKilledWriteLeavesOneWholeVersion) {
     }
     ASSERT_TRUE(SettingsWrite(ChangedSettings(path, 1), path.c_str()));
     ASSERT_EQ(ReadTestFile(path), versions[1]);
-    for (int moment : {3, 10, 25, 60}) {
+    int mid_write = 0;
+    const int kMoments[] = {3, 10, 25, 60};
+    for (int moment : kMoments) {
         SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
         WriteTestFile(path, old);
         pid_t child = fork();
@@ -419,9 +421,17 @@ TEST(Settings, AKilledWriteLeavesOneWholeVersion) {
         std::vector<std::string> names = NamesIn(dir);
         EXPECT_TRUE(names == std::vector<std::string>{"vistarium.ini"} ||
                     names == (std::vector<std::string>{".vistarium.ini.vistarium-new", "vistarium.ini"}));
+        // The new file beside it: this kill came between its first and last write.
+        mid_write += names.size() == 2;
         ASSERT_TRUE(SettingsWrite(ChangedSettings(path, 0), path.c_str()));
         EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"vistarium.ini"});
     }
+    if (mid_write > 0)
+        std::printf("settings: %d of %zu kills landed while the new file was written\n", mid_write,
+                    std::size(kMoments));
+    else
+        std::printf("settings: none of the %zu kills landed while the new file was written\n",
+                    std::size(kMoments));
 }
 
 // The keys of going through a folder: the Recycle Bin's question, pairs, the

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "base/checked_writer.h"
 #include "base/file_io.h"
+#include "base/texts.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 #include "support/jpeg_bytes.h"
@@ -319,6 +322,23 @@ TEST(MarkerReader, ErrorTextNumbers) {
     EXPECT_EQ(ErrorTextNumber(15), 0);
     EXPECT_EQ(ErrorTextNumber(19), 0);
     EXPECT_EQ(ErrorTextNumber(-1), 0);
+    // The one table: every code at its number with a name of its own, and a
+    // message in both languages where it has a text.
+    std::set<std::string> names;
+    for (int code = NoError; code <= CmykRefused; ++code) {
+        const JpegErrorInfo* info = JpegErrorInfoOf(code);
+        ASSERT_NE(info, nullptr) << code;
+        EXPECT_EQ(info->code, code);
+        EXPECT_TRUE(names.insert(info->name).second) << info->name;
+        EXPECT_NE(std::string(info->cli_name).find(info->name), std::string::npos) << code;
+        EXPECT_EQ(ErrorTextNumber(code), info->text);
+        if (info->text) {
+            EXPECT_STRNE(LoadText(info->text), "") << info->name;
+            EXPECT_STRNE(LoadText(info->text + kSlovenian), "") << info->name;
+        }
+    }
+    EXPECT_EQ(JpegErrorInfoOf(CmykRefused + 1), nullptr);
+    EXPECT_EQ(JpegErrorInfoOf(-1), nullptr);
 }
 
 TEST(MarkerReader, StreamSizeAndCopyBytes) {

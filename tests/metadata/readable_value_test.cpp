@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/texts.h"
+#include "base/text_ids.h"
 #include "codec/jpeg_file.h"
 #include "metadata/exif_parser.h"
 #include "metadata/export_list.h"
@@ -298,7 +299,7 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
             size_t r = 0;
             for (size_t i = 0; i < original.size(); ++i) {
                 SetLanguageOffset(language);
-                bool comment = original[i].parameter == LoadText(kExifNameText + 47);
+                bool comment = original[i].parameter == LoadText(kTextExifNames + 47);
                 SetLanguageOffset(kEnglish);
                 if (r >= readable.size() || readable[r].parameter != original[i].parameter) {
                     EXPECT_TRUE(comment) << path << " row " << original[i].parameter << " missing";
@@ -321,7 +322,7 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
                     bool readable_tag = false;
                     for (int tag : kReadableTags)
                         readable_tag =
-                            readable_tag || original[i].parameter == LoadText(kExifNameText + tag);
+                            readable_tag || original[i].parameter == LoadText(kTextExifNames + tag);
                     SetLanguageOffset(kEnglish);
                     EXPECT_TRUE(readable_tag) << path << " " << original[i].parameter << ": "
                                               << original[i].value << " -> " << readable[r].value;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,48 @@ TEST(CliDurable, InPlaceRewritesOnAShortDiskLeaveThePhotoAsItWas) {
     }
 }
 
+namespace {
+
+// A kill moment that is no time: the kill comes as soon as the new file
+// beside the output holds bytes, so that one kill lands while it is written.
+constexpr int kWhenTheNewFileGrows = -1;
+
+std::string MomentText(int moment) {
+    return moment == kWhenTheNewFileGrows ? "as the new file grew"
+                                          : "after " + std::to_string(moment) + " ms";
+}
+
+// Waits for the moment: that many milliseconds, or until the new file at
+// new_path holds bytes (or the child ended, or 10 s went by).
+void WaitForTheMoment(pid_t child, int moment, const std::string& new_path) {
+    if (moment != kWhenTheNewFileGrows) {
+        usleep(static_cast<useconds_t>(moment) * 1000);
+        return;
+    }
+    for (int waited = 0; waited < 100000; ++waited) {
+        std::error_code error;
+        if (fs::file_size(new_path, error) > 0 && !error) return;
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return;
+        usleep(100);
+    }
+}
+
+// Tells how many kills of a test came between the first and the last write
+// of the new file (it stood beside the output afterwards); a test whose
+// kills all missed the write says so, for it showed nothing of a kill in
+// the middle.
+void SayHowManyLandedMidWrite(const char* what, int landed, int kills) {
+    if (landed > 0)
+        std::printf("%s: %d of %d kills landed while the new file was written\n", what, landed,
+                    kills);
+    else
+        std::printf("%s: none of the %d kills landed while the new file was written\n", what,
+                    kills);
+}
+
+}  // namespace
+
 // vistarium-cli transform P P killed by its process id at several moments:
 // P is the original or the rotated photo, never short, and at most its new
 // file stands beside it.
@@ -143,8 +186,12 @@ TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
     std::string rotated = ReadTestFile(dir + "/rotated.jpg");
     std::string work = ScratchDir("cli-kill-work");
     std::string path = work + "/P.jpg";
-    for (int moment : {30, 90, 160, 250, 400}) {
-        SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
+    // The first kill comes as soon as the new file holds bytes, the others
+    // at fixed moments.
+    int mid_write = 0;
+    const int kMoments[] = {kWhenTheNewFileGrows, 30, 90, 160, 250, 400};
+    for (int moment : kMoments) {
+        SCOPED_TRACE("killed " + MomentText(moment));
         WriteTestFile(path, original);
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -153,7 +200,7 @@ TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        usleep(static_cast<useconds_t>(moment) * 1000);
+        WaitForTheMoment(child, moment, work + "/.P.jpg.vistarium-new");
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -162,10 +209,14 @@ TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
         std::vector<std::string> names = Names(work);
         EXPECT_TRUE(names == std::vector<std::string>{"P.jpg"} ||
                     names == (std::vector<std::string>{".P.jpg.vistarium-new", "P.jpg"}));
-        std::printf("killed after %d ms: %s, %zu file(s)\n", moment, now == rotated ? "rotated" : "original",
-                    names.size());
+        // The new file beside the photo: the kill came between its first
+        // and its last write.
+        mid_write += names.size() == 2;
+        std::printf("killed %s: %s, %zu file(s)\n", MomentText(moment).c_str(),
+                    now == rotated ? "rotated" : "original", names.size());
         fs::remove(work + "/.P.jpg.vistarium-new");
     }
+    SayHowManyLandedMidWrite("transform", mid_write, static_cast<int>(std::size(kMoments)));
 }
 
 // Outputs onto an existing file that is not the photo, under a file size
@@ -265,8 +316,10 @@ TEST(CliDurable, KilledExportLeavesTheOlderFileOrTheWholeExport) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string complete = ReadTestFile(out);
     const std::string older = "an older export\r\n";
-    for (int moment : {5, 20, 50, 100, 200}) {
-        SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
+    int mid_write = 0;
+    const int kMoments[] = {kWhenTheNewFileGrows, 5, 20, 50, 100, 200};
+    for (int moment : kMoments) {
+        SCOPED_TRACE("killed " + MomentText(moment));
         WriteTestFile(out, older);
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -274,7 +327,7 @@ TEST(CliDurable, KilledExportLeavesTheOlderFileOrTheWholeExport) {
             execv(VISTARIUM_CLI, argv.data());
             _exit(127);
         }
-        usleep(static_cast<useconds_t>(moment) * 1000);
+        WaitForTheMoment(child, moment, dir + "/.list.csv.vistarium-new");
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
         std::string now = ReadTestFile(out);
@@ -282,8 +335,10 @@ TEST(CliDurable, KilledExportLeavesTheOlderFileOrTheWholeExport) {
         std::vector<std::string> names = Names(dir);
         EXPECT_TRUE(names == std::vector<std::string>{"list.csv"} ||
                     names == (std::vector<std::string>{".list.csv.vistarium-new", "list.csv"}));
-        std::printf("killed after %d ms: %s, %zu file(s)\n", moment, now == complete ? "complete" : "older",
-                    names.size());
+        mid_write += names.size() == 2;
+        std::printf("killed %s: %s, %zu file(s)\n", MomentText(moment).c_str(),
+                    now == complete ? "complete" : "older", names.size());
         fs::remove(dir + "/.list.csv.vistarium-new");
     }
+    SayHowManyLandedMidWrite("export", mid_write, static_cast<int>(std::size(kMoments)));
 }

@@ -18,6 +18,7 @@
 #include "app/app_state_win.h"
 #include "app/download_command_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "controls/folder_tree_win.h"
 #include "controls/progress_dialog_win.h"
@@ -248,7 +249,7 @@ TEST_F(AutoDownloadTest, ArrivalCopiesEveryImageIntoTheDatedSubfolder) {
     // The title names the folder the list now shows.
     wchar_t title[1024] = L"";
     GetWindowTextW(host->window, title, 1024);
-    EXPECT_EQ(WideToUtf8(title), std::string(LoadText(413)) + "  [" + target + "]");
+    EXPECT_EQ(WideToUtf8(title), std::string(LoadText(kTextProductTitle)) + "  [" + target + "]");
 }
 
 TEST_F(AutoDownloadTest, SecondConnectionCopiesNothingPromptsNothingAndOverwritesNothing) {
@@ -609,6 +610,7 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
     // Killed once this many files stand in the download folder (a copy in
     // progress among them): early, midway and late in the card.
     const size_t kill_at_files[] = {1, 15, 30};
+    int mid_copy = 0;
     for (size_t kill_at : kill_at_files) {
         RunUnixShell("rm -rf '" + store_unix + "/Photos'");
         ASSERT_TRUE(MakeFolder("S:\\Photos"));
@@ -649,6 +651,8 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         }
         EXPECT_LT(arrived, names.size()) << "the download ended before the kill at " << kill_at;
         EXPECT_LE(left_over, 1u);
+        // A copy in progress left behind: the kill came in the middle of its writes.
+        mid_copy += left_over > 0;
         // The next download copies the rest, asks nothing and clears the left-over.
         fake.prompts.clear();
         Arrive(kR);
@@ -657,6 +661,12 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         for (const std::string& name : names)
             EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
     }
+    if (mid_copy > 0)
+        std::printf("download: %d of %zu kills landed while a copy was written\n", mid_copy,
+                    std::size(kill_at_files));
+    else
+        std::printf("download: none of the %zu kills landed while a copy was written\n",
+                    std::size(kill_at_files));
 }
 
 TEST(DownloadProgress, TheNameAndTheCountsFitTheDialogInBothLanguages) {
@@ -666,7 +676,8 @@ TEST(DownloadProgress, TheNameAndTheCountsFitTheDialogInBothLanguages) {
         DownloadUi ui = ProgressDialogDownloadUi(&progress, GetModuleHandleW(nullptr));
         ui.open(ui.user, nullptr);
         ASSERT_NE(progress.dialog, nullptr);
-        std::string text = "IMG_0001 (12).JPG\n" + FillCounts(LoadText(722), 12345, 67890);
+        std::string text =
+            "IMG_0001 (12).JPG\n" + FillCounts(LoadText(kTextImportCounts), 12345, 67890);
         ui.set_text(ui.user, text.c_str());
         HWND label = GetDlgItem(progress.dialog, kProgressTextId);
         RECT box;

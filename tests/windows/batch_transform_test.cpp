@@ -11,6 +11,7 @@
 
 #include "app/app_state_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 #include "app/control_ids.h"
 #include "controls/progress_dialog_win.h"
@@ -459,7 +460,7 @@ TEST_F(BatchTransformTest, RefusedEdgeBlocksLeaveThePhotoAndSayWhy) {
     PressButton(249);  // mirror by Y
     DisarmPrompts();
     ASSERT_EQ(answers.seen.size(), 2u);
-    EXPECT_EQ(answers.seen[0].text, std::string(LoadText(790)) + "\n\na.jpg");
+    EXPECT_EQ(answers.seen[0].text, std::string(LoadText(kTextEdgeBlocksRefused)) + "\n\na.jpg");
     EXPECT_EQ(ReadAll(folder_ + "a.jpg"), photo);
     EXPECT_EQ(WriteTime(folder_ + "a.jpg"), kOldTime);
     // A mirror by X moves no partial column (600 is whole MCUs): done without a word.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/text_ids.h"
 #include "platform/choosers_win.h"
 #include "base/file_io.h"
 #include "base/texts.h"
@@ -28,7 +29,7 @@ void Touch(const std::string& path) {
 
 TEST(ChooseFile, FilterTextIsRewrittenIntoTheDialogsList) {
     char filter[128];
-    std::snprintf(filter, sizeof filter, "%s", LoadText(499));
+    std::snprintf(filter, sizeof filter, "%s", LoadText(kTextExportFilter));
     const size_t length = std::strlen(filter);
     char name[64] = "";
     DialogDriver driver;
@@ -58,7 +59,8 @@ TEST(ChooseFile, SaveTakesTheChosenFiltersExtensionAndTheTitle) {
             title = WindowTextOf(dialog);
             CompleteFileDialog(dialog, typed.c_str(), c.filter_index);
         });
-        bool chosen = ChooseFile(nullptr, name, sizeof name, LoadText(499), 498, false);
+        bool chosen = ChooseFile(nullptr, name, sizeof name, LoadText(kTextExportFilter),
+                                 kTextExportTitle, false);
         ASSERT_TRUE(FinishDialogDriver(&driver));
         EXPECT_TRUE(chosen) << c.extension;
         EXPECT_EQ(std::string(name), folder + "list" + c.extension);
@@ -77,7 +79,8 @@ TEST(ChooseFile, OpenOffersThePreviousNameAndKeepsItWhenCancelled) {
         offered = FileDialogName(dialog);
         PressDialogButton(dialog, IDCANCEL);
     });
-    EXPECT_FALSE(ChooseFile(nullptr, name, sizeof name, LoadText(480), 479, true));
+    EXPECT_FALSE(ChooseFile(nullptr, name, sizeof name, LoadText(kTextExifFilter),
+                            kTextLoadExifTitle, true));
     ASSERT_TRUE(FinishDialogDriver(&driver));
     EXPECT_EQ(offered, L"block.xif");
     EXPECT_EQ(std::string(name), folder + "block.xif");
@@ -85,7 +88,8 @@ TEST(ChooseFile, OpenOffersThePreviousNameAndKeepsItWhenCancelled) {
     std::wstring typed = Utf8ToWide((folder + "block.xif").c_str());
     name[0] = '\0';
     StartDialogDriver(&driver, [&](HWND dialog) { CompleteFileDialog(dialog, typed.c_str()); });
-    EXPECT_TRUE(ChooseFile(nullptr, name, sizeof name, LoadText(480), 479, true));
+    EXPECT_TRUE(ChooseFile(nullptr, name, sizeof name, LoadText(kTextExifFilter),
+                           kTextLoadExifTitle, true));
     ASSERT_TRUE(FinishDialogDriver(&driver));
     EXPECT_EQ(std::string(name), folder + "block.xif");
 }

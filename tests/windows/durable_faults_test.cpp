@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "base/checked_writer.h"
 #include "base/file_io.h"
+#include "base/safe_write.h"
 #include "codec/jpeg_transform.h"
 #include "metadata/exif_transfer.h"
 #include "metadata/export_list.h"
@@ -440,14 +441,27 @@ std::string KillPhotoName(int i) {
     return name;
 }
 
+// Whether a rewrite's new file stands in folder (a Windows path ending in "\\").
+bool HasNewFile(const std::string& folder) {
+    for (const std::string& name : NamesOnDisk(folder))
+        if (name.size() > sizeof kNewFileSuffix &&
+            name.compare(name.size() - (sizeof kNewFileSuffix - 1), sizeof kNewFileSuffix - 1,
+                         kNewFileSuffix) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // The child of the kill test: rotates every photo of the folder it is given,
-// in a main window of its own, until it is killed.
+// in a main window of its own, until it is killed (without the question
+// whether to turn every file of the folder, which no one would answer).
 TEST(DurableFaultsChild, RotateEveryPhotoOfTheFolder) {
     const char* folder = std::getenv("VISTARIUM_KILL_FOLDER");
     if (!folder) GTEST_SKIP() << "runs only as the child of the kill test";
-    ASSERT_TRUE(StartMainWindow(std::string("[Window]\r\nUpright=0\r\n[Dir]\r\nCurrentDir=") + folder + "\r\n"));
+    ASSERT_TRUE(StartMainWindow(
+        std::string("[Window]\r\nUpright=0\r\nConfirmAllFiles=0\r\n[Dir]\r\nCurrentDir=") + folder +
+        "\r\n"));
     snprintf(g_app.current_folder, sizeof g_app.current_folder, "%s", folder);
     ShowCurrentFolder();
     SelectNames({});
@@ -455,9 +469,11 @@ TEST(DurableFaultsChild, RotateEveryPhotoOfTheFolder) {
     CloseMainWindow();
 }
 
-// A batch rotate of 40 photos killed by its process id at several moments:
-// every photo is the original or the rotated one, never short; at most the
-// photo in hand has a new file beside it, which the next start removes.
+// A batch rotate of 40 photos killed by its process id at several moments
+// after its first new file appeared (the child's start under Wine takes
+// longer than many a batch, so moments counted from the start may all miss
+// it): every photo is the original or the rotated one, never short; at most
+// the photo in hand has a new file beside it, which the next start removes.
 TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
@@ -467,8 +483,9 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
     FileBytes rotated = Transformed(source, kRotateRight);
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    const DWORD kMoments[] = {300, 700, 1100, 1500, 1900};  // milliseconds after the start
+    const DWORD kMoments[] = {0, 40, 150, 400, 900};  // milliseconds after the first new file
     int stray_seen = 0;
+    int mid_batch = 0;
     for (DWORD moment : kMoments) {
         SCOPED_TRACE("killed after " + std::to_string(moment) + " ms");
         std::string folder = WindowsFolder(ScratchDir("durable-kill-" + std::to_string(moment)));
@@ -484,7 +501,10 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
         CloseHandle(child.hThread);
         // The batch may be over before the moment comes on a fast machine:
         // then there is nothing to kill and every photo must be rotated.
-        bool ended = WaitForSingleObject(child.hProcess, moment) == WAIT_OBJECT_0;
+        bool ended = false;
+        for (int waited = 0; !ended && waited < 2000 && !HasNewFile(folder); ++waited)
+            ended = WaitForSingleObject(child.hProcess, 5) == WAIT_OBJECT_0;
+        ended = ended || WaitForSingleObject(child.hProcess, moment) == WAIT_OBJECT_0;
         if (!ended) {
             // By its id, as a user's task manager does.
             HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.dwProcessId);
@@ -517,10 +537,20 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
         if (ended) {
             EXPECT_EQ(done, kKillPhotos);
         }
+        // Between the batch's first write and its last: some photos turned and
+        // others not, or a new file left beside the photo in hand.
+        mid_batch += !ended && ((done > 0 && done < kKillPhotos) || stray > 0);
         std::printf("%s after %lu ms: %d of %d rotated, %d stray file(s)\n", ended ? "ended" : "killed", moment,
                     done, kKillPhotos, stray);
     }
     std::printf("stray files left by the kills: %d\n", stray_seen);
+    if (mid_batch > 0)
+        std::printf("batch rotate: %d of %zu kills landed between the first and the last write\n",
+                    mid_batch, std::size(kMoments));
+    else
+        std::printf(
+            "batch rotate: none of the %zu kills landed between the first and the last write\n",
+            std::size(kMoments));
 }
 
 // What an interrupted rewrite can leave, settled by the next start or batch:

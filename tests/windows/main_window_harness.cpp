@@ -10,6 +10,7 @@
 #include "app/app_state_win.h"
 #include "app/shell_win.h"
 #include "base/file_io.h"
+#include "base/text_ids.h"
 #include "base/texts.h"
 
 std::string SettingsPath() {
@@ -54,7 +55,7 @@ bool StartMainWindow(const std::string& settings_text) {
     // Every start is a fresh process as far as the program can tell: a new
     // record, and the main class registered again.
     *GetAppState() = AppState{};
-    UnregisterClassW(Utf8ToWide(LoadText(414)).c_str(), GetModuleHandleW(nullptr));
+    UnregisterClassW(Utf8ToWide(LoadText(kTextMainClass)).c_str(), GetModuleHandleW(nullptr));
     if (!StartApplication(GetAppState(), GetModuleHandleW(nullptr))) return false;
     PumpPostedMessages();
     return true;

@@ -50,42 +50,14 @@ bool SameFile(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-const char* const kErrorNames[] = {
-    "NoError (a Huffman table of the scan is missing)",
-    "OutOfMemory",
-    "BadFileHeader",
-    "BadMarkerStart",
-    "NoJfifIdentifier",
-    "BadJpegVersion",
-    "NotEightBit",
-    "BadExifMarker",
-    "BadExifHeader",
-    "BadExifVersion",
-    "NoExifBlock",
-    "FileReadError",
-    "CannotOpenImage",
-    "CannotOpenExifFile",
-    "InvalidValue",
-    "UnsupportedComponentCount",
-    "ScanFrameMismatch",
-    "ScanComponentNotInFrame",
-    "UnexpectedEnd",
-    "Cancelled",
-    "EdgeBlocksRefused",
-    "EmbeddedImageRefused",
-    "ExifBlockTooLarge",
-    "ProgressiveRefused",
-    "ArithmeticRefused",
-    "TwelveBitRefused",
-    "CmykRefused",
-};
-
 // The code's message text when it has one, else its name.
 int Fail(const char* path, int code) {
     int text = ErrorTextNumber(code);
     const char* message = text ? LoadText(text) : nullptr;
-    if (message == nullptr || *message == 0)
-        message = code >= 0 && code <= CmykRefused ? kErrorNames[code] : "unknown error";
+    if (message == nullptr || *message == 0) {
+        const JpegErrorInfo* info = JpegErrorInfoOf(code);
+        message = info ? info->cli_name : "unknown error";
+    }
     std::fprintf(stderr, "vistarium-cli: %s: %s (code %d)\n", path, message, code);
     return 1;
 }
