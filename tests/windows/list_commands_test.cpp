@@ -189,9 +189,12 @@ TEST_F(ListCommandsTest, ContextMenusOfTheListAndTheInformationPane) {
     menu = BuildContextMenu(&g_app, ContextMenuKind::InfoPane);
     std::vector<MenuItem> info = ItemsOf(menu);
     DestroyMenu(menu);
-    ASSERT_EQ(info.size(), 2u);
+    ASSERT_EQ(info.size(), 4u);
     EXPECT_FALSE(info[0].enabled);  // no row chosen yet
     EXPECT_TRUE(info[1].enabled);
+    EXPECT_EQ(info[2].text, "-");
+    EXPECT_EQ(info[3].id, IDC_SHOW_ON_MAP);
+    EXPECT_FALSE(info[3].enabled);  // the photo states no position
     ListView_SetItemState(g_app.info_pane, 1, LVIS_SELECTED, LVIS_SELECTED);
     SendMessageW(g_app.main_window, WM_COMMAND, MAKEWPARAM(IDC_MENU_COPY_ROW, 0), 0);
     EXPECT_EQ(ClipboardText(),
