@@ -27,17 +27,17 @@ struct AppState {
     HWND page_panel = nullptr;  // child of the information container: parent of every page control
     HFONT app_font =
         nullptr;  // "Arial" 14, East European character set; given by CreateChildControl
-    HBRUSH face_brush = nullptr;    // button face: class background and control colour answer
-    HACCEL accelerators = nullptr;  // "MainAccelerators"
+    HBRUSH face_brush = nullptr;         // button face: class background and control colour answer
+    HACCEL accelerators = nullptr;       // "MainAccelerators"
     HACCEL list_accelerators = nullptr;  // "ListAccelerators": keys of the file list
 
-    HWND file_list = nullptr;  // list view IDC_FILE_LIST
-    HWND list_container = nullptr;  // the file list's pane: its button strip over the list
+    HWND file_list = nullptr;            // list view IDC_FILE_LIST
+    HWND list_container = nullptr;       // the file list's pane: its button strip over the list
     PhotoViewer* full_screen = nullptr;  // the full-screen viewer while it is open
-    HWND status_bar = nullptr;    // IDC_STATUS_BAR at the bottom of the main window
-    HWND button_tips = nullptr;   // the tooltips of the Image page's icon buttons
-    bool status_pending = false;  // an update of the status bar is posted
-    HWND info_pane = nullptr;  // list view IDC_INFO_PANE
+    HWND status_bar = nullptr;           // IDC_STATUS_BAR at the bottom of the main window
+    HWND button_tips = nullptr;          // the tooltips of the Image page's icon buttons
+    bool status_pending = false;         // an update of the status bar is posted
+    HWND info_pane = nullptr;            // list view IDC_INFO_PANE
 
     // The panes, each null until it exists and again after its release. The
     // root splitter holds the left column (folder tree over viewer) beside
@@ -75,16 +75,16 @@ struct AppState {
     char current_file[kPathTextSize] = {};
     char exif_file_name[kPathTextSize] = {};
     char exif_file_photo[kPathTextSize] = {};  // the photo exif_file_name was chosen for
-    bool confirm_all_files = true;             // "ConfirmAllFiles": ask before a batch on every file
-    bool confirm_delete = true;  // "ConfirmDelete": ask before photos go to the Recycle Bin
-    bool pair_files = true;      // "Pairs": RAW and sidecar files go with their photos
-    int list_filter = 0;         // "Filter": a ListFilter of the file list
+    bool confirm_all_files = true;  // "ConfirmAllFiles": ask before a batch on every file
+    bool confirm_delete = true;     // "ConfirmDelete": ask before photos go to the Recycle Bin
+    bool pair_files = true;         // "Pairs": RAW and sidecar files go with their photos
+    int list_filter = 0;            // "Filter": a ListFilter of the file list
     char copy_targets[kCopyTargets][kPathTextSize] = {};  // "Target1" to "Target9"
-    bool readable_values = true;               // "ReadableValues": the pane's readable value texts
-    InfoPaneContent info_shown;                // the information pane's rows, for their commands
-    bool thumbnails = false;                   // "ListView": the file list shows thumbnails
-    int thumbnail_size = 1;                    // "ThumbnailSize": 0 small, 1 medium, 2 large
-    int export_file_type = 1;  // the export dialog's file type, offered again the next time
+    bool readable_values = true;  // "ReadableValues": the pane's readable value texts
+    InfoPaneContent info_shown;   // the information pane's rows, for their commands
+    bool thumbnails = false;      // "ListView": the file list shows thumbnails
+    int thumbnail_size = 1;       // "ThumbnailSize": 0 small, 1 medium, 2 large
+    int export_file_type = 1;     // the export dialog's file type, offered again the next time
     char temp_copy_path[kPathTextSize] = {};
     char scratch[kScratchTextSize] = {};  // shared working buffer; nothing survives a command
 

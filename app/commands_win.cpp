@@ -788,7 +788,8 @@ constexpr CommandRoute kCommands[] = {
 
 const CommandRoute* FindCommandRoute(ControlMessage message, int id, int code) {
     for (const CommandRoute& route : kCommands)
-        if (route.message == message && route.id == id && (route.code == kAnyCode || route.code == code))
+        if (route.message == message && route.id == id &&
+            (route.code == kAnyCode || route.code == code))
             return &route;
     return nullptr;
 }

@@ -9,7 +9,8 @@
 #include "controls/folder_tree_win.h"
 #include "operations/auto_download_win.h"
 
-bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui) {
+bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path,
+                  const DownloadUi* ui) {
     DownloadTarget target = {state->instance,
                              state->main_window,
                              state->date_format,
@@ -28,8 +29,8 @@ bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, c
     return true;
 }
 
-bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam, LRESULT* result,
-                                const DownloadUi* ui) {
+bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam,
+                                LRESULT* result, const DownloadUi* ui) {
     char root[4];
     if (!ArrivedVolumeRoot(wparam, lparam, root) || !state->auto_download) return false;
     *result = AutoDownload(state, folders, root, ui) ? TRUE : FALSE;

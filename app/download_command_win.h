@@ -13,11 +13,12 @@ struct FolderTree;
 // volume, with auto download on, downloads from the lowest drive letter of the
 // unit mask, sets *result and returns true; otherwise returns false and the
 // message takes its default course. ui null: the progress window and message box.
-bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam, LRESULT* result,
-                                const DownloadUi* ui = nullptr);
+bool AutoDownloadOnDeviceChange(AppState* state, FolderTree* folders, WPARAM wparam, LPARAM lparam,
+                                LRESULT* result, const DownloadUi* ui = nullptr);
 
 // Downloads the images below root_path (e.g. "E:\") with the app's download
 // folder and date format. When the download took place, its subfolder becomes
 // current_folder, the folder tree is rebuilt on it and the file list refilled.
 // Returns true.
-bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path, const DownloadUi* ui = nullptr);
+bool AutoDownload(AppState* state, FolderTree* folders, const char* root_path,
+                  const DownloadUi* ui = nullptr);

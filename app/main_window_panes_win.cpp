@@ -53,10 +53,10 @@ int TabWidth(const AppState* app) {
     HWND tab = TabControl(app);
     int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
     RECT last = {};
-    if (count > 0 &&
-        SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last)))
-        width = std::max(width, static_cast<int>(last.right) + 4 * GetSystemMetrics(SM_CXEDGE) +
-                                    Scaled(app, 4));
+    if (count > 0 && SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                                  reinterpret_cast<LPARAM>(&last)))
+        width = std::max(
+            width, static_cast<int>(last.right) + 4 * GetSystemMetrics(SM_CXEDGE) + Scaled(app, 4));
     return width;
 }
 
@@ -123,7 +123,8 @@ void LayoutInfoContainer(AppState* app) {
     FitInfoPaneColumns(app->info_pane);
     MoveWindow(TabControl(app), tab_left, r.top, tab_width, height, FALSE);
     MoveWindow(app->page_panel, tab_left + Scaled(app, kPanelLeft), r.top + Scaled(app, kPanelTop),
-               tab_width - Scaled(app, kTabBesidePanel), height - Scaled(app, kPanelShorter), FALSE);
+               tab_width - Scaled(app, kTabBesidePanel), height - Scaled(app, kPanelShorter),
+               FALSE);
     RedrawWindow(app->info_container, nullptr, nullptr,
                  RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -163,14 +164,15 @@ void CreateMainWindowPanes(AppState* app) {
     if (app->folder_tree) TreeSetDpi(app->folder_tree->tree, app->dpi);
     app->viewer_record = ImageViewer{};
     app->viewer = CreateImageViewer(&app->viewer_record, instance, main, IDC_VIEWER,
-                                       WS_EX_CLIENTEDGE, 0, 0, 0, 0);
+                                    WS_EX_CLIENTEDGE, 0, 0, 0, 0);
     if (app->viewer) {
         app->viewer->upright = app->upright;
         ShowImageViewer(app->viewer, app->preview);
     }
     app->histogram_record = HistogramWindow{};
     app->histogram_window =
-        CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW, LoadText(kTextHistogramTitle));
+        CreateHistogramWindow(&app->histogram_record, instance, main, IDC_HISTOGRAM_WINDOW,
+                              LoadText(kTextHistogramTitle));
     if (app->histogram_window) SetHistogramDpi(app->histogram_window, app->dpi);
     // The file list in its pane, under the strip with the thumbnails button
     // and the size box.
@@ -308,11 +310,13 @@ void PlaceHistogramWindow(AppState* app) {
         RECT titles;
         HWND header = ListView_GetHeader(app->file_list);
         int top = header && GetWindowRect(header, &titles) ? titles.bottom : list.top;
-        stored_x = list.right - GetSystemMetrics(SM_CXVSCROLL) - GetSystemMetrics(SM_CXEDGE) - width;
+        stored_x =
+            list.right - GetSystemMetrics(SM_CXVSCROLL) - GetSystemMetrics(SM_CXEDGE) - width;
         stored_y = top;
     }
-    PlaceBesideMain({main.left, main.top, main.right, main.bottom}, {w.left, w.top, w.right, w.bottom},
-                    width, own.bottom - own.top, stored || over_list, stored_x, stored_y, &x, &y);
+    PlaceBesideMain({main.left, main.top, main.right, main.bottom},
+                    {w.left, w.top, w.right, w.bottom}, width, own.bottom - own.top,
+                    stored || over_list, stored_x, stored_y, &x, &y);
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     bool beside = x >= main.right || x + width <= main.left;
     if (!over_list || beside) KeepHistogramPlace(app);
@@ -440,8 +444,9 @@ void OnDpiChanged(AppState* app, int dpi, const RECT* suggested) {
     if (app->histogram_window) SetHistogramDpi(app->histogram_window, dpi);
     if (app->folder_tree) TreeSetDpi(app->folder_tree->tree, dpi);
     for (int column = 0; column < kFileListColumns && app->file_list; ++column)
-        ListView_SetColumnWidth(app->file_list, column,
-                                MulDiv(ListView_GetColumnWidth(app->file_list, column), dpi, old_dpi));
+        ListView_SetColumnWidth(
+            app->file_list, column,
+            MulDiv(ListView_GetColumnWidth(app->file_list, column), dpi, old_dpi));
     LayOutPageControls(app);
     FitFileListColumns(app);
     if (suggested)

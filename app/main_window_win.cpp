@@ -65,7 +65,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             int id = LOWORD(wparam);
             int code = HIWORD(wparam);
             if (code == EN_CHANGE) FilterNumericField(window, id, &state->filter_guard);
-            if (DispatchControlEvent(state, {ControlMessage::Command, id, code, window, lparam}, &answer))
+            if (DispatchControlEvent(state, {ControlMessage::Command, id, code, window, lparam},
+                                     &answer))
                 return answer;
             break;
         }

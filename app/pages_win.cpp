@@ -25,10 +25,10 @@ enum class Kind {
     Button,        // push button, tab stop, sunken
     BitmapButton,  // push button showing a bitmap resource
     CheckBox,
-    TextField,    // edit, tab stop, sunken, no horizontal scrolling; limit = characters
+    TextField,       // edit, tab stop, sunken, no horizontal scrolling; limit = characters
     ScrollingField,  // the same, scrolling sideways for a text longer than the field
-    NumberField,  // centred edit, tab stop, sunken
-    DigitsField,  // number field with the digits-only style
+    NumberField,     // centred edit, tab stop, sunken
+    DigitsField,     // number field with the digits-only style
     DropList,
     Label,
     CentredLabel,
@@ -464,8 +464,8 @@ void LayOutPageControls(AppState* state) {
         if (page < 0 || !GetDlgItem(panel, c.id)) continue;
         int right = c.x + c.width;
         int x = Scaled(c.x, dpi) + shift(c, page, c.x);
-        int needs = right >= kPagePanelWidth ? x + least[c.id]
-                                             : Scaled(right, dpi) + shift(c, page, right);
+        int needs =
+            right >= kPagePanelWidth ? x + least[c.id] : Scaled(right, dpi) + shift(c, page, right);
         panel_width = std::max(panel_width, needs);
     }
     for (const PageControl& c : kPageControls) {
@@ -496,8 +496,9 @@ void ScaleBitmapButtons(AppState* state) {
         HWND control = GetDlgItem(state->page_panel, c.id);
         if (!control) continue;
         int size = state->dpi == 96 ? 0 : Scaled(16, state->dpi);
-        HANDLE bitmap = LoadImageW(state->instance, Utf8ToWide(c.start).c_str(), IMAGE_BITMAP, size,
-                                   size, (size ? 0 : LR_DEFAULTSIZE) | LR_LOADMAP3DCOLORS | LR_VGACOLOR);
+        HANDLE bitmap =
+            LoadImageW(state->instance, Utf8ToWide(c.start).c_str(), IMAGE_BITMAP, size, size,
+                       (size ? 0 : LR_DEFAULTSIZE) | LR_LOADMAP3DCOLORS | LR_VGACOLOR);
         if (!bitmap) continue;
         auto old = reinterpret_cast<HGDIOBJ>(
             SendMessageW(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
@@ -570,7 +571,8 @@ void FillEdgeBlocksList(HWND panel, int selected) {
     HWND box = GetDlgItem(panel, IDC_EDGE_BLOCKS_LIST);
     if (!box) return;
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
-    for (int choice = 0; choice < 3; ++choice) AddEntry(box, LoadText(kTextEdgeBlocksKeep + choice), choice);
+    for (int choice = 0; choice < 3; ++choice)
+        AddEntry(box, LoadText(kTextEdgeBlocksKeep + choice), choice);
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 

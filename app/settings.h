@@ -117,5 +117,3 @@ void SettingsFitWindow(Settings* settings, const SettingsArea& work, int dpi);
 // below 0 are written as 0. Other keys of the file are kept. False when the
 // file cannot be written.
 bool SettingsWrite(const Settings& settings, const char* path);
-
-

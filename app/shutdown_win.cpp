@@ -27,6 +27,7 @@ void SaveSettingsAndRelease(AppState* state) {
 
 void FatalStartupError(AppState* state, HWND window, const char* message) {
     SaveSettingsAndRelease(state);
-    AppMessageBox(state->instance, window, message, LoadText(kTextProductTitle), MB_OK | MB_ICONERROR);
+    AppMessageBox(state->instance, window, message, LoadText(kTextProductTitle),
+                  MB_OK | MB_ICONERROR);
     if (window) DestroyWindow(window);
 }

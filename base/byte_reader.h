@@ -25,12 +25,15 @@ inline bool ReadByteAt(const ByteReader* reader, uint64_t offset, uint16_t* out)
 }
 
 inline uint16_t Decode16(const uint8_t* p, bool little_endian) {
-    return little_endian ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : static_cast<uint16_t>((p[0] << 8) | p[1]);
+    return little_endian ? static_cast<uint16_t>(p[0] | (p[1] << 8))
+                         : static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
 inline uint32_t Decode32(const uint8_t* p, bool little_endian) {
-    return little_endian ? (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24)
-                         : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
+    return little_endian ? (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                            uint32_t(p[3]) << 24)
+                         : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 |
+                            uint32_t(p[3]));
 }
 
 inline bool Read16At(const ByteReader* reader, uint64_t offset, uint16_t* out) {

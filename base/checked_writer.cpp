@@ -29,7 +29,8 @@ bool WritePending(CheckedWriter* writer) {
     while (left > 0) {
         errno = 0;
         long done = WriteDescriptor(writer->descriptor, bytes, left);
-        if (done <= 0 || static_cast<size_t>(done) > left) return Fail(writer, WriteFailure::Write, errno);
+        if (done <= 0 || static_cast<size_t>(done) > left)
+            return Fail(writer, WriteFailure::Write, errno);
         bytes += done;
         left -= static_cast<size_t>(done);
     }
@@ -109,7 +110,8 @@ void DiscardCheckedWriter(CheckedWriter* writer) {
     if (writer->failure == WriteFailure::None) writer->failure = WriteFailure::Close;
 }
 
-bool WriteWholeFile(const char* path, const void* bytes, size_t count, bool to_disk, WriteFailure* failure) {
+bool WriteWholeFile(const char* path, const void* bytes, size_t count, bool to_disk,
+                    WriteFailure* failure) {
     CheckedWriter writer;
     bool ok = OpenCheckedWriter(&writer, path) && WriteChecked(&writer, bytes, count);
     ok = (writer.descriptor >= 0 && CloseCheckedWriter(&writer, to_disk)) && ok;

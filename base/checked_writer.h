@@ -15,10 +15,10 @@
 
 enum class WriteFailure : uint8_t {
     None,
-    Open,    // the file could not be created
-    Write,   // a write failed or stored fewer bytes than asked
+    Open,   // the file could not be created
+    Write,  // a write failed or stored fewer bytes than asked
     Seek,
-    Flush,   // the bytes could not be flushed to the disk
+    Flush,  // the bytes could not be flushed to the disk
     Close,
     Length,  // the file on disk is not as long as what was written
 };

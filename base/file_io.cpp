@@ -9,12 +9,23 @@ std::wstring Utf8ToWide(const char* text) {
     while (*p) {
         uint32_t c = *p++;
         int extra = 0;
-        if (c >= 0xF0 && c < 0xF8) { c &= 0x07; extra = 3; }
-        else if (c >= 0xE0) { c &= 0x0F; extra = 2; }
-        else if (c >= 0xC0) { c &= 0x1F; extra = 1; }
-        else if (c >= 0x80) { c = 0xFFFD; }
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            c = 0xFFFD;
+        }
         for (; extra > 0; --extra) {
-            if ((*p & 0xC0) != 0x80) { c = 0xFFFD; break; }
+            if ((*p & 0xC0) != 0x80) {
+                c = 0xFFFD;
+                break;
+            }
             c = (c << 6) | (*p++ & 0x3F);
         }
         if (c >= 0x10000) {

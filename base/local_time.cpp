@@ -38,7 +38,8 @@ CivilTime CivilFromSeconds(int64_t seconds) {
     int64_t z = days + kEpochDays + 719468;
     int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     int64_t day_of_era = z - era * 146097;
-    int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    int64_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
     int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     int64_t mp = (5 * day_of_year + 2) / 153;
     CivilTime time;
@@ -55,7 +56,8 @@ bool LocalToUtcByRule(int64_t local_seconds, UtcToLocalFunction to_local, int64_
     // The offsets in force a day either side of the reading: a zone changes
     // its offset at most once within two days.
     int64_t before = 0, after = 0;
-    if (!to_local(local_seconds - kDay, &before) || !to_local(local_seconds + kDay, &after)) return false;
+    if (!to_local(local_seconds - kDay, &before) || !to_local(local_seconds + kDay, &after))
+        return false;
     int64_t offset_before = before - (local_seconds - kDay);
     int64_t offset_after = after - (local_seconds + kDay);
     bool found = false;
@@ -78,8 +80,8 @@ bool LibraryUtcToLocal(int64_t utc_seconds, int64_t* local_seconds) {
     std::time_t unix_time = static_cast<std::time_t>(utc_seconds - kUnixEpoch);
     std::tm parts = {};
     if (!LibraryLocalCalendar(unix_time, &parts)) return false;
-    CivilTime local = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
-                       parts.tm_sec};
+    CivilTime local = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                       parts.tm_hour,        parts.tm_min,     parts.tm_sec};
     *local_seconds = CivilSeconds(local);
     return true;
 }

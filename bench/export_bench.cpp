@@ -70,10 +70,10 @@ int main(int argc, char** argv) {
             ExportOptions options;
         };
         const Form forms[] = {
-            {"list.txt", "list.txt", kExportDefaults},   {"list.htm", "list.htm", kExportDefaults},
-            {"list.sql", "list.sql", kExportDefaults},   {"list.txt", "utf8.txt", {true, ','}},
-            {"list.htm", "utf8.htm", {true, ','}},       {"list.sql", "utf8.sql", {true, ','}},
-            {"list.csv", "list.csv", kExportDefaults},   {"list.json", "list.json", kExportDefaults},
+            {"list.txt", "list.txt", kExportDefaults}, {"list.htm", "list.htm", kExportDefaults},
+            {"list.sql", "list.sql", kExportDefaults}, {"list.txt", "utf8.txt", {true, ','}},
+            {"list.htm", "utf8.htm", {true, ','}},     {"list.sql", "utf8.sql", {true, ','}},
+            {"list.csv", "list.csv", kExportDefaults}, {"list.json", "list.json", kExportDefaults},
         };
         for (const Form& form : forms) {
             const char* name = form.label;

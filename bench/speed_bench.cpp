@@ -77,7 +77,8 @@ bool Compare(const Row& row, int pairs) {
     for (int i = 0; i < pairs + 1; ++i) {  // the first pair warms the caches
         Measure a, b;
         if (!RunProcess(row.ours, &a) || !RunProcess(row.peer, &b)) {
-            std::printf("%-44s failed (%s or %s)\n", row.what.c_str(), row.ours[0].c_str(), row.peer[0].c_str());
+            std::printf("%-44s failed (%s or %s)\n", row.what.c_str(), row.ours[0].c_str(),
+                        row.peer[0].c_str());
             return false;
         }
         if (i == 0) continue;
@@ -88,9 +89,11 @@ bool Compare(const Row& row, int pairs) {
         theirs_kb = std::max(theirs_kb, b.peak_kb);
     }
     auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("%-44s %9.1f %9.1f  %5.2f (%4.2f-%4.2f)  %7.1f %7.1f  %5.2f  %-10s %s\n", row.what.c_str(),
-                Median(ours) * 1000, Median(theirs) * 1000, Median(ratios), *low, *high, ours_kb / 1024.0,
-                theirs_kb / 1024.0, static_cast<double>(ours_kb) / theirs_kb, row.target.c_str(), row.peer_text.c_str());
+    std::printf("%-44s %9.1f %9.1f  %5.2f (%4.2f-%4.2f)  %7.1f %7.1f  %5.2f  %-10s %s\n",
+                row.what.c_str(), Median(ours) * 1000, Median(theirs) * 1000, Median(ratios), *low,
+                *high, ours_kb / 1024.0, theirs_kb / 1024.0,
+                static_cast<double>(ours_kb) / theirs_kb, row.target.c_str(),
+                row.peer_text.c_str());
     return true;
 }
 
@@ -119,14 +122,18 @@ void FileListRow(const std::string& here) {
     std::string windows = here + "/../windows";
     std::string bench = windows + "/fill_file_list_bench.exe";
     if (access(bench.c_str(), F_OK) != 0) {
-        std::printf("FillFileList, 10,000 files under Wine: no %s (build the windows preset)\n", bench.c_str());
+        std::printf("FillFileList, 10,000 files under Wine: no %s (build the windows preset)\n",
+                    bench.c_str());
         return;
     }
-    std::string command = "cd '" + windows + "' && WINEPREFIX='" + windows + "/wineprefix' ./wine-run.sh ./fill_file_list_bench.exe 10000 2>/dev/null";
+    std::string command = "cd '" + windows + "' && WINEPREFIX='" + windows +
+                          "/wineprefix' ./wine-run.sh ./fill_file_list_bench.exe 10000 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return;
     char line[512];
-    std::printf("FillFileList, 10,000 files under Wine (bench/windows/fill_file_list_bench.cpp; target <= 1 s):\n");
+    std::printf(
+        "FillFileList, 10,000 files under Wine (bench/windows/fill_file_list_bench.cpp; target <= "
+        "1 s):\n");
     while (std::fgets(line, sizeof line, pipe)) std::printf("    %s", line);
     pclose(pipe);
 }
@@ -141,7 +148,8 @@ int main(int argc, char** argv) {
     std::string cli = here + "/vistarium-cli";
     std::string source = Directory(__FILE__);
     if (std::system(("'" + source + "/make_transform_images.sh' '" + images + "'").c_str()) != 0 ||
-        std::system(("'" + source + "/make_info_images.sh' '" + images + "/info' 300").c_str()) != 0) {
+        std::system(("'" + source + "/make_info_images.sh' '" + images + "/info' 300").c_str()) !=
+            0) {
         std::fprintf(stderr, "speed_bench: cannot make the pictures in %s\n", images.c_str());
         return 1;
     }
@@ -153,12 +161,18 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (const char* name : {"24mp-420", "24mp-444", "24mp-grey"}) {
         std::string image = images + "/" + name + ".jpg";
-        rows.push_back({std::string("transform rotate-right, ") + name, "jpegtran -rotate 90 -copy all", "<= 0.6",
-                        {cli, "transform", "rotate-right", image, ours_out},
-                        {"jpegtran", "-rotate", "90", "-copy", "all", "-outfile", peer_out, image}});
-        rows.push_back({std::string("transform mirror-x, ") + name, "jpegtran -flip horizontal -copy all", "<= 0.6",
-                        {cli, "transform", "mirror-x", image, ours_out},
-                        {"jpegtran", "-flip", "horizontal", "-copy", "all", "-outfile", peer_out, image}});
+        rows.push_back(
+            {std::string("transform rotate-right, ") + name,
+             "jpegtran -rotate 90 -copy all",
+             "<= 0.6",
+             {cli, "transform", "rotate-right", image, ours_out},
+             {"jpegtran", "-rotate", "90", "-copy", "all", "-outfile", peer_out, image}});
+        rows.push_back(
+            {std::string("transform mirror-x, ") + name,
+             "jpegtran -flip horizontal -copy all",
+             "<= 0.6",
+             {cli, "transform", "mirror-x", image, ours_out},
+             {"jpegtran", "-flip", "horizontal", "-copy", "all", "-outfile", peer_out, image}});
     }
     std::vector<std::string> photos = Glob(images + "/info/photo-*.jpg");
     // The rows exact: every scan is passed whole by the marker walk.
@@ -187,21 +201,29 @@ int main(int argc, char** argv) {
         const char* scale;
         const char* djpeg;
         const char* target;
-    } scales[] = {{"1", nullptr, "<= 1.0"}, {"2", "1/2", "<= 1.0"}, {"4", "1/4", "<= 1.0"}, {"8", "1/8", "<= 0.8"}};
+    } scales[] = {{"1", nullptr, "<= 1.0"},
+                  {"2", "1/2", "<= 1.0"},
+                  {"4", "1/4", "<= 1.0"},
+                  {"8", "1/8", "<= 0.8"}};
     for (const auto& s : scales) {
         std::vector<std::string> peer = {"djpeg"};
         if (s.djpeg) peer = Join(peer, {"-scale", s.djpeg});
         peer = Join(peer, {"-outfile", scratch + "/peer.ppm", photo});
         rows.push_back({std::string("decode --scale ") + s.scale + ", 24mp-420",
-                        std::string("djpeg") + (s.djpeg ? std::string(" -scale ") + s.djpeg : ""), s.target,
-                        {cli, "decode", "--scale", s.scale, photo, scratch + "/ours.ppm"}, peer});
+                        std::string("djpeg") + (s.djpeg ? std::string(" -scale ") + s.djpeg : ""),
+                        s.target,
+                        {cli, "decode", "--scale", s.scale, photo, scratch + "/ours.ppm"},
+                        peer});
     }
 
-    std::printf("Speed against the peers: %d interleaved pairs a row after a warm-up pair; times are medians of\n"
-                "the whole process, the ratio the median of the pairs' ratios (minimum-maximum), memory the peak.\n\n",
-                pairs);
-    std::printf("%-44s %9s %9s  %-17s  %7s %7s  %5s  %-10s %s\n", "what", "ours ms", "peer ms", "ratio (spread)", "ours MB",
-                "peer MB", "mem", "target", "peer");
+    std::printf(
+        "Speed against the peers: %d interleaved pairs a row after a warm-up pair; times are "
+        "medians of\n"
+        "the whole process, the ratio the median of the pairs' ratios (minimum-maximum), memory "
+        "the peak.\n\n",
+        pairs);
+    std::printf("%-44s %9s %9s  %-17s  %7s %7s  %5s  %-10s %s\n", "what", "ours ms", "peer ms",
+                "ratio (spread)", "ours MB", "peer MB", "mem", "target", "peer");
     bool all_ok = true;
     std::vector<std::string> wanted(argv + std::min(argc, 3), argv + argc);
     auto chosen = [&](const std::string& name) {

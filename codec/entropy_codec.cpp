@@ -16,7 +16,8 @@
 #include <sys/mman.h>
 #endif
 
-bool BuildHuffmanLookup(JpegFile* file, int slot, const uint8_t counts[16], const uint8_t* symbols) {
+bool BuildHuffmanLookup(JpegFile* file, int slot, const uint8_t counts[16],
+                        const uint8_t* symbols) {
     if (slot < 0 || slot > 7) return false;
     HuffmanSlot& table = file->huffman[slot];
     std::free(table.lookup);
@@ -96,16 +97,18 @@ constexpr int64_t kMaxScanBlocks = (int64_t{1} << 32) / (64 * sizeof(int16_t));
 // takes what the photo's rows take. Elsewhere, or when the call fails, the
 // decode's own writes fault the pages.
 class PlanePrefault {
-public:
- // The decode reports its progress as rows out of `rows`.
- void Start(CoefficientPlane planes[4], const size_t bytes[4], int count, int32_t rows) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(VISTARIUM_CODER_ON_CALLING_THREAD)
+   public:
+    // The decode reports its progress as rows out of `rows`.
+    void Start(CoefficientPlane planes[4], const size_t bytes[4], int count, int32_t rows) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && \
+    !defined(VISTARIUM_CODER_ON_CALLING_THREAD)
         size_t total = 0;
         for (int k = 0; k < count; ++k) total += bytes[k];
         if (total < (size_t{16} << 20)) return;
         std::vector<Range> ranges;
         for (int k = 0; k < count; ++k) {
-            if (planes[k] != nullptr) ranges.push_back({reinterpret_cast<uintptr_t>(planes[k]), bytes[k]});
+            if (planes[k] != nullptr)
+                ranges.push_back({reinterpret_cast<uintptr_t>(planes[k]), bytes[k]});
         }
         rows_ = rows > 0 ? rows : 1;
         try {
@@ -119,16 +122,16 @@ public:
         (void)count;
         (void)rows;
 #endif
- }
- void Decoded(int32_t rows) {
-     decoded_.store(rows, std::memory_order_relaxed);
- }
+    }
+    void Decoded(int32_t rows) {
+        decoded_.store(rows, std::memory_order_relaxed);
+    }
     ~PlanePrefault() {
         done_.store(true, std::memory_order_relaxed);
         if (worker_.joinable()) worker_.join();
     }
 
-private:
+   private:
     struct Range {
         uintptr_t start;
         size_t bytes;
@@ -151,10 +154,13 @@ private:
             for (const Range& range : ranges) {
                 uintptr_t end = range.start + range.bytes;
                 uintptr_t from = range.start + range.bytes / kSteps * step;
-                uintptr_t to = step + 1 == kSteps ? end : range.start + range.bytes / kSteps * (step + 1);
+                uintptr_t to =
+                    step + 1 == kSteps ? end : range.start + range.bytes / kSteps * (step + 1);
                 from = (from + kPage - 1) & ~(kPage - 1);
                 to &= ~(kPage - 1);
-                if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) return;
+                if (to > from &&
+                    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
+                    return;
             }
         }
     }
@@ -173,7 +179,8 @@ struct Placement {
     BlockMap map;
 };
 
-void MakePlacement(const JpegFile* file, const ScanComponent& component, TransformFlags flags, Placement* out) {
+void MakePlacement(const JpegFile* file, const ScanComponent& component, TransformFlags flags,
+                   Placement* out) {
     out->blocks_x = static_cast<int64_t>(component.h) * file->mcus_per_row;
     out->blocks_y = static_cast<int64_t>(component.v) * file->mcu_rows;
     out->per_row = flags.transpose ? out->blocks_y : out->blocks_x;
@@ -209,7 +216,8 @@ void TransposeTable(uint16_t values[64]) {
     }
 }
 
-void ApplyHeaderUpdates(JpegFile* file, ScanComponent* components, int count, TransformFlags flags) {
+void ApplyHeaderUpdates(JpegFile* file, ScanComponent* components, int count,
+                        TransformFlags flags) {
     if (flags.mirror_x) {
         int32_t unit = 8 * file->max_h;
         file->width = (file->width + unit - 1) / unit * unit;
@@ -231,7 +239,8 @@ void ApplyHeaderUpdates(JpegFile* file, ScanComponent* components, int count, Tr
 }  // namespace
 
 int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], int64_t scan_start,
-               int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, ScanFacts* facts) {
+               int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags,
+               ScanFacts* facts) {
     for (int k = 0; k < 4; ++k) facts->dc[k] = nullptr;
     if (!SeekFile(source, scan_start)) {
         file->error = UnexpectedEnd;
@@ -308,7 +317,8 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
             file->error = OutOfMemory;
             return 0;
         }
-        size_t coefficients = static_cast<size_t>(placement[k].blocks_x) * static_cast<size_t>(placement[k].blocks_y) * 64;
+        size_t coefficients = static_cast<size_t>(placement[k].blocks_x) *
+                              static_cast<size_t>(placement[k].blocks_y) * 64;
         planes[k] = static_cast<int16_t*>(std::calloc(coefficients, sizeof(int16_t)));
         plane_bytes[k] = coefficients * sizeof(int16_t);
         if (planes[k] == nullptr) {
@@ -385,7 +395,8 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
                         int64_t bx = static_cast<int64_t>(column) * component.h + h;
                         int64_t target = TargetBlock(place, flags, bx, by);
                         int16_t* block = plane + target;
-                        if (!DecodeBlock(&reader, &tables[2 * k], &tables[2 * k + 1], k, block, &place.map)) {
+                        if (!DecodeBlock(&reader, &tables[2 * k], &tables[2 * k + 1], k, block,
+                                         &place.map)) {
                             file->error = reader.error;
                             result = 0;
                             break;
@@ -399,7 +410,8 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
         }
         prefault.Decoded(row + 1);
         if (result != 0 && file->progress != nullptr &&
-            !file->progress(file->progress_user, 0, static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
+            !file->progress(file->progress_user, 0,
+                            static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
             file->error = Cancelled;
             result = 0;
         }

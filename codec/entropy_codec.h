@@ -44,9 +44,9 @@ bool BuildHuffmanLookup(JpegFile* file, int slot, const uint8_t counts[16], cons
 
 // What the decode learnt about the scan, for the statistics pass.
 struct ScanFacts {
-    int64_t end;         // offset just after the last entropy byte used
-    uint32_t ac_sizes;   // bit s: some AC coefficient has s bits (gathered when transposing)
-    bool noncanonical;   // some block was coded unlike a canonical encoder
+    int64_t end;        // offset just after the last entropy byte used
+    uint32_t ac_sizes;  // bit s: some AC coefficient has s bits (gathered when transposing)
+    bool noncanonical;  // some block was coded unlike a canonical encoder
     bool transposed;
     // The DC coefficient of every block of plane k in plane order, so that
     // the statistics pass need not touch the planes; owned, released by
@@ -63,7 +63,8 @@ void ReleaseScanFacts(ScanFacts* facts);
 // missing table). Applies the header updates of the transform at the end.
 // The source is left just after the last entropy byte used (facts->end).
 int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], int64_t scan_start,
-               int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags, ScanFacts* facts);
+               int32_t sos_length, CoefficientPlane planes[4], TransformFlags flags,
+               ScanFacts* facts);
 
 // Blocks per row of a component's plane, in the current (updated) geometry.
 int64_t PlaneBlocksPerRow(const JpegFile* file, const ScanComponent& component);

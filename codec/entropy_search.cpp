@@ -59,11 +59,15 @@ __attribute__((target("avx2"))) size_t FindAvx2(const uint8_t* data, size_t size
         for (int half = 0; half < 2; ++half) {
             uint32_t part = static_cast<uint32_t>(marks >> (32 * half));
             if (part == 0) continue;
-            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32 * half + 1));
-            __m256i data_code = _mm256_or_si256(_mm256_cmpeq_epi8(next, zero),
-                                                _mm256_cmpeq_epi8(_mm256_and_si256(next, high5), restart));
+            __m256i next =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32 * half + 1));
+            __m256i data_code =
+                _mm256_or_si256(_mm256_cmpeq_epi8(next, zero),
+                                _mm256_cmpeq_epi8(_mm256_and_si256(next, high5), restart));
             part &= ~static_cast<uint32_t>(_mm256_movemask_epi8(data_code));
-            if (part != 0) return i + 32 * static_cast<size_t>(half) + static_cast<size_t>(__builtin_ctz(part));
+            if (part != 0)
+                return i + 32 * static_cast<size_t>(half) +
+                       static_cast<size_t>(__builtin_ctz(part));
         }
     }
     size_t rest = FindSse2(data + i, size - i);

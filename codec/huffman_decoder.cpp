@@ -15,9 +15,11 @@ constexpr int32_t kWholeCoefficient = 1 << 13;  // in FastHuffman::fast_ac
 // The entry of the windowed table for the first `length` bits `prefix`, or -1.
 // An index outside the table (only a table that breaks the JPEG code-length
 // rules can produce one) matches nothing.
-inline int WindowLook(const int16_t* lookup, const LookupWindow* windows, int length, uint32_t prefix) {
+inline int WindowLook(const int16_t* lookup, const LookupWindow* windows, int length,
+                      uint32_t prefix) {
     const LookupWindow& window = windows[length - 1];
-    int64_t index = static_cast<int64_t>(prefix & static_cast<uint32_t>(window.mask)) + window.first;
+    int64_t index =
+        static_cast<int64_t>(prefix & static_cast<uint32_t>(window.mask)) + window.first;
     if (index < 0 || index >= 1024) return -1;
     return lookup[index];
 }
@@ -46,7 +48,9 @@ inline int Match(const FastHuffman* table, uint64_t acc, int* length) {
     return MatchLong(table, acc, length);
 }
 
-inline int64_t OffsetOf(const EntropyReader* r, const uint8_t* p) { return r->base_offset + (p - r->base); }
+inline int64_t OffsetOf(const EntropyReader* r, const uint8_t* p) {
+    return r->base_offset + (p - r->base);
+}
 
 inline void AddRun(EntropyReader* r, int64_t base) {
     r->runs[r->run_count & 15] = {r->loaded, base};
@@ -69,7 +73,8 @@ bool LoadMore(EntropyReader* r) {
     std::memmove(r->buffer, r->next, static_cast<size_t>(keep));
     r->base = r->buffer;
     r->next = r->buffer;
-    size_t got = std::fread(r->buffer + keep, 1, static_cast<size_t>(r->capacity - keep), r->stream);
+    size_t got =
+        std::fread(r->buffer + keep, 1, static_cast<size_t>(r->capacity - keep), r->stream);
     r->limit = r->buffer + keep + got;
     if (got == 0) r->stream_done = true;
     return got != 0;
@@ -189,7 +194,8 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
     for (uint32_t prefix = 0; prefix < (1u << kFastHuffmanBits); ++prefix) {
         uint16_t entry = 0;
         for (int length = 1; length <= kFastHuffmanBits; ++length) {
-            int symbol = WindowLook(slot->lookup, slot->windows, length, prefix >> (kFastHuffmanBits - length));
+            int symbol = WindowLook(slot->lookup, slot->windows, length,
+                                    prefix >> (kFastHuffmanBits - length));
             if (symbol != -1) {
                 entry = static_cast<uint16_t>((length << 8) | (symbol & 0xFF));
                 break;
@@ -206,8 +212,8 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
         if (entry != 0 && size != 0 && length + size <= kFastHuffmanBits) {
             uint32_t raw = (prefix >> (kFastHuffmanBits - length - size)) & ((1u << size) - 1);
             int32_t value = Extend(raw, size);
-            packed = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | kWholeCoefficient | (size << 9) |
-                     ((symbol >> 4) << 5) | (length + size);
+            packed = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | kWholeCoefficient |
+                     (size << 9) | ((symbol >> 4) << 5) | (length + size);
         }
         table->fast_ac[prefix] = packed;
     }
@@ -228,7 +234,8 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
                 break;
             }
             int step = symbol == 0xF0 ? 16 : (symbol >> 4) + 1;
-            if ((size == 0 && symbol != 0xF0) || length + size > kSkipHuffmanBits - used || advanced + step > 63)
+            if ((size == 0 && symbol != 0xF0) || length + size > kSkipHuffmanBits - used ||
+                advanced + step > 63)
                 break;
             used += length + size;
             advanced += step;
@@ -274,18 +281,19 @@ bool BuildFastHuffman(const HuffmanSlot* slot, FastHuffman* table) {
             size_of[1] = size_of[0];
             value[1] = value[0];
         }
-        table->pair[prefix] = static_cast<uint64_t>(used) | static_cast<uint64_t>(count) << 4 |
-                              static_cast<uint64_t>(end ? 1 : 0) << 6 | static_cast<uint64_t>(position) << 8 |
-                              static_cast<uint64_t>(offset[0]) << 14 | static_cast<uint64_t>(offset[1]) << 18 |
-                              static_cast<uint64_t>(size_of[0]) << 24 | static_cast<uint64_t>(size_of[1]) << 28 |
-                              static_cast<uint64_t>(static_cast<uint16_t>(value[0])) << 32 |
-                              static_cast<uint64_t>(static_cast<uint16_t>(value[1])) << 48;
+        table->pair[prefix] =
+            static_cast<uint64_t>(used) | static_cast<uint64_t>(count) << 4 |
+            static_cast<uint64_t>(end ? 1 : 0) << 6 | static_cast<uint64_t>(position) << 8 |
+            static_cast<uint64_t>(offset[0]) << 14 | static_cast<uint64_t>(offset[1]) << 18 |
+            static_cast<uint64_t>(size_of[0]) << 24 | static_cast<uint64_t>(size_of[1]) << 28 |
+            static_cast<uint64_t>(static_cast<uint16_t>(value[0])) << 32 |
+            static_cast<uint64_t>(static_cast<uint16_t>(value[1])) << 48;
     }
     return true;
 }
 
-void EntropyReaderInitMemory(EntropyReader* reader, const uint8_t* data, int64_t size, int64_t data_offset,
-                             int32_t* dc_pred) {
+void EntropyReaderInitMemory(EntropyReader* reader, const uint8_t* data, int64_t size,
+                             int64_t data_offset, int32_t* dc_pred) {
     std::memset(reader, 0, sizeof *reader);
     reader->base = data;
     reader->next = data;
@@ -295,7 +303,8 @@ void EntropyReaderInitMemory(EntropyReader* reader, const uint8_t* data, int64_t
     reader->dc_pred = dc_pred;
 }
 
-bool EntropyReaderInitStream(EntropyReader* reader, std::FILE* stream, int64_t offset, int32_t* dc_pred) {
+bool EntropyReaderInitStream(EntropyReader* reader, std::FILE* stream, int64_t offset,
+                             int32_t* dc_pred) {
     std::memset(reader, 0, sizeof *reader);
     reader->dc_pred = dc_pred;
     reader->buffer = static_cast<uint8_t*>(std::malloc(kStreamBuffer));
@@ -457,8 +466,8 @@ namespace {
 enum class Target { kNatural, kInOrder, kMapped, kDcOnly };
 
 template <Target kTarget>
-bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
-                   const BlockMap* map) {
+bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k,
+                   int16_t* block, const BlockMap* map) {
     uint64_t acc = r->acc;
     int bits = r->bits;
     const uint8_t* next = r->next;
@@ -501,14 +510,16 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
         if (size > 0 && !ReceiveExtend(r, size, &diff)) return false;
         load();
     }
-    int32_t value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r->dc_pred[k] + diff)));
+    int32_t value =
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r->dc_pred[k] + diff)));
     r->dc_pred[k] = value;
     block[kTarget == Target::kMapped ? map->offset[0] : 0] = static_cast<int16_t>(value);
 
     // AC coefficients.
     const uint16_t* fast = ac->fast;
     const int32_t* fast_ac = ac->fast_ac;
-    const uint64_t negate = kTarget == Target::kNatural || kTarget == Target::kDcOnly ? 0 : map->negate;
+    const uint64_t negate =
+        kTarget == Target::kNatural || kTarget == Target::kDcOnly ? 0 : map->negate;
     uint32_t sizes = 0;
     bool zrl_pending = false;
     bool noncanonical = false;
@@ -545,10 +556,13 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
                     int used = static_cast<int>(entry & 15);
                     acc <<= used;
                     bits -= used;
-                    store(i + static_cast<int>((entry >> 14) & 15), static_cast<int16_t>(entry >> 32));
-                    store(i + static_cast<int>((entry >> 18) & 31), static_cast<int16_t>(entry >> 48));
+                    store(i + static_cast<int>((entry >> 14) & 15),
+                          static_cast<int16_t>(entry >> 32));
+                    store(i + static_cast<int>((entry >> 18) & 31),
+                          static_cast<int16_t>(entry >> 48));
                     if constexpr (kTarget == Target::kMapped)
-                        sizes |= ((1u << ((entry >> 24) & 15)) | (1u << ((entry >> 28) & 15))) & ~1u;
+                        sizes |=
+                            ((1u << ((entry >> 24) & 15)) | (1u << ((entry >> 28) & 15))) & ~1u;
                     if constexpr (kTarget == Target::kInOrder) {
                         if (entry & (3u << 4)) zrl_pending = false;
                     }
@@ -683,13 +697,14 @@ bool DecodeBlockAs(EntropyReader* r, const FastHuffman* dc, const FastHuffman* a
 
 }  // namespace
 
-bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
-                 const BlockMap* map) {
+bool DecodeBlock(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k,
+                 int16_t* block, const BlockMap* map) {
     if (map == nullptr) return DecodeBlockAs<Target::kNatural>(r, dc, ac, k, block, map);
     if (map->in_order) return DecodeBlockAs<Target::kInOrder>(r, dc, ac, k, block, map);
     return DecodeBlockAs<Target::kMapped>(r, dc, ac, k, block, map);
 }
 
-bool DecodeBlockDc(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block) {
+bool DecodeBlockDc(EntropyReader* r, const FastHuffman* dc, const FastHuffman* ac, int k,
+                   int16_t* block) {
     return DecodeBlockAs<Target::kDcOnly>(r, dc, ac, k, block, nullptr);
 }

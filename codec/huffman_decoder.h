@@ -134,11 +134,12 @@ struct EntropyReader {
 
 // Reads size bytes of entropy-coded data at data, which stands at file
 // offset data_offset. dc_pred points to four predictions.
-void EntropyReaderInitMemory(EntropyReader* reader, const uint8_t* data, int64_t size, int64_t data_offset,
-                             int32_t* dc_pred);
+void EntropyReaderInitMemory(EntropyReader* reader, const uint8_t* data, int64_t size,
+                             int64_t data_offset, int32_t* dc_pred);
 // Reads from an open stream starting at offset, through an owned buffer.
 // False when the buffer cannot be allocated.
-bool EntropyReaderInitStream(EntropyReader* reader, std::FILE* stream, int64_t offset, int32_t* dc_pred);
+bool EntropyReaderInitStream(EntropyReader* reader, std::FILE* stream, int64_t offset,
+                             int32_t* dc_pred);
 void EntropyReaderRelease(EntropyReader* reader);
 
 // File offset just after the last data byte whose bits have been used.
@@ -165,9 +166,10 @@ bool ReceiveExtend(EntropyReader* reader, int n, int32_t* value);
 // prediction) and the AC coefficients. map null: natural order into a
 // 64-entry block; otherwise through the map. Only non-zero coefficients are
 // stored, so the target must be zero. False with reader->error set.
-bool DecodeBlock(EntropyReader* reader, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block,
-                 const BlockMap* map);
+bool DecodeBlock(EntropyReader* reader, const FastHuffman* dc, const FastHuffman* ac, int k,
+                 int16_t* block, const BlockMap* map);
 // The same reading, bit for bit and with the same failures, storing only
 // block[0] (the DC value): the AC coefficients are passed without being
 // built, for a reconstruction that needs the DC term alone.
-bool DecodeBlockDc(EntropyReader* reader, const FastHuffman* dc, const FastHuffman* ac, int k, int16_t* block);
+bool DecodeBlockDc(EntropyReader* reader, const FastHuffman* dc, const FastHuffman* ac, int k,
+                   int16_t* block);

@@ -1,4 +1,5 @@
-// The JpegFile record: creation, reset, release, opening and the small stream helpers (portable engine).
+// The JpegFile record: creation, reset, release, opening and the small stream helpers (portable
+// engine).
 #include "codec/jpeg_file.h"
 
 #include <cstdlib>
@@ -104,7 +105,8 @@ bool CopyBytes(JpegFile*, CheckedWriter* out, std::FILE* in, int64_t offset, int
     if (!SeekFile(in, offset)) return false;
     uint8_t piece[4096];
     while (count > 0) {
-        size_t want = count < static_cast<int64_t>(sizeof piece) ? static_cast<size_t>(count) : sizeof piece;
+        size_t want =
+            count < static_cast<int64_t>(sizeof piece) ? static_cast<size_t>(count) : sizeof piece;
         size_t got = std::fread(piece, 1, want, in);
         if (got == 0) break;
         if (!WriteChecked(out, piece, got)) return false;

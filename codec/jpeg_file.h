@@ -163,9 +163,9 @@ struct JpegFile {
     int32_t marker_len[256];  // its 16-bit length field
     int32_t dht_pos[8];
     int32_t dht_len[8];
-    uint8_t dht_slots[8][8];  // 255 = no table
-    int32_t dht_count;  // at most 8: later DHT segments are not recorded (and
-                        // refused with code 14 when the tables are parsed)
+    uint8_t dht_slots[8][8];   // 255 = no table
+    int32_t dht_count;         // at most 8: later DHT segments are not recorded (and
+                               // refused with code 14 when the tables are parsed)
     int32_t restart_interval;  // -1 without a DRI segment
 };
 

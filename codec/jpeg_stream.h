@@ -35,7 +35,9 @@ void JpegStreamBeginMemory(JpegStream* in, const uint8_t* bytes, size_t size);
 // nothing for bytes in memory.
 void JpegStreamEnd(JpegStream* in);
 
-inline int64_t JpegStreamTell(const JpegStream* in) { return in->block_start + static_cast<int64_t>(in->pos); }
+inline int64_t JpegStreamTell(const JpegStream* in) {
+    return in->block_start + static_cast<int64_t>(in->pos);
+}
 
 // Refills the block at the current position; false at the end of the file.
 bool JpegStreamRefill(JpegStream* in);

@@ -19,15 +19,16 @@ struct Rewrite {
 
 // Writes the replacements that lie before `limit` and after the copy
 // position *p, copying the source up to each.
-bool ReplaceBefore(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformExtras* extras, int* next,
-                   int64_t limit, int64_t* p, Rewrite* rewrites, int* rewrite_count) {
+bool ReplaceBefore(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformExtras* extras,
+                   int* next, int64_t limit, int64_t* p, Rewrite* rewrites, int* rewrite_count) {
     if (extras == nullptr) return true;
     while (*next < extras->replacement_count && extras->replacements[*next].offset < limit) {
         SegmentReplacement& replacement = extras->replacements[(*next)++];
         if (replacement.offset < *p) continue;
         if (!CopyBytes(file, out, source, *p, replacement.offset - *p)) return false;
         replacement.output_offset = out->position;
-        if (!WriteChecked(out, replacement.bytes, static_cast<size_t>(replacement.size))) return false;
+        if (!WriteChecked(out, replacement.bytes, static_cast<size_t>(replacement.size)))
+            return false;
         *p = replacement.offset + replacement.length;
         rewrites[(*rewrite_count)++] = {replacement.offset, replacement.size - replacement.length};
     }
@@ -44,9 +45,13 @@ int64_t Shifted(const Rewrite* rewrites, int count, int64_t source_offset) {
     return offset;
 }
 
-bool PutByte(CheckedWriter* out, int value) { return WriteCheckedByte(out, value); }
+bool PutByte(CheckedWriter* out, int value) {
+    return WriteCheckedByte(out, value);
+}
 
-bool PutWord(CheckedWriter* out, int value) { return PutByte(out, value >> 8) && PutByte(out, value); }
+bool PutWord(CheckedWriter* out, int value) {
+    return PutByte(out, value >> 8) && PutByte(out, value);
+}
 
 // A DHT segment with the current content of the slots of row `segment`.
 bool WriteDht(const JpegFile* file, CheckedWriter* out, int segment, int* new_length) {
@@ -72,11 +77,12 @@ bool WriteDht(const JpegFile* file, CheckedWriter* out, int segment, int* new_le
 // The frame header fields after the header updates, over the old ones.
 bool OverwriteFrame(const JpegFile* file, CheckedWriter* out, int64_t sof_offset) {
     if (!SeekChecked(out, sof_offset + 4)) return false;
-    bool ok = PutByte(out, file->precision) && PutWord(out, file->height) && PutWord(out, file->width) &&
-              PutByte(out, file->component_count);
+    bool ok = PutByte(out, file->precision) && PutWord(out, file->height) &&
+              PutWord(out, file->width) && PutByte(out, file->component_count);
     for (int k = 0; ok && k < file->component_count && k < 4; ++k) {
         const FrameComponent& component = file->components[k];
-        ok = PutByte(out, component.id) && PutByte(out, (component.h % 16) * 16 + component.v % 16) &&
+        ok = PutByte(out, component.id) &&
+             PutByte(out, (component.h % 16) * 16 + component.v % 16) &&
              PutByte(out, component.quant_table);
     }
     return ok;
@@ -108,8 +114,8 @@ int64_t MarkerAfterScan(std::FILE* source, int64_t from, int64_t source_size) {
 }
 
 bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t source_size, int count,
-              const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos, int64_t scan_end,
-              TransformExtras* extras) {
+              const ScanComponent components[4], CoefficientPlane planes[4], int64_t sos,
+              int64_t scan_end, TransformExtras* extras) {
     int32_t sos_length = file->marker_len[0xDA];
     int replacement_count = extras ? extras->replacement_count : 0;
     if (replacement_count < 0 || replacement_count > 16) return false;
@@ -121,7 +127,8 @@ bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t sou
     for (int i = 0; i < segments; ++i) {
         int64_t g = file->dht_pos[i];
         if (g <= 0 || g >= sos || g < p) continue;
-        if (!ReplaceBefore(file, source, out, extras, &next_replacement, g, &p, rewrites, &rewrite_count))
+        if (!ReplaceBefore(file, source, out, extras, &next_replacement, g, &p, rewrites,
+                           &rewrite_count))
             return false;
         if (g < p) continue;
         if (!CopyBytes(file, out, source, p, g - p)) return false;
@@ -130,7 +137,8 @@ bool Assemble(JpegFile* file, std::FILE* source, CheckedWriter* out, int64_t sou
         if (!WriteDht(file, out, i, &new_length)) return false;
         rewrites[rewrite_count++] = {g, new_length - file->dht_len[i]};
     }
-    if (!ReplaceBefore(file, source, out, extras, &next_replacement, sos, &p, rewrites, &rewrite_count))
+    if (!ReplaceBefore(file, source, out, extras, &next_replacement, sos, &p, rewrites,
+                       &rewrite_count))
         return false;
     if (!CopyBytes(file, out, source, p, sos + sos_length + 2 - p)) return false;
     p = MarkerAfterScan(source, scan_end, source_size);
@@ -224,8 +232,8 @@ bool SeveralScans(JpegFile* file, std::FILE* source) {
 // Drops the first MCU column and/or row of every plane (the former padding
 // that the transform moved to the left or top edge), moving the kept blocks
 // forward in place, and shrinks the geometry to match.
-void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4], CoefficientPlane planes[4],
-                EdgeStrips strips) {
+void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4],
+                CoefficientPlane planes[4], EdgeStrips strips) {
     if ((strips.left && file->mcus_per_row < 2) || (strips.top && file->mcu_rows < 2)) return;
     for (int k = 0; k < count; ++k) {
         int64_t per_row = PlaneBlocksPerRow(file, components[k]);
@@ -234,7 +242,8 @@ void TrimPlanes(JpegFile* file, int count, const ScanComponent components[4], Co
         int64_t drop_y = strips.top ? components[k].v : 0;
         int64_t kept = per_row - drop_x;
         for (int64_t row = 0; row + drop_y < rows; ++row) {
-            std::memmove(planes[k] + row * kept * 64, planes[k] + ((row + drop_y) * per_row + drop_x) * 64,
+            std::memmove(planes[k] + row * kept * 64,
+                         planes[k] + ((row + drop_y) * per_row + drop_x) * 64,
                          static_cast<size_t>(kept * 64) * sizeof(int16_t));
         }
     }
@@ -267,7 +276,8 @@ int32_t UnturnableFrameKind(const JpegFile* file, std::FILE* source) {
     return NoError;
 }
 
-bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags) {
+bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                       TransformFlags flags) {
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);
     if (source == nullptr) return false;
@@ -276,8 +286,8 @@ bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* o
     return ok;
 }
 
-bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformFlags flags,
-                          TransformExtras* extras) {
+bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
+                          TransformFlags flags, TransformExtras* extras) {
     ResetJpegFile(file);
     CoefficientPlane planes[4] = {nullptr, nullptr, nullptr, nullptr};
     if (!SeekFile(source, 0) || std::fgetc(source) != 0xFF || std::fgetc(source) != 0xD8) {
@@ -315,12 +325,13 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
             // are along that axis, which keeps the picture's size.
             if (flags.mirror_x && file->width < 8 * file->max_h) flags.mirror_x = false;
             if (flags.mirror_y && file->height < 8 * file->max_v) flags.mirror_y = false;
-            strips = StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags);
+            strips = StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v,
+                                       flags);
         }
         ScanComponent components[4] = {};
         ScanFacts facts = {};
-        int count = sos > 0 ? DecodeScan(file, source, components, sos + 4, file->marker_len[0xDA], planes, flags,
-                                         &facts)
+        int count = sos > 0 ? DecodeScan(file, source, components, sos + 4, file->marker_len[0xDA],
+                                         planes, flags, &facts)
                             : 0;
         if (count == 0 && sos <= 0 && file->error == NoError) file->error = ScanFrameMismatch;
         if (count != 0 && (strips.left || strips.top)) {
@@ -332,11 +343,13 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
             }
             TrimPlanes(file, count, components, planes, strips);
         }
-        ok = count != 0 && EncodeScan(file, nullptr, kStatisticsPass, count, components, planes, &facts);
+        ok = count != 0 &&
+             EncodeScan(file, nullptr, kStatisticsPass, count, components, planes, &facts);
         ReleaseScanFacts(&facts);
         if (ok) {
             int32_t error_before = file->error;
-            ok = Assemble(file, source, out, source_size, count, components, planes, sos, facts.end, extras);
+            ok = Assemble(file, source, out, source_size, count, components, planes, sos, facts.end,
+                          extras);
             // A write that failed (a full disk) must not pass for success.
             if (!ok && file->error == error_before) file->error = CannotOpenImage;
         }
@@ -349,7 +362,8 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
     return ok;
 }
 
-bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags) {
+bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path,
+                   TransformFlags flags) {
     // A source that cannot be opened creates no output and keeps its own code.
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);

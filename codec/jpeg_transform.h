@@ -13,10 +13,12 @@ struct CheckedWriter;
 // where a code applies, the output then holding an incomplete file (empty
 // when the source was refused). file->progress, when set, is called with
 // pass 0 while decoding and pass 1 while encoding and can stop the work.
-bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path, TransformFlags flags);
+bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path,
+                   TransformFlags flags);
 // The same into an open writer that the caller closes (the durable
 // replace's new file); a write that failed is kept in the writer too.
-bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out, TransformFlags flags);
+bool TransformJpegInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                       TransformFlags flags);
 
 // After a marker walk of the file on source: the code that refuses a valid
 // frame of a kind the transform does not turn (ProgressiveRefused,
@@ -54,8 +56,8 @@ struct TransformExtras {
 
 // TransformJpegInto with extras (which may be null) on an open source
 // stream, positioned anywhere.
-bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out, TransformFlags flags,
-                          TransformExtras* extras);
+bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
+                          TransformFlags flags, TransformExtras* extras);
 
 // The flags of the five user operations.
 constexpr TransformFlags kMirrorX = {true, false, false};

@@ -36,14 +36,22 @@ Matrix Multiply(const Matrix& left, const Matrix& right) {
 
 TransformFlags UprightFlags(int value) {
     switch (value) {
-        case 2: return {true, false, false};   // mirrored left to right
-        case 3: return {true, true, false};    // upside down
-        case 4: return {false, true, false};   // mirrored top to bottom
-        case 5: return {false, false, true};   // transposed
-        case 6: return {false, true, true};    // needs a right turn
-        case 7: return {true, true, true};     // transversed
-        case 8: return {true, false, true};    // needs a left turn
-        default: return {false, false, false};
+        case 2:
+            return {true, false, false};  // mirrored left to right
+        case 3:
+            return {true, true, false};  // upside down
+        case 4:
+            return {false, true, false};  // mirrored top to bottom
+        case 5:
+            return {false, false, true};  // transposed
+        case 6:
+            return {false, true, true};  // needs a right turn
+        case 7:
+            return {true, true, true};  // transversed
+        case 8:
+            return {true, false, true};  // needs a left turn
+        default:
+            return {false, false, false};
     }
 }
 
@@ -63,13 +71,15 @@ EdgeStrips StripsOfTransform(int32_t width, int32_t height, int32_t mcu_width, i
     return {left, top};
 }
 
-uint8_t* TransformPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t bytes_per_pixel,
-                         TransformFlags flags, int32_t* out_width, int32_t* out_height) {
+uint8_t* TransformPixels(const uint8_t* pixels, int32_t width, int32_t height,
+                         int32_t bytes_per_pixel, TransformFlags flags, int32_t* out_width,
+                         int32_t* out_height) {
     int32_t new_width = flags.transpose ? height : width;
     int32_t new_height = flags.transpose ? width : height;
     size_t source_stride = (static_cast<size_t>(width) * bytes_per_pixel + 3) & ~size_t{3};
     size_t stride = (static_cast<size_t>(new_width) * bytes_per_pixel + 3) & ~size_t{3};
-    uint8_t* result = static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(new_height) + 1, 1));
+    uint8_t* result =
+        static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(new_height) + 1, 1));
     if (result == nullptr) return nullptr;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = pixels + source_stride * static_cast<size_t>(y);
@@ -78,8 +88,10 @@ uint8_t* TransformPixels(const uint8_t* pixels, int32_t width, int32_t height, i
             int32_t mx = flags.mirror_x ? width - 1 - x : x;
             int32_t tx = flags.transpose ? my : mx;
             int32_t ty = flags.transpose ? mx : my;
-            std::memcpy(result + stride * static_cast<size_t>(ty) + static_cast<size_t>(tx) * bytes_per_pixel,
-                        row + static_cast<size_t>(x) * bytes_per_pixel, static_cast<size_t>(bytes_per_pixel));
+            std::memcpy(result + stride * static_cast<size_t>(ty) +
+                            static_cast<size_t>(tx) * bytes_per_pixel,
+                        row + static_cast<size_t>(x) * bytes_per_pixel,
+                        static_cast<size_t>(bytes_per_pixel));
         }
     }
     *out_width = new_width;

@@ -14,7 +14,9 @@ TransformFlags UprightFlags(int value);
 // The one transform that has the effect of `first` followed by `second`.
 TransformFlags ComposeFlags(TransformFlags first, TransformFlags second);
 
-inline bool IsIdentity(TransformFlags flags) { return !flags.mirror_x && !flags.mirror_y && !flags.transpose; }
+inline bool IsIdentity(TransformFlags flags) {
+    return !flags.mirror_x && !flags.mirror_y && !flags.transpose;
+}
 
 // What to do with the partial MCU blocks at the right and bottom edges when a
 // transform would move them to the left or top: keep them (the former
@@ -38,5 +40,6 @@ EdgeStrips StripsOfTransform(int32_t width, int32_t height, int32_t mcu_width, i
 // same pixel size with rows padded to 4 bytes, top row first. Returns null
 // when memory is short; the caller frees the result with std::free.
 // *out_width and *out_height receive the new size.
-uint8_t* TransformPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t bytes_per_pixel,
-                         TransformFlags flags, int32_t* out_width, int32_t* out_height);
+uint8_t* TransformPixels(const uint8_t* pixels, int32_t width, int32_t height,
+                         int32_t bytes_per_pixel, TransformFlags flags, int32_t* out_width,
+                         int32_t* out_height);

@@ -54,13 +54,13 @@ struct Decoder {
     int out_width;
     int out_height;
     int64_t stride;
-    uint8_t* pixels;       // the whole picture, or with a sink the rows of one MCU row
-    PreviewRowSink sink;   // null: rows go into pixels at their place
+    uint8_t* pixels;      // the whole picture, or with a sink the rows of one MCU row
+    PreviewRowSink sink;  // null: rows go into pixels at their place
     void* sink_user;
     bool sink_failed;
-    bool red_first;  // colour rows red-green-blue instead of the bitmap's blue-green-red
+    bool red_first;      // colour rows red-green-blue instead of the bitmap's blue-green-red
     JpegStream* source;  // owned
-    JpegFile* tables;  // owned: holds the Huffman slots the fast tables point into
+    JpegFile* tables;    // owned: holds the Huffman slots the fast tables point into
     FastHuffman dc[4];
     FastHuffman ac[4];
     EntropyReader reader;
@@ -222,7 +222,8 @@ void DecodeMcuRow(Decoder* d, int row) {
                 for (int h = 0; h < fc->h; ++h) {
                     if (size == 1) {
                         // One sample a block: the DC term alone is built.
-                        if (!d->insufficient && !DecodeBlockDc(&d->reader, c->dc, c->ac, i, block)) {
+                        if (!d->insufficient &&
+                            !DecodeBlockDc(&d->reader, c->dc, c->ac, i, block)) {
                             d->insufficient = true;
                             d->damaged = true;
                             block[0] = 0;
@@ -355,8 +356,9 @@ int64_t StreamLength(std::FILE* file) {
     return SeekFile(file, here) ? length : -1;
 }
 
-PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor, uint8_t** header,
-                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool red_first, bool* damaged);
+PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor,
+                         uint8_t** header, uint8_t** pixels, PreviewRowSink sink, void* sink_user,
+                         bool red_first, bool* damaged);
 
 }  // namespace
 
@@ -428,7 +430,8 @@ bool PreviewFrameInProportion(int width, int height, int64_t file_length) {
 PreviewStatus DecodeOwnPreviewStream(std::FILE* file, int target_width, int target_height,
                                      int divisor, uint8_t** header, uint8_t** pixels,
                                      bool* damaged) {
-    return DecodeInto(file, target_width, target_height, divisor, header, pixels, nullptr, nullptr, false, damaged);
+    return DecodeInto(file, target_width, target_height, divisor, header, pixels, nullptr, nullptr,
+                      false, damaged);
 }
 
 PreviewStatus DecodeOwnPreviewRows(std::FILE* file, int divisor, bool red_first, uint8_t** header,
@@ -443,8 +446,9 @@ PreviewStatus DecodeOwnPreviewRows(std::FILE* file, int divisor, bool red_first,
 
 namespace {
 
-PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor, uint8_t** header,
-                         uint8_t** pixels, PreviewRowSink sink, void* sink_user, bool red_first, bool* damaged) {
+PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, int divisor,
+                         uint8_t** header, uint8_t** pixels, PreviewRowSink sink, void* sink_user,
+                         bool red_first, bool* damaged) {
     *header = nullptr;
     *pixels = nullptr;
     if (damaged != nullptr) *damaged = false;
@@ -462,7 +466,8 @@ PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, i
     }
     JpegStreamBegin(d->source, file);
     PreviewStatus status = ReadPreviewFrame(d->source, &d->frame);
-    if (status == PreviewDecoded && !PreviewFrameInProportion(d->frame.width, d->frame.height, file_length))
+    if (status == PreviewDecoded &&
+        !PreviewFrameInProportion(d->frame.width, d->frame.height, file_length))
         status = PreviewFailed;
     if (status == PreviewDecoded) {
         const PreviewFrame* f = &d->frame;
@@ -484,7 +489,8 @@ PreviewStatus DecodeInto(std::FILE* file, int target_width, int target_height, i
         d->sink = sink;
         d->sink_user = sink_user;
         d->red_first = red_first;
-        d->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * rows_per_mcu)));
+        d->pixels =
+            static_cast<uint8_t*>(std::malloc(static_cast<size_t>(d->stride * rows_per_mcu)));
         if (d->pixels == nullptr) status = PreviewFailed;
     } else if (status == PreviewDecoded) {
         d->pixels =

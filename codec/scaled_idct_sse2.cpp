@@ -18,7 +18,8 @@ namespace {
 
 // Two 16-bit constants for _mm_madd_epi16 on interleaved pairs (a, b).
 inline __m128i Pair(int a, int b) {
-    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint16_t>(a))));
+    return _mm_set1_epi32(
+        static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | (static_cast<uint16_t>(a))));
 }
 
 // The combined constants, round(x * 2^13) as in the scalar transform.
@@ -30,11 +31,16 @@ struct Halves {
 
 inline Halves Madd(__m128i a, __m128i b, __m128i constants) {
     // a and b interleaved: (a0, b0, a1, b1, ...), each pair times the constants.
-    return {_mm_madd_epi16(_mm_unpacklo_epi16(a, b), constants), _mm_madd_epi16(_mm_unpackhi_epi16(a, b), constants)};
+    return {_mm_madd_epi16(_mm_unpacklo_epi16(a, b), constants),
+            _mm_madd_epi16(_mm_unpackhi_epi16(a, b), constants)};
 }
 
-inline Halves Add(Halves x, Halves y) { return {_mm_add_epi32(x.lo, y.lo), _mm_add_epi32(x.hi, y.hi)}; }
-inline Halves Sub(Halves x, Halves y) { return {_mm_sub_epi32(x.lo, y.lo), _mm_sub_epi32(x.hi, y.hi)}; }
+inline Halves Add(Halves x, Halves y) {
+    return {_mm_add_epi32(x.lo, y.lo), _mm_add_epi32(x.hi, y.hi)};
+}
+inline Halves Sub(Halves x, Halves y) {
+    return {_mm_sub_epi32(x.lo, y.lo), _mm_sub_epi32(x.hi, y.hi)};
+}
 
 // One pass over eight vectors in[0..7] (frequency k in vector k); the eight
 // results before descaling, out[k] for position k.
@@ -66,7 +72,9 @@ inline __m128i Descale(__m128i x, int n) {
 }
 
 // Magnitudes of 32-bit lanes or-ed together: below 2^15 when all fit in 16 bits.
-inline __m128i Magnitude(__m128i x) { return _mm_xor_si128(x, _mm_srai_epi32(x, 31)); }
+inline __m128i Magnitude(__m128i x) {
+    return _mm_xor_si128(x, _mm_srai_epi32(x, 31));
+}
 
 inline __attribute__((always_inline)) void Transpose(__m128i v[8]) {
     __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
@@ -96,8 +104,10 @@ inline __attribute__((always_inline)) void Pass4(const __m128i in[8], Halves out
     Halves tmp10 = Add(tmp0, tmp2), tmp12 = Sub(tmp0, tmp2);
     // -z1 0.211 + z2 1.451 - z3 2.172 + z4 1.061 and -z1 0.509 - z2 0.601 + z3 0.899 + z4 2.562,
     // with z1..z4 the frequencies 7, 5, 3, 1.
-    Halves odd0 = Add(Madd(in[7], in[5], Pair(-1730, 11893)), Madd(in[3], in[1], Pair(-17799, 8697)));
-    Halves odd2 = Add(Madd(in[7], in[5], Pair(-4176, -4926)), Madd(in[3], in[1], Pair(7373, 20995)));
+    Halves odd0 =
+        Add(Madd(in[7], in[5], Pair(-1730, 11893)), Madd(in[3], in[1], Pair(-17799, 8697)));
+    Halves odd2 =
+        Add(Madd(in[7], in[5], Pair(-4176, -4926)), Madd(in[3], in[1], Pair(7373, 20995)));
     out[0] = Add(tmp10, odd2);
     out[3] = Sub(tmp10, odd2);
     out[1] = Add(tmp12, odd0);
@@ -110,7 +120,9 @@ inline bool Below14Bits(__m128i magnitudes) {
     return _mm_movemask_epi8(_mm_cmpgt_epi16(magnitudes, _mm_set1_epi16(16383))) == 0;
 }
 
-inline __m128i Magnitude16(__m128i x) { return _mm_xor_si128(x, _mm_srai_epi16(x, 15)); }
+inline __m128i Magnitude16(__m128i x) {
+    return _mm_xor_si128(x, _mm_srai_epi16(x, 15));
+}
 
 }  // namespace
 
@@ -130,7 +142,8 @@ bool InverseDct4x4Sse2(const int16_t* c, const uint16_t* q, uint8_t* out, int st
         in[r] = low;
     }
     wide = _mm_or_si128(wide, _mm_srai_epi16(tables, 15));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128())) != 0xFFFF || !Below14Bits(magnitude))
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128())) != 0xFFFF ||
+        !Below14Bits(magnitude))
         return false;
 
     Halves columns[4];
@@ -153,7 +166,8 @@ bool InverseDct4x4Sse2(const int16_t* c, const uint16_t* q, uint8_t* out, int st
     __m128i samples[8];
     const __m128i level = _mm_set1_epi16(128);
     for (int k = 0; k < 4; ++k)
-        samples[k] = _mm_adds_epi16(_mm_packs_epi32(Descale(rows[k].lo, 19), Descale(rows[k].hi, 19)), level);
+        samples[k] = _mm_adds_epi16(
+            _mm_packs_epi32(Descale(rows[k].lo, 19), Descale(rows[k].hi, 19)), level);
     for (int k = 4; k < 8; ++k) samples[k] = _mm_setzero_si128();
     Transpose(samples);
     for (int r = 0; r < 4; ++r) {
@@ -203,7 +217,8 @@ bool InverseDct8x8Sse2(const int16_t* c, const uint16_t* q, uint8_t* out, int st
     __m128i samples[8];
     const __m128i level = _mm_set1_epi16(128);
     for (int k = 0; k < 8; ++k)
-        samples[k] = _mm_adds_epi16(_mm_packs_epi32(Descale(rows[k].lo, 18), Descale(rows[k].hi, 18)), level);
+        samples[k] = _mm_adds_epi16(
+            _mm_packs_epi32(Descale(rows[k].lo, 18), Descale(rows[k].hi, 18)), level);
     // samples[k] holds position k of every row: back to rows, then bytes.
     Transpose(samples);
     for (int r = 0; r < 8; ++r) {

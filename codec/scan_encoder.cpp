@@ -40,8 +40,6 @@ void MakeEncodeTable(const HuffmanSlot& slot, EncodeTable* table) {
     }
 }
 
-
-
 // Bits wait in the low end of acc, 64 - free of them; whole 64-bit words go
 // out at once, with 0x00 after every 0xFF byte.
 struct BitWriter {
@@ -64,7 +62,8 @@ inline void EmitWord(BitWriter& w, uint64_t word) {
         std::memcpy(w.out, &big, 8);
         w.out += 8;
     } else {
-        for (int shift = 56; shift >= 0; shift -= 8) PutByte(w, static_cast<uint8_t>(word >> shift));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            PutByte(w, static_cast<uint8_t>(word >> shift));
     }
 }
 
@@ -97,7 +96,9 @@ inline void FlushBits(BitWriter& w) {
     w.free = 64;
 }
 
-inline int SignificantBits(uint32_t magnitude) { return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude); }
+inline int SignificantBits(uint32_t magnitude) {
+    return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
+}
 
 // The set of non-zero coefficients of a block stored in zig-zag order.
 inline uint64_t NonzeroMask(const int16_t* zz) {
@@ -105,8 +106,10 @@ inline uint64_t NonzeroMask(const int16_t* zz) {
     const __m128i zero = _mm_setzero_si128();
     uint64_t zero_mask = 0;
     for (int part = 0; part < 4; ++part) {
-        __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 16)), zero);
-        __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 16 + 8)), zero);
+        __m128i a = _mm_cmpeq_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 16)), zero);
+        __m128i b = _mm_cmpeq_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + part * 16 + 8)), zero);
         uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
         zero_mask |= bits << (part * 16);
     }
@@ -153,8 +156,8 @@ inline void PutSymbol(Writer& w, const EncodeTable& table, int symbol) {
 }
 
 template <typename Writer>
-void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc, const EncodeTable& ac,
-                 Writer& writer) {
+void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc,
+                 const EncodeTable& ac, Writer& writer) {
     // A local copy: the byte stores through out could otherwise alias it.
     Writer w = writer;
     int32_t diff = zz[0] - *pred;
@@ -178,8 +181,10 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
         __m128i magnitude16 = _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
         _mm_store_si128(reinterpret_cast<__m128i*>(values + part * 8), _mm_add_epi16(v, sign));
         // The float exponent of the magnitude is its bit count + 126.
-        __m128i low = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(_mm_unpacklo_epi16(magnitude16, zero))), 23);
-        __m128i high = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(_mm_unpackhi_epi16(magnitude16, zero))), 23);
+        __m128i low = _mm_srli_epi32(
+            _mm_castps_si128(_mm_cvtepi32_ps(_mm_unpacklo_epi16(magnitude16, zero))), 23);
+        __m128i high = _mm_srli_epi32(
+            _mm_castps_si128(_mm_cvtepi32_ps(_mm_unpackhi_epi16(magnitude16, zero))), 23);
         _mm_store_si128(reinterpret_cast<__m128i*>(sizes + part * 8),
                         _mm_subs_epu16(_mm_packs_epi32(low, high), bias));
     }
@@ -187,7 +192,8 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
     for (int j = 0; j < 64; ++j) {
         int32_t value = zz[j];
         int32_t sign = value >> 31;
-        sizes[j] = static_cast<uint16_t>(SignificantBits(static_cast<uint32_t>((value ^ sign) - sign)));
+        sizes[j] =
+            static_cast<uint16_t>(SignificantBits(static_cast<uint32_t>((value ^ sign) - sign)));
         values[j] = static_cast<uint16_t>(value + sign);
     }
 #endif
@@ -211,7 +217,8 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
     writer = w;
 }
 
-void CountBlockInto(const int16_t zz[64], uint64_t nonzero, int32_t* pred, int32_t* dc, int32_t* ac) {
+void CountBlockInto(const int16_t zz[64], uint64_t nonzero, int32_t* pred, int32_t* dc,
+                    int32_t* ac) {
     int32_t diff = zz[0] - *pred;
     *pred = zz[0];
     dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))]++;
@@ -241,8 +248,9 @@ bool RebuildSlot(JpegFile* file, int index) {
     if (complete) return true;
     SymbolFrequency sorted[256];
     std::memcpy(sorted, slot.frequencies, sizeof sorted);
-    std::stable_sort(sorted, sorted + 256,
-                     [](const SymbolFrequency& a, const SymbolFrequency& b) { return a.count > b.count; });
+    std::stable_sort(sorted, sorted + 256, [](const SymbolFrequency& a, const SymbolFrequency& b) {
+        return a.count > b.count;
+    });
     int used = 0;
     uint8_t symbols[256];
     while (used < 256 && sorted[used].count > 0) {
@@ -298,7 +306,8 @@ bool LookupCoversWindows(const HuffmanSlot& slot) {
 
 // Whether the AC symbols that the output pass will write provably all have
 // codes, so that counting them cannot change any table.
-bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent components[4], const ScanFacts* facts) {
+bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent components[4],
+                      const ScanFacts* facts) {
     if (facts == nullptr) return false;
     for (int k = 0; k < count; ++k) {
         const HuffmanSlot& slot = file->huffman[components[k].ac_slot];
@@ -307,7 +316,8 @@ bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent compo
         bool every = slot.encoding[0].length != 0 && slot.encoding[0xF0].length != 0;
         for (int size = 1; size < 16 && every; ++size) {
             if (!(sizes & (1u << size))) continue;
-            for (int run = 0; run < 16 && every; ++run) every = slot.encoding[run * 16 + size].length != 0;
+            for (int run = 0; run < 16 && every; ++run)
+                every = slot.encoding[run * 16 + size].length != 0;
         }
         if (every) continue;
         // Without transposition a canonically coded scan is written again
@@ -316,7 +326,6 @@ bool AcSymbolsCovered(const JpegFile* file, int count, const ScanComponent compo
     }
     return true;
 }
-
 
 // --- The output pass over stripes of MCU rows ----------------------------
 //
@@ -358,7 +367,7 @@ struct Stripe {
     StripeEvent* events;  // owned; one per row end and per restart
     size_t event_count;
     size_t event_capacity;
-    bool failed;  // memory was short
+    bool failed;             // memory was short
     std::atomic<int> state;  // 0 waiting, 1 taken, 2 done
 };
 
@@ -429,7 +438,9 @@ void EncodeStripe(const StripeJob& job, Stripe* stripe) {
         }
     }
     RawWriter writer = {0, 64, nullptr};
-    auto bits_now = [&] { return static_cast<uint64_t>(writer.out - stripe->words) * 64 + (64 - writer.free); };
+    auto bits_now = [&] {
+        return static_cast<uint64_t>(writer.out - stripe->words) * 64 + (64 - writer.free);
+    };
     if (!GrowWords(stripe, 0)) {
         stripe->failed = true;
         return;
@@ -461,8 +472,8 @@ void EncodeStripe(const StripeJob& job, Stripe* stripe) {
                             return;
                         }
                         writer.out = stripe->words + now;
-                        EncodeBlock(zz, NonzeroMask(zz), &pred[k], job.tables[walk.dc_slot], job.tables[walk.ac_slot],
-                                    writer);
+                        EncodeBlock(zz, NonzeroMask(zz), &pred[k], job.tables[walk.dc_slot],
+                                    job.tables[walk.ac_slot], writer);
                     }
                 }
             }
@@ -526,7 +537,9 @@ void JoinBits(BitWriter& w, const uint64_t* words, uint64_t from, uint64_t to) {
     while (from < to) {
         size_t index = static_cast<size_t>(from / 64);
         int offset = static_cast<int>(from % 64);
-        uint64_t window = offset == 0 ? words[index] : (words[index] << offset) | (words[index + 1] >> (64 - offset));
+        uint64_t window = offset == 0
+                              ? words[index]
+                              : (words[index] << offset) | (words[index + 1] >> (64 - offset));
         uint64_t left = to - from;
         int take = left < 32 ? static_cast<int>(left) : 32;
         PutBits(w, static_cast<uint32_t>(window >> (64 - take)), take);
@@ -545,10 +558,11 @@ int EncodeThreads(const JpegFile* file) {
 
 // The output pass. False when the progress callback stops it (code 19),
 // memory is short (code 1) or a write fails (no code: the caller's).
-bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanComponent components[4], const Walk walks[4],
-                  const EncodeTable* tables) {
+bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanComponent components[4],
+                  const Walk walks[4], const EncodeTable* tables) {
     int threads = EncodeThreads(file);
-    int stripe_count = std::min<int>(file->mcu_rows, threads == 1 ? 1 : threads * kStripesPerThread);
+    int stripe_count =
+        std::min<int>(file->mcu_rows, threads == 1 ? 1 : threads * kStripesPerThread);
     if (stripe_count < 1) stripe_count = 1;
     Stripe* stripes = new (std::nothrow) Stripe[stripe_count];
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(kOutputBuffer));
@@ -560,8 +574,10 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
     }
     for (int i = 0; i < stripe_count; ++i) {
         Stripe& stripe = stripes[i];
-        stripe.first_row = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * i / stripe_count);
-        stripe.end_row = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * (i + 1) / stripe_count);
+        stripe.first_row =
+            static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * i / stripe_count);
+        stripe.end_row =
+            static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * (i + 1) / stripe_count);
         stripe.words = nullptr;
         stripe.capacity = 0;
         stripe.bits = 0;
@@ -639,7 +655,9 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
                 continue;
             }
             if (file->progress != nullptr &&
-                !file->progress(file->progress_user, 1, static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
+                !file->progress(
+                    file->progress_user, 1,
+                    static_cast<int>(static_cast<int64_t>(row) * 100 / file->mcu_rows))) {
                 file->error = Cancelled;
                 ok = false;
             }
@@ -675,7 +693,6 @@ bool EncodeOutput(JpegFile* file, CheckedWriter* out, int count, const ScanCompo
     std::free(buffer);
     return ok && written;
 }
-
 
 // --- The statistics pass over stripes of MCU rows --------------------------
 
@@ -752,7 +769,9 @@ void CountSymbols(JpegFile* file, int count, const ScanComponent components[4], 
     int threads = EncodeThreads(file);
     if (threads > file->mcu_rows) threads = file->mcu_rows < 1 ? 1 : file->mcu_rows;
     std::vector<int32_t> counts(static_cast<size_t>(threads) * 8 * 256, 0);
-    auto counts_of = [&](int t) { return reinterpret_cast<int32_t(*)[256]>(counts.data() + static_cast<size_t>(t) * 8 * 256); };
+    auto counts_of = [&](int t) {
+        return reinterpret_cast<int32_t(*)[256]>(counts.data() + static_cast<size_t>(t) * 8 * 256);
+    };
     auto rows_of = [&](int t, int32_t* first, int32_t* end) {
         *first = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * t / threads);
         *end = static_cast<int32_t>(static_cast<int64_t>(file->mcu_rows) * (t + 1) / threads);
@@ -763,7 +782,8 @@ void CountSymbols(JpegFile* file, int count, const ScanComponent components[4], 
         int32_t first, end;
         rows_of(t, &first, &end);
         try {
-            workers.emplace_back([&job, first, end, slots = counts_of(t)] { CountStripe(job, first, end, slots); });
+            workers.emplace_back(
+                [&job, first, end, slots = counts_of(t)] { CountStripe(job, first, end, slots); });
             started[static_cast<size_t>(t)] = true;
         } catch (const std::system_error&) {
             break;
@@ -779,7 +799,8 @@ void CountSymbols(JpegFile* file, int count, const ScanComponent components[4], 
     for (int t = 0; t < threads; ++t) {
         int32_t(*slots)[256] = counts_of(t);
         for (int index = 0; index < 8; ++index) {
-            for (int symbol = 0; symbol < 256; ++symbol) file->huffman[index].frequencies[symbol].count += slots[index][symbol];
+            for (int symbol = 0; symbol < 256; ++symbol)
+                file->huffman[index].frequencies[symbol].count += slots[index][symbol];
         }
     }
 }
@@ -796,8 +817,9 @@ bool RebuildHuffmanTables(JpegFile* file) {
     return true;
 }
 
-bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, const ScanComponent components[4],
-                CoefficientPlane const planes[4], const ScanFacts* facts) {
+bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count,
+                const ScanComponent components[4], CoefficientPlane const planes[4],
+                const ScanFacts* facts) {
     bool output = pass == kOutputPass;
     bool count_ac = !output && !AcSymbolsCovered(file, count, components, facts);
     for (int i = 0; i < 4; ++i) file->dc_pred[i] = 0;
@@ -821,7 +843,8 @@ bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, 
             file->error = OutOfMemory;
             return false;
         }
-        for (int index = 0; index < 8; ++index) MakeEncodeTable(file->huffman[index], &tables[index]);
+        for (int index = 0; index < 8; ++index)
+            MakeEncodeTable(file->huffman[index], &tables[index]);
         bool ok = EncodeOutput(file, out, count, components, walks, tables);
         std::free(tables);
         return ok;

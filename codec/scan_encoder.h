@@ -21,8 +21,9 @@ enum EncodePass { kStatisticsPass = 0, kOutputPass = 1 };
 // called on the calling thread once per MCU row, in order. False when the
 // progress callback stops the output pass (code 19), memory is short (code
 // 1) or a write to out fails (the code is left to the caller).
-bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count, const ScanComponent components[4],
-                CoefficientPlane const planes[4], const ScanFacts* facts);
+bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count,
+                const ScanComponent components[4], CoefficientPlane const planes[4],
+                const ScanFacts* facts);
 
 // Code lengths of rebuilt tables, for lengths 1 to 16 (255 codes).
 extern const uint8_t kRebuildTemplate[16];

@@ -69,7 +69,8 @@ void UpsampleH2FancyScalar(const uint8_t* in, int width, uint8_t* out) {
     out[2 * last + 1] = in[last];
 }
 
-void UpsampleH2V2FancyScalar(const uint8_t* near_row, const uint8_t* far_row, int width, uint8_t* out) {
+void UpsampleH2V2FancyScalar(const uint8_t* near_row, const uint8_t* far_row, int width,
+                             uint8_t* out) {
     int this_sum = near_row[0] * 3 + far_row[0];
     if (width == 1) {
         out[0] = static_cast<uint8_t>((this_sum * 4 + 8) >> 4);
@@ -109,8 +110,8 @@ void UpsampleReplicate(const uint8_t* in, int width, int factor, uint8_t* out) {
         for (int k = 0; k < factor; ++k) *out++ = in[i];
 }
 
-void YccRowToBgrScalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, bool red_first,
-                       uint8_t* out) {
+void YccRowToBgrScalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width,
+                       bool red_first, uint8_t* out) {
     const uint8_t* clamp = kRange.clamp + kRangeOffset;
     int first = red_first ? 2 : 0;
     for (int i = 0; i < width; ++i) {
@@ -124,7 +125,8 @@ void YccRowToBgrScalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, i
     }
 }
 
-void RgbRowToBgr(const uint8_t* r, const uint8_t* g, const uint8_t* b, int width, bool red_first, uint8_t* out) {
+void RgbRowToBgr(const uint8_t* r, const uint8_t* g, const uint8_t* b, int width, bool red_first,
+                 uint8_t* out) {
     if (red_first) std::swap(r, b);
     for (int i = 0; i < width; ++i) {
         out[0] = b[i];
@@ -139,7 +141,8 @@ namespace {
 
 // Two 16-bit factors for _mm_madd_epi16 on pairs (a, b).
 inline __m128i Factors(int a, int b) {
-    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | static_cast<uint16_t>(a)));
+    return _mm_set1_epi32(
+        static_cast<int32_t>((static_cast<uint32_t>(b) << 16) | static_cast<uint16_t>(a)));
 }
 
 // (a * fa + b * fb) >> 16 for eight 16-bit lanes, exact in 32 bits.
@@ -168,7 +171,6 @@ inline void Offsets(__m128i x_b, __m128i x_r, __m128i* blue, __m128i* green, __m
     *green = _mm_sub_epi16(_mm_packs_epi32(mixed_low, mixed_high), x_r);
 }
 
-
 // Three planes of sixteen samples to sixteen triplets with byte shuffles
 // (AVX2 processors, chosen at run time; they all have the shuffle).
 __attribute__((target("avx2"))) void InterleaveShuffled(const uint8_t planes[3][16], uint8_t* out) {
@@ -190,8 +192,10 @@ __attribute__((target("avx2"))) void InterleaveShuffled(const uint8_t planes[3][
     };
     for (int part = 0; part < 3; ++part) {
         __m128i bytes = _mm_or_si128(
-            _mm_or_si128(_mm_shuffle_epi8(p0, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][0]))),
-                         _mm_shuffle_epi8(p1, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][1])))),
+            _mm_or_si128(_mm_shuffle_epi8(
+                             p0, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][0]))),
+                         _mm_shuffle_epi8(
+                             p1, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][1])))),
             _mm_shuffle_epi8(p2, _mm_load_si128(reinterpret_cast<const __m128i*>(kPick[part][2]))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * part), bytes);
     }
@@ -207,7 +211,8 @@ void InterleavePlain(const uint8_t planes[3][16], uint8_t* out) {
 
 }  // namespace
 
-void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, bool red_first, uint8_t* out) {
+void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, bool red_first,
+                 uint8_t* out) {
     static const bool shuffle = __builtin_cpu_supports("avx2");
     const __m128i zero = _mm_setzero_si128();
     const __m128i center = _mm_set1_epi16(128);
@@ -220,8 +225,12 @@ void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int wid
         __m128i channel[3][2];
         for (int half = 0; half < 2; ++half) {
             __m128i l = half ? _mm_unpackhi_epi8(luma, zero) : _mm_unpacklo_epi8(luma, zero);
-            __m128i x_b = _mm_sub_epi16(half ? _mm_unpackhi_epi8(blue_chroma, zero) : _mm_unpacklo_epi8(blue_chroma, zero), center);
-            __m128i x_r = _mm_sub_epi16(half ? _mm_unpackhi_epi8(red_chroma, zero) : _mm_unpacklo_epi8(red_chroma, zero), center);
+            __m128i x_b = _mm_sub_epi16(
+                half ? _mm_unpackhi_epi8(blue_chroma, zero) : _mm_unpacklo_epi8(blue_chroma, zero),
+                center);
+            __m128i x_r = _mm_sub_epi16(
+                half ? _mm_unpackhi_epi8(red_chroma, zero) : _mm_unpacklo_epi8(red_chroma, zero),
+                center);
             __m128i blue, green, red;
             Offsets(x_b, x_r, &blue, &green, &red);
             channel[0][half] = _mm_add_epi16(l, blue);
@@ -229,9 +238,12 @@ void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int wid
             channel[2][half] = _mm_add_epi16(l, red);
         }
         int first = red_first ? 2 : 0;
-        _mm_store_si128(reinterpret_cast<__m128i*>(planes[first]), _mm_packus_epi16(channel[0][0], channel[0][1]));
-        _mm_store_si128(reinterpret_cast<__m128i*>(planes[1]), _mm_packus_epi16(channel[1][0], channel[1][1]));
-        _mm_store_si128(reinterpret_cast<__m128i*>(planes[2 - first]), _mm_packus_epi16(channel[2][0], channel[2][1]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(planes[first]),
+                        _mm_packus_epi16(channel[0][0], channel[0][1]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(planes[1]),
+                        _mm_packus_epi16(channel[1][0], channel[1][1]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(planes[2 - first]),
+                        _mm_packus_epi16(channel[2][0], channel[2][1]));
         if (shuffle)
             InterleaveShuffled(planes, out + 3 * i);
         else
@@ -244,7 +256,8 @@ namespace {
 
 // Sums 3 x near + far of the samples first - 1 to first + count (the row's
 // edge samples repeated past its ends) into sums[0 .. count + 1].
-void NearFarSums(const uint8_t* near_row, const uint8_t* far_row, int width, int first, int count, int16_t* sums) {
+void NearFarSums(const uint8_t* near_row, const uint8_t* far_row, int width, int first, int count,
+                 int16_t* sums) {
     auto sum_at = [&](int i) {
         if (i < 0) i = 0;
         if (i > width - 1) i = width - 1;
@@ -255,8 +268,10 @@ void NearFarSums(const uint8_t* near_row, const uint8_t* far_row, int width, int
     const __m128i zero = _mm_setzero_si128();
     int k = 0;
     for (; k + 8 <= count; k += 8) {
-        __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(near_row + first + k)), zero);
-        __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(far_row + first + k)), zero);
+        __m128i n = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(near_row + first + k)), zero);
+        __m128i f = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(far_row + first + k)), zero);
         __m128i three = _mm_add_epi16(_mm_add_epi16(n, n), n);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 1), _mm_add_epi16(three, f));
     }
@@ -287,7 +302,8 @@ void UpsampleH2V2Fancy(const uint8_t* near_row, const uint8_t* far_row, int widt
             __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(three, after), seven), 4);
             __m128i bytes_even = _mm_packus_epi16(even, even);
             __m128i bytes_odd = _mm_packus_epi16(odd, odd);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * k), _mm_unpacklo_epi8(bytes_even, bytes_odd));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * k),
+                             _mm_unpacklo_epi8(bytes_even, bytes_odd));
         }
         for (; k < count; ++k) {
             int three = sums[k + 1] * 3;
@@ -305,15 +321,19 @@ void UpsampleH2Fancy(const uint8_t* in, int width, uint8_t* out) {
     const __m128i two = _mm_set1_epi16(2);
     int i = 1;
     for (; i + 9 <= width; i += 8) {
-        __m128i here = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)), zero);
-        __m128i before = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i - 1)), zero);
-        __m128i after = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + 1)), zero);
+        __m128i here =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)), zero);
+        __m128i before =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i - 1)), zero);
+        __m128i after =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + 1)), zero);
         __m128i three = _mm_add_epi16(_mm_add_epi16(here, here), here);
         __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(three, before), one), 2);
         __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(three, after), two), 2);
         __m128i bytes_even = _mm_packus_epi16(even, even);
         __m128i bytes_odd = _mm_packus_epi16(odd, odd);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(bytes_even, bytes_odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
+                         _mm_unpacklo_epi8(bytes_even, bytes_odd));
     }
     // The first sample pair, the rest and the last pair as the scalar form does.
     out[0] = in[0];
@@ -330,7 +350,8 @@ void UpsampleH2Fancy(const uint8_t* in, int width, uint8_t* out) {
 
 #else
 
-void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, bool red_first, uint8_t* out) {
+void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, bool red_first,
+                 uint8_t* out) {
     YccRowToBgrScalar(y, cb, cr, width, red_first, out);
 }
 
@@ -338,6 +359,8 @@ void UpsampleH2V2Fancy(const uint8_t* near_row, const uint8_t* far_row, int widt
     UpsampleH2V2FancyScalar(near_row, far_row, width, out);
 }
 
-void UpsampleH2Fancy(const uint8_t* in, int width, uint8_t* out) { UpsampleH2FancyScalar(in, width, out); }
+void UpsampleH2Fancy(const uint8_t* in, int width, uint8_t* out) {
+    UpsampleH2FancyScalar(in, width, out);
+}
 
 #endif

@@ -69,8 +69,8 @@ HWND TooltipFor(ContextHelp* help, HWND window) {
         DestroyWindow(help->tooltip);
     }
     help->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                     WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, owner,
-                                     nullptr, nullptr, nullptr);
+                                    WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, owner,
+                                    nullptr, nullptr, nullptr);
     help->tooltip_owner = owner;
     if (!help->tooltip) return nullptr;
     SetPropW(help->tooltip, kHelpProperty, help);

@@ -45,5 +45,5 @@ bool RegisterDataDisplayClass(HINSTANCE instance);
 // caller may release them at once. The grid, given for 96 DPI, is scaled to dpi.
 // False without a descriptor, with a shape that cannot be shown or when the
 // window cannot be created.
-bool ShowDataDisplay(HINSTANCE instance, HWND owner, const char* title,
-                     const DataDisplayDesc* desc, int dpi = 96);
+bool ShowDataDisplay(HINSTANCE instance, HWND owner, const char* title, const DataDisplayDesc* desc,
+                     int dpi = 96);

@@ -187,7 +187,9 @@ struct DateReader {
     std::vector<int> row_of;       // row of each item value, checked before use
 };
 
-DateReader* ReaderOf(HWND list) { return static_cast<DateReader*>(GetPropW(list, kDateReaderProperty)); }
+DateReader* ReaderOf(HWND list) {
+    return static_cast<DateReader*>(GetPropW(list, kDateReaderProperty));
+}
 
 // The wall-clock time the camera wrote, in the form of the Time column
 // (empty for a photo without a date), and the rating of its XMP packet, from
@@ -217,7 +219,8 @@ void ReadHeadCells(const std::wstring& path, char* text, int* rating) {
     if (SeekFile(stream, 0)) *rating = ReadPhotoRatingStream(stream);
     std::fclose(stream);
     if (read && taken.source != NoDateTaken)
-        FormatListTime(taken.year, taken.month, taken.day, taken.hour, taken.minute, taken.second, text);
+        FormatListTime(taken.year, taken.month, taken.day, taken.hour, taken.minute, taken.second,
+                       text);
 }
 
 void ReadDates(DateReader* reader, std::vector<DateJob> jobs) {
@@ -262,7 +265,8 @@ int RowOfValue(HWND list, DateReader* reader, LPARAM value) {
     for (int r = 0; r < count; ++r) {
         LPARAM v = ItemValue(list, r);
         if (v < 0) continue;
-        if (static_cast<size_t>(v) >= reader->row_of.size()) reader->row_of.resize(static_cast<size_t>(v) + 1, -1);
+        if (static_cast<size_t>(v) >= reader->row_of.size())
+            reader->row_of.resize(static_cast<size_t>(v) + 1, -1);
         reader->row_of[static_cast<size_t>(v)] = r;
     }
     return cached();
@@ -577,8 +581,8 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
     g_restoring = true;
     ListView_DeleteAllItems(list);
     facts.rows.clear();
-    bool look_for_identities = std::any_of(kept.begin(), kept.end(),
-                                           [](const KeptRow& k) { return k.identity.Known(); });
+    bool look_for_identities =
+        std::any_of(kept.begin(), kept.end(), [](const KeptRow& k) { return k.identity.Known(); });
     // The item values of names the list did not show before: where a kept
     // file may have gone under a new name. Found from the enumeration alone.
     std::vector<LPARAM> new_values;
@@ -643,7 +647,8 @@ bool FillFileList(HWND list, const char* folder, bool refresh, int sort_column,
             // renamed: only those files are opened for their identity.
             if (look_for_new_names &&
                 !std::binary_search(old_names.begin(), old_names.end(), name)) {
-                if (look_for_identities) row_facts.identity = IdentityOfPath(base + found.cFileName);
+                if (look_for_identities)
+                    row_facts.identity = IdentityOfPath(base + found.cFileName);
                 try {
                     new_values.push_back(n);
                 } catch (const std::bad_alloc&) {
@@ -801,7 +806,9 @@ int FindFileListRow(HWND list, const FileIdentity& identity) {
     return -1;
 }
 
-void WaitForFileListDates(HWND list) { FinishDateReader(list, ReaderOf(list), false); }
+void WaitForFileListDates(HWND list) {
+    FinishDateReader(list, ReaderOf(list), false);
+}
 
 void SetFileListObserver(HWND list, const FileListObserver& observer) {
     if (list) FactsTable()[list].observer = observer;
@@ -832,8 +839,8 @@ int CompareListItems(LPARAM a, LPARAM b, HWND list, int sort_column, bool sort_d
         int result = CompareFacts(FactsOf(list, a), FactsOf(list, b), column);
         return sort_descending ? -result : result;
     }
-    return CompareFileListCells(column, CellText(list, row_a, column).c_str(), CellText(list, row_b, column).c_str(),
-                                sort_descending);
+    return CompareFileListCells(column, CellText(list, row_a, column).c_str(),
+                                CellText(list, row_b, column).c_str(), sort_descending);
 }
 
 void SortFileList(HWND list, int sort_column, bool sort_descending) {

@@ -15,11 +15,15 @@ namespace {
 // The root's label is the same in every language.
 const char kComputerText[] = "Computer";
 
-int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+int AsciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
 
 bool SamePrefixNoCase(const char* a, const char* b, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-        if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i]))) return false;
+        if (AsciiLower(static_cast<unsigned char>(a[i])) !=
+            AsciiLower(static_cast<unsigned char>(b[i])))
+            return false;
         if (a[i] == '\0') return true;
     }
     return true;
@@ -39,18 +43,25 @@ void CopyPath(char* out, const char* path) {
 
 int ImageForDriveType(UINT type) {
     switch (type) {
-        case DRIVE_REMOVABLE: return kImageRemovable;
-        case DRIVE_FIXED: return kImageFixedDisk;
-        case DRIVE_REMOTE: return kImageNetwork;
-        case DRIVE_CDROM: return kImageCdRom;
-        case DRIVE_RAMDISK: return kImageRamDisk;
-        default: return kImageUnknownDrive;
+        case DRIVE_REMOVABLE:
+            return kImageRemovable;
+        case DRIVE_FIXED:
+            return kImageFixedDisk;
+        case DRIVE_REMOTE:
+            return kImageNetwork;
+        case DRIVE_CDROM:
+            return kImageCdRom;
+        case DRIVE_RAMDISK:
+            return kImageRamDisk;
+        default:
+            return kImageUnknownDrive;
     }
 }
 
 bool IsListedFolder(const WIN32_FIND_DATAW& data) {
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0 && data.cFileName[0] != L'.';
+           (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0 &&
+           data.cFileName[0] != L'.';
 }
 
 // The "TreeImage" strip in a 24-bit image list, its top-left pixel's colour
@@ -84,8 +95,8 @@ void ProbeFolder(void* user, TreeEntry* entry) {
 
 }  // namespace
 
-bool CreateFolderTree(FolderTree* folders, HINSTANCE instance, HWND owner, int control_id, const RECT* rect,
-                      const char* initial_path) {
+bool CreateFolderTree(FolderTree* folders, HINSTANCE instance, HWND owner, int control_id,
+                      const RECT* rect, const char* initial_path) {
     *folders = {};
     folders->owner = owner;
     folders->control_id = control_id;
@@ -101,8 +112,9 @@ bool CreateFolderTree(FolderTree* folders, HINSTANCE instance, HWND owner, int c
     if (path.empty() || (path.back() != '\\')) path += '\\';
     FolderTreeSetSelectedPath(folders, path.c_str());
     RECT place = rect != nullptr ? *rect : RECT{0, 0, 1, 1};
-    folders->tree = TreeCreate(instance, owner, control_id, place.left, place.top, place.right - place.left,
-                               place.bottom - place.top, WS_EX_CLIENTEDGE, 1250);
+    folders->tree =
+        TreeCreate(instance, owner, control_id, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, WS_EX_CLIENTEDGE, 1250);
     if (folders->tree == nullptr) return false;
     TreeSetProbe(folders->tree, ProbeFolder, folders);
     TreeSetImageList(folders->tree, LoadTreeImages(instance));
@@ -117,7 +129,9 @@ void DestroyFolderTree(FolderTree* folders) {
     folders->tree = nullptr;
 }
 
-HWND FolderTreeWindow(const FolderTree* folders) { return folders != nullptr ? TreeWindow(folders->tree) : nullptr; }
+HWND FolderTreeWindow(const FolderTree* folders) {
+    return folders != nullptr ? TreeWindow(folders->tree) : nullptr;
+}
 
 void FolderTreeSetSelectedPath(FolderTree* folders, const char* path) {
     CopyPath(folders->selected_path, path != nullptr ? path : "");
@@ -127,8 +141,8 @@ bool RebuildFolderTree(FolderTree* folders) {
     TreeControl* tree = folders->tree;
     if (tree == nullptr) return false;
     TreeClear(tree, nullptr);
-    TreeEntry* root = TreeAddEntry(tree, nullptr, nullptr, kComputerText, kImageComputer, kImageComputer, 0, true,
-                                   true, 0, false);
+    TreeEntry* root = TreeAddEntry(tree, nullptr, nullptr, kComputerText, kImageComputer,
+                                   kImageComputer, 0, true, true, 0, false);
     DWORD drives = GetLogicalDrives();
     // A drive without a medium must not ask for one while the tree is built.
     UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -141,9 +155,11 @@ bool RebuildFolderTree(FolderTree* folders) {
         SHGetFileInfoW(root_path, 0, &info, sizeof info, SHGFI_DISPLAYNAME);
         std::string text = WideToUtf8(info.szDisplayName[0] != 0 ? info.szDisplayName : root_path);
         char path[kFolderPathCapacity] = {static_cast<char>('A' + letter), ':', '\\', 0};
-        TreeEntry* drive = TreeAddEntry(tree, root, path, text.c_str(), image, image, 0, true, true, letter, false);
+        TreeEntry* drive = TreeAddEntry(tree, root, path, text.c_str(), image, image, 0, true, true,
+                                        letter, false);
         if (drive == nullptr) continue;
-        if (PopulateFolder(folders, path, folders->selected_path, drive, false)) TreeSetExpanded(tree, drive, true);
+        if (PopulateFolder(folders, path, folders->selected_path, drive, false))
+            TreeSetExpanded(tree, drive, true);
     }
     SetErrorMode(old_mode);
     TreeSetRedraw(tree, true);
@@ -158,8 +174,8 @@ bool RebuildFolderTree(FolderTree* folders) {
     return true;
 }
 
-bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected_path, TreeEntry* entry,
-                    bool probe_only) {
+bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected_path,
+                    TreeEntry* entry, bool probe_only) {
     if (folder_path == nullptr || folder_path[0] == '\0') return false;
     if (selected_path != nullptr && folder_path[0] != selected_path[0]) return false;
     size_t length = std::strlen(folder_path);
@@ -168,7 +184,8 @@ bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected
         folder_path[length++] = '\\';
         folder_path[length] = '\0';
     }
-    bool folder_on_path = selected_path != nullptr && SamePrefixNoCase(folder_path, selected_path, length);
+    bool folder_on_path =
+        selected_path != nullptr && SamePrefixNoCase(folder_path, selected_path, length);
 
     std::wstring pattern = Utf8ToWide(folder_path) + L"*.*";
     WIN32_FIND_DATAW data;
@@ -185,10 +202,12 @@ bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected
             if (length + name.size() >= kFolderPathCapacity) continue;  // too deep to keep its path
             std::memcpy(folder_path + length, name.c_str(), name.size() + 1);
             size_t sub_length = length + name.size();
-            bool sub_on_path = selected_path != nullptr && std::strlen(selected_path) >= sub_length &&
+            bool sub_on_path = selected_path != nullptr &&
+                               std::strlen(selected_path) >= sub_length &&
                                SamePrefixNoCase(folder_path, selected_path, sub_length);
-            TreeEntry* sub = TreeAddEntry(folders->tree, entry, folder_path, name.c_str(), kImageClosedFolder,
-                                          kImageOpenFolder, 0, false, true, 0, false);
+            TreeEntry* sub =
+                TreeAddEntry(folders->tree, entry, folder_path, name.c_str(), kImageClosedFolder,
+                             kImageOpenFolder, 0, false, true, 0, false);
             if (sub != nullptr && (folder_on_path || selected_path == nullptr)) {
                 if (sub_on_path) {
                     TreeSetExpanded(folders->tree, sub, true);
@@ -206,7 +225,8 @@ bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected
     return true;
 }
 
-void FolderTreeNotify(FolderTree* folders, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+void FolderTreeNotify(FolderTree* folders, HWND window, UINT message, WPARAM wparam,
+                      LPARAM lparam) {
     (void)window;
     if (folders == nullptr || folders->tree == nullptr || message != WM_COMMAND) return;
     if (LOWORD(wparam) != folders->control_id) return;
@@ -226,7 +246,10 @@ void FolderTreeNotify(FolderTree* folders, HWND window, UINT message, WPARAM wpa
             }
             break;
         }
-        case kTreeNotifySelected: FolderTreeSetSelectedPath(folders, entry->path); break;
-        default: break;
+        case kTreeNotifySelected:
+            FolderTreeSetSelectedPath(folders, entry->path);
+            break;
+        default:
+            break;
     }
 }

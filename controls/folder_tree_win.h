@@ -7,7 +7,8 @@
 #include "controls/tree_control_win.h"
 
 constexpr int kFolderTreeControlId = 200;
-constexpr size_t kFolderPathCapacity = 1024;  // selected path and folder path buffers, terminator included
+constexpr size_t kFolderPathCapacity =
+    1024;  // selected path and folder path buffers, terminator included
 
 // Images of the "TreeImage" strip.
 enum FolderTreeImage {
@@ -32,8 +33,8 @@ struct FolderTree {
 
 // Creates the control (rect may be null: 0, 0, 1 x 1), loads "TreeImage", builds
 // the tree open down to initial_path (UTF-8; null: the current directory) and shows it.
-bool CreateFolderTree(FolderTree* folders, HINSTANCE instance, HWND owner, int control_id, const RECT* rect,
-                      const char* initial_path);
+bool CreateFolderTree(FolderTree* folders, HINSTANCE instance, HWND owner, int control_id,
+                      const RECT* rect, const char* initial_path);
 // Destroys the control with all its entries and its image list.
 void DestroyFolderTree(FolderTree* folders);
 // Rebuilds the root, the drives and the chain down to the selected path, and
@@ -44,8 +45,8 @@ bool RebuildFolderTree(FolderTree* folders);
 // expandable when it has one. With a selected path, only folders on the drive
 // of that path are examined and the chain towards it is loaded and opened.
 // Returns true when the folder was examined.
-bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected_path, TreeEntry* entry,
-                    bool probe_only);
+bool PopulateFolder(FolderTree* folders, char* folder_path, const char* selected_path,
+                    TreeEntry* entry, bool probe_only);
 // The owner's window procedure passes every message it handles here before
 // default processing: loads a folder when its entry opens and keeps the path of
 // a selected entry. Never changes the message's result.

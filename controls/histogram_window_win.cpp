@@ -40,7 +40,8 @@ LRESULT CALLBACK HistogramProc(HWND window, UINT message, WPARAM wparam, LPARAM 
             return 0;
         case WM_EXITSIZEMOVE:
             // The owner keeps the place the user gave it.
-            PostMessageW(histogram->owner, WM_COMMAND, MAKEWPARAM(histogram->command_id, kHistogramMoved), 0);
+            PostMessageW(histogram->owner, WM_COMMAND,
+                         MAKEWPARAM(histogram->command_id, kHistogramMoved), 0);
             break;
         case WM_DESTROY:
             histogram->window = nullptr;
@@ -113,7 +114,8 @@ void SetHistogramDpi(HistogramWindow* histogram, int dpi) {
     if (dpi <= 0) dpi = 96;
     histogram->dpi = dpi;
     if (histogram->window == nullptr) return;
-    RECT rect{0, 0, MulDiv(kHistogramClientWidth, dpi, 96), MulDiv(kHistogramClientHeight, dpi, 96)};
+    RECT rect{0, 0, MulDiv(kHistogramClientWidth, dpi, 96),
+              MulDiv(kHistogramClientHeight, dpi, 96)};
     AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongW(histogram->window, GWL_STYLE)),
                        FALSE, static_cast<DWORD>(GetWindowLongW(histogram->window, GWL_EXSTYLE)));
     SetWindowPos(histogram->window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,

@@ -113,8 +113,8 @@ void TurnDecodedImage(TransformFlags turn, uint8_t* header, uint8_t** pixels) {
     std::memcpy(&info, header, sizeof info);
     int32_t width = 0;
     int32_t height = 0;
-    uint8_t* turned = TransformPixels(*pixels, info.biWidth, info.biHeight, info.biBitCount / 8, turn, &width,
-                                      &height);
+    uint8_t* turned = TransformPixels(*pixels, info.biWidth, info.biHeight, info.biBitCount / 8,
+                                      turn, &width, &height);
     if (turned == nullptr) return;  // short of memory: shown as stored
     std::free(*pixels);
     *pixels = turned;
@@ -131,7 +131,8 @@ bool ViewerLoadFile(ImageViewer* viewer, const char* path) {
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
     bool named = path != nullptr && path[0] != '\0';
-    TransformFlags turn = named && viewer->upright ? UprightFlags(ReadPhotoOrientation(path)) : TransformFlags{};
+    TransformFlags turn =
+        named && viewer->upright ? UprightFlags(ReadPhotoOrientation(path)) : TransformFlags{};
     // A photo that will be transposed is decoded for the exchanged pane.
     int32_t target_width = turn.transpose ? viewer->client_height : viewer->client_width;
     int32_t target_height = turn.transpose ? viewer->client_width : viewer->client_height;

@@ -11,8 +11,8 @@
 
 struct ImageViewer {
     HINSTANCE instance;
-    HWND parent;        // receives the click notifications
-    HWND window;        // null before creation and after destruction
+    HWND parent;                   // receives the click notifications
+    HWND window;                   // null before creation and after destruction
     GdiObject<HBRUSH> background;  // button-face colour
     int32_t control_id;
     int32_t client_width;

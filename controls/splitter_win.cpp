@@ -111,8 +111,7 @@ void DragBar(Splitter* s, int b, int p) {
         SplitterPane& pane = s->panes[i];
         if (i == b - 1) {
             pane.size += d;
-            if (pane.size > extent - s->bar - offset)
-                pane.size = extent - s->bar - offset;
+            if (pane.size > extent - s->bar - offset) pane.size = extent - s->bar - offset;
             MovePane(s, pane, offset, pane.size);
             Notify(s, pane, false);
         } else if (i == b) {
@@ -333,8 +332,7 @@ void LayoutPanes(Splitter* s) {
         const SplitterPane& pane = s->panes[i];
         if (!pane.shown) continue;
         int size = pane.size;
-        if (i != last && offset + size > extent - s->bar)
-            size = extent - offset - s->bar;
+        if (i != last && offset + size > extent - s->bar) size = extent - offset - s->bar;
         if (i == last || offset + size > extent) size = extent - offset;
         MovePane(s, pane, offset, size);
         Notify(s, pane, true);

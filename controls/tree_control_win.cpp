@@ -22,7 +22,9 @@ char* CopyOrNull(const char* text) {
     return copy;
 }
 
-int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+int AsciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ bool SamePath(const char* a, size_t la, const char* b, size_t lb) {
     if (la != lb) return false;
     while (la > 0) {
         --la;
-        if (AsciiLower(static_cast<unsigned char>(a[la])) != AsciiLower(static_cast<unsigned char>(b[la])))
+        if (AsciiLower(static_cast<unsigned char>(a[la])) !=
+            AsciiLower(static_cast<unsigned char>(b[la])))
             return false;
     }
     return true;
@@ -52,7 +55,8 @@ bool SamePath(const char* a, size_t la, const char* b, size_t lb) {
 // Sort key first, then text (an entry without text first).
 int CompareEntries(const TreeEntry* a, const TreeEntry* b) {
     if (a->sort_key != b->sort_key) return a->sort_key < b->sort_key ? -1 : 1;
-    if (a->text == nullptr || b->text == nullptr) return (a->text != nullptr) - (b->text != nullptr);
+    if (a->text == nullptr || b->text == nullptr)
+        return (a->text != nullptr) - (b->text != nullptr);
     return TreeCompareText(a->text, b->text);
 }
 
@@ -131,9 +135,10 @@ bool RegisterTreeClass(HINSTANCE instance) {
 }
 
 HFONT CreateTreeFont(bool bold, unsigned code_page, int dpi) {
-    return CreateFontW(MulDiv(12, dpi, 96), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       code_page == 1250 ? EASTEUROPE_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Helv");
+    return CreateFontW(MulDiv(12, dpi, 96), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                       FALSE, code_page == 1250 ? EASTEUROPE_CHARSET : ANSI_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, L"Helv");
 }
 
 }  // namespace
@@ -142,7 +147,8 @@ bool TreeTextStartsWith(const char* text, const char* prefix, int prefix_length)
     if (text == nullptr) return prefix_length == 0;
     for (int i = 0; i < prefix_length; ++i) {
         if (text[i] == '\0') return false;
-        if (AsciiLower(static_cast<unsigned char>(text[i])) != AsciiLower(static_cast<unsigned char>(prefix[i])))
+        if (AsciiLower(static_cast<unsigned char>(text[i])) !=
+            AsciiLower(static_cast<unsigned char>(prefix[i])))
             return false;
     }
     return true;
@@ -173,11 +179,12 @@ TreeEntry* TreePreviousVisible(const TreeEntry* entry) {
 
 void TreeNotify(TreeControl* tree, int code, TreeEntry* entry) {
     if (tree->parent == nullptr) return;
-    SendMessageW(tree->parent, WM_COMMAND, MAKEWPARAM(tree->id, code), reinterpret_cast<LPARAM>(entry));
+    SendMessageW(tree->parent, WM_COMMAND, MAKEWPARAM(tree->id, code),
+                 reinterpret_cast<LPARAM>(entry));
 }
 
-TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, int width, int height,
-                        DWORD ex_style, unsigned code_page) {
+TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, int width,
+                        int height, DWORD ex_style, unsigned code_page) {
     if (!RegisterTreeClass(instance)) return nullptr;
     TreeControl* tree = new (std::nothrow) TreeControl{};
     if (tree == nullptr) return nullptr;
@@ -194,10 +201,10 @@ TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, i
     tree->code_page = code_page;
     tree->font.Reset(CreateTreeFont(false, code_page, 96));
     tree->bold_font.Reset(CreateTreeFont(true, code_page, 96));
-    tree->window = CreateWindowExW(ex_style, kTreeClassName, L"",
-                                   WS_CHILD | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
-                                   x, y, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   instance, tree);
+    tree->window = CreateWindowExW(
+        ex_style, kTreeClassName, L"",
+        WS_CHILD | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, x, y,
+        width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, tree);
     if (tree->window == nullptr) {
         tree->window = nullptr;
         TreeDestroy(tree);
@@ -238,9 +245,13 @@ TreeControl* TreeFromWindow(HWND window) {
     return reinterpret_cast<TreeControl*>(GetWindowLongPtrW(window, 0));
 }
 
-void TreeShow(TreeControl* tree, bool show) { ShowWindow(tree->window, show ? SW_SHOW : SW_HIDE); }
+void TreeShow(TreeControl* tree, bool show) {
+    ShowWindow(tree->window, show ? SW_SHOW : SW_HIDE);
+}
 
-HWND TreeWindow(const TreeControl* tree) { return tree != nullptr ? tree->window : nullptr; }
+HWND TreeWindow(const TreeControl* tree) {
+    return tree != nullptr ? tree->window : nullptr;
+}
 
 void TreeSetImageList(TreeControl* tree, HIMAGELIST images) {
     if (tree->images != nullptr && tree->images != images) ImageList_Destroy(tree->images);
@@ -248,13 +259,17 @@ void TreeSetImageList(TreeControl* tree, HIMAGELIST images) {
     TreeInvalidateAll(tree);
 }
 
-void TreeSetRedraw(TreeControl* tree, bool redraw) { tree->redraw = redraw; }
+void TreeSetRedraw(TreeControl* tree, bool redraw) {
+    tree->redraw = redraw;
+}
 
-bool TreeRedraw(const TreeControl* tree) { return tree->redraw; }
+bool TreeRedraw(const TreeControl* tree) {
+    return tree->redraw;
+}
 
-TreeEntry* TreeAddEntry(TreeControl* tree, TreeEntry* parent, const char* path, const char* text, int image,
-                        int selected_image, int32_t text_color, bool expandable, bool sorted, int32_t sort_key,
-                        bool bold) {
+TreeEntry* TreeAddEntry(TreeControl* tree, TreeEntry* parent, const char* path, const char* text,
+                        int image, int selected_image, int32_t text_color, bool expandable,
+                        bool sorted, int32_t sort_key, bool bold) {
     TreeEntry* existing = TreeFindPath(tree, parent, path);
     if (existing != nullptr) {
         TreeSetEntryText(tree, existing, text, sorted);
@@ -374,7 +389,8 @@ void TreeSetExpanded(TreeControl* tree, TreeEntry* entry, bool expanded) {
     if (entry == nullptr) return;
     entry->expanded = expanded;
     if (entry->expandable) {
-        if (!expanded && tree->selected != nullptr && tree->selected != entry && IsWithin(tree->selected, entry)) {
+        if (!expanded && tree->selected != nullptr && tree->selected != entry &&
+            IsWithin(tree->selected, entry)) {
             tree->selected = entry;
             TreeNotify(tree, kTreeNotifySelected, entry);
         }
@@ -401,4 +417,6 @@ void TreeSelect(TreeControl* tree, TreeEntry* entry) {
     TreeScrollIntoView(tree, entry);
 }
 
-TreeEntry* TreeSelectedEntry(const TreeControl* tree) { return tree->selected; }
+TreeEntry* TreeSelectedEntry(const TreeControl* tree) {
+    return tree->selected;
+}

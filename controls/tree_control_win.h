@@ -18,15 +18,15 @@ constexpr int kTreeNotifyCollapsed = 102;
 constexpr int kTreeRowHeight = 16;  // at 96 DPI; TreeSetDpi scales it
 constexpr int kTreeIndent = 20;
 constexpr int kTreeTimerMs = 50;
-constexpr int kTreeKeyNotifyTicks = 4;     // quiet ticks before a keyboard selection is reported
-constexpr int kTreeTypeAheadTicks = 20;    // ticks before the type-ahead buffer is emptied
+constexpr int kTreeKeyNotifyTicks = 4;   // quiet ticks before a keyboard selection is reported
+constexpr int kTreeTypeAheadTicks = 20;  // ticks before the type-ahead buffer is emptied
 constexpr int kTreeTypeAheadCapacity = 255;
 constexpr int32_t kTreeNotLaidOut = INT32_MIN;  // row of an entry not yet laid out
-constexpr int32_t kTreeDefaultColor = -1;        // use the control's text colour
+constexpr int32_t kTreeDefaultColor = -1;       // use the control's text colour
 
 struct TreeEntry {
-    int level;           // 0 at the top, parent's level + 1 below
-    char* path;          // owned UTF-8 copy, or null; used only for look-up
+    int level;   // 0 at the top, parent's level + 1 below
+    char* path;  // owned UTF-8 copy, or null; used only for look-up
     size_t path_length;
     char* text;          // owned UTF-8 label, or null
     int image;           // index into the control's image list
@@ -38,7 +38,8 @@ struct TreeEntry {
     bool probe_pending;  // the owner's probe runs when the entry is first shown
     int32_t sort_key;
     int32_t row;  // row in the current layout, or kTreeNotLaidOut
-    RECT label;   // measured label box relative to the label origin; left == kTreeNotLaidOut until measured
+    RECT label;   // measured label box relative to the label origin; left == kTreeNotLaidOut until
+                  // measured
     TreeEntry* parent;
     TreeEntry* first_child;
     TreeEntry* last_child;
@@ -63,8 +64,8 @@ struct TreeControl {
     // view (or is clicked or keyed); it may only mark the entry expandable.
     void (*probe)(void* user, TreeEntry* entry);
     void* probe_user;
-    TreeEntry* first;   // first top-level entry
-    TreeEntry* last;    // last top-level entry
+    TreeEntry* first;  // first top-level entry
+    TreeEntry* last;   // last top-level entry
     TreeEntry* selected;
     bool focused;
     int notify_countdown;  // timer ticks until the keyboard selection is reported, 0 = none pending
@@ -79,7 +80,7 @@ struct TreeControl {
     int scroll_x;
     int scroll_y;
     int page_x;
-    int page_y;  // in rows
+    int page_y;          // in rows
     int row_height;      // kTreeRowHeight scaled by the DPI (0 until created)
     int dpi;             // of the fonts and the row height
     unsigned code_page;  // of the fonts
@@ -88,8 +89,8 @@ struct TreeControl {
 // Registers "TreeViewer" and creates the control as a child of parent with both
 // scroll bars. code_page 1250 selects East European fonts; 0 means the ANSI
 // code page. The window is shown with TreeShow. Returns null on failure.
-TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, int width, int height,
-                        DWORD ex_style, unsigned code_page);
+TreeControl* TreeCreate(HINSTANCE instance, HWND parent, int id, int x, int y, int width,
+                        int height, DWORD ex_style, unsigned code_page);
 // Destroys the window, its fonts, brushes, image list and all entries, and frees the record.
 void TreeDestroy(TreeControl* tree);
 // Scales the row height and the fonts from 96 DPI to dpi, measures every
@@ -113,9 +114,9 @@ void TreeLayout(TreeControl* tree);
 // Adds an entry below parent (null: top level). An entry with the same path
 // below parent is reused: only its text changes (re-sorted when sorted).
 // Returns null when memory runs out.
-TreeEntry* TreeAddEntry(TreeControl* tree, TreeEntry* parent, const char* path, const char* text, int image,
-                        int selected_image, int32_t text_color, bool expandable, bool sorted, int32_t sort_key,
-                        bool bold);
+TreeEntry* TreeAddEntry(TreeControl* tree, TreeEntry* parent, const char* path, const char* text,
+                        int image, int selected_image, int32_t text_color, bool expandable,
+                        bool sorted, int32_t sort_key, bool bold);
 bool TreeSetEntryText(TreeControl* tree, TreeEntry* entry, const char* text, bool resort);
 // Deletes entry with all its descendants; clears the selection when it was among them.
 void TreeDeleteEntry(TreeControl* tree, TreeEntry* entry);

@@ -13,10 +13,16 @@ namespace {
 
 // --- layout ----------------------------------------------------------------
 
-int ClientWidth(const TreeControl* tree) { return tree->client.right - tree->client.left; }
-int ClientHeight(const TreeControl* tree) { return tree->client.bottom - tree->client.top; }
+int ClientWidth(const TreeControl* tree) {
+    return tree->client.right - tree->client.left;
+}
+int ClientHeight(const TreeControl* tree) {
+    return tree->client.bottom - tree->client.top;
+}
 // The glyphs (16 pixels high) stand in the middle of a taller row.
-int GlyphTop(const TreeControl* tree) { return (tree->row_height - kTreeRowHeight) / 2; }
+int GlyphTop(const TreeControl* tree) {
+    return (tree->row_height - kTreeRowHeight) / 2;
+}
 
 void MeasureLabel(TreeControl* tree, HDC dc, TreeEntry* entry) {
     SIZE size = {0, 0};
@@ -100,14 +106,16 @@ void PaintEntry(TreeControl* tree, HDC dc, TreeEntry* entry) {
     // the window although this row itself lies below it.
     int line_top = y;
     if (entry->prev != nullptr && entry->prev->row != kTreeNotLaidOut)
-        line_top = entry->prev->row * tree->row_height - tree->scroll_y + GlyphTop(tree) + 8 + (entry->prev->expandable ? 4 : 0);
+        line_top = entry->prev->row * tree->row_height - tree->scroll_y + GlyphTop(tree) + 8 +
+                   (entry->prev->expandable ? 4 : 0);
     DottedVertical(dc, tree, x0 - 12, line_top, y + 8);
     if (row_top >= height || row_top + tree->row_height <= 0) return;
     DottedHorizontal(dc, tree, x0 - 12, x0, y + 8);
 
     bool selected = entry == tree->selected;
     if (tree->images != nullptr)
-        ImageList_Draw(tree->images, selected ? entry->selected_image : entry->image, dc, x0, y, ILD_TRANSPARENT);
+        ImageList_Draw(tree->images, selected ? entry->selected_image : entry->image, dc, x0, y,
+                       ILD_TRANSPARENT);
 
     RECT box = {x0 + 18 + entry->label.left, row_top + entry->label.top,
                 x0 + 18 + entry->label.right, row_top + entry->label.bottom};
@@ -116,8 +124,9 @@ void PaintEntry(TreeControl* tree, HDC dc, TreeEntry* entry) {
         std::wstring text = Utf8ToWide(entry->text);
         SelectedObject font(dc, (entry->bold ? tree->bold_font : tree->font).Get());
         COLORREF color = selected ? RGB(255, 255, 255)
-                                  : (entry->text_color == kTreeDefaultColor ? tree->text_color
-                                                                            : static_cast<COLORREF>(entry->text_color));
+                                  : (entry->text_color == kTreeDefaultColor
+                                         ? tree->text_color
+                                         : static_cast<COLORREF>(entry->text_color));
         SetTextColor(dc, color);
         SetBkMode(dc, TRANSPARENT);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
@@ -171,7 +180,8 @@ bool OnExpandBox(const TreeControl* tree, const TreeEntry* entry, int x, int y) 
 bool OnImageOrLabel(const TreeEntry* entry, int x) {
     int x0 = entry->level * kTreeIndent;
     if (x >= x0 && x < x0 + 16) return true;
-    return entry->label.left != kTreeNotLaidOut && x >= x0 + 18 + entry->label.left && x < x0 + 18 + entry->label.right;
+    return entry->label.left != kTreeNotLaidOut && x >= x0 + 18 + entry->label.left &&
+           x < x0 + 18 + entry->label.right;
 }
 
 void OnLeftButton(TreeControl* tree, LPARAM lparam, bool double_click) {
@@ -204,7 +214,8 @@ TreeEntry* TypeAheadSearch(TreeControl* tree) {
 // The character a key adds to the type-ahead buffer, or 0 for keys that type
 // nothing (Shift, Ctrl, function keys...), which must not spoil the search.
 char TypeAheadCharacter(WPARAM key) {
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_SPACE) return static_cast<char>(key);
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_SPACE)
+        return static_cast<char>(key);
     if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return static_cast<char>('0' + (key - VK_NUMPAD0));
     UINT mapped = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) & 0x7FFF;
     if (mapped >= 0x21 && mapped < 0x7F) return static_cast<char>(mapped);
@@ -226,12 +237,14 @@ void OnKeyDown(TreeControl* tree, WPARAM key) {
     switch (key) {
         case VK_UP:
         case VK_PRIOR:
-            for (int i = key == VK_UP ? 1 : page; i > 0 && TreePreviousVisible(target) != nullptr; --i)
+            for (int i = key == VK_UP ? 1 : page; i > 0 && TreePreviousVisible(target) != nullptr;
+                 --i)
                 target = TreePreviousVisible(target);
             break;
         case VK_DOWN:
         case VK_NEXT:
-            for (int i = key == VK_DOWN ? 1 : page; i > 0 && TreeNextVisible(target) != nullptr; --i)
+            for (int i = key == VK_DOWN ? 1 : page; i > 0 && TreeNextVisible(target) != nullptr;
+                 --i)
                 target = TreeNextVisible(target);
             break;
         case VK_HOME:
@@ -287,13 +300,24 @@ void OnScroll(TreeControl* tree, int bar, WPARAM wparam) {
     int unit_page = bar == SB_HORZ ? tree->page_x : tree->page_y;
     int position = info.nPos;
     switch (LOWORD(wparam)) {
-        case SB_LINEUP: position -= 1; break;
-        case SB_LINEDOWN: position += 1; break;
-        case SB_PAGEUP: position -= unit_page; break;
-        case SB_PAGEDOWN: position += unit_page; break;
+        case SB_LINEUP:
+            position -= 1;
+            break;
+        case SB_LINEDOWN:
+            position += 1;
+            break;
+        case SB_PAGEUP:
+            position -= unit_page;
+            break;
+        case SB_PAGEDOWN:
+            position += unit_page;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: position = info.nTrackPos; break;
-        default: return;
+        case SB_THUMBPOSITION:
+            position = info.nTrackPos;
+            break;
+        default:
+            return;
     }
     SetScrollPosition(tree, bar, position);
 }
@@ -306,9 +330,13 @@ void OnWheel(TreeControl* tree, WPARAM wparam) {
 
 }  // namespace
 
-int TreeFirstVisibleRow(const TreeControl* tree) { return tree->scroll_y / tree->row_height; }
+int TreeFirstVisibleRow(const TreeControl* tree) {
+    return tree->scroll_y / tree->row_height;
+}
 
-int TreeRowsPerPage(const TreeControl* tree) { return (ClientHeight(tree) - 15) / tree->row_height; }
+int TreeRowsPerPage(const TreeControl* tree) {
+    return (ClientHeight(tree) - 15) / tree->row_height;
+}
 
 void TreeLayout(TreeControl* tree) {
     if (tree->window == nullptr || tree->in_layout) return;
@@ -329,7 +357,8 @@ void TreeLayout(TreeControl* tree) {
     // Entries in view learn now whether they have children (their expand box).
     int first = TreeFirstVisibleRow(tree);
     int last = first + tree->page_y;
-    for (TreeEntry* entry = tree->first; entry != nullptr && entry->row <= last; entry = TreeNextVisible(entry))
+    for (TreeEntry* entry = tree->first; entry != nullptr && entry->row <= last;
+         entry = TreeNextVisible(entry))
         if (entry->row >= first) TreeRunProbe(tree, entry);
     tree->in_layout = false;
 }
@@ -395,27 +424,47 @@ LRESULT CALLBACK TreeWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             Paint(tree, reinterpret_cast<HDC>(wparam), all);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SIZE:
             TreeLayout(tree);
             InvalidateRect(window, nullptr, FALSE);
             return 0;
-        case WM_HSCROLL: OnScroll(tree, SB_HORZ, wparam); return 0;
-        case WM_VSCROLL: OnScroll(tree, SB_VERT, wparam); return 0;
-        case WM_MOUSEWHEEL: OnWheel(tree, wparam); return 0;
-        case WM_LBUTTONDOWN: OnLeftButton(tree, lparam, false); return 0;
-        case WM_LBUTTONDBLCLK: OnLeftButton(tree, lparam, true); return 0;
+        case WM_HSCROLL:
+            OnScroll(tree, SB_HORZ, wparam);
+            return 0;
+        case WM_VSCROLL:
+            OnScroll(tree, SB_VERT, wparam);
+            return 0;
+        case WM_MOUSEWHEEL:
+            OnWheel(tree, wparam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            OnLeftButton(tree, lparam, false);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            OnLeftButton(tree, lparam, true);
+            return 0;
         case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN: SetFocus(window); return 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_KEYDOWN: OnKeyDown(tree, wparam); return 0;
-        case WM_TIMER: OnTimer(tree); return 0;
+        case WM_MBUTTONDOWN:
+            SetFocus(window);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_KEYDOWN:
+            OnKeyDown(tree, wparam);
+            return 0;
+        case WM_TIMER:
+            OnTimer(tree);
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             tree->focused = message == WM_SETFOCUS;
             TreeInvalidateEntry(tree, tree->selected);
             return 0;
-        case WM_NCDESTROY: tree->window = nullptr; break;
+        case WM_NCDESTROY:
+            tree->window = nullptr;
+            break;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }

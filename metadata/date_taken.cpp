@@ -44,14 +44,18 @@ struct FoundTags {
     TextValue values[9];  // date, subsec, offset per row of kDateTags
 };
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int MonthLength(int month, int year) {
     static const int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeap(year) ? 29 : kLengths[month - 1];
 }
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // count digits at text; false when one is not a digit.
 bool Digits(const uint8_t* text, int count, int* value) {
@@ -77,15 +81,16 @@ bool ParseDateText(TextValue value, DateTaken* date) {
     if (!value.bytes || value.count < 19) return false;
     const uint8_t* t = value.bytes;
     auto date_separator = [](uint8_t c) { return c == ':' || c == '-' || c == '/'; };
-    if (!date_separator(t[4]) || t[7] != t[4] || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':')
+    if (!date_separator(t[4]) || t[7] != t[4] || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' ||
+        t[16] != ':')
         return false;
     int year, month, day, hour, minute, second;
-    if (!Digits(t, 4, &year) || !Digits(t + 5, 2, &month) || !Digits(t + 8, 2, &day) || !Digits(t + 11, 2, &hour) ||
-        !Digits(t + 14, 2, &minute) || !Digits(t + 17, 2, &second))
+    if (!Digits(t, 4, &year) || !Digits(t + 5, 2, &month) || !Digits(t + 8, 2, &day) ||
+        !Digits(t + 11, 2, &hour) || !Digits(t + 14, 2, &minute) || !Digits(t + 17, 2, &second))
         return false;
     if (!OnlyPadding(t + 19, value.count - 19)) return false;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > MonthLength(month, year) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > MonthLength(month, year) ||
+        hour > 23 || minute > 59 || second > 59)
         return false;
     date->year = static_cast<int16_t>(year);
     date->month = static_cast<uint8_t>(month);
@@ -119,7 +124,8 @@ bool ParseOffsetText(TextValue value, int16_t* minutes) {
     if (!value.bytes || value.count < 6) return false;
     const uint8_t* t = value.bytes;
     int hours, mins;
-    if ((t[0] != '+' && t[0] != '-') || t[3] != ':' || !Digits(t + 1, 2, &hours) || !Digits(t + 4, 2, &mins))
+    if ((t[0] != '+' && t[0] != '-') || t[3] != ':' || !Digits(t + 1, 2, &hours) ||
+        !Digits(t + 4, 2, &mins))
         return false;
     if (!OnlyPadding(t + 6, value.count - 6) || hours > 23 || mins > 59) return false;
     int total = hours * 60 + mins;
@@ -165,7 +171,8 @@ void ParseDateTaken(const uint8_t* block, size_t size, DateTaken* date) {
         if (!ParseDateText(found.values[row * 3], &candidate)) continue;
         candidate.source = kDateTags[row].source;
         candidate.millisecond = static_cast<int16_t>(ParseSubsecText(found.values[row * 3 + 1]));
-        candidate.has_offset = ParseOffsetText(found.values[row * 3 + 2], &candidate.offset_minutes) ? 1 : 0;
+        candidate.has_offset =
+            ParseOffsetText(found.values[row * 3 + 2], &candidate.offset_minutes) ? 1 : 0;
         *date = candidate;
         return;
     }
@@ -217,8 +224,8 @@ void FormatDateTaken(const DateTaken* date, char* text, size_t size) {
         std::snprintf(text, size, "-");
         return;
     }
-    int used = std::snprintf(text, size, "%04d-%02d-%02d %02d:%02d:%02d", date->year, date->month, date->day,
-                             date->hour, date->minute, date->second);
+    int used = std::snprintf(text, size, "%04d-%02d-%02d %02d:%02d:%02d", date->year, date->month,
+                             date->day, date->hour, date->minute, date->second);
     if (used < 0 || static_cast<size_t>(used) >= size) return;
     if (date->millisecond >= 0) {
         int more = std::snprintf(text + used, size - used, ".%03d", date->millisecond);
@@ -227,8 +234,8 @@ void FormatDateTaken(const DateTaken* date, char* text, size_t size) {
     }
     if (date->has_offset) {
         int minutes = date->offset_minutes < 0 ? -date->offset_minutes : date->offset_minutes;
-        std::snprintf(text + used, size - used, "%c%02d:%02d", date->offset_minutes < 0 ? '-' : '+', minutes / 60,
-                      minutes % 60);
+        std::snprintf(text + used, size - used, "%c%02d:%02d", date->offset_minutes < 0 ? '-' : '+',
+                      minutes / 60, minutes % 60);
     }
 }
 

@@ -26,7 +26,7 @@ struct DateTaken {
     uint8_t day;     // 1 to the month's length
     uint8_t hour;    // 0 to 23
     uint8_t minute;
-    uint8_t second;   // 0 to 59
+    uint8_t second;       // 0 to 59
     int16_t millisecond;  // 0 to 999, or -1 without sub-seconds
     uint8_t has_offset;
     int16_t offset_minutes;  // east of UTC, -23:59 to +23:59

@@ -33,7 +33,8 @@ constexpr uint16_t kPhotometricYCbCr = 6;
 ExifValueField ValueField(const ByteReader* reader, uint64_t entry) {
     uint16_t type = 0;
     uint32_t count = 0;
-    if (!Read16At(reader, entry + 2, &type) || !Read32At(reader, entry + 4, &count) || count != 1) return {0, 0};
+    if (!Read16At(reader, entry + 2, &type) || !Read32At(reader, entry + 4, &count) || count != 1)
+        return {0, 0};
     if ((type != 3 && type != 4) || !ByteRangeInside(reader, entry + 8, 4)) return {0, 0};
     return {static_cast<uint32_t>(entry + 8), type};
 }
@@ -43,7 +44,8 @@ ExifValueField ValueField(const ByteReader* reader, uint64_t entry) {
 bool AllShortsAre(const ByteReader* reader, uint64_t entry, uint32_t count, uint16_t value) {
     uint16_t type = 0;
     uint32_t stored = 0;
-    if (!Read16At(reader, entry + 2, &type) || type != 3 || !Read32At(reader, entry + 4, &stored) || stored != count)
+    if (!Read16At(reader, entry + 2, &type) || type != 3 || !Read32At(reader, entry + 4, &stored) ||
+        stored != count)
         return false;
     uint64_t at = entry + 8;
     if (count > 2) {
@@ -72,13 +74,16 @@ void Put16(uint8_t* p, uint16_t value, bool little_endian) {
 }
 
 void Put32(uint8_t* p, uint32_t value, bool little_endian) {
-    for (int i = 0; i < 4; ++i) p[little_endian ? i : 3 - i] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[little_endian ? i : 3 - i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void PutField(std::vector<uint8_t>* block, const ExifValueField& field, uint32_t value, bool little_endian) {
+void PutField(std::vector<uint8_t>* block, const ExifValueField& field, uint32_t value,
+              bool little_endian) {
     if (field.offset == 0) return;
     if (field.type == 3) {
-        if (value <= 0xFFFF) Put16(block->data() + field.offset, static_cast<uint16_t>(value), little_endian);
+        if (value <= 0xFFFF)
+            Put16(block->data() + field.offset, static_cast<uint16_t>(value), little_endian);
     } else {
         Put32(block->data() + field.offset, value, little_endian);
     }
@@ -142,15 +147,17 @@ bool ReadExifLayout(const uint8_t* tiff, size_t size, ExifLayout* layout) {
         uint32_t strip = FieldValue(&reader, strip_offsets);
         uint32_t strip_length = FieldValue(&reader, strip_counts);
         uint32_t rows_per_strip = FieldValue(&reader, layout->rows_per_strip_field);
-        bool simple = compression.offset != 0 && FieldValue(&reader, compression) == 1 &&
-                      (layout->rows_per_strip_field.offset == 0 || rows_per_strip >= strip_height) &&
-                      (sample_count == 1 || sample_count == 3) &&
-                      (planar.offset == 0 || FieldValue(&reader, planar) == 1) &&
-                      (photometric.offset == 0 || FieldValue(&reader, photometric) != kPhotometricYCbCr) &&
-                      (bits_entry == 0 || AllShortsAre(&reader, bits_entry, sample_count, 8)) && strip_width > 0 &&
-                      strip_height > 0 && strip_width <= 0xFFFF && strip_height <= 0xFFFF &&
-                      uint64_t{strip_width} * strip_height * sample_count == strip_length && strip >= 8 &&
-                      ByteRangeInside(&reader, strip, strip_length);
+        bool simple =
+            compression.offset != 0 && FieldValue(&reader, compression) == 1 &&
+            (layout->rows_per_strip_field.offset == 0 || rows_per_strip >= strip_height) &&
+            (sample_count == 1 || sample_count == 3) &&
+            (planar.offset == 0 || FieldValue(&reader, planar) == 1) &&
+            (photometric.offset == 0 || FieldValue(&reader, photometric) != kPhotometricYCbCr) &&
+            (bits_entry == 0 || AllShortsAre(&reader, bits_entry, sample_count, 8)) &&
+            strip_width > 0 && strip_height > 0 && strip_width <= 0xFFFF &&
+            strip_height <= 0xFFFF &&
+            uint64_t{strip_width} * strip_height * sample_count == strip_length && strip >= 8 &&
+            ByteRangeInside(&reader, strip, strip_length);
         if (simple) {
             layout->strip_offset = strip;
             layout->strip_length = strip_length;
@@ -169,12 +176,14 @@ bool ReadExifLayout(const uint8_t* tiff, size_t size, ExifLayout* layout) {
         }
     }
     uint32_t orientation = FieldValue(&reader, layout->orientation_field);
-    layout->orientation = orientation >= 1 && orientation <= 8 ? static_cast<int32_t>(orientation) : 0;
+    layout->orientation =
+        orientation >= 1 && orientation <= 8 ? static_cast<int32_t>(orientation) : 0;
     return true;
 }
 
-std::vector<uint8_t> RewriteExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout, uint32_t width,
-                                      uint32_t height, const uint8_t* thumbnail, size_t thumbnail_size) {
+std::vector<uint8_t> RewriteExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout,
+                                      uint32_t width, uint32_t height, const uint8_t* thumbnail,
+                                      size_t thumbnail_size) {
     std::vector<uint8_t> block(tiff, tiff + size);
     bool le = layout.little_endian;
     PutField(&block, layout.orientation_field, 1, le);
@@ -191,7 +200,8 @@ std::vector<uint8_t> RewriteExifBlock(const uint8_t* tiff, size_t size, const Ex
     } else if (thumbnail_size <= layout.thumb_length) {
         // Data follows it: the new one takes its place and the rest of the old one is zeroed.
         std::memcpy(block.data() + offset, thumbnail, thumbnail_size);
-        std::memset(block.data() + offset + thumbnail_size, 0, layout.thumb_length - thumbnail_size);
+        std::memset(block.data() + offset + thumbnail_size, 0,
+                    layout.thumb_length - thumbnail_size);
     } else {
         // Too large for its place: appended at an even offset, the old bytes left unused.
         if (block.size() % 2 != 0) block.push_back(0);
@@ -203,13 +213,17 @@ std::vector<uint8_t> RewriteExifBlock(const uint8_t* tiff, size_t size, const Ex
     return block;
 }
 
-void SetThumbnailSize(std::vector<uint8_t>* block, const ExifLayout& layout, uint32_t width, uint32_t height) {
+void SetThumbnailSize(std::vector<uint8_t>* block, const ExifLayout& layout, uint32_t width,
+                      uint32_t height) {
     PutField(block, layout.thumb_width_field, width, layout.little_endian);
     PutField(block, layout.thumb_height_field, height, layout.little_endian);
 }
 
-bool TurnStripThumbnail(std::vector<uint8_t>* block, const ExifLayout& layout, TransformFlags flags) {
-    if (layout.strip_length == 0 || size_t{layout.strip_offset} + layout.strip_length > block->size()) return false;
+bool TurnStripThumbnail(std::vector<uint8_t>* block, const ExifLayout& layout,
+                        TransformFlags flags) {
+    if (layout.strip_length == 0 ||
+        size_t{layout.strip_offset} + layout.strip_length > block->size())
+        return false;
     uint32_t width = layout.strip_width;
     uint32_t height = layout.strip_height;
     size_t samples = layout.strip_samples;
@@ -223,8 +237,8 @@ bool TurnStripThumbnail(std::vector<uint8_t>* block, const ExifLayout& layout, T
             uint32_t mx = flags.mirror_x ? width - 1 - x : x;
             uint32_t tx = flags.transpose ? my : mx;
             uint32_t ty = flags.transpose ? mx : my;
-            std::memcpy(pixels + (size_t{ty} * new_width + tx) * samples, &source[(size_t{y} * width + x) * samples],
-                        samples);
+            std::memcpy(pixels + (size_t{ty} * new_width + tx) * samples,
+                        &source[(size_t{y} * width + x) * samples], samples);
         }
     }
     uint32_t new_height = flags.transpose ? width : height;

@@ -234,8 +234,8 @@ void ReleaseExifBlock(uint8_t* block) {
 namespace {
 
 // The replace from a ".xif" file, into a path or into an open writer.
-bool ReplaceFromXif(JpegFile* file, const char* source_path, const char* output_path, CheckedWriter* out,
-                    const char* xif_path) {
+bool ReplaceFromXif(JpegFile* file, const char* source_path, const char* output_path,
+                    CheckedWriter* out, const char* xif_path) {
     ResetJpegFile(file);
     std::FILE* source = OpenJpeg(file, source_path);
     if (!source) return false;
@@ -251,21 +251,23 @@ bool ReplaceFromXif(JpegFile* file, const char* source_path, const char* output_
         file->error = CannotOpenExifFile;
         ok = false;
     } else {
-        ok = out ? ReplaceInto(file, source, out, block) : ReplaceIntoPath(file, source, output_path, block);
+        ok = out ? ReplaceInto(file, source, out, block)
+                 : ReplaceIntoPath(file, source, output_path, block);
     }
     std::fclose(xif);
     std::fclose(source);
     return ok;
 }
 
-bool ReplaceFromMemory(JpegFile* file, const char* source_path, const char* output_path, CheckedWriter* out,
-                       const uint8_t* block, int64_t size) {
+bool ReplaceFromMemory(JpegFile* file, const char* source_path, const char* output_path,
+                       CheckedWriter* out, const uint8_t* block, int64_t size) {
     ResetJpegFile(file);
     if (!block || size <= 0) return false;
     std::FILE* source = OpenJpeg(file, source_path);
     if (!source) return false;
     BlockSource from = {nullptr, block, size};
-    bool ok = out ? ReplaceInto(file, source, out, from) : ReplaceIntoPath(file, source, output_path, from);
+    bool ok = out ? ReplaceInto(file, source, out, from)
+                  : ReplaceIntoPath(file, source, output_path, from);
     std::fclose(source);
     return ok;
 }
@@ -282,11 +284,12 @@ bool ReplaceExifFromMemory(JpegFile* file, const char* source_path, const char* 
     return ReplaceFromMemory(file, source_path, output_path, nullptr, block, size);
 }
 
-bool ReplaceExifFromFileInto(JpegFile* file, const char* source_path, CheckedWriter* out, const char* xif_path) {
+bool ReplaceExifFromFileInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                             const char* xif_path) {
     return ReplaceFromXif(file, source_path, nullptr, out, xif_path);
 }
 
-bool ReplaceExifFromMemoryInto(JpegFile* file, const char* source_path, CheckedWriter* out, const uint8_t* block,
-                               int64_t size) {
+bool ReplaceExifFromMemoryInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                               const uint8_t* block, int64_t size) {
     return ReplaceFromMemory(file, source_path, nullptr, out, block, size);
 }

@@ -39,6 +39,7 @@ bool ReplaceExifFromMemory(JpegFile* file, const char* source_path, const char* 
 
 // The same two, written into an open writer that the caller closes (the
 // durable replace's new file). A write that failed is left in the writer.
-bool ReplaceExifFromFileInto(JpegFile* file, const char* source_path, CheckedWriter* out, const char* xif_path);
-bool ReplaceExifFromMemoryInto(JpegFile* file, const char* source_path, CheckedWriter* out, const uint8_t* block,
-                               int64_t size);
+bool ReplaceExifFromFileInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                             const char* xif_path);
+bool ReplaceExifFromMemoryInto(JpegFile* file, const char* source_path, CheckedWriter* out,
+                               const uint8_t* block, int64_t size);

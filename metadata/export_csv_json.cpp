@@ -20,7 +20,8 @@ bool IsPlainNumber(std::string_view text) {
 bool CsvValueNeedsFormulaGuard(std::string_view text) {
     if (text.empty()) return false;
     char first = text[0];
-    bool formula_start = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+    bool formula_start = first == '=' || first == '+' || first == '-' || first == '@' ||
+                         first == '\t' || first == '\r';
     return formula_start && !IsPlainNumber(text);
 }
 

@@ -33,9 +33,10 @@ constexpr size_t kSqlNameLength = 64;
 std::string BaseSqlName(const ExportTable& table, size_t index) {
     // A UTF-8 name is taken to windows-1250 first, so that its letters
     // transliterate as they do in the 8-bit script.
-    std::string name = table.code_page == kUtf8
-                           ? SqlColumnName(TextInCodePage(table.columns[index].c_str(), kWindows1250))
-                           : SqlColumnName(table.columns[index]);
+    std::string name =
+        table.code_page == kUtf8
+            ? SqlColumnName(TextInCodePage(table.columns[index].c_str(), kWindows1250))
+            : SqlColumnName(table.columns[index]);
     if (name.empty()) {
         char number[32];
         std::snprintf(number, sizeof number, "c%zu", index);

@@ -152,7 +152,8 @@ void SinkPut(ExportSink* sink, std::string_view bytes) {
 bool FlushExportSink(ExportSink* sink) {
     if (!sink->stream) return !sink->failed;
     if (!sink->pending.empty() && !sink->failed) {
-        if (!WriteChecked(sink->stream, sink->pending.data(), sink->pending.size())) sink->failed = true;
+        if (!WriteChecked(sink->stream, sink->pending.data(), sink->pending.size()))
+            sink->failed = true;
     }
     sink->pending.clear();
     return !sink->failed;

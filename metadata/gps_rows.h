@@ -14,7 +14,8 @@
 #include "codec/jpeg_file.h"
 
 // The rows, in the order shown. The parser appends them as ExifEntry rows
-// of tag index kExifTagCount + row; their names are the texts kTextGpsNames + row (base/text_ids.h).
+// of tag index kExifTagCount + row; their names are the texts kTextGpsNames + row
+// (base/text_ids.h).
 enum GpsRow : int {
     kGpsVersionRow = 0,
     kGpsLatitudeRow,

@@ -10,7 +10,9 @@
 
 namespace {
 
-void AddRow(std::vector<InfoRow>* rows, int text, const char* value) { rows->push_back({LoadText(text), value}); }
+void AddRow(std::vector<InfoRow>* rows, int text, const char* value) {
+    rows->push_back({LoadText(text), value});
+}
 
 void AddNumberRow(std::vector<InfoRow>* rows, int text, int32_t value) {
     AddRow(rows, text, IntToText(value).c_str());

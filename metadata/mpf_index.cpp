@@ -14,7 +14,8 @@ constexpr uint16_t kEntriesTag = 0xB002;
 constexpr uint32_t kMaxImages = 64;
 
 void Put32(uint8_t* p, uint32_t value, bool little_endian) {
-    for (int i = 0; i < 4; ++i) p[little_endian ? i : 3 - i] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[little_endian ? i : 3 - i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ bool ReadMpfIndex(const uint8_t* data, size_t size, MpfIndex* index) {
     return true;
 }
 
-void WriteMpfEntry(uint8_t* data, const MpfIndex& index, const MpfImage& image, uint32_t size, uint32_t offset) {
+void WriteMpfEntry(uint8_t* data, const MpfIndex& index, const MpfImage& image, uint32_t size,
+                   uint32_t offset) {
     Put32(data + image.size_field, size, index.little_endian);
     Put32(data + image.offset_field, offset, index.little_endian);
 }

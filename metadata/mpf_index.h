@@ -27,4 +27,5 @@ constexpr size_t kMpfHeaderStart = 4;
 bool ReadMpfIndex(const uint8_t* data, size_t size, MpfIndex* index);
 
 // Stores a size and an offset in the segment data at the fields of an image.
-void WriteMpfEntry(uint8_t* data, const MpfIndex& index, const MpfImage& image, uint32_t size, uint32_t offset);
+void WriteMpfEntry(uint8_t* data, const MpfIndex& index, const MpfImage& image, uint32_t size,
+                   uint32_t offset);

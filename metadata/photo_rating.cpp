@@ -558,8 +558,7 @@ int ReadPhotoRatingStream(std::FILE* stream) {
     std::vector<uint8_t> head;
     uint8_t buffer[1 << 14];
     size_t got = 0;
-    while (head.size() < (64u << 20) &&
-           (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+    while (head.size() < (64u << 20) && (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
         head.insert(head.end(), buffer, buffer + got);
         Head found;
         if (!ReadHead(head.data(), head.size(), &found)) return kNoRating;

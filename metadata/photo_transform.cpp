@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kMaxSegmentData = 65533;
 
 struct Segment {
-    int64_t offset = -1;  // of its 0xFF byte
+    int64_t offset = -1;        // of its 0xFF byte
     std::vector<uint8_t> data;  // after the length field
 };
 
@@ -69,7 +69,8 @@ bool WriteAll(std::FILE* out, const uint8_t* bytes, size_t size) {
 
 bool ReadRange(std::FILE* source, int64_t offset, size_t size, std::vector<uint8_t>* bytes) {
     bytes->resize(size);
-    return SeekFile(source, offset) && (size == 0 || std::fread(bytes->data(), 1, size, source) == size);
+    return SeekFile(source, offset) &&
+           (size == 0 || std::fread(bytes->data(), 1, size, source) == size);
 }
 
 // The frame size and MCU size of a JPEG stream, from its markers.
@@ -91,7 +92,8 @@ bool ReadFrame(JpegFile* file, std::FILE* stream) {
 // Whether the setting refuses the transform of this frame.
 bool RefusedByEdges(const JpegFile* file, TransformFlags flags, EdgeBlocks edges) {
     if (edges != EdgeBlocks::Refuse) return false;
-    EdgeStrips strips = StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags);
+    EdgeStrips strips =
+        StripsOfTransform(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags);
     return strips.left || strips.top;
 }
 
@@ -104,8 +106,8 @@ bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, 
     if (file == nullptr) return false;
     std::FILE* in = OpenScratchFile();
     std::FILE* out = OpenScratchFile();
-    bool ok = in != nullptr && out != nullptr && WriteAll(in, bytes, size) && std::fflush(in) == 0 &&
-              ReadFrame(file, in) && !RefusedByEdges(file, flags, edges);
+    bool ok = in != nullptr && out != nullptr && WriteAll(in, bytes, size) &&
+              std::fflush(in) == 0 && ReadFrame(file, in) && !RefusedByEdges(file, flags, edges);
     TransformExtras extras = {};
     extras.trim_edges = edges != EdgeBlocks::Keep;
     extras.tail_size = -1;
@@ -136,7 +138,8 @@ bool TransformEmbedded(const uint8_t* bytes, size_t size, TransformFlags flags, 
 
 bool CopyWhole(std::FILE* source, CheckedWriter* out, JpegFile* file) {
     int64_t size = StreamSize(file, source);
-    bool ok = CopyBytes(file, out, source, 0, size) && out->position == size && !CheckedWriterFailed(out);
+    bool ok =
+        CopyBytes(file, out, source, 0, size) && out->position == size && !CheckedWriterFailed(out);
     if (!ok) file->error = CannotOpenImage;
     return ok;
 }
@@ -144,7 +147,7 @@ bool CopyWhole(std::FILE* source, CheckedWriter* out, JpegFile* file) {
 // The second images of an MPF file, turned, and the bytes that replace the
 // source from the first of them on.
 struct SecondImages {
-    std::vector<const MpfImage*> order;  // by position in the file
+    std::vector<const MpfImage*> order;        // by position in the file
     std::vector<std::vector<uint8_t>> turned;  // in that order
     int64_t first_position = -1;
 };
@@ -231,8 +234,9 @@ int32_t TurnExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout
         !TransformEmbedded(tiff + layout.thumb_offset, layout.thumb_length, flags, edges,
                            &thumbnail, thumbnail_trimmed))
         return EmbeddedImageRefused;
-    *block = RewriteExifBlock(tiff, size, layout, width, height,
-                              layout.thumb_length > 0 ? thumbnail.data() : nullptr, thumbnail.size());
+    *block =
+        RewriteExifBlock(tiff, size, layout, width, height,
+                         layout.thumb_length > 0 ? thumbnail.data() : nullptr, thumbnail.size());
     uint32_t thumb_width = 0;
     uint32_t thumb_height = 0;
     if (layout.thumb_length > 0 && FrameSizeOf(thumbnail, &thumb_width, &thumb_height))
@@ -246,8 +250,16 @@ int32_t TurnExifBlock(const uint8_t* tiff, size_t size, const ExifLayout& layout
 std::vector<uint8_t> ExifSegment(const std::vector<uint8_t>& block) {
     size_t length = block.size() + 8;
     std::vector<uint8_t> segment(block.size() + 10);
-    const uint8_t head[] = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
-                            'E', 'x', 'i', 'f', 0, 0};
+    const uint8_t head[] = {0xFF,
+                            0xE1,
+                            static_cast<uint8_t>(length >> 8),
+                            static_cast<uint8_t>(length),
+                            'E',
+                            'x',
+                            'i',
+                            'f',
+                            0,
+                            0};
     std::memcpy(segment.data(), head, sizeof head);
     if (!block.empty()) std::memcpy(segment.data() + sizeof head, block.data(), block.size());
     return segment;
@@ -309,8 +321,8 @@ int32_t TurnSecondImages(std::FILE* source, int64_t source_size, int64_t mp_head
 
 // Where a byte of the source from the first second image on lands in the
 // tail: -1 inside a turned image, whose bytes have no counterpart.
-int64_t TailPosition(const SecondImages& images, const std::vector<size_t>& tail_positions, int64_t mp_header,
-                     int64_t source_size, int64_t position) {
+int64_t TailPosition(const SecondImages& images, const std::vector<size_t>& tail_positions,
+                     int64_t mp_header, int64_t source_size, int64_t position) {
     for (size_t i = images.order.size(); i-- > 0;) {
         int64_t start = mp_header + images.order[i]->offset;
         int64_t end = start + images.order[i]->size;
@@ -326,9 +338,10 @@ int64_t TailPosition(const SecondImages& images, const std::vector<size_t>& tail
 // The edits that make the photo's XMP container directory true for the
 // turned second images: each item that is one of them gets its new length,
 // and a video located from the end of the file its new distance.
-std::vector<XmpEdit> ContainerEdits(const XmpContainer& container, const MpfIndex& index, const SecondImages& images,
-                                    const std::vector<size_t>& tail_positions, size_t tail_size, int64_t mp_header,
-                                    int64_t source_size) {
+std::vector<XmpEdit> ContainerEdits(const XmpContainer& container, const MpfIndex& index,
+                                    const SecondImages& images,
+                                    const std::vector<size_t>& tail_positions, size_t tail_size,
+                                    int64_t mp_header, int64_t source_size) {
     std::vector<XmpEdit> edits;
     std::vector<bool> matched(images.order.size(), false);
     std::vector<bool> edited(container.items.size(), false);
@@ -349,7 +362,8 @@ std::vector<XmpEdit> ContainerEdits(const XmpContainer& container, const MpfInde
             }
         }
         if (position >= 0 && k > 0) position += static_cast<int64_t>(item.length.value);
-        if (position >= 0 && item.padding.present) position += static_cast<int64_t>(item.padding.value);
+        if (position >= 0 && item.padding.present)
+            position += static_cast<int64_t>(item.padding.value);
     }
     // Items whose place the lengths do not give: the next second image of
     // the same length, in order.
@@ -410,18 +424,21 @@ std::vector<JpegPart> JpegPartsOf(std::FILE* stream) {
     return parts;
 }
 
-void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height, TransformFlags flags,
-                     bool trim, int32_t* new_width, int32_t* new_height) {
+void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height,
+                     TransformFlags flags, bool trim, int32_t* new_width, int32_t* new_height) {
     int32_t w = width;
     int32_t h = height;
     // Under a trim, an axis without a whole MCU is not mirrored (the engine
     // keeps the partial blocks in place, as jpegtran -trim does).
     if (trim && width < mcu_width) flags.mirror_x = false;
     if (trim && height < mcu_height) flags.mirror_y = false;
-    auto round_up = [](int32_t value, int32_t unit) { return unit > 0 ? (value + unit - 1) / unit * unit : value; };
+    auto round_up = [](int32_t value, int32_t unit) {
+        return unit > 0 ? (value + unit - 1) / unit * unit : value;
+    };
     if (flags.mirror_x) w = round_up(width, mcu_width);
     if (flags.mirror_y) h = round_up(height, mcu_height);
-    EdgeStrips strips = StripsOfTransform(width, height, mcu_width, mcu_height, {flags.mirror_x, flags.mirror_y, false});
+    EdgeStrips strips = StripsOfTransform(width, height, mcu_width, mcu_height,
+                                          {flags.mirror_x, flags.mirror_y, false});
     // A trim only takes place where the grid has a second MCU to keep.
     if (trim && strips.left && w > mcu_width) w -= mcu_width;
     if (trim && strips.top && h > mcu_height) h -= mcu_height;
@@ -466,7 +483,8 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
     ReadHead(source, &head);
     if (options.upright) {
         const std::vector<uint8_t>& data = head.exif.data;
-        has_exif = head.exif.offset >= 0 && ReadExifLayout(data.data() + 6, data.size() - 6, &layout);
+        has_exif =
+            head.exif.offset >= 0 && ReadExifLayout(data.data() + 6, data.size() - 6, &layout);
         if (has_exif) flags = ComposeFlags(UprightFlags(layout.orientation), operation);
         if (IsIdentity(flags) && (!has_exif || layout.orientation <= 1)) {
             // Nothing to turn and nothing to make true.
@@ -485,14 +503,16 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
     bool trim = options.edges != EdgeBlocks::Keep;
     // The thumbnail and second images follow the main image's choice, except
     // that a thumbnail is trimmed rather than refused: it only previews.
-    EdgeBlocks embedded_edges = options.edges == EdgeBlocks::Refuse ? EdgeBlocks::Trim : options.edges;
+    EdgeBlocks embedded_edges =
+        options.edges == EdgeBlocks::Refuse ? EdgeBlocks::Trim : options.edges;
 
     std::vector<SegmentReplacement> replacements;
     std::vector<uint8_t> exif_segment;
     if (options.upright && has_exif) {
         int32_t width = 0;
         int32_t height = 0;
-        TransformedSize(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags, trim, &width, &height);
+        TransformedSize(file->width, file->height, 8 * file->max_h, 8 * file->max_v, flags, trim,
+                        &width, &height);
         const uint8_t* tiff = head.exif.data.data() + 6;
         size_t tiff_size = head.exif.data.size() - 6;
         std::vector<uint8_t> block;
@@ -527,36 +547,42 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
             tail_positions.push_back(tail.size());
             tail.insert(tail.end(), seconds.turned[i].begin(), seconds.turned[i].end());
             int64_t end = mp_header + seconds.order[i]->offset + seconds.order[i]->size;
-            int64_t next = i + 1 < seconds.order.size() ? mp_header + seconds.order[i + 1]->offset : source_size;
+            int64_t next = i + 1 < seconds.order.size() ? mp_header + seconds.order[i + 1]->offset
+                                                        : source_size;
             std::vector<uint8_t> between;
-            if (!ReadRange(source, end, static_cast<size_t>(next - end), &between)) return fail(FileReadError);
+            if (!ReadRange(source, end, static_cast<size_t>(next - end), &between))
+                return fail(FileReadError);
             tail.insert(tail.end(), between.begin(), between.end());
         }
         // The XMP container directory states the second images' lengths.
         XmpContainer container;
         std::string packet;
         if (head.xmp.offset >= 0) {
-            packet.assign(head.xmp.data.begin() + static_cast<std::ptrdiff_t>(kXmpSegmentHeaderSize),
-                          head.xmp.data.end());
+            packet.assign(
+                head.xmp.data.begin() + static_cast<std::ptrdiff_t>(kXmpSegmentHeaderSize),
+                head.xmp.data.end());
         }
         if (!packet.empty() && ReadXmpContainer(packet, &container)) {
-            std::vector<XmpEdit> edits = ContainerEdits(container, index, seconds, tail_positions, tail.size(),
-                                                        mp_header, source_size);
+            std::vector<XmpEdit> edits = ContainerEdits(container, index, seconds, tail_positions,
+                                                        tail.size(), mp_header, source_size);
             if (!edits.empty()) {
                 std::string edited = EditXmpNumbers(packet, edits);
                 size_t length = 2 + kXmpSegmentHeaderSize + edited.size();
                 if (length > 0xFFFF) return fail(ExifBlockTooLarge);
-                xmp_segment = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-                xmp_segment.insert(xmp_segment.end(), kXmpSegmentHeader, kXmpSegmentHeader + kXmpSegmentHeaderSize);
+                xmp_segment = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
+                               static_cast<uint8_t>(length)};
+                xmp_segment.insert(xmp_segment.end(), kXmpSegmentHeader,
+                                   kXmpSegmentHeader + kXmpSegmentHeaderSize);
                 xmp_segment.insert(xmp_segment.end(), edited.begin(), edited.end());
-                replacements.push_back({head.xmp.offset, static_cast<int64_t>(head.xmp.data.size()) + 4,
-                                        xmp_segment.data(), static_cast<int64_t>(xmp_segment.size()), 0});
+                replacements.push_back(
+                    {head.xmp.offset, static_cast<int64_t>(head.xmp.data.size()) + 4,
+                     xmp_segment.data(), static_cast<int64_t>(xmp_segment.size()), 0});
             }
         }
         // The segment goes through as it is, to learn where it lands; its
         // index is rewritten once the sizes are known.
-        SegmentReplacement mpf = {head.mpf.offset, static_cast<int64_t>(head.mpf.data.size()) + 4, nullptr,
-                                  static_cast<int64_t>(head.mpf.data.size()) + 4, 0};
+        SegmentReplacement mpf = {head.mpf.offset, static_cast<int64_t>(head.mpf.data.size()) + 4,
+                                  nullptr, static_cast<int64_t>(head.mpf.data.size()) + 4, 0};
         replacements.push_back(mpf);
     }
     std::vector<uint8_t> mpf_segment;
@@ -567,7 +593,9 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
         replacements.back().bytes = mpf_segment.data();
     }
     std::sort(replacements.begin(), replacements.end(),
-              [](const SegmentReplacement& a, const SegmentReplacement& b) { return a.offset < b.offset; });
+              [](const SegmentReplacement& a, const SegmentReplacement& b) {
+                  return a.offset < b.offset;
+              });
 
     TransformExtras extras = {};
     extras.trim_edges = trim;
@@ -594,10 +622,12 @@ PhotoResult TransformPhotoInto(JpegFile* file, const char* source_path, CheckedW
         WriteMpfEntry(data, index, first, static_cast<uint32_t>(first.size + moved), first.offset);
         for (size_t i = 0; i < seconds.order.size(); ++i) {
             int64_t position = extras.tail_output_offset + static_cast<int64_t>(tail_positions[i]);
-            WriteMpfEntry(data, index, *seconds.order[i], static_cast<uint32_t>(seconds.turned[i].size()),
+            WriteMpfEntry(data, index, *seconds.order[i],
+                          static_cast<uint32_t>(seconds.turned[i].size()),
                           static_cast<uint32_t>(position - header_out));
         }
-        ok = mpf_out > 0 && SeekChecked(out, mpf_out) && WriteChecked(out, mpf_segment.data(), mpf_segment.size());
+        ok = mpf_out > 0 && SeekChecked(out, mpf_out) &&
+             WriteChecked(out, mpf_segment.data(), mpf_segment.size());
     }
     std::fclose(source);
     if (ok && CheckedWriterFailed(out)) {

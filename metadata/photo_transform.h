@@ -46,8 +46,8 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
 
 // The size of the frame after the transform, for a source of width x height
 // pixels with the given MCU size.
-void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height, TransformFlags flags,
-                     bool trim, int32_t* new_width, int32_t* new_height);
+void TransformedSize(int32_t width, int32_t height, int32_t mcu_width, int32_t mcu_height,
+                     TransformFlags flags, bool trim, int32_t* new_width, int32_t* new_height);
 
 // A JPEG image inside a file, by its first byte and its length.
 struct JpegPart {

@@ -24,11 +24,13 @@ struct TagEnum {
 
 const EnumText kResolutionUnit[] = {{2, "inches"}, {3, "cm"}};
 const EnumText kYCbCrPositioning[] = {{1, "centered"}, {2, "co-sitted"}};
-const EnumText kExposureProgram[] = {{1, "Manual"},           {2, "Normal program"}, {3, "Aperture priority"},
-                                     {4, "Shutter priority"}, {5, "Creative program"}, {6, "Action program"},
-                                     {7, "Portrait mode"},    {8, "Landscape mode"}};
-const EnumText kMeteringMode[] = {{1, "Average"}, {2, "CenterWeightedAverage"}, {3, "Spot"},
-                                  {4, "MultiSpot"}, {5, "Pattern"},             {6, "Partial"}};
+const EnumText kExposureProgram[] = {
+    {1, "Manual"},           {2, "Normal program"},   {3, "Aperture priority"},
+    {4, "Shutter priority"}, {5, "Creative program"}, {6, "Action program"},
+    {7, "Portrait mode"},    {8, "Landscape mode"}};
+const EnumText kMeteringMode[] = {{1, "Average"}, {2, "CenterWeightedAverage"},
+                                  {3, "Spot"},    {4, "MultiSpot"},
+                                  {5, "Pattern"}, {6, "Partial"}};
 // The fluorescent texts hold an en dash (U+2013).
 const EnumText kLightSource[] = {
     {1, "Daylight"},
@@ -77,39 +79,59 @@ const EnumText kFlash[] = {
     {95, "Flash fired, auto mode, return light detected, red-eye reduction mode"},
 };
 const EnumText kColorSpace[] = {{1, "sRGB"}, {-1, "Uncalibrated"}};
-const EnumText kSensingMethod[] = {{2, "One-chip color area sensor"},   {3, "Two-chip color area sensor"},
-                                   {4, "Three-chip color area sensor"}, {5, "Color sequential area sensor"},
-                                   {7, "Trilinear sensor"},             {8, "Color sequential linear sensor"}};
+const EnumText kSensingMethod[] = {{2, "One-chip color area sensor"},
+                                   {3, "Two-chip color area sensor"},
+                                   {4, "Three-chip color area sensor"},
+                                   {5, "Color sequential area sensor"},
+                                   {7, "Trilinear sensor"},
+                                   {8, "Color sequential linear sensor"}};
 const EnumText kSceneType[] = {{1, "A directly photographed image"}};
-const EnumText kExposureMode[] = {{0, "Auto exposure"}, {1, "Manual exposure"}, {2, "Auto bracket"}};
+const EnumText kExposureMode[] = {
+    {0, "Auto exposure"}, {1, "Manual exposure"}, {2, "Auto bracket"}};
 const EnumText kWhiteBalance[] = {{0, "Auto white balance"}, {1, "Manual white balance"}};
-const EnumText kSceneCaptureType[] = {{0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night scene"}};
-const EnumText kGainControl[] = {
-    {0, "None"}, {1, "Low gain up"}, {2, "High gain up"}, {3, "Low gain down"}, {4, "High gain down"}};
+const EnumText kSceneCaptureType[] = {
+    {0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night scene"}};
+const EnumText kGainControl[] = {{0, "None"},
+                                 {1, "Low gain up"},
+                                 {2, "High gain up"},
+                                 {3, "Low gain down"},
+                                 {4, "High gain down"}};
 const EnumText kNormalSoftHard[] = {{0, "Normal"}, {1, "Soft"}, {2, "Hard"}};
 const EnumText kSaturation[] = {{0, "Normal"}, {1, "Low saturation"}, {2, "High saturation"}};
-const EnumText kSubjectDistanceRange[] = {{0, "Unknown"}, {1, "Macro"}, {2, "Close view"}, {3, "Distant view"}};
+const EnumText kSubjectDistanceRange[] = {
+    {0, "Unknown"}, {1, "Macro"}, {2, "Close view"}, {3, "Distant view"}};
 
 const TagEnum kEnumerations[] = {
-    {15, ENUM_TABLE(kResolutionUnit)},   {22, ENUM_TABLE(kYCbCrPositioning)},   {26, ENUM_TABLE(kExposureProgram)},
-    {41, ENUM_TABLE(kMeteringMode)},     {42, ENUM_TABLE(kLightSource)},        {43, ENUM_TABLE(kFlash)},
-    {49, ENUM_TABLE(kColorSpace)},       {60, ENUM_TABLE(kSensingMethod)},      {62, ENUM_TABLE(kSceneType)},
-    {65, ENUM_TABLE(kExposureMode)},     {66, ENUM_TABLE(kWhiteBalance)},       {68, ENUM_TABLE(kSceneCaptureType)},
-    {69, ENUM_TABLE(kGainControl)},      {70, ENUM_TABLE(kNormalSoftHard)},     {71, ENUM_TABLE(kSaturation)},
-    {72, ENUM_TABLE(kNormalSoftHard)},   {74, ENUM_TABLE(kSubjectDistanceRange)},
+    {15, ENUM_TABLE(kResolutionUnit)},
+    {22, ENUM_TABLE(kYCbCrPositioning)},
+    {26, ENUM_TABLE(kExposureProgram)},
+    {41, ENUM_TABLE(kMeteringMode)},
+    {42, ENUM_TABLE(kLightSource)},
+    {43, ENUM_TABLE(kFlash)},
+    {49, ENUM_TABLE(kColorSpace)},
+    {60, ENUM_TABLE(kSensingMethod)},
+    {62, ENUM_TABLE(kSceneType)},
+    {65, ENUM_TABLE(kExposureMode)},
+    {66, ENUM_TABLE(kWhiteBalance)},
+    {68, ENUM_TABLE(kSceneCaptureType)},
+    {69, ENUM_TABLE(kGainControl)},
+    {70, ENUM_TABLE(kNormalSoftHard)},
+    {71, ENUM_TABLE(kSaturation)},
+    {72, ENUM_TABLE(kNormalSoftHard)},
+    {74, ENUM_TABLE(kSubjectDistanceRange)},
 };
 
 const char* TagUnit(int tag_index) {
     switch (tag_index) {
-    case 24:
-    case 35:
-        return "s";
-    case 40:
-        return "m";
-    case 44:
-        return "mm";
-    default:
-        return nullptr;
+        case 24:
+        case 35:
+            return "s";
+        case 40:
+            return "m";
+        case 44:
+            return "mm";
+        default:
+            return nullptr;
     }
 }
 
@@ -158,57 +180,60 @@ size_t SignedText(int32_t value, char* text) {
 size_t FormatElement(int type, const uint8_t* p, char* text, size_t text_size, int32_t* numeric) {
     static const char kHex[] = "0123456789abcdef";
     switch (type) {
-    case ExifByte:
-        *numeric = *p;
-        return UnsignedText(*p, text);
-    case ExifUndefined:
-        *numeric = *p;
-        text[0] = kHex[*p >> 4];
-        text[1] = kHex[*p & 15];
-        text[2] = 0;
-        return 2;
-    case ExifShort: {
-        int16_t value;
-        std::memcpy(&value, p, 2);
-        *numeric = value;
-        return SignedText(value, text);
-    }
-    case ExifLong: {
-        uint32_t value;
-        std::memcpy(&value, p, 4);
-        *numeric = static_cast<int32_t>(value);
-        return UnsignedText(value, text);
-    }
-    case ExifSlong: {
-        int32_t value;
-        std::memcpy(&value, p, 4);
-        *numeric = value;
-        return SignedText(value, text);
-    }
-    case ExifRational:
-    case ExifSrational: {
-        double quotient = 0;
-        if (type == ExifRational) {
-            uint32_t parts[2];
-            std::memcpy(parts, p, 8);
-            if (parts[1] != 0) quotient = static_cast<double>(parts[0]) / static_cast<double>(parts[1]);
-        } else {
-            int32_t parts[2];
-            std::memcpy(parts, p, 8);
-            if (parts[1] != 0) quotient = static_cast<double>(parts[0]) / static_cast<double>(parts[1]);
+        case ExifByte:
+            *numeric = *p;
+            return UnsignedText(*p, text);
+        case ExifUndefined:
+            *numeric = *p;
+            text[0] = kHex[*p >> 4];
+            text[1] = kHex[*p & 15];
+            text[2] = 0;
+            return 2;
+        case ExifShort: {
+            int16_t value;
+            std::memcpy(&value, p, 2);
+            *numeric = value;
+            return SignedText(value, text);
         }
-        int length = std::snprintf(text, text_size, "%.8g", quotient);
-        *numeric = TruncatedQuotient(quotient);
-        return length > 0 ? static_cast<size_t>(length) : 0;
-    }
-    default:
-        text[0] = 0;
-        return 0;
+        case ExifLong: {
+            uint32_t value;
+            std::memcpy(&value, p, 4);
+            *numeric = static_cast<int32_t>(value);
+            return UnsignedText(value, text);
+        }
+        case ExifSlong: {
+            int32_t value;
+            std::memcpy(&value, p, 4);
+            *numeric = value;
+            return SignedText(value, text);
+        }
+        case ExifRational:
+        case ExifSrational: {
+            double quotient = 0;
+            if (type == ExifRational) {
+                uint32_t parts[2];
+                std::memcpy(parts, p, 8);
+                if (parts[1] != 0)
+                    quotient = static_cast<double>(parts[0]) / static_cast<double>(parts[1]);
+            } else {
+                int32_t parts[2];
+                std::memcpy(parts, p, 8);
+                if (parts[1] != 0)
+                    quotient = static_cast<double>(parts[0]) / static_cast<double>(parts[1]);
+            }
+            int length = std::snprintf(text, text_size, "%.8g", quotient);
+            *numeric = TruncatedQuotient(quotient);
+            return length > 0 ? static_cast<size_t>(length) : 0;
+        }
+        default:
+            text[0] = 0;
+            return 0;
     }
 }
 
 // AppendText with the piece's length known.
-size_t AppendPiece(TextBuffer* buffer, const char* piece, size_t piece_length, bool with_separator) {
+size_t AppendPiece(TextBuffer* buffer, const char* piece, size_t piece_length,
+                   bool with_separator) {
     if (piece_length == 0) return 0;
     size_t separator = with_separator && buffer->length > 0 ? 2 : 0;
     size_t needed = buffer->length + separator + piece_length + 1;
@@ -235,20 +260,20 @@ size_t AppendPiece(TextBuffer* buffer, const char* piece, size_t piece_length, b
 
 int ExifElementSize(int type) {
     switch (type) {
-    case ExifByte:
-    case ExifAscii:
-    case ExifUndefined:
-        return 1;
-    case ExifShort:
-        return 2;
-    case ExifLong:
-    case ExifSlong:
-        return 4;
-    case ExifRational:
-    case ExifSrational:
-        return 8;
-    default:
-        return 0;
+        case ExifByte:
+        case ExifAscii:
+        case ExifUndefined:
+            return 1;
+        case ExifShort:
+            return 2;
+        case ExifLong:
+        case ExifSlong:
+            return 4;
+        case ExifRational:
+        case ExifSrational:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -327,7 +352,8 @@ char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* by
     TextBuffer buffer = {nullptr, 0, 0};
     const char* unit = TagUnit(tag_index);
     const TagEnum* enumeration = TagEnumeration(tag_index);
-    if (type == ExifUndefined && !unit && !enumeration) return UndefinedBytesText(bytes, count < size ? count : size);
+    if (type == ExifUndefined && !unit && !enumeration)
+        return UndefinedBytesText(bytes, count < size ? count : size);
     size_t element_size = static_cast<size_t>(ExifElementSize(type));
     uint64_t elements = type == ExifAscii ? 1 : count;
     char text[64];
@@ -338,7 +364,8 @@ char* FormatExifValue(int tag_index, int type, uint32_t count, const uint8_t* by
             // (the bytes are followed by a zero byte).
             AppendText(&buffer, reinterpret_cast<const char*>(bytes), true);
         } else {
-            size_t length = FormatElement(type, bytes + i * element_size, text, sizeof text, &numeric);
+            size_t length =
+                FormatElement(type, bytes + i * element_size, text, sizeof text, &numeric);
             AppendPiece(&buffer, text, length, true);
         }
         if (unit) AppendText(&buffer, unit, false);
@@ -380,7 +407,9 @@ void FormatFileSize(uint64_t bytes, char* out, size_t out_size) {
         for (int i = digits - 1; i >= 0 && fraction[i] == '0'; --i) fraction[i] = 0;
     }
     if (fraction[0])
-        std::snprintf(out, out_size, "%llu.%s %s", static_cast<unsigned long long>(value), fraction, kUnits[unit]);
+        std::snprintf(out, out_size, "%llu.%s %s", static_cast<unsigned long long>(value), fraction,
+                      kUnits[unit]);
     else
-        std::snprintf(out, out_size, "%llu %s", static_cast<unsigned long long>(value), kUnits[unit]);
+        std::snprintf(out, out_size, "%llu %s", static_cast<unsigned long long>(value),
+                      kUnits[unit]);
 }

@@ -15,11 +15,13 @@ constexpr char kCameraNamespace[] = "http://ns.google.com/photos/1.0/camera/";
 constexpr size_t kMaxItems = 64;
 constexpr size_t kMaxDigits = 18;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.' || c == ':';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':';
 }
 
 // The prefix that the packet declares for a namespace (xmlns:P="uri"), or
@@ -27,7 +29,8 @@ bool IsNameChar(char c) {
 std::string PrefixOf(const std::string& packet, const char* uri, const char* usual) {
     for (char quote : {'"', '\''}) {
         std::string value = std::string("=") + quote + uri + quote;
-        for (size_t at = packet.find(value); at != std::string::npos; at = packet.find(value, at + 1)) {
+        for (size_t at = packet.find(value); at != std::string::npos;
+             at = packet.find(value, at + 1)) {
             size_t end = at;
             size_t start = end;
             while (start > 0 && IsNameChar(packet[start - 1])) --start;
@@ -40,7 +43,8 @@ std::string PrefixOf(const std::string& packet, const char* uri, const char* usu
 
 // A value's text between from and to: after name="..." or <name>...</name>.
 // Returns the offset of the value and its end, or npos.
-size_t FindProperty(const std::string& packet, size_t from, size_t to, const std::string& name, size_t* end) {
+size_t FindProperty(const std::string& packet, size_t from, size_t to, const std::string& name,
+                    size_t* end) {
     for (size_t at = packet.find(name, from); at != std::string::npos && at + name.size() < to;
          at = packet.find(name, at + 1)) {
         if (at == 0 || !(IsSpace(packet[at - 1]) || packet[at - 1] == '<')) continue;
@@ -75,7 +79,8 @@ XmpNumber FindNumber(const std::string& packet, size_t from, size_t to, const st
     while (value < end && IsSpace(packet[value])) ++value;
     size_t digits = value;
     uint64_t parsed = 0;
-    while (digits < end && packet[digits] >= '0' && packet[digits] <= '9' && digits - value < kMaxDigits) {
+    while (digits < end && packet[digits] >= '0' && packet[digits] <= '9' &&
+           digits - value < kMaxDigits) {
         parsed = parsed * 10 + static_cast<uint64_t>(packet[digits] - '0');
         ++digits;
     }
@@ -99,10 +104,12 @@ bool ReadXmpContainer(const std::string& packet, XmpContainer* container) {
     std::string directory_prefix = PrefixOf(packet, kContainerNamespace, "Container");
     std::string item_prefix = PrefixOf(packet, kItemNamespace, "Item");
     std::string camera_prefix = PrefixOf(packet, kCameraNamespace, "GCamera");
-    container->micro_video_offset = FindNumber(packet, 0, packet.size(), camera_prefix + ":MicroVideoOffset");
+    container->micro_video_offset =
+        FindNumber(packet, 0, packet.size(), camera_prefix + ":MicroVideoOffset");
     std::string open = "<" + directory_prefix + ":Directory";
     size_t start = packet.find(open);
-    size_t stop = packet.find("</" + directory_prefix + ":Directory", start == std::string::npos ? 0 : start);
+    size_t stop =
+        packet.find("</" + directory_prefix + ":Directory", start == std::string::npos ? 0 : start);
     if (start != std::string::npos && stop != std::string::npos) {
         // Each list item of the directory, up to the next one.
         const std::string li = "<rdf:li";
@@ -146,7 +153,8 @@ std::string EditXmpNumbers(const std::string& packet, std::vector<XmpEdit> edits
     size_t copied = 0;
     long long growth = 0;
     for (const XmpEdit& edit : edits) {
-        if (!edit.number.present || edit.number.offset < copied || edit.number.offset + edit.number.size > packet.size())
+        if (!edit.number.present || edit.number.offset < copied ||
+            edit.number.offset + edit.number.size > packet.size())
             continue;
         std::string digits = std::to_string(edit.value);
         result.append(packet, copied, edit.number.offset - copied);

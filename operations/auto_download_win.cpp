@@ -45,7 +45,8 @@ bool LastWriteDate(const std::string& path, SYSTEMTIME* date) {
 // Appends the files of one pattern whose extension really is the pattern's.
 bool ScanPattern(const DownloadUi* ui, const std::string& folder, const char* extension,
                  std::vector<std::string>* images) {
-    std::wstring pattern = Utf8ToWide(JoinFolderPath(folder, std::string("*.") + extension).c_str());
+    std::wstring pattern =
+        Utf8ToWide(JoinFolderPath(folder, std::string("*.") + extension).c_str());
     WIN32_FIND_DATAW data;
     FindHandle find(FindFirstFileW(pattern.c_str(), &data));
     if (!find) return true;
@@ -76,7 +77,8 @@ enum class ImageOutcome {
 constexpr int kMaxNameNumber = 9999;
 
 bool IsFree(const std::string& path) {
-    if (GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -84,7 +86,8 @@ bool IsFree(const std::string& path) {
 // The length of a file, or false when it cannot be read (a folder among the causes).
 bool FileSize(const std::string& path, uint64_t* size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(Utf8ToWide(path.c_str()).c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(Utf8ToWide(path.c_str()).c_str(), GetFileExInfoStandard, &data))
+        return false;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
     *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
@@ -162,7 +165,8 @@ bool TryImage(const std::string& source, const std::string& folder, const Import
         if (!FileSize(target, &there_size) || there_size != size) continue;
         if (!bytes.Get()) return false;
         FileDigest there;
-        if (DigestFile(target, &there) && there.size == bytes.digest.size && there.hash == bytes.digest.hash) {
+        if (DigestFile(target, &there) && there.size == bytes.digest.size &&
+            there.hash == bytes.digest.hash) {
             *digest = bytes.digest;
             *outcome = ImageOutcome::AlreadyImported;
             return true;
@@ -208,8 +212,9 @@ std::string CopyFailureText(const std::string& source, const std::string& folder
 }
 
 // Brings one image in, asking Abort, Retry or Ignore when it cannot be copied.
-ImageOutcome DownloadImage(const DownloadTarget& download, const DownloadUi* ui, const std::string& source,
-                           const std::string& folder, const ImportRecord& record, FileDigest* digest) {
+ImageOutcome DownloadImage(const DownloadTarget& download, const DownloadUi* ui,
+                           const std::string& source, const std::string& folder,
+                           const ImportRecord& record, FileDigest* digest) {
     for (;;) {
         ImageOutcome outcome = ImageOutcome::Skipped;
         SetLastError(0);
@@ -239,14 +244,15 @@ std::string ReadRecordText(const std::string& path) {
 // error when not.
 bool RecordWritable(const std::string& path, DWORD* error) {
     UniqueHandle record(CreateFileW(Utf8ToWide(path.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
     *error = record ? 0 : GetLastError();
     return static_cast<bool>(record);
 }
 
 // The record cannot be written: said once, with its path and the system's reason.
-void TellRecordNotWritten(const DownloadTarget& download, const DownloadUi* ui, const std::string& path,
-                          DWORD error) {
+void TellRecordNotWritten(const DownloadTarget& download, const DownloadUi* ui,
+                          const std::string& path, DWORD error) {
     std::string text = std::string(LoadText(kTextImportRecordNotWritten)) + "\n\n" + path;
     if (error != 0) {
         text += '\n';
@@ -284,7 +290,8 @@ void FolderDate(const DownloadTarget& download, const std::vector<std::string>& 
 
 }  // namespace
 
-bool ScanForImages(const DownloadUi* ui, const std::string& folder, std::vector<std::string>* images) {
+bool ScanForImages(const DownloadUi* ui, const std::string& folder,
+                   std::vector<std::string>* images) {
     ui->set_text(ui->user, folder.c_str());
     ui->set_position(ui->user, 0);
     if (!ScanPattern(ui, folder, "jpg", images)) return false;
@@ -296,10 +303,12 @@ bool ScanForImages(const DownloadUi* ui, const std::string& folder, std::vector<
     if (!find) return true;
     do {
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
-        if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0) continue;
+        if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0)
+            continue;
         // A junction or link may lead back up the tree: it is not followed.
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
-        if (!ScanForImages(ui, JoinFolderPath(folder, WideToUtf8(data.cFileName)), images)) return false;
+        if (!ScanForImages(ui, JoinFolderPath(folder, WideToUtf8(data.cFileName)), images))
+            return false;
         if (ui->pump(ui->user)) return false;
     } while (FindNextFileW(find.Get(), &data));
     return true;
@@ -311,13 +320,15 @@ int CreateDirectoryPath(const char* path) {
     for (const std::string& folder : folders) {
         std::wstring wide = Utf8ToWide(folder.c_str());
         DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
         if (!CreateDirectoryW(wide.c_str(), nullptr)) return 0;
     }
     return components;
 }
 
-std::string DownloadImages(const DownloadTarget& download, const char* root_path, const DownloadUi* ui) {
+std::string DownloadImages(const DownloadTarget& download, const char* root_path,
+                           const DownloadUi* ui) {
     DownloadProgressDialog dialog;
     DownloadUi fallback;
     if (ui == nullptr) {
@@ -331,13 +342,14 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
     if (ScanForImages(ui, root_path, &images) && !images.empty()) {
         FolderDate(download, images, &date);
         char name[kFolderNameCapacity + 1];
-        FormatFolderName(download.date_format, date.wYear, date.wMonth, date.wDay, name, kFolderNameCapacity);
+        FormatFolderName(download.date_format, date.wYear, date.wMonth, date.wDay, name,
+                         kFolderNameCapacity);
         std::string target = JoinFolderPath(download.download_folder, name);
         // The path must fit the app's folder text whole, or the tree and list would show another
         // folder.
         if (target.size() >= download.max_path_bytes || CreateDirectoryPath(target.c_str()) == 0) {
-            ui->prompt(ui->user, download.owner, LoadText(kTextCannotCreateDirectory), target.c_str(),
-                       MB_OK | MB_ICONERROR);
+            ui->prompt(ui->user, download.owner, LoadText(kTextCannotCreateDirectory),
+                       target.c_str(), MB_OK | MB_ICONERROR);
         } else {
             RemovePartialCopies(target);
             std::string record_path = JoinFolderPath(download.download_folder, kImportRecordName);
@@ -359,7 +371,8 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
                 ui->set_text(ui->user, (std::string(NameOf(images[i])) + "\n" + counts).c_str());
                 ui->set_position(ui->user, static_cast<int>((i * 200 + count) / (2 * count)));
                 FileDigest digest;
-                ImageOutcome outcome = DownloadImage(download, ui, images[i], target, record, &digest);
+                ImageOutcome outcome =
+                    DownloadImage(download, ui, images[i], target, record, &digest);
                 if (outcome == ImageOutcome::Copied || outcome == ImageOutcome::AlreadyImported) {
                     ++(outcome == ImageOutcome::Copied ? copied : known);
                     if (!ImportRecordHas(record, digest.hash, digest.size)) {
@@ -369,13 +382,15 @@ std::string DownloadImages(const DownloadTarget& download, const char* root_path
                         photo.source = CardName(images[i], root_path);
                         DateTaken taken;
                         char text[kDateTakenTextSize] = "-";
-                        if (ReadDateTaken(images[i].c_str(), &taken)) FormatDateTaken(&taken, text, sizeof text);
+                        if (ReadDateTaken(images[i].c_str(), &taken))
+                            FormatDateTaken(&taken, text, sizeof text);
                         photo.date_taken = text;
                         AddToImportRecord(&record, digest.hash, digest.size);
                         // A line the disk cut short is taken back and said
                         // once (a full disk fails the copies after it too).
                         SetLastError(0);
-                        if (!AppendLineChecked(record_path, FormatImportLine(photo)) && !record_failed) {
+                        if (!AppendLineChecked(record_path, FormatImportLine(photo)) &&
+                            !record_failed) {
                             record_failed = true;
                             TellRecordNotWritten(download, ui, record_path, GetLastError());
                         }

@@ -16,8 +16,9 @@ struct DownloadTarget {
     const char* date_format;      // the subfolder's name pattern
     const char* download_folder;  // the folder the dated subfolders are made in (UTF-8)
     size_t max_path_bytes;        // a subfolder path must be shorter than this
-    bool name_from_date_taken;    // the subfolder's date from the first image's date taken, else its file time
-    bool pair_files = true;       // the RAW and sidecar files beside each photo are copied with it
+    bool name_from_date_taken;  // the subfolder's date from the first image's date taken, else its
+                                // file time
+    bool pair_files = true;     // the RAW and sidecar files beside each photo are copied with it
 };
 
 // The drive whose arrival a WM_DEVICECHANGE message announces: root receives
@@ -34,12 +35,14 @@ bool ArrivedVolumeRoot(WPARAM wparam, LPARAM lparam, char root[4]);
 // copies: an existing file is never overwritten, the card is only read.
 // Returns the subfolder when the download took place, else an empty string.
 // ui null: the progress window and message box.
-std::string DownloadImages(const DownloadTarget& target, const char* root_path, const DownloadUi* ui = nullptr);
+std::string DownloadImages(const DownloadTarget& target, const char* root_path,
+                           const DownloadUi* ui = nullptr);
 
 // Appends the images of folder and of all its subfolders (depth first: a
 // folder's "*.jpg" files, then its "*.jpeg" files, then its subfolders) as full
 // UTF-8 paths. Returns false when the user cancelled.
-bool ScanForImages(const DownloadUi* ui, const std::string& folder, std::vector<std::string>* images);
+bool ScanForImages(const DownloadUi* ui, const std::string& folder,
+                   std::vector<std::string>* images);
 
 // Creates every missing folder along path (UTF-8). Returns the number of path
 // components handled, 0 on failure (an existing file of a component's name,

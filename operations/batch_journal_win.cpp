@@ -146,19 +146,20 @@ void EndHostBatch(const BatchHost* host, HostBatch* batch, bool stranded) {
         return;
     }
     if (!EndBatchJournal(&batch->writer, &batch->journal, JournalPathBeside(host->settings_path)))
-        AppMessageBox(host->instance, host->owner, LoadText(kTextJournalNotWritten), LoadText(kTextWarning),
-                      MB_OK | MB_ICONWARNING);
+        AppMessageBox(host->instance, host->owner, LoadText(kTextJournalNotWritten),
+                      LoadText(kTextWarning), MB_OK | MB_ICONWARNING);
 }
 
-void UndoLastBatchCommand(const BatchHost* host, std::vector<std::pair<std::string, std::string>>* renamed) {
+void UndoLastBatchCommand(const BatchHost* host,
+                          std::vector<std::pair<std::string, std::string>>* renamed) {
     UndoJournal last;
     if (!HasSettings(host->settings_path) ||
         !SettleInterruptedBatch(host->instance, host->owner, host->settings_path))
         return;
     std::string undo_path = JournalPathBeside(host->settings_path);
     if (!ReadUndoJournal(undo_path, &last)) {
-        AppMessageBox(host->instance, host->owner, LoadText(kTextNothingToUndo), LoadText(kTextPrompt),
-                      MB_OK | MB_ICONINFORMATION);
+        AppMessageBox(host->instance, host->owner, LoadText(kTextNothingToUndo),
+                      LoadText(kTextPrompt), MB_OK | MB_ICONINFORMATION);
         return;
     }
     UndoOutcome outcome;
@@ -175,6 +176,7 @@ void UndoLastBatchCommand(const BatchHost* host, std::vector<std::pair<std::stri
     AppendList(&text, kTextNotRestored, outcome.failed);
     AppendStranded(&text, outcome.stranded);
     bool clean = outcome.left_alone.empty() && outcome.failed.empty() && outcome.stranded.empty();
-    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(clean ? kTextPrompt : kTextWarning),
+    AppMessageBox(host->instance, host->owner, text.c_str(),
+                  LoadText(clean ? kTextPrompt : kTextWarning),
                   MB_OK | (clean ? MB_ICONINFORMATION : MB_ICONWARNING));
 }

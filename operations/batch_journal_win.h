@@ -47,4 +47,5 @@ void EndHostBatch(const BatchHost* host, HostBatch* batch, bool stranded);
 // Restores the last batch for the files still as it left them, refreshes the
 // list and says what was left alone; what could not be restored stays in
 // the journal. renamed receives the renames it undid (from, to).
-void UndoLastBatchCommand(const BatchHost* host, std::vector<std::pair<std::string, std::string>>* renamed);
+void UndoLastBatchCommand(const BatchHost* host,
+                          std::vector<std::pair<std::string, std::string>>* renamed);

@@ -48,7 +48,8 @@ void ReleaseTargetFiles(TargetFiles* targets) {
     targets->count = 0;
 }
 
-void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user) {
+void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step,
+                  void* user) {
     // What an interrupted rewrite left in the folder is settled before the
     // batch touches any photo; the folder is noted first, so that the next
     // start looks here should this batch be interrupted.

@@ -20,7 +20,8 @@ struct BatchHost {
     const char* folder;  // the listed folder (UTF-8)
     int sort_column;
     bool sort_descending;
-    const char* settings_path;  // the settings file; the undo journal lies beside it ("": none kept)
+    const char*
+        settings_path;  // the settings file; the undo journal lies beside it ("": none kept)
     bool confirm_all_files = false;  // ask before a batch works on every listed file
     bool pair_files = true;          // RAW and sidecar files beside a photo go with it
 };
@@ -66,7 +67,8 @@ using BatchStep = void (*)(BatchRun* run, const char* path, int32_t index, void*
 // for each non-null path, the pump and its Cancel, Abort from a step. The
 // dialog has bars (1 or 2) and the host's owner; it is closed before
 // the return. The caller still owns the targets.
-void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step, void* user);
+void RunBatchLoop(const BatchHost* host, TargetFiles* targets, int bars, BatchStep step,
+                  void* user);
 
 // With nothing selected and more than one file listed, asks once whether the
 // command is to work on all of them (when the host asks for the question).

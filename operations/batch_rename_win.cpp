@@ -39,8 +39,8 @@ bool RenameCaseOnly(const char* old_path, const char* new_path, std::string* str
 
 // The full message of a file the rename could not put back: both paths.
 std::string StrandedMessage(const char* old_path, const std::string& now) {
-    return std::string(LoadText(kTextCannotRenameFile)) + "\n\n" + LoadText(kTextStrandedNow) + "\n" + now + "\n" +
-           LoadText(kTextStrandedOld) + "\n" + old_path;
+    return std::string(LoadText(kTextCannotRenameFile)) + "\n\n" + LoadText(kTextStrandedNow) +
+           "\n" + now + "\n" + LoadText(kTextStrandedOld) + "\n" + old_path;
 }
 
 // The new full path of a target, empty when it cannot be made.
@@ -49,10 +49,10 @@ using NameRule = std::string (*)(const char* path, int32_t index, const void* ru
 // A batch of renames, planned whole before the first file moves.
 struct RenameBatch {
     HostBatch batch;
-    std::vector<int> entry_of;  // target index -> journal entry, -1 for none
+    std::vector<int> entry_of;                  // target index -> journal entry, -1 for none
     std::vector<std::vector<size_t>> pairs_of;  // journal entry -> its pair files' entries
-    bool stranded = false;      // a file was left under a temporary name
-    std::string clash;          // a pair file's new name held by another file: nothing starts
+    bool stranded = false;                      // a file was left under a temporary name
+    std::string clash;  // a pair file's new name held by another file: nothing starts
 };
 
 // The renames of the pair files (RAW, sidecar) of the photos the journal
@@ -292,8 +292,7 @@ bool RenumberFiles(const BatchHost* host, uint64_t offset) {
     std::vector<const char*> order(targets.paths, targets.paths + targets.count);
     SortPathsForRenumber(&order);
     for (int32_t i = 0; i < targets.count; ++i) targets.paths[i] = const_cast<char*>(order[i]);
-    Numbering numbering = {host->folder, offset,
-                           NumberWidth(static_cast<size_t>(targets.count))};
+    Numbering numbering = {host->folder, offset, NumberWidth(static_cast<size_t>(targets.count))};
     RunRenameBatch(host, &targets, Numbered, &numbering);
     return true;
 }
@@ -305,8 +304,8 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
     std::string old_path = JoinFolder(host->folder, CellText(host->list, row, 0));
     LabelEditTarget target = LabelEditTargetOf(host->folder, text);
     if (target.confirm_extension &&
-        AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExtensionChange), LoadText(kTextWarning),
-                      MB_YESNO | MB_ICONWARNING) != IDYES)
+        AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExtensionChange),
+                      LoadText(kTextWarning), MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     // A batch of one, journaled as every rename is.
     HostBatch batch;
@@ -337,9 +336,10 @@ bool RenameByLabelEdit(const BatchHost* host, const char* text, int row, std::st
         EndHostBatch(host, &batch, !stranded.empty());
     }
     if (!renamed) {
-        std::string message =
-            stranded.empty() ? LoadText(kTextCannotRenameFile) : StrandedMessage(old_path.c_str(), stranded);
-        AppMessageBox(host->instance, host->owner, message.c_str(), old_path.c_str(), MB_OK | MB_ICONERROR);
+        std::string message = stranded.empty() ? LoadText(kTextCannotRenameFile)
+                                               : StrandedMessage(old_path.c_str(), stranded);
+        AppMessageBox(host->instance, host->owner, message.c_str(), old_path.c_str(),
+                      MB_OK | MB_ICONERROR);
         // The row stands for the file where it is now, never for a name that is gone.
         if (!stranded.empty()) {
             SetLabelAfterEdit(host->list, row, FileNameOf(stranded.c_str()));

@@ -28,7 +28,8 @@ struct TransformRequest {
 
 bool TransformInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     const TransformRequest* request = static_cast<const TransformRequest*>(user);
-    return TransformPhotoInto(file, source, out, request->flags, request->options) != PhotoResult::Failed;
+    return TransformPhotoInto(file, source, out, request->flags, request->options) !=
+           PhotoResult::Failed;
 }
 
 // A file that could not be transformed, named by its path as the caption,
@@ -101,7 +102,8 @@ bool BatchTransform(const BatchHost* host, TransformFlags flags) {
     return RunTransformBatch(host, &request);
 }
 
-bool BatchTransformPhotos(const BatchHost* host, TransformFlags flags, PhotoTransformOptions options) {
+bool BatchTransformPhotos(const BatchHost* host, TransformFlags flags,
+                          PhotoTransformOptions options) {
     TransformRequest request = {flags, true, options};
     return RunTransformBatch(host, &request);
 }

@@ -18,4 +18,5 @@ bool BatchTransform(const BatchHost* host, TransformFlags flags);
 // own Orientation, and files already upright are reported as skipped in the
 // progress dialog and left untouched; options.edges keeps, trims or refuses
 // partial edge blocks.
-bool BatchTransformPhotos(const BatchHost* host, TransformFlags flags, PhotoTransformOptions options);
+bool BatchTransformPhotos(const BatchHost* host, TransformFlags flags,
+                          PhotoTransformOptions options);

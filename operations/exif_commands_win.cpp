@@ -24,8 +24,8 @@
 namespace {
 
 bool ConfirmReplace(const BatchHost* host) {
-    return AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExifReplace), LoadText(kTextPrompt),
-                         MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return AppMessageBox(host->instance, host->owner, LoadText(kTextConfirmExifReplace),
+                         LoadText(kTextPrompt), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 struct MemoryBlock {
@@ -91,7 +91,7 @@ bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format) 
     {
         ClipboardSession clipboard(host->owner);
         if (clipboard.Open()) {
-        EmptyClipboard();
+            EmptyClipboard();
             GlobalMemory memory(
                 GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1));
             bool filled = false;
@@ -100,7 +100,7 @@ bool CopyExifToClipboard(const BatchHost* host, const char* image, UINT format) 
                 if (lock.Bytes()) {
                     std::memcpy(lock.Bytes(), block, static_cast<size_t>(size));
                     filled = true;
-        }
+                }
             }
             // The clipboard owns the memory once it has taken it.
             if (filled && SetClipboardData(format, memory.Get()) != nullptr) {
@@ -150,13 +150,18 @@ bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with
 }
 
 void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
-    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter), kTextSaveExifTitle, false)) return;
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter),
+                    kTextSaveExifTitle, false))
+        return;
     SaveExifOfFile(host, image, xif_name);
 }
 
-bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity) {
+bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name,
+                                size_t capacity) {
     if (!ConfirmReplace(host)) return false;
-    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter), kTextLoadExifTitle, true)) return false;
+    if (!ChooseFile(host->owner, xif_name, capacity - 1, LoadText(kTextExifFilter),
+                    kTextLoadExifTitle, true))
+        return false;
     return ReplaceExifOfFile(host, image, xif_name);
 }
 

@@ -29,7 +29,8 @@ bool ExportTargetFiles(const BatchHost* host, const char* output_path, bool with
 // (xif_name, of capacity bytes, holds the name last chosen), flow, messages.
 // The replaces return true when the image was rewritten.
 void SaveExifCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity);
-bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name, size_t capacity);
+bool ReplaceExifFromFileCommand(const BatchHost* host, const char* image, char* xif_name,
+                                size_t capacity);
 bool ReplaceExifFromClipboardCommand(const BatchHost* host, const char* image, UINT format);
 // file_type is the export dialog's file type to offer (from 1) and receives
 // the one chosen; it names the UTF-8 and CSV separator choices. readable

@@ -23,7 +23,8 @@ namespace {
 
 // Computes the new last-write time from the current one (and the photo's
 // date taken, when the batch reads it); false leaves the file as it is.
-using NewTime = bool (*)(const FILETIME& current, const DateTaken& taken, FILETIME* result, const void* data);
+using NewTime = bool (*)(const FILETIME& current, const DateTaken& taken, FILETIME* result,
+                         const void* data);
 
 struct TimeBatch {
     NewTime compute;
@@ -171,7 +172,8 @@ bool TakenTime(const FILETIME&, const DateTaken& taken, FILETIME* result, const 
     if (!taken.has_offset) return LocalTimeToFileTime(wall, result);
     FILETIME as_utc;
     if (!SystemTimeToFileTime(&wall, &as_utc)) return false;
-    int64_t ticks = static_cast<int64_t>((uint64_t{as_utc.dwHighDateTime} << 32) | as_utc.dwLowDateTime);
+    int64_t ticks =
+        static_cast<int64_t>((uint64_t{as_utc.dwHighDateTime} << 32) | as_utc.dwLowDateTime);
     ticks -= int64_t{taken.offset_minutes} * 60 * 10000000;
     if (ticks < 0) return false;
     result->dwLowDateTime = static_cast<DWORD>(ticks);

@@ -26,13 +26,14 @@ const wchar_t* SkipDigits(const wchar_t* text) {
 // A file that starts as a JPEG does (its SOI marker), read without keeping
 // anyone else from the file.
 bool StartsAsJpeg(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return false;
     unsigned char start[2] = {};
     DWORD read = 0;
-    return ReadFile(file.Get(), start, sizeof start, &read, nullptr) && read == sizeof start && start[0] == 0xFF &&
-           start[1] == 0xD8;
+    return ReadFile(file.Get(), start, sizeof start, &read, nullptr) && read == sizeof start &&
+           start[0] == 0xFF && start[1] == 0xD8;
 }
 
 }  // namespace

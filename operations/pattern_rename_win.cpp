@@ -22,17 +22,20 @@
 namespace {
 
 void ShowFailure(const BatchHost* host, const PlanOutcome& outcome) {
-    std::string text = std::string(LoadText(kTextCannotRenameFile)) + "\n" + outcome.failed_from + "\n" + outcome.failed_to;
+    std::string text = std::string(LoadText(kTextCannotRenameFile)) + "\n" + outcome.failed_from +
+                       "\n" + outcome.failed_to;
     if (outcome.stranded.empty()) text += std::string("\n\n") + LoadText(kTextNothingRenamed);
     for (const StrandedFile& file : outcome.stranded)
         text += std::string("\n\n") + LoadText(kTextStrandedNow) + "\n" + file.now + "\n" +
                 LoadText(kTextStrandedOld) + "\n" + file.belongs;
-    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError), MB_OK | MB_ICONERROR);
+    AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError),
+                  MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
 
-bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset, RenamedFiles* renamed) {
+bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset,
+                     RenamedFiles* renamed) {
     TargetFiles targets = {};
     if (!CollectTargetFiles(host->list, host->folder, &targets)) return false;
     std::string folder = JoinFolder(host->folder, "");
@@ -59,7 +62,8 @@ bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset
     std::string bad;
     if (!PlanPatternRename(folder, planned, pattern ? pattern : "", offset, others, &plan, &bad)) {
         std::string text = std::string(LoadText(kTextBadPatternName)) + "\n\"" + bad + "\"";
-        AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError), MB_OK | MB_ICONERROR);
+        AppMessageBox(host->instance, host->owner, text.c_str(), LoadText(kTextError),
+                      MB_OK | MB_ICONERROR);
         return true;
     }
     // The RAW and sidecar files of each photo take its new name with it; a

@@ -15,5 +15,5 @@ using RenamedFiles = std::vector<std::pair<std::string, std::string>>;
 // False when the targets could not be collected; true also when the user
 // cancelled the preview or the pattern could not be used (both reported).
 // renamed receives what was renamed.
-bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset, RenamedFiles* renamed);
-
+bool RenameByPattern(const BatchHost* host, const char* pattern, uint64_t offset,
+                     RenamedFiles* renamed);

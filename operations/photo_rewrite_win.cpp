@@ -26,7 +26,8 @@ bool ObservedProduce(JpegFile* file, const char* source, CheckedWriter* out, voi
 
 }  // namespace
 
-bool RewritePhoto(JpegFile* file, const char* path, JpegProducer produce, void* user, DurableReplace* replace) {
+bool RewritePhoto(JpegFile* file, const char* path, JpegProducer produce, void* user,
+                  DurableReplace* replace) {
     Observed observed = {produce, user, replace};
     return RewriteJpegInPlace(file, path, ObservedProduce, &observed, replace);
 }
@@ -42,7 +43,8 @@ std::string CannotOpenForWritingText(const DurableReplace& replace) {
     return text;
 }
 
-void ReportRewriteFailure(HINSTANCE instance, HWND owner, const JpegFile* file, const DurableReplace& replace) {
+void ReportRewriteFailure(HINSTANCE instance, HWND owner, const JpegFile* file,
+                          const DurableReplace& replace) {
     switch (replace.failed) {
         case ReplaceStep::None:
             ReportJpegError(instance, owner, file->error);
@@ -52,8 +54,8 @@ void ReportRewriteFailure(HINSTANCE instance, HWND owner, const JpegFile* file, 
                           replace.path.c_str(), MB_OK | MB_ICONERROR);
             return;
         default:
-            AppMessageBox(instance, owner, LoadText(ReplaceStepTextNumber(replace.failed)), replace.path.c_str(),
-                          MB_OK | MB_ICONERROR);
+            AppMessageBox(instance, owner, LoadText(ReplaceStepTextNumber(replace.failed)),
+                          replace.path.c_str(), MB_OK | MB_ICONERROR);
             return;
     }
 }

@@ -11,7 +11,8 @@
 
 // Rewrites the photo at path with what produce writes; see RewriteJpegInPlace.
 // A failure leaves the photo byte-identical and no new file beside it.
-bool RewritePhoto(JpegFile* file, const char* path, JpegProducer produce, void* user, DurableReplace* replace);
+bool RewritePhoto(JpegFile* file, const char* path, JpegProducer produce, void* user,
+                  DurableReplace* replace);
 
 // The message of a rewrite that did not succeed: the file's error report
 // when the content could not be produced (nothing for a cancel and the codes
@@ -22,7 +23,8 @@ bool RewritePhoto(JpegFile* file, const char* path, JpegProducer produce, void* 
 // photo and why (read-only, or the system's reason).
 std::string CannotOpenForWritingText(const DurableReplace& replace);
 
-void ReportRewriteFailure(HINSTANCE instance, HWND owner, const JpegFile* file, const DurableReplace& replace);
+void ReportRewriteFailure(HINSTANCE instance, HWND owner, const JpegFile* file,
+                          const DurableReplace& replace);
 
 // Seen by tests: called with the new file's path once it is created, before
 // the content is written.

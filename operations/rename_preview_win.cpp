@@ -33,7 +33,8 @@ void AddColumn(HWND list, int index, int text, int width) {
     column.pszText = title.data();
     column.cx = width;
     column.iSubItem = index;
-    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&column));
 }
 
 void SetCell(HWND list, int row, int column, const std::string& text) {
@@ -46,7 +47,8 @@ void SetCell(HWND list, int row, int column, const std::string& text) {
         item.iItem = row;
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     } else {
-        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
     }
 }
 
@@ -60,12 +62,12 @@ std::string NoteOf(const PlanEntry& entry, bool undated) {
 
 HWND Child(HWND dialog, const wchar_t* cls, const std::string& text, DWORD style, int id, int x,
            int y, int width, int height, DWORD ex_style = 0) {
-    HWND child = CreateWindowExW(ex_style, cls, Utf8ToWide(text.c_str()).c_str(),
-                                 WS_CHILD | WS_VISIBLE | style, x, y, width, height, dialog,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
-                                 nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    HWND child = CreateWindowExW(
+        ex_style, cls, Utf8ToWide(text.c_str()).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
+        height, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)), nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
     return child;
 }
 
@@ -152,8 +154,8 @@ void FillPreview(HWND dialog, const Preview* preview) {
     // The buttons as wide as their captions need, at least 96.
     HWND rename = Child(dialog, L"BUTTON", LoadText(kTextRenameButton),
                         BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 0, 0, 1, 1);
-    HWND cancel =
-        Child(dialog, L"BUTTON", LoadText(kTextCancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 0, 0, 1, 1);
+    HWND cancel = Child(dialog, L"BUTTON", LoadText(kTextCancel), BS_PUSHBUTTON | WS_TABSTOP,
+                        IDCANCEL, 0, 0, 1, 1);
     int button_width = scaled(kButtonWidth);
     for (int text : {kTextRenameButton, kTextCancel}) {
         WindowDc dc(rename);

@@ -115,7 +115,8 @@ using GlobalMemory = Holder<GlobalMemoryTraits>;
 // back at the end.
 class SelectedObject {
    public:
-    SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc && object ? SelectObject(dc, object) : nullptr) {}
+    SelectedObject(HDC dc, HGDIOBJ object)
+        : dc_(dc), old_(dc && object ? SelectObject(dc, object) : nullptr) {}
     ~SelectedObject() {
         if (old_) SelectObject(dc_, old_);
     }
@@ -162,7 +163,8 @@ class ClipboardSession {
 // the memory could not be locked.
 class GlobalLockHolder {
    public:
-    explicit GlobalLockHolder(HGLOBAL memory) : memory_(memory), bytes_(memory ? GlobalLock(memory) : nullptr) {}
+    explicit GlobalLockHolder(HGLOBAL memory)
+        : memory_(memory), bytes_(memory ? GlobalLock(memory) : nullptr) {}
     ~GlobalLockHolder() {
         if (bytes_) GlobalUnlock(memory_);
     }

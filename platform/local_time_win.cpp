@@ -28,7 +28,8 @@ bool SystemUtcToLocal(int64_t utc_seconds, int64_t* local_seconds) {
     if (utc_seconds < 0) return false;
     FILETIME file_time = FromTicks(static_cast<uint64_t>(utc_seconds) * kTicksPerSecond);
     SYSTEMTIME utc, local;
-    if (!FileTimeToSystemTime(&file_time, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    if (!FileTimeToSystemTime(&file_time, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
         return false;
     *local_seconds = CivilSeconds(CivilOf(local));
     return true;
@@ -40,14 +41,17 @@ bool LocalTimeToFileTime(const SYSTEMTIME& local, FILETIME* utc) {
     FILETIME check;
     if (!SystemTimeToFileTime(&local, &check)) return false;  // no valid date
     int64_t seconds = 0;
-    if (!LocalToUtcByRule(CivilSeconds(CivilOf(local)), SystemUtcToLocal, &seconds) || seconds < 0) return false;
-    *utc = FromTicks(static_cast<uint64_t>(seconds) * kTicksPerSecond + uint64_t{local.wMilliseconds} * 10000);
+    if (!LocalToUtcByRule(CivilSeconds(CivilOf(local)), SystemUtcToLocal, &seconds) || seconds < 0)
+        return false;
+    *utc = FromTicks(static_cast<uint64_t>(seconds) * kTicksPerSecond +
+                     uint64_t{local.wMilliseconds} * 10000);
     return true;
 }
 
 bool FileTimeToLocalTime(const FILETIME& utc, SYSTEMTIME* local) {
     SYSTEMTIME broken;
-    if (!FileTimeToSystemTime(&utc, &broken) || !SystemTimeToTzSpecificLocalTime(nullptr, &broken, local))
+    if (!FileTimeToSystemTime(&utc, &broken) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &broken, local))
         return false;
     return true;
 }

@@ -110,7 +110,7 @@ void LayOutBox(HWND dialog, const BoxRequest& request) {
         button_width = MulDiv(kButtonWidth, dpi, 96);
         SelectedObject selected(dc.Get(), font);
         DrawTextW(dc.Get(), request.text, -1, &measure,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
         // Buttons are 75 pixels wide unless a caption needs more.
         for (int i = 0; i < buttons.count; ++i) {
             std::wstring caption = Utf8ToWide(LoadText(buttons.ids[i]));

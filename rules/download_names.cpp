@@ -6,7 +6,9 @@
 
 namespace {
 
-int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+int AsciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
 
 // Code points of a UTF-8 string (continuation bytes not counted).
 size_t CharacterCount(const char* text) {
@@ -18,7 +20,8 @@ size_t CharacterCount(const char* text) {
 
 }  // namespace
 
-void FormatFolderName(const char* format, int year, int month, int day, char* out, size_t capacity) {
+void FormatFolderName(const char* format, int year, int month, int day, char* out,
+                      size_t capacity) {
     size_t length = 0;
     if (out == nullptr) return;
     if (format == nullptr || capacity == 0) {
@@ -39,7 +42,10 @@ void FormatFolderName(const char* format, int year, int month, int day, char* ou
             }
             if (*p == '\0') break;
             int selector = AsciiLower(static_cast<unsigned char>(*p++));
-            int value = selector == 'y' ? year : selector == 'm' ? month : selector == 'd' ? day : -1;
+            int value = selector == 'y'   ? year
+                        : selector == 'm' ? month
+                        : selector == 'd' ? day
+                                          : -1;
             if (selector == 'y' || selector == 'm' || selector == 'd') {
                 char digits[16];
                 int count = 0;
@@ -83,7 +89,9 @@ bool HasExtension(const char* name, const char* extension) {
     const char* a = dot + 1;
     const char* b = extension;
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (AsciiLower(static_cast<unsigned char>(*a)) != AsciiLower(static_cast<unsigned char>(*b))) return false;
+        if (AsciiLower(static_cast<unsigned char>(*a)) !=
+            AsciiLower(static_cast<unsigned char>(*b)))
+            return false;
     return *a == '\0' && *b == '\0';
 }
 

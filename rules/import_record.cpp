@@ -34,7 +34,8 @@ std::string OneLine(const std::string& text) {
 
 std::string FormatImportLine(const ImportedPhoto& photo) {
     std::string date = photo.date_taken.empty() ? std::string("-") : OneLine(photo.date_taken);
-    return photo.hash + "\t" + std::to_string(photo.size) + "\t" + OneLine(photo.source) + "\t" + date + "\r\n";
+    return photo.hash + "\t" + std::to_string(photo.size) + "\t" + OneLine(photo.source) + "\t" +
+           date + "\r\n";
 }
 
 bool ParseImportLine(const std::string& line, ImportedPhoto* photo) {
@@ -65,7 +66,8 @@ void ReadImportRecord(const std::string& text, ImportRecord* record) {
         // A last line without its line break was cut short: it is not trusted.
         if (end == std::string::npos) break;
         ImportedPhoto photo;
-        if (ParseImportLine(text.substr(start, end - start), &photo)) AddToImportRecord(record, photo.hash, photo.size);
+        if (ParseImportLine(text.substr(start, end - start), &photo))
+            AddToImportRecord(record, photo.hash, photo.size);
         start = end + 1;
     }
 }

@@ -99,7 +99,8 @@ bool JpegReadsToEnd(const char* path) {
 }
 
 LeftOverAction DecideLeftOver(int64_t photo_length, bool new_file_complete) {
-    return photo_length <= 0 && new_file_complete ? LeftOverAction::OfferPutBack : LeftOverAction::Remove;
+    return photo_length <= 0 && new_file_complete ? LeftOverAction::OfferPutBack
+                                                  : LeftOverAction::Remove;
 }
 
 int ReplaceStepTextNumber(ReplaceStep step) {

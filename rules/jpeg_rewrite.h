@@ -7,7 +7,8 @@
 
 // Writes the new content of the photo at source_path into out (TransformJpegInto,
 // ReplaceExifFromFileInto, ...); false with file->error set when it refuses.
-using JpegProducer = bool (*)(JpegFile* file, const char* source_path, CheckedWriter* out, void* user);
+using JpegProducer = bool (*)(JpegFile* file, const char* source_path, CheckedWriter* out,
+                              void* user);
 
 // True when the photo at path now holds what produce wrote, with its old
 // name, file times and attributes. False: the photo is byte-identical to
@@ -29,8 +30,8 @@ bool JpegReadsToEnd(const char* path);
 
 // What to do with a new file left beside a photo by an interrupted rewrite.
 enum class LeftOverAction : uint8_t {
-    Remove,       // the photo is there (the rewrite never replaced it), or the new file is incomplete
-    OfferPutBack, // the photo is missing or empty and the new file complete: the user decides
+    Remove,  // the photo is there (the rewrite never replaced it), or the new file is incomplete
+    OfferPutBack,  // the photo is missing or empty and the new file complete: the user decides
 };
 // photo_length is -1 for a missing photo.
 LeftOverAction DecideLeftOver(int64_t photo_length, bool new_file_complete);

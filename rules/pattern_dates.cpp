@@ -20,7 +20,7 @@ bool DateForPattern(const char* path, PatternDate* date) {
     std::time_t seconds = static_cast<std::time_t>(time / 10000000ull) - 11644473600ll;
     std::tm local = {};
     if (!LibraryLocalCalendar(seconds, &local)) return false;
-    *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-             local.tm_sec};
+    *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+             local.tm_hour,        local.tm_min,     local.tm_sec};
     return false;
 }

@@ -58,14 +58,30 @@ std::string ExpandRenamePattern(const std::string& pattern, const PatternDate& d
         }
         char token = pattern[++i];
         switch (token) {
-            case 'Y': AppendNumber(&out, date.year, 4); break;
-            case 'm': AppendNumber(&out, date.month, 2); break;
-            case 'd': AppendNumber(&out, date.day, 2); break;
-            case 'H': AppendNumber(&out, date.hour, 2); break;
-            case 'M': AppendNumber(&out, date.minute, 2); break;
-            case 'S': AppendNumber(&out, date.second, 2); break;
-            case 'f': out += old_base; break;
-            case '%': out += '%'; break;
+            case 'Y':
+                AppendNumber(&out, date.year, 4);
+                break;
+            case 'm':
+                AppendNumber(&out, date.month, 2);
+                break;
+            case 'd':
+                AppendNumber(&out, date.day, 2);
+                break;
+            case 'H':
+                AppendNumber(&out, date.hour, 2);
+                break;
+            case 'M':
+                AppendNumber(&out, date.minute, 2);
+                break;
+            case 'S':
+                AppendNumber(&out, date.second, 2);
+                break;
+            case 'f':
+                out += old_base;
+                break;
+            case '%':
+                out += '%';
+                break;
             case 'n': {
                 char text[32];
                 std::snprintf(text, sizeof text, "%0*llu", width,
@@ -106,7 +122,8 @@ bool PlanPatternRename(const std::string& folder, const std::vector<PatternTarge
         std::string extension = target.name.substr(parts.dot);
         PlanEntry entry;
         entry.old_name = target.name;
-        entry.wanted = ExpandRenamePattern(pattern, target.date, offset + k, width, base) + extension;
+        entry.wanted =
+            ExpandRenamePattern(pattern, target.date, offset + k, width, base) + extension;
         if (ExpandRenamePattern(pattern, target.date, offset + k, width, base).empty() ||
             !IsPlainFileName(entry.wanted) || entry.wanted.size() > 255) {
             if (error_name) *error_name = entry.wanted;

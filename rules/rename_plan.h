@@ -77,7 +77,7 @@ struct PlanOutcome {
     bool done;                // every file has its new name
     std::string failed_from;  // the rename that failed (full old and new path), when not done
     std::string failed_to;
-    bool checked_out;  // the failure was found before any file moved
+    bool checked_out;                    // the failure was found before any file moved
     std::vector<StrandedFile> stranded;  // files the roll-back could not put back
 };
 

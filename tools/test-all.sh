@@ -32,6 +32,7 @@ tools/install-deps.sh
 stage "dependencies"
 tools/check-layers.py
 tools/check-texts.py
+tools/check-format.sh
 jobs=$(nproc)
 # The presets build side by side (each one's linking and last files leave
 # cores idle), each into a log of its own that is shown when it fails; the

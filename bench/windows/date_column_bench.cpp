@@ -26,13 +26,15 @@ double Seconds() {
 
 std::vector<char> ReadWhole(const wchar_t* path) {
     std::vector<char> bytes;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return bytes;
     LARGE_INTEGER size;
     if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1 << 30)) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size())
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+            got != bytes.size())
             bytes.clear();
     }
     CloseHandle(file);
@@ -54,17 +56,20 @@ int main(int argc, char** argv) {
     }
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"vistarium-bench-dates-" + std::to_wstring(count) + L"\\";
+    std::wstring folder =
+        std::wstring(temp) + L"vistarium-bench-dates-" + std::to_wstring(count) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     for (int i = 0; i < count; ++i) {
         wchar_t name[64];
         swprintf(name, 64, L"IMG_%05d.jpg", (i * 7919) % count);
         std::wstring path = folder + name;
         if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
-        bool ok = WriteFile(file, photo.data(), static_cast<DWORD>(photo.size()), &written, nullptr) &&
-                  written == photo.size();
+        bool ok =
+            WriteFile(file, photo.data(), static_cast<DWORD>(photo.size()), &written, nullptr) &&
+            written == photo.size();
         CloseHandle(file);
         if (!ok) {
             std::fprintf(stderr, "cannot write the folder\n");
@@ -73,11 +78,12 @@ int main(int argc, char** argv) {
     }
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    HWND top = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
-    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 0,
-                                0, 800, 600, top, nullptr, nullptr, nullptr);
+    HWND top = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                               nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 0, 0, 800,
+        600, top, nullptr, nullptr, nullptr);
     SetUpFileList(list, GetModuleHandleW(nullptr), "");
     std::string utf8_folder = WideToUtf8(folder.c_str());
 
@@ -105,12 +111,15 @@ int main(int argc, char** argv) {
     }
     int rows = ListView_GetItemCount(list);
     std::string first = CellText(list, 0, kDateTakenColumn);
-    std::printf("rows %d, first date taken \"%s\", photo %zu bytes\n", rows, first.c_str(), photo.size());
+    std::printf("rows %d, first date taken \"%s\", photo %zu bytes\n", rows, first.c_str(),
+                photo.size());
     std::printf("fill without the column          %8.1f ms\n", without * 1000);
     std::printf("fill with the column             %8.1f ms  (%.2fx; target <= 1.5x)\n", with * 1000,
                 with / without);
-    std::printf("  until every date is in         %8.1f ms  (%.2fx)\n", all_dates * 1000, all_dates / without);
-    std::printf("fill sorted by the column        %8.1f ms  (%.2fx)\n", sorted * 1000, sorted / without);
+    std::printf("  until every date is in         %8.1f ms  (%.2fx)\n", all_dates * 1000,
+                all_dates / without);
+    std::printf("fill sorted by the column        %8.1f ms  (%.2fx)\n", sorted * 1000,
+                sorted / without);
     DestroyWindow(top);
     return rows == count ? 0 : 1;
 }

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"vistarium-bench-list-" + std::to_wstring(count) + L"\\";
+    std::wstring folder =
+        std::wstring(temp) + L"vistarium-bench-list-" + std::to_wstring(count) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF, 0xD9};
     // A folder made before (by an earlier run, or from the Linux side, which

@@ -21,13 +21,14 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) /
+           static_cast<double>(frequency.QuadPart);
 }
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("%-44s median %8.1f ms   min %8.1f ms   max %8.1f ms   (%zu runs)\n", what, times[times.size() / 2],
-                times.front(), times.back(), times.size());
+    std::printf("%-44s median %8.1f ms   min %8.1f ms   max %8.1f ms   (%zu runs)\n", what,
+                times[times.size() / 2], times.front(), times.back(), times.size());
 }
 
 }  // namespace
@@ -45,8 +46,8 @@ int wmain(int argc, wchar_t** argv) {
     wc.hInstance = instance;
     wc.lpszClassName = L"BenchHost";
     RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, L"BenchHost", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 700, nullptr,
-                                nullptr, instance, nullptr);
+    HWND host = CreateWindowExW(0, L"BenchHost", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                300, 700, nullptr, nullptr, instance, nullptr);
     if (host == nullptr) return 3;
     char root[4] = {static_cast<char>(letter), ':', '\\', 0};
     std::string many = std::string(root) + "many";

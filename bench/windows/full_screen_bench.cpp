@@ -20,8 +20,12 @@ namespace {
 std::string g_folder;
 constexpr int kPhotos = 10;
 
-int Count(void*) { return kPhotos; }
-std::string PathOf(void*, int index) { return g_folder + "photo-" + std::to_string(index) + ".jpg"; }
+int Count(void*) {
+    return kPhotos;
+}
+std::string PathOf(void*, int index) {
+    return g_folder + "photo-" + std::to_string(index) + ".jpg";
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -32,16 +36,16 @@ double Median(std::vector<double> values) {
 // the milliseconds, or -1.
 double PeerMs(const std::string& unix_photo) {
     static int serial = 0;
-    std::string marker = "/tmp/vistarium-full-screen-bench-" + std::to_string(GetCurrentProcessId()) + "-" +
-                         std::to_string(++serial);
+    std::string marker = "/tmp/vistarium-full-screen-bench-" +
+                         std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
     std::string script = "s=$(date +%s%N); djpeg -scale 1/4 -outfile /dev/null '" + unix_photo +
-                         "'; e=$(date +%s%N); echo $(( (e - s) / 1000 )) > " + marker + ".tmp && mv " + marker +
-                         ".tmp " + marker;
+                         "'; e=$(date +%s%N); echo $(( (e - s) / 1000 )) > " + marker +
+                         ".tmp && mv " + marker + ".tmp " + marker;
     std::wstring line = L"Z:\\bin\\sh -c \"" + Utf8ToWide(script.c_str()) + L"\"";
     STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
         return -1;
     if (process.hProcess) {
         CloseHandle(process.hThread);
@@ -52,7 +56,8 @@ double PeerMs(const std::string& unix_photo) {
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
     for (int waited = 0; waited < 30000; waited += 2) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             char text[32] = {};
             DWORD read = 0;
@@ -81,8 +86,8 @@ int main(int argc, char** argv) {
     owner_class.hInstance = GetModuleHandleW(nullptr);
     owner_class.lpszClassName = L"FullScreenBenchOwner";
     RegisterClassW(&owner_class);
-    HWND owner = CreateWindowExW(0, L"FullScreenBenchOwner", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                                 nullptr, nullptr, owner_class.hInstance, nullptr);
+    HWND owner = CreateWindowExW(0, L"FullScreenBenchOwner", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 800, 600, nullptr, nullptr, owner_class.hInstance, nullptr);
     std::vector<double> stepped, jumped, peer, step_ratio, jump_ratio;
     for (int round = 0; round < rounds + 1; ++round) {
         PhotoViewerHost host;
@@ -109,9 +114,12 @@ int main(int argc, char** argv) {
         step_ratio.push_back(peer_step > 0 ? step_ms / peer_step : -1);
         jump_ratio.push_back(peer_jump > 0 ? jump_ms / peer_jump : -1);
     }
-    std::printf("24 MP photos, %d rounds: Right to the prefetched next photo painted %.1f ms, End to a photo not "
-                "prefetched %.0f ms; djpeg -scale 1/4 %.0f ms; ratios %.3f and %.2f\n",
-                rounds, Median(stepped), Median(jumped), Median(peer), Median(step_ratio), Median(jump_ratio));
+    std::printf(
+        "24 MP photos, %d rounds: Right to the prefetched next photo painted %.1f ms, End to a "
+        "photo not "
+        "prefetched %.0f ms; djpeg -scale 1/4 %.0f ms; ratios %.3f and %.2f\n",
+        rounds, Median(stepped), Median(jumped), Median(peer), Median(step_ratio),
+        Median(jump_ratio));
     DestroyWindow(owner);
     return 0;
 }

@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
     owner_class.hInstance = instance;
     owner_class.lpszClassName = L"ThumbnailBenchOwner";
     RegisterClassW(&owner_class);
-    HWND owner = CreateWindowExW(0, L"ThumbnailBenchOwner", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1260,
-                                 780, nullptr, nullptr, instance, nullptr);
+    HWND owner = CreateWindowExW(0, L"ThumbnailBenchOwner", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 1260, 780, nullptr, nullptr, instance, nullptr);
     g_list = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                             WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
-                                 LVS_AUTOARRANGE,
+                             WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS |
+                                 LVS_SHAREIMAGELISTS | LVS_AUTOARRANGE,
                              0, 0, 1000, 560, owner, nullptr, instance, nullptr);
     SetUpFileList(g_list, instance, nullptr);
     ShowFileListThumbnails(g_list, true, cell, true);
@@ -108,17 +108,20 @@ int main(int argc, char** argv) {
         CollectThumbnails(g_list);
         counts = CountThumbnails(g_list);
         if (first_screen < 0 && screen_made()) first_screen = Seconds();
-        if (counts.pending == 0 && counts.made + counts.damaged >= std::min(rows, counts.capacity)) {
+        if (counts.pending == 0 &&
+            counts.made + counts.damaged >= std::min(rows, counts.capacity)) {
             all = Seconds();
             break;
         }
         Sleep(1);
     }
-    std::printf("%d photos, cell %d, %u cores: listed %.0f ms; first screen (%d cells) %.0f ms after the list; "
-                "all %lld made %.0f ms after the list (cache %d of %d); working set %.0f MB\n",
-                rows, cell, std::thread::hardware_concurrency(), (listed - start) * 1000, per_page,
-                (first_screen - listed) * 1000, static_cast<long long>(counts.made), (all - listed) * 1000,
-                counts.cached, counts.capacity, WorkingSetMb());
+    std::printf(
+        "%d photos, cell %d, %u cores: listed %.0f ms; first screen (%d cells) %.0f ms after the "
+        "list; "
+        "all %lld made %.0f ms after the list (cache %d of %d); working set %.0f MB\n",
+        rows, cell, std::thread::hardware_concurrency(), (listed - start) * 1000, per_page,
+        (first_screen - listed) * 1000, static_cast<long long>(counts.made), (all - listed) * 1000,
+        counts.cached, counts.capacity, WorkingSetMb());
     ReleaseFileList(g_list);
     DestroyWindow(owner);
     return all > 0 ? 0 : 1;

@@ -34,7 +34,8 @@ Settings ChangedSettings(const std::string& path, int round) {
     Settings settings;
     SettingsRead(&settings, path.c_str(), 0, "C:\\");
     settings.language = round % 2 ? 4096 : 0;
-    std::snprintf(settings.current_dir, sizeof settings.current_dir, "D:\\Photos\\Round %d", round % 2);
+    std::snprintf(settings.current_dir, sizeof settings.current_dir, "D:\\Photos\\Round %d",
+                  round % 2);
     return settings;
 }
 
@@ -42,7 +43,8 @@ Settings ChangedSettings(const std::string& path, int round) {
 // takes many pieces and some time.
 std::string LongSettingsFile() {
     std::string text = "[Window]\r\nLanguage=0\r\n[Dir]\r\nCurrentDir=C:\\Start\r\n[Other]\r\n";
-    for (int i = 0; i < 3000; ++i) text += "Key" + std::to_string(i) + "=" + std::string(40, 'a' + i % 26) + "\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::string(40, 'a' + i % 26) + "\r\n";
     return text;
 }
 
@@ -186,7 +188,7 @@ TEST(Settings, SizesKeepTheDpiTheyWereTakenAt) {
 TEST(Settings, TextsAreCutToTheirBuffers) {
     std::string path = ScratchDir("settings-cut") + "/vistarium.ini";
     WriteTestFile(path, "[Dir]\r\nCurrentDir=" + std::string(600, 'd') +
-                       "\r\n[AutoDL]\r\nDateFormat=" + std::string(100, 'f') + "\r\n");
+                            "\r\n[AutoDL]\r\nDateFormat=" + std::string(100, 'f') + "\r\n");
     Settings settings;
     SettingsRead(&settings, path.c_str(), 0, "C:\\");
     EXPECT_EQ(std::string(settings.current_dir), std::string(510, 'd'));
@@ -217,7 +219,8 @@ TEST(Settings, WritesEveryKeyInOrderAndAgainTheSame) {
         "1\r\nImageData=1\r\n"
         "MetaData=1\r\nHistogram=0\r\nUpright=1\r\nEdgeBlocks=0\r\nTreePageWidth="
         "200\r\nTreePageHeight=400\r\nListPageHeight="
-        "305\r\nConfirmAllFiles=1\r\nReadableValues=1\r\nDpi=96\r\nListView=0\r\nThumbnailSize=1\r\n"
+        "305\r\nConfirmAllFiles=1\r\nReadableValues=1\r\nDpi=96\r\nListView=0\r\nThumbnailSize="
+        "1\r\n"
         "\r\n[Dir]\r\nCurrentDir=Z:\\photos\\\xC4\x8D\r\n"
         "\r\n[AutoDL]\r\nIsAutoDownload=0\r\nDir=Z:\\photos\\\xC4\x8D\r\nDateFormat=%4y-%2m-%2d\r\n"
         "NameFromDateTaken=1\r\n"
@@ -381,7 +384,8 @@ TEST(Settings, AWriteCutShortLeavesTheOldFileWhole) {
     SettingsRead(&back, path.c_str(), 0, "C:\\");
     EXPECT_EQ(back.language, 4096);
     EXPECT_STREQ(back.current_dir, "D:\\Photos\\Round 1");
-    EXPECT_NE(ReadTestFile(path).find("Key2999="), std::string::npos) << "other programs' keys are kept";
+    EXPECT_NE(ReadTestFile(path).find("Key2999="), std::string::npos)
+        << "other programs' keys are kept";
     EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"vistarium.ini"});
 }
 
@@ -415,12 +419,14 @@ TEST(Settings, AKilledWriteLeavesOneWholeVersion) {
         int status = 0;
         waitpid(child, &status, 0);
         std::string now = ReadTestFile(path);
-        EXPECT_TRUE(now == old || now == versions[0] || now == versions[1]) << now.size() << " bytes";
+        EXPECT_TRUE(now == old || now == versions[0] || now == versions[1])
+            << now.size() << " bytes";
         // At most the new file of the write in hand, hidden beside it; the
         // next write removes it.
         std::vector<std::string> names = NamesIn(dir);
-        EXPECT_TRUE(names == std::vector<std::string>{"vistarium.ini"} ||
-                    names == (std::vector<std::string>{".vistarium.ini.vistarium-new", "vistarium.ini"}));
+        EXPECT_TRUE(
+            names == std::vector<std::string>{"vistarium.ini"} ||
+            names == (std::vector<std::string>{".vistarium.ini.vistarium-new", "vistarium.ini"}));
         // The new file beside it: this kill came between its first and last write.
         mid_write += names.size() == 2;
         ASSERT_TRUE(SettingsWrite(ChangedSettings(path, 0), path.c_str()));

@@ -52,7 +52,8 @@ TEST(LocalTime, CivilSecondsRoundTrip) {
     EXPECT_EQ(At(2023, 3, 1, 0, 0) - At(2023, 2, 28, 0, 0), 86400);
     EXPECT_EQ(At(2000, 3, 1, 0, 0) - At(2000, 2, 28, 0, 0), 2 * 86400);
     EXPECT_EQ(At(1900, 3, 1, 0, 0) - At(1900, 2, 28, 0, 0), 86400);
-    for (int64_t seconds : {int64_t{0}, At(2024, 2, 29, 23, 59, 59), At(1999, 12, 31, 0, 0), At(30827, 12, 31, 23, 59, 59)}) {
+    for (int64_t seconds : {int64_t{0}, At(2024, 2, 29, 23, 59, 59), At(1999, 12, 31, 0, 0),
+                            At(30827, 12, 31, 23, 59, 59)}) {
         CivilTime back = CivilFromSeconds(seconds);
         EXPECT_EQ(CivilSeconds(back), seconds);
     }
@@ -67,20 +68,56 @@ TEST(LocalTime, CivilSecondsRoundTrip) {
 
 TEST(LocalTime, RuleOfTheDateAcrossBothChanges) {
     const std::vector<RuleCase> cases = {
-        {"Europe/Berlin", {2021, 7, 1, 12, 0, 0}, {2021, 7, 1, 10, 0, 0}, "summer, whatever today is"},
+        {"Europe/Berlin",
+         {2021, 7, 1, 12, 0, 0},
+         {2021, 7, 1, 10, 0, 0},
+         "summer, whatever today is"},
         {"Europe/Berlin", {2021, 12, 1, 12, 0, 0}, {2021, 12, 1, 11, 0, 0}, "winter"},
-        {"Europe/Berlin", {2021, 3, 28, 1, 59, 59}, {2021, 3, 28, 0, 59, 59}, "just before the spring change"},
-        {"Europe/Berlin", {2021, 3, 28, 2, 30, 0}, {2021, 3, 28, 1, 30, 0}, "the lost hour moves forward (03:30)"},
-        {"Europe/Berlin", {2021, 3, 28, 3, 0, 0}, {2021, 3, 28, 1, 0, 0}, "just after the spring change"},
-        {"Europe/Berlin", {2021, 10, 31, 2, 30, 0}, {2021, 10, 31, 0, 30, 0}, "the repeated hour takes the first"},
-        {"Europe/Berlin", {2021, 10, 31, 3, 0, 0}, {2021, 10, 31, 2, 0, 0}, "after the autumn change"},
+        {"Europe/Berlin",
+         {2021, 3, 28, 1, 59, 59},
+         {2021, 3, 28, 0, 59, 59},
+         "just before the spring change"},
+        {"Europe/Berlin",
+         {2021, 3, 28, 2, 30, 0},
+         {2021, 3, 28, 1, 30, 0},
+         "the lost hour moves forward (03:30)"},
+        {"Europe/Berlin",
+         {2021, 3, 28, 3, 0, 0},
+         {2021, 3, 28, 1, 0, 0},
+         "just after the spring change"},
+        {"Europe/Berlin",
+         {2021, 10, 31, 2, 30, 0},
+         {2021, 10, 31, 0, 30, 0},
+         "the repeated hour takes the first"},
+        {"Europe/Berlin",
+         {2021, 10, 31, 3, 0, 0},
+         {2021, 10, 31, 2, 0, 0},
+         "after the autumn change"},
         {"Europe/Berlin", {2024, 2, 29, 23, 30, 0}, {2024, 2, 29, 22, 30, 0}, "29 February"},
-        {"Europe/Berlin", {2024, 3, 1, 0, 30, 0}, {2024, 2, 29, 23, 30, 0}, "back into 29 February"},
-        {"America/New_York", {2021, 3, 14, 2, 30, 0}, {2021, 3, 14, 7, 30, 0}, "west: the lost hour"},
-        {"America/New_York", {2021, 11, 7, 1, 30, 0}, {2021, 11, 7, 5, 30, 0}, "west: the repeated hour"},
-        {"Australia/Sydney", {2021, 10, 3, 2, 30, 0}, {2021, 10, 2, 16, 30, 0}, "south: the lost hour in October"},
-        {"Australia/Sydney", {2021, 4, 4, 2, 30, 0}, {2021, 4, 3, 15, 30, 0}, "south: the repeated hour in April"},
-        {"Australia/Sydney", {2021, 7, 1, 12, 0, 0}, {2021, 7, 1, 2, 0, 0}, "south: winter in July"},
+        {"Europe/Berlin",
+         {2024, 3, 1, 0, 30, 0},
+         {2024, 2, 29, 23, 30, 0},
+         "back into 29 February"},
+        {"America/New_York",
+         {2021, 3, 14, 2, 30, 0},
+         {2021, 3, 14, 7, 30, 0},
+         "west: the lost hour"},
+        {"America/New_York",
+         {2021, 11, 7, 1, 30, 0},
+         {2021, 11, 7, 5, 30, 0},
+         "west: the repeated hour"},
+        {"Australia/Sydney",
+         {2021, 10, 3, 2, 30, 0},
+         {2021, 10, 2, 16, 30, 0},
+         "south: the lost hour in October"},
+        {"Australia/Sydney",
+         {2021, 4, 4, 2, 30, 0},
+         {2021, 4, 3, 15, 30, 0},
+         "south: the repeated hour in April"},
+        {"Australia/Sydney",
+         {2021, 7, 1, 12, 0, 0},
+         {2021, 7, 1, 2, 0, 0},
+         "south: winter in July"},
         {"UTC", {2021, 7, 1, 12, 0, 0}, {2021, 7, 1, 12, 0, 0}, "no offset"},
     };
     for (const RuleCase& c : cases) {

@@ -66,7 +66,8 @@ TEST(ProfileFile, IntegerRule) {
 TEST(ProfileFile, WritingReplacesJoinsAndCreates) {
     std::string dir = ScratchDir("profile-write");
     std::string path = dir + "/sub.ini";
-    WriteTestFile(path, "; a comment\r\n[Window]\r\nx=1\r\nY=2\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n");
+    WriteTestFile(path,
+                  "; a comment\r\n[Window]\r\nx=1\r\nY=2\r\n\r\n[Dir]\r\nCurrentDir=C:\\\r\n");
     ProfileFile profile;
     ASSERT_TRUE(ProfileLoad(&profile, path.c_str()));
     ProfileWriteInt(&profile, "WINDOW", "X", -3);  // replaces its line, key spelled anew

@@ -62,7 +62,9 @@ int64_t FileSkip(const std::string& path, int64_t from) {
     return end;
 }
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 struct SearchCase {
     const char* name;
@@ -102,8 +104,10 @@ TEST(EntropySearch, AgreesWithTheByteWalkOnRandomData) {
             b = pick < 3 ? 0xFF : static_cast<uint8_t>(random());
         }
         for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-            if (bytes[i] == 0xFF && random() % 4 != 0) bytes[i + 1] = followers[random() % 4];
-            else if (bytes[i] == 0xFF) bytes[i + 1] = followers[random() % std::size(followers)];
+            if (bytes[i] == 0xFF && random() % 4 != 0)
+                bytes[i + 1] = followers[random() % 4];
+            else if (bytes[i] == 0xFF)
+                bytes[i + 1] = followers[random() % std::size(followers)];
         }
         size_t offset = random() % 2;
         const uint8_t* data = bytes.data() + offset;
@@ -111,7 +115,8 @@ TEST(EntropySearch, AgreesWithTheByteWalkOnRandomData) {
         ASSERT_EQ(FindEntropyEnd(data, length), FindEntropyEndByBytes(data, length)) << trial;
         Bytes copy(data, data + length);
         size_t from = length > 0 ? random() % length : 0;
-        ASSERT_EQ(MemorySkip(copy, static_cast<int64_t>(from)), static_cast<int64_t>(ReferenceSkip(copy, from)))
+        ASSERT_EQ(MemorySkip(copy, static_cast<int64_t>(from)),
+                  static_cast<int64_t>(ReferenceSkip(copy, from)))
             << trial;
     }
 }
@@ -151,7 +156,8 @@ TEST(EntropySearch, LargeFilesThroughTheBlockAndThePieces) {
         std::string path = folder + "/scan.bin";
         WriteTestFile(path, std::string(file.begin(), file.end()));
         for (int64_t start : starts) {
-            int64_t expected = static_cast<int64_t>(ReferenceSkip(file, static_cast<size_t>(start)));
+            int64_t expected =
+                static_cast<int64_t>(ReferenceSkip(file, static_cast<size_t>(start)));
             EXPECT_EQ(FileSkip(path, start), expected) << p.marker << " from " << start;
             EXPECT_EQ(MemorySkip(file, start), expected) << p.marker << " from " << start;
         }
@@ -175,7 +181,8 @@ std::vector<std::string> FilesUnder(const std::string& folder) {
 TEST(EntropySearch, SameEndsOnEveryCorpusAndFuzzFile) {
     std::vector<std::string> files = FilesUnder(CorpusDir());
     std::string source = VISTARIUM_SOURCE_DIR;
-    for (const char* folder : {"/tests/fuzz/seeds", "/tests/fuzz/regressions", "/build/fuzz/corpus"}) {
+    for (const char* folder :
+         {"/tests/fuzz/seeds", "/tests/fuzz/regressions", "/build/fuzz/corpus"}) {
         std::vector<std::string> more = FilesUnder(source + folder);
         files.insert(files.end(), more.begin(), more.end());
     }
@@ -188,7 +195,8 @@ TEST(EntropySearch, SameEndsOnEveryCorpusAndFuzzFile) {
             ++scans;
             int64_t expected = static_cast<int64_t>(ReferenceSkip(bytes, i + 2));
             ASSERT_EQ(FileSkip(path, static_cast<int64_t>(i + 2)), expected) << path << " at " << i;
-            ASSERT_EQ(MemorySkip(bytes, static_cast<int64_t>(i + 2)), expected) << path << " at " << i;
+            ASSERT_EQ(MemorySkip(bytes, static_cast<int64_t>(i + 2)), expected)
+                << path << " at " << i;
         }
     }
     EXPECT_GT(scans, 0u);

@@ -28,13 +28,15 @@ TEST(BuildHuffmanLookup, StandardLuminanceDcTable) {
     FileHolder holder;
     ASSERT_TRUE(BuildHuffmanLookup(holder.file, 4, kLumaDcCounts, kLumaDcSymbols));
     const HuffmanSlot& slot = holder.file->huffman[4];
-    const int windows[9][2] = {{0, 1}, {2, 3}, {4, 7}, {12, 1}, {14, 1}, {16, 1}, {18, 1}, {20, 1}, {22, 1}};
+    const int windows[9][2] = {{0, 1},  {2, 3},  {4, 7},  {12, 1}, {14, 1},
+                               {16, 1}, {18, 1}, {20, 1}, {22, 1}};
     for (int l = 0; l < 9; ++l) {
         EXPECT_EQ(slot.windows[l].first, windows[l][0]) << "length " << l + 1;
         EXPECT_EQ(slot.windows[l].mask, windows[l][1]) << "length " << l + 1;
     }
     for (int l = 9; l < 16; ++l) EXPECT_EQ(slot.windows[l].mask, 0);
-    const int entries[24] = {-1, -1, 0, -1, -1, -1, 1, 2, 3, 4, 5, -1, 6, -1, 7, -1, 8, -1, 9, -1, 10, -1, 11, -1};
+    const int entries[24] = {-1, -1, 0, -1, -1, -1, 1, 2,  3,  4,  5,  -1,
+                             6,  -1, 7, -1, 8,  -1, 9, -1, 10, -1, 11, -1};
     for (int i = 0; i < 24; ++i) EXPECT_EQ(slot.lookup[i], entries[i]) << "entry " << i;
     // Canonical codes: 00, 010..110, 1110, 11110, ...
     EXPECT_EQ(slot.encoding[0].code, 0);
@@ -110,8 +112,9 @@ int RefSymbol(Reference& r, const HuffmanSlot& slot, bool dc) {
         int bit;
         if (!RefBit(r, dc, &bit)) return -2;
         acc = acc * 2 + static_cast<uint32_t>(bit);
-        int64_t index = static_cast<int64_t>(acc & static_cast<uint32_t>(slot.windows[l - 1].mask)) +
-                        slot.windows[l - 1].first;
+        int64_t index =
+            static_cast<int64_t>(acc & static_cast<uint32_t>(slot.windows[l - 1].mask)) +
+            slot.windows[l - 1].first;
         int entry = index >= 0 && index < 1024 ? slot.lookup[index] : -1;
         if (entry != -1) return entry;
     }
@@ -132,19 +135,22 @@ bool RefReceive(Reference& r, int n, int32_t* value) {
         *value = 0;
     } else if (n <= 16) {
         uint32_t v = low;
-        *value = v < (1u << (n - 1)) ? static_cast<int32_t>(v) - (1 << n) + 1 : static_cast<int32_t>(v);
+        *value =
+            v < (1u << (n - 1)) ? static_cast<int32_t>(v) - (1 << n) + 1 : static_cast<int32_t>(v);
     } else {
         *value = static_cast<int32_t>(first == 0 ? (low + 1) & 0xFFFF : low);
     }
     return true;
 }
 
-bool RefBlock(Reference& r, const HuffmanSlot& dc, const HuffmanSlot& ac, int k, int16_t block[64]) {
+bool RefBlock(Reference& r, const HuffmanSlot& dc, const HuffmanSlot& ac, int k,
+              int16_t block[64]) {
     int s = RefSymbol(r, dc, true);
     if (s == -2) return false;
     int32_t diff = 0;
     if (s > 0 && !RefReceive(r, s, &diff)) return false;
-    int32_t value = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r.pred[k] + diff)));
+    int32_t value =
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(r.pred[k] + diff)));
     r.pred[k] = value;
     block[0] = static_cast<int16_t>(value);
     int i = 1;
@@ -173,7 +179,8 @@ bool RefBlock(Reference& r, const HuffmanSlot& dc, const HuffmanSlot& ac, int k,
 // ---------------------------------------------------------------------------
 // Random tables and streams.
 
-void RandomTable(std::mt19937& random, bool valid, bool dc, uint8_t counts[16], uint8_t symbols[256]) {
+void RandomTable(std::mt19937& random, bool valid, bool dc, uint8_t counts[16],
+                 uint8_t symbols[256]) {
     std::memset(counts, 0, 16);
     int total;
     if (valid) {
@@ -271,7 +278,11 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
     std::FILE* stream = nullptr;
     std::FILE* dc_stream = nullptr;
     if (from_stream) {
-        std::string path = ScratchDir(std::string("entropy-stream-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid())) + "/data.bin";
+        std::string path =
+            ScratchDir(std::string("entropy-stream-") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                       std::to_string(getpid())) +
+            "/data.bin";
         stream = std::fopen(path.c_str(), "w+b");
         ASSERT_NE(stream, nullptr);
         std::vector<uint8_t> prefix(offset, 0x55);
@@ -283,9 +294,10 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
         ASSERT_NE(dc_stream, nullptr);
         ASSERT_TRUE(EntropyReaderInitStream(&dc_reader, dc_stream, offset, dc_only_pred));
     } else {
-        EntropyReaderInitMemory(&reader, c.data.data(), static_cast<int64_t>(c.data.size()), offset, file->dc_pred);
-        EntropyReaderInitMemory(&dc_reader, c.data.data(), static_cast<int64_t>(c.data.size()), offset,
-                                dc_only_pred);
+        EntropyReaderInitMemory(&reader, c.data.data(), static_cast<int64_t>(c.data.size()), offset,
+                                file->dc_pred);
+        EntropyReaderInitMemory(&dc_reader, c.data.data(), static_cast<int64_t>(c.data.size()),
+                                offset, dc_only_pred);
     }
     bool dc_only_going = true;
     Reference ref;
@@ -311,8 +323,10 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
         ASSERT_EQ(dc_ok, ref_ok) << label << " block " << b << " (DC only)";
         if (dc_ok) {
             EXPECT_EQ(dc_block[0], ref_block[0]) << label << " block " << b << " (DC only)";
-            for (int i = 1; i < 64; ++i) ASSERT_EQ(dc_block[i], 0) << label << " block " << b << " (DC only)";
-            for (int i = 0; i < 4; ++i) ASSERT_EQ(dc_only_pred[i], ref.pred[i]) << label << " block " << b;
+            for (int i = 1; i < 64; ++i)
+                ASSERT_EQ(dc_block[i], 0) << label << " block " << b << " (DC only)";
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(dc_only_pred[i], ref.pred[i]) << label << " block " << b;
             ASSERT_EQ(EntropyPosition(&dc_reader), offset + static_cast<int64_t>(ref.pos))
                 << label << " block " << b << " (DC only)";
         } else {
@@ -323,9 +337,12 @@ void Compare(const Case& c, int blocks, bool from_stream, const std::string& lab
             EXPECT_EQ(reader.error, ref.error) << label << " block " << b;
             break;
         }
-        ASSERT_EQ(std::memcmp(fast_block, ref_block, sizeof ref_block), 0) << label << " block " << b;
-        for (int i = 0; i < 4; ++i) ASSERT_EQ(file->dc_pred[i], ref.pred[i]) << label << " block " << b;
-        ASSERT_EQ(EntropyPosition(&reader), offset + static_cast<int64_t>(ref.pos)) << label << " block " << b;
+        ASSERT_EQ(std::memcmp(fast_block, ref_block, sizeof ref_block), 0)
+            << label << " block " << b;
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(file->dc_pred[i], ref.pred[i]) << label << " block " << b;
+        ASSERT_EQ(EntropyPosition(&reader), offset + static_cast<int64_t>(ref.pos))
+            << label << " block " << b;
     }
     EntropyReaderRelease(&reader);
     EntropyReaderRelease(&dc_reader);

@@ -26,7 +26,8 @@ struct FileHolder {
     ~FileHolder() { DestroyJpegFile(file); }
 };
 
-bool Transform(const std::string& in, const std::string& out, TransformFlags flags, int* error = nullptr) {
+bool Transform(const std::string& in, const std::string& out, TransformFlags flags,
+               int* error = nullptr) {
     FileHolder holder;
     bool ok = TransformJpeg(holder.file, in.c_str(), out.c_str(), flags);
     if (error) *error = holder.file->error;
@@ -64,14 +65,15 @@ TEST(TransformJpeg, WholeMcuImagesDecodeLikeJpegtranPerfect) {
     REQUIRE_PEERS();
     std::string dir = Scratch("transform-perfect");
     for (const Sample& sample : kWholeMcu) {
-        std::string source = MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
+        std::string source =
+            MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
         for (const NamedOperation& op : kNamedOperations) {
             std::string label = std::string(sample.name) + " " + op.name;
             std::string ours = dir + "/" + sample.name + "-" + op.name + ".jpg";
             std::string theirs = dir + "/" + sample.name + "-" + op.name + "-jpegtran.jpg";
             ASSERT_TRUE(Transform(source, ours, op.flags)) << label;
-            ASSERT_EQ(Shell("jpegtran -perfect " + std::string(op.jpegtran) + " -outfile '" + theirs + "' '" +
-                            source + "'"),
+            ASSERT_EQ(Shell("jpegtran -perfect " + std::string(op.jpegtran) + " -outfile '" +
+                            theirs + "' '" + source + "'"),
                       0)
                 << label;
             Picture a, b;
@@ -114,7 +116,8 @@ TEST(TransformJpeg, OtherSizesKeepThePaddingAndTransformTheSourceRegion) {
         {"grey-61x45", 61, 45, "-quality 90 -grayscale", 8, 8},
     };
     for (const OddSample& sample : samples) {
-        std::string source = MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
+        std::string source =
+            MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
         Picture original;
         ASSERT_TRUE(Decode(source, &original, "-dct float -nosmooth"));
         int fw = (sample.width + sample.mcu_w - 1) / sample.mcu_w * sample.mcu_w;
@@ -134,10 +137,15 @@ TEST(TransformJpeg, OtherSizesKeepThePaddingAndTransformTheSourceRegion) {
             for (int y = 0; y < result.height; ++y) {
                 for (int x = 0; x < result.width; ++x) {
                     int sx = -1, sy = -1;
-                    if (!SourceOf(op.name, x, y, sample.width, sample.height, fw, fh, &sx, &sy)) continue;
+                    if (!SourceOf(op.name, x, y, sample.width, sample.height, fw, fh, &sx, &sy))
+                        continue;
                     for (int c = 0; c < original.channels; ++c) {
-                        int a = result.pixels[(static_cast<size_t>(y) * result.width + x) * result.channels + c];
-                        int b = original.pixels[(static_cast<size_t>(sy) * original.width + sx) * original.channels + c];
+                        int a = result.pixels[(static_cast<size_t>(y) * result.width + x) *
+                                                  result.channels +
+                                              c];
+                        int b = original.pixels[(static_cast<size_t>(sy) * original.width + sx) *
+                                                    original.channels +
+                                                c];
                         worst = std::max(worst, std::abs(a - b));
                     }
                 }
@@ -159,13 +167,15 @@ TEST(TransformJpeg, TwoMirrorsOrFourRotationsGiveBackTheCoefficients) {
     REQUIRE_PEERS();
     std::string dir = Scratch("transform-round-trip");
     for (const Sample& sample : kWholeMcu) {
-        std::string source = MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
+        std::string source =
+            MakeJpeg(dir, sample.name, sample.width, sample.height, sample.options);
         Coefficients first;
         ASSERT_TRUE(ReadCoefficients(source, &first)) << sample.name;
         struct Trip {
             TransformFlags flags;
             int times;
-        } trips[] = {{kMirrorX, 2}, {kMirrorY, 2}, {kRotateHalf, 2}, {kRotateRight, 4}, {kRotateLeft, 4}};
+        } trips[] = {
+            {kMirrorX, 2}, {kMirrorY, 2}, {kRotateHalf, 2}, {kRotateRight, 4}, {kRotateLeft, 4}};
         for (const Trip& trip : trips) {
             std::string current = source;
             for (int i = 0; i < trip.times; ++i) {
@@ -215,7 +225,8 @@ TEST(TransformJpeg, TablesLackingSymbolsAreRebuiltAndSufficientTablesKept) {
     REQUIRE_PEERS();
     std::string dir = Scratch("transform-rebuild");
     // An optimized file holds only the symbols it uses: a rotation needs others.
-    std::string optimized = MakeJpeg(dir, "optimized", 128, 96, "-quality 60 -sample 2x2 -optimize");
+    std::string optimized =
+        MakeJpeg(dir, "optimized", 128, 96, "-quality 60 -sample 2x2 -optimize");
     std::string rotated = dir + "/rotated.jpg";
     ASSERT_TRUE(Transform(optimized, rotated, kRotateRight));
     std::vector<uint8_t> before = ReadBytes(optimized);
@@ -237,7 +248,8 @@ TEST(TransformJpeg, TablesLackingSymbolsAreRebuiltAndSufficientTablesKept) {
         for (int i = 0; i < 16; ++i) EXPECT_LE(new_tables[t][5 + i], kRebuildTemplate[i]);
     }
     std::string theirs = dir + "/jpegtran.jpg";
-    ASSERT_EQ(Shell("jpegtran -perfect -rotate 90 -outfile '" + theirs + "' '" + optimized + "'"), 0);
+    ASSERT_EQ(Shell("jpegtran -perfect -rotate 90 -outfile '" + theirs + "' '" + optimized + "'"),
+              0);
     Picture a, b;
     ASSERT_TRUE(Decode(rotated, &a));
     ASSERT_TRUE(Decode(theirs, &b));
@@ -326,7 +338,9 @@ TEST(TransformJpeg, SeveralTablesInOneDhtAndWideQuantizationTables) {
         std::string ours = dir + "/ours.jpg";
         std::string theirs = dir + "/theirs.jpg";
         ASSERT_TRUE(Transform(merged, ours, op.flags)) << op.name;
-        ASSERT_EQ(Shell("jpegtran -perfect " + std::string(op.jpegtran) + " -outfile '" + theirs + "' '" + merged + "'"), 0);
+        ASSERT_EQ(Shell("jpegtran -perfect " + std::string(op.jpegtran) + " -outfile '" + theirs +
+                        "' '" + merged + "'"),
+                  0);
         std::vector<uint8_t> bytes = ReadBytes(ours);
         ExpectConsistentDht(bytes, op.name);
         int dht_segments = 0;
@@ -366,7 +380,8 @@ TEST(TransformJpeg, RestartMarkersFollowTheNewGrid) {
     for (const Segment& s : segments) at += s.bytes.size();
     std::vector<int> numbers;
     for (size_t i = at; i + 1 < data.size(); ++i) {
-        if (data[i] == 0xFF && data[i + 1] >= 0xD0 && data[i + 1] <= 0xD7) numbers.push_back(data[i + 1] - 0xD0);
+        if (data[i] == 0xFF && data[i + 1] >= 0xD0 && data[i + 1] <= 0xD7)
+            numbers.push_back(data[i + 1] - 0xD0);
     }
     // 80 x 48 with 16 x 16 MCUs: 5 x 3 = 15 MCUs, an interval of 4: 3 markers.
     ASSERT_EQ(numbers.size(), 3u);
@@ -388,7 +403,8 @@ TEST(TransformJpeg, RefusedFilesLeaveAnEmptyOutputWithTheirCode) {
     std::string progressive = MakeJpeg(dir, "progressive", 64, 48, "-progressive");
     std::string cmyk = dir + "/cmyk.jpg";
     bool have_convert = HaveCommand("convert");
-    if (have_convert) Shell("convert '" + dir + "/progressive.ppm' -colorspace CMYK '" + cmyk + "'");
+    if (have_convert)
+        Shell("convert '" + dir + "/progressive.ppm' -colorspace CMYK '" + cmyk + "'");
     std::string not_jpeg = dir + "/not.jpg";
     WriteBytes(not_jpeg, {'G', 'I', 'F', '8'});
     std::vector<Refusal> cases = {
@@ -467,9 +483,11 @@ TEST(DecodeScan, PlaneGeometryOverTheFullMcuGrid) {
         Coefficients c;
         ASSERT_TRUE(ReadCoefficients(path, &c)) << g.options;
         EXPECT_EQ(c.count, g.count);
-        EXPECT_EQ(c.planes[0].size(), static_cast<size_t>(g.luma_blocks_x) * g.luma_blocks_y * 64) << g.options;
+        EXPECT_EQ(c.planes[0].size(), static_cast<size_t>(g.luma_blocks_x) * g.luma_blocks_y * 64)
+            << g.options;
         if (g.count == 3) {
-            EXPECT_EQ(c.planes[1].size(), static_cast<size_t>(g.mcus_x) * g.mcus_y * 64) << "504 x 376 coefficients";
+            EXPECT_EQ(c.planes[1].size(), static_cast<size_t>(g.mcus_x) * g.mcus_y * 64)
+                << "504 x 376 coefficients";
         }
     }
 }
@@ -493,7 +511,8 @@ bool Probe(void* user, int pass, int percent) {
 TEST(TransformJpeg, ProgressReportsBothPassesAndCancelStopsEither) {
     REQUIRE_PEERS();
     std::string dir = Scratch("transform-cancel");
-    std::string source = MakeJpeg(dir, "cancel", 160, 160, "-quality 90 -sample 2x2");  // 10 MCU rows
+    std::string source =
+        MakeJpeg(dir, "cancel", 160, 160, "-quality 90 -sample 2x2");  // 10 MCU rows
     std::string out = dir + "/out.jpg";
     struct Run {
         int stop_pass, stop_row;
@@ -527,7 +546,8 @@ TEST(TransformJpeg, MetadataAndOtherSegmentsAreCopiedUnchanged) {
     std::string source = MakeJpeg(dir, "meta", 64, 64, "-quality 90 -sample 2x2");
     // An APP1 EXIF-like segment and a comment after the JFIF segment.
     std::vector<uint8_t> data = ReadBytes(source);
-    std::vector<uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x10, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+    std::vector<uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x10, 'E', 'x', 'i', 'f', 0,
+                                 0,    'M',  'M',  0,    42,  0,   0,   0,   8};
     std::vector<uint8_t> com = {0xFF, 0xFE, 0x00, 0x07, 'h', 'e', 'l', 'l', 'o'};
     size_t after_app0 = 2 + HeaderSegments(data)[0].bytes.size();
     data.insert(data.begin() + static_cast<std::ptrdiff_t>(after_app0), com.begin(), com.end());
@@ -537,8 +557,10 @@ TEST(TransformJpeg, MetadataAndOtherSegmentsAreCopiedUnchanged) {
     ASSERT_TRUE(Transform(with_meta, dir + "/out.jpg", kRotateLeft));
     std::vector<uint8_t> out = ReadBytes(dir + "/out.jpg");
     ASSERT_GE(out.size(), after_app0 + app1.size() + com.size());
-    EXPECT_TRUE(std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(after_app0 + app1.size() + com.size()),
-                           out.begin()));
+    EXPECT_TRUE(std::equal(
+        data.begin(),
+        data.begin() + static_cast<std::ptrdiff_t>(after_app0 + app1.size() + com.size()),
+        out.begin()));
     EXPECT_EQ(out[out.size() - 2], 0xFF);
     EXPECT_EQ(out[out.size() - 1], 0xD9);
 }
@@ -553,7 +575,8 @@ namespace {
 TEST(TransformJpeg, DamagedFilesEndCleanly) {
     REQUIRE_PEERS();
     std::string dir = Scratch("transform-damaged");
-    std::string source = MakeJpeg(dir, "base", 48, 32, "-quality 80 -sample 2x2 -restart 2B -optimize");
+    std::string source =
+        MakeJpeg(dir, "base", 48, 32, "-quality 80 -sample 2x2 -restart 2B -optimize");
     std::vector<uint8_t> original = ReadBytes(source);
     size_t scan = 2;
     for (const Segment& s : HeaderSegments(original)) scan += s.bytes.size();
@@ -567,9 +590,12 @@ TEST(TransformJpeg, DamagedFilesEndCleanly) {
         int flips = 1 + static_cast<int>(next() % 4);
         for (int f = 0; f < flips; ++f) {
             // Mostly the scan, sometimes the tables and the frame.
-            size_t at = next() % 4 == 0 ? 2 + next() % (scan - 2) : scan + next() % (data.size() - scan);
+            size_t at =
+                next() % 4 == 0 ? 2 + next() % (scan - 2) : scan + next() % (data.size() - scan);
             uint32_t how = next() % 3;
-            data[at] = how == 0 ? 0xFF : how == 1 ? static_cast<uint8_t>(next()) : static_cast<uint8_t>(data[at] ^ (1u << (next() % 8)));
+            data[at] = how == 0   ? 0xFF
+                       : how == 1 ? static_cast<uint8_t>(next())
+                                  : static_cast<uint8_t>(data[at] ^ (1u << (next() % 8)));
         }
         if (next() % 5 == 0) data.resize(scan + next() % (data.size() - scan));
         std::string damaged = dir + "/damaged.jpg";

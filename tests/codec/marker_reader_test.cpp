@@ -132,9 +132,10 @@ TEST(MarkerReader, CreateGivesTheEmptyRecord) {
 }
 
 TEST(MarkerReader, FillsFrameJfifTablesAndComment) {
-    Bytes bytes = Join({Soi(), Jfif(1, 2, 1, 300, 150), Segment(0xFE, Text("first")), Segment(0xFE, Text("second")),
-                        Segment(0xDB, Join({Dqt(0x00, 1), Dqt(0x11, 1000)})), Segment(0xDD, {0x01, 0x40}), kFrame,
-                        Sos({1, 2, 3}), Eoi()});
+    Bytes bytes =
+        Join({Soi(), Jfif(1, 2, 1, 300, 150), Segment(0xFE, Text("first")),
+              Segment(0xFE, Text("second")), Segment(0xDB, Join({Dqt(0x00, 1), Dqt(0x11, 1000)})),
+              Segment(0xDD, {0x01, 0x40}), kFrame, Sos({1, 2, 3}), Eoi()});
     std::string path = WriteScratch("fields.jpg", bytes);
     JpegFile* file = CreateJpegFile();
     ASSERT_TRUE(ReadJpegInfo(file, path.c_str(), false));
@@ -195,7 +196,8 @@ TEST(MarkerReader, JfifVersionTexts) {
 TEST(MarkerReader, ProgressiveFrameIsOnlyRecorded) {
     Bytes sof2 = kFrame;
     sof2[1] = 0xC2;
-    std::string path = WriteScratch("progressive.jpg", Join({Soi(), Jfif(), sof2, Sos({1}), Eoi()}));
+    std::string path =
+        WriteScratch("progressive.jpg", Join({Soi(), Jfif(), sof2, Sos({1}), Eoi()}));
     JpegFile* file = CreateJpegFile();
     ASSERT_TRUE(ReadJpegInfo(file, path.c_str(), false));
     EXPECT_EQ(file->has_frame, 0);
@@ -205,7 +207,8 @@ TEST(MarkerReader, ProgressiveFrameIsOnlyRecorded) {
 }
 
 TEST(MarkerReader, HuffmanTablesFillSlotsWhenAsked) {
-    Bytes dht = Segment(0xC4, Join({HuffmanTable(0x00, 12), HuffmanTable(0x10, 162), HuffmanTable(0x11, 3)}));
+    Bytes dht = Segment(
+        0xC4, Join({HuffmanTable(0x00, 12), HuffmanTable(0x10, 162), HuffmanTable(0x11, 3)}));
     Bytes bytes = Join({Soi(), dht, Segment(0xC4, HuffmanTable(0x01, 5)), kFrame, Sos({1}), Eoi()});
     JpegFile* file = CreateJpegFile();
     ASSERT_TRUE(WalkWithHuffman(file, bytes));
@@ -241,20 +244,26 @@ TEST(MarkerReader, DamagedHuffmanSegmentsAreRefused) {
         int error;
     };
     Bytes nine_tables;
-    for (int i = 0; i < 9; ++i) nine_tables = Join({nine_tables, HuffmanTable(i % 2 ? 0x10 : 0x00, 2)});
+    for (int i = 0; i < 9; ++i)
+        nine_tables = Join({nine_tables, HuffmanTable(i % 2 ? 0x10 : 0x00, 2)});
     Bytes nine_segments;
-    for (int i = 0; i < 9; ++i) nine_segments = Join({nine_segments, Segment(0xC4, HuffmanTable(0x00, 2))});
+    for (int i = 0; i < 9; ++i)
+        nine_segments = Join({nine_segments, Segment(0xC4, HuffmanTable(0x00, 2))});
     Bytes short_table = Segment(0xC4, HuffmanTable(0x00, 10));
     short_table[3] -= 4;  // the length field claims fewer symbol bytes than the counts
     const Case cases[] = {
         {"256 symbols", Segment(0xC4, HuffmanTable(0x00, 256)), 14},
         {"nine tables in one segment", Segment(0xC4, nine_tables), 14},
-        {"nine segments after a baseline frame", Join({Sof0(8, 8, {{1, 0x11, 0}}), nine_segments}), 14},
-        {"nine segments before a baseline frame", Join({nine_segments, Sof0(8, 8, {{1, 0x11, 0}})}), 14},
+        {"nine segments after a baseline frame", Join({Sof0(8, 8, {{1, 0x11, 0}}), nine_segments}),
+         14},
+        {"nine segments before a baseline frame", Join({nine_segments, Sof0(8, 8, {{1, 0x11, 0}})}),
+         14},
         // Without a baseline frame the file is the codec's to refuse by its frame.
-        {"nine segments of a progressive frame", Join({Segment(0xC2, Bytes(9, 0)), nine_segments}), 0},
+        {"nine segments of a progressive frame", Join({Segment(0xC2, Bytes(9, 0)), nine_segments}),
+         0},
         {"table longer than its segment", short_table, 14},
-        {"DC table number 4", Segment(0xC4, Join({HuffmanTable(0x00, 2), HuffmanTable(0x04, 2)})), 14},
+        {"DC table number 4", Segment(0xC4, Join({HuffmanTable(0x00, 2), HuffmanTable(0x04, 2)})),
+         14},
         {"AC table number 4 (would land in a DC slot)", Segment(0xC4, HuffmanTable(0x14, 2)), 14},
         {"table class 2", Segment(0xC4, HuffmanTable(0x20, 2)), 14},
     };
@@ -272,7 +281,8 @@ TEST(MarkerReader, ManyHuffmanSegmentsForDisplay) {
     // A progressive file defines tables before each scan: more than eight
     // segments read for display without failing, and the positions stay in the table.
     Bytes bytes = Soi();
-    for (int i = 0; i < 12; ++i) bytes = Join({bytes, Segment(0xC4, HuffmanTable(0x00, 2)), Sos({1, 2})});
+    for (int i = 0; i < 12; ++i)
+        bytes = Join({bytes, Segment(0xC4, HuffmanTable(0x00, 2)), Sos({1, 2})});
     bytes = Join({bytes, Eoi()});
     std::string path = WriteScratch("many-dht.jpg", bytes);
     JpegFile* file = CreateJpegFile();
@@ -307,7 +317,8 @@ TEST(MarkerReader, FindSegmentLocatesTheExifApp1) {
     EXPECT_EQ(length, static_cast<int32_t>(kFrame.size()) - 4);
     std::fclose(stream);
 
-    std::string plain = WriteScratch("find-none.jpg", Join({Soi(), Jfif(), xmp, kFrame, Sos({1}), Eoi()}));
+    std::string plain =
+        WriteScratch("find-none.jpg", Join({Soi(), Jfif(), xmp, kFrame, Sos({1}), Eoi()}));
     stream = OpenJpeg(file, plain.c_str());
     EXPECT_FALSE(FindSegment(file, stream, 0x1E1, &offset, &length));
     std::fclose(stream);

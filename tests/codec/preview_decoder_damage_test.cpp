@@ -302,6 +302,7 @@ TEST(PreviewDamage, HugeFramesOfSmallFiles) {
     EXPECT_EQ(r.height, height / 8);
     set_size(width, height + 16);
     EXPECT_EQ(DecodeBytes(dir + "/f.jpg", bytes, 8).status, PreviewFailed);
-    EXPECT_FALSE(PreviewFrameInProportion(40000, 30000, int64_t{1} << 40)) << "more than 2^30 pixels";
+    EXPECT_FALSE(PreviewFrameInProportion(40000, 30000, int64_t{1} << 40))
+        << "more than 2^30 pixels";
     EXPECT_TRUE(PreviewFrameInProportion(20000, 10000, 80000000)) << "a 200 MP camera file";
 }

@@ -86,7 +86,8 @@ TEST(InverseDct, VectorFormGivesTheScalarSamples) {
 #if defined(__SSE2__)
             // Ordinary blocks take the vector form.
             if (kind.vector) {
-                EXPECT_GE(vector_blocks, 2900) << kind.name;  // nearly all: the 4x4 form takes less range
+                EXPECT_GE(vector_blocks, 2900)
+                    << kind.name;  // nearly all: the 4x4 form takes less range
             }
             if (std::strcmp(kind.name, "table past 32767") == 0) {
                 EXPECT_LT(vector_blocks, 3000) << kind.name;

@@ -46,7 +46,10 @@ void SetUpFrame(JpegFile* file, int mcus, int restart_interval, ScanComponent* c
 }
 
 std::vector<uint8_t> Encode(JpegFile* file, const ScanComponent& component, int16_t* plane) {
-    std::string path = ScratchDir(std::string("scan-encoder-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid())) + "/scan.bin";
+    std::string path = ScratchDir(std::string("scan-encoder-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                  "-" + std::to_string(getpid())) +
+                       "/scan.bin";
     CheckedWriter out;
     EXPECT_TRUE(OpenCheckedWriter(&out, path.c_str()));
     ScanComponent components[4] = {component};

@@ -21,8 +21,10 @@ TEST(UpsampleColor, VectorFormsGiveTheScalarSamples) {
     std::mt19937 random(3);
     for (int width = 1; width < 600; width += (width < 70 ? 1 : 37)) {
         SCOPED_TRACE("width " + std::to_string(width));
-        std::vector<uint8_t> a = RandomRow(random, width), b = RandomRow(random, width), c = RandomRow(random, width);
-        std::vector<uint8_t> expected(2 * static_cast<size_t>(width) + 32, 0), got(expected.size(), 0);
+        std::vector<uint8_t> a = RandomRow(random, width), b = RandomRow(random, width),
+                             c = RandomRow(random, width);
+        std::vector<uint8_t> expected(2 * static_cast<size_t>(width) + 32, 0),
+            got(expected.size(), 0);
         UpsampleH2V2FancyScalar(a.data(), b.data(), width, expected.data());
         UpsampleH2V2Fancy(a.data(), b.data(), width, got.data());
         ASSERT_EQ(expected, got) << "2x2";

@@ -24,7 +24,8 @@ void CheckDate(const DateTaken& date) {
     FUZZ_CHECK(date.day >= 1 && date.day <= 31);
     FUZZ_CHECK(date.hour <= 23 && date.minute <= 59 && date.second <= 59);
     FUZZ_CHECK(date.millisecond >= -1 && date.millisecond <= 999);
-    FUZZ_CHECK(!date.has_offset || (date.offset_minutes > -24 * 60 && date.offset_minutes < 24 * 60));
+    FUZZ_CHECK(!date.has_offset ||
+               (date.offset_minutes > -24 * 60 && date.offset_minutes < 24 * 60));
     FUZZ_CHECK(std::strlen(text) >= 19);
     FUZZ_CHECK(DateTakenSortKey(&date) < INT64_MAX);
 }

@@ -20,7 +20,8 @@ namespace {
 
 std::string TempPath(const char* name) {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vistarium-fuzz-" + std::to_string(getpid()) + "-" + name;
+    return std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vistarium-fuzz-" +
+           std::to_string(getpid()) + "-" + name;
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {

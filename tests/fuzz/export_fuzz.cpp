@@ -38,9 +38,11 @@ std::vector<std::string> Texts(const uint8_t* data, size_t size) {
 bool IsUtf8(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
         unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4                 ? 4
-                                                                       : 0;
+        size_t length = lead < 0x80                    ? 1
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
         if (length == 0 || i + length > bytes.size()) return false;
         uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
         for (size_t k = 1; k < length; ++k) {
@@ -48,7 +50,8 @@ bool IsUtf8(const std::string& bytes) {
             if ((next & 0xC0) != 0x80) return false;
             value = (value << 6) | (next & 0x3F);
         }
-        if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
+        if ((length == 3 && value < 0x800) ||
+            (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
             return false;
         if (value >= 0xD800 && value <= 0xDFFF) return false;
         i += length;
@@ -93,17 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(column >= 0 && static_cast<size_t>(column) < table.columns.size());
         std::string sql = SqlColumnName(name);
         if (code_page != kUtf8) FUZZ_CHECK(sql.size() == name.size());
-        FUZZ_CHECK(sql.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos);
+        FUZZ_CHECK(sql.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") ==
+                   std::string::npos);
         CheckHtmlEscaped(name);
     }
     // The rest fill rows of the columns; a text starting with 0x01 is a null cell.
     while (next < texts.size()) {
         table.rows.emplace_back();
-        for (size_t column = 0; column < table.columns.size() && next < texts.size(); ++column, ++next) {
+        for (size_t column = 0; column < table.columns.size() && next < texts.size();
+             ++column, ++next) {
             const std::string& text = texts[next];
             bool null_cell = !text.empty() && text[0] == 1;
             std::string converted = TextInCodePage(text.c_str(), code_page);
-            StoreExportCell(&table.rows.back(), static_cast<int32_t>(column), null_cell ? nullptr : converted.c_str());
+            StoreExportCell(&table.rows.back(), static_cast<int32_t>(column),
+                            null_cell ? nullptr : converted.c_str());
         }
     }
 
@@ -120,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(copy, texts[i].c_str(), texts[i].size() + 1);
             if (i == 1) {
                 file->comment = copy;
-            } else if (!AppendExifEntry(file, static_cast<uint8_t>(texts[i][0]) % kExifTagCount, copy)) {
+            } else if (!AppendExifEntry(file, static_cast<uint8_t>(texts[i][0]) % kExifTagCount,
+                                        copy)) {
                 break;
             }
         }
@@ -130,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int format = kExportTabText; format <= kExportJson; ++format) {
         // CSV and JSON tables are always UTF-8.
-        if (ExportFormatIsUtf8Only(static_cast<ExportFormat>(format)) && code_page != kUtf8) continue;
+        if (ExportFormatIsUtf8Only(static_cast<ExportFormat>(format)) && code_page != kUtf8)
+            continue;
         ExportSink sink = {nullptr, std::string(), false};
         WriteExportHead(&sink, static_cast<ExportFormat>(format), code_page);
         WriteExportTable(&sink, static_cast<ExportFormat>(format), table, data[0] & 1 ? ';' : ',');

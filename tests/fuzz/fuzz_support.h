@@ -58,7 +58,8 @@ inline const std::string& FuzzPath(const char* name) {
     std::string& folder = fuzz_detail::ScratchFolder();
     if (folder.empty()) {
         const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vistarium-fuzz-" + std::to_string(getpid());
+        folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vistarium-fuzz-" +
+                 std::to_string(getpid());
         mkdir(folder.c_str(), 0700);
         std::atexit(fuzz_detail::RemoveScratch);
     }

@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t symbols[256] = {};
     for (int i = 0; i < 16; ++i) counts[i] = data[i] % 8;
     for (size_t i = 0; i < size && i < 256; ++i) symbols[i] = data[i];
-    if (BuildHuffmanLookup(file, 4, kDcCounts, kDcSymbols) && BuildHuffmanLookup(file, 0, counts, symbols)) {
+    if (BuildHuffmanLookup(file, 4, kDcCounts, kDcSymbols) &&
+        BuildHuffmanLookup(file, 0, counts, symbols)) {
         FastHuffman dc;
         FastHuffman ac;
         if (BuildFastHuffman(&file->huffman[4], &dc) && BuildFastHuffman(&file->huffman[0], &ac)) {
             EntropyReader reader;
-            EntropyReaderInitMemory(&reader, data + 16, static_cast<int64_t>(size - 16), 16, file->dc_pred);
+            EntropyReaderInitMemory(&reader, data + 16, static_cast<int64_t>(size - 16), 16,
+                                    file->dc_pred);
             for (int b = 0; b < 4096; ++b) {
                 int16_t block[64] = {};
                 if (b % 7 == 6) EntropyRestart(&reader);

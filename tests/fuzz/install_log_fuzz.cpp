@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string one = BuildDeletionCommandLine("C:\\Temp\\_del.exe", deferred);
     FUZZ_CHECK(one.find(' ') != std::string::npos || deferred.paths.empty() || one.size() > 0);
     for (size_t limit : {size_t{64}, kMaxCommandLine}) {
-        std::vector<std::string> pieces = BuildDeletionCommandLines("C:\\Temp\\_del.exe", deferred, limit);
+        std::vector<std::string> pieces =
+            BuildDeletionCommandLines("C:\\Temp\\_del.exe", deferred, limit);
         for (const std::string& piece : pieces) FUZZ_CHECK(!piece.empty());
     }
     ReleaseDeferredPaths(&deferred);

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::FILE* stream = OpenAfterSoi(data, size);
     if (stream) {
         int32_t offset = 0, length = 0;
-        if (FindSegment(file, stream, 0x1E1, &offset, &length) && (offset < 0 || length < 0)) std::abort();
+        if (FindSegment(file, stream, 0x1E1, &offset, &length) && (offset < 0 || length < 0))
+            std::abort();
         std::fclose(stream);
     }
     // The bytes as an EXIF block, and as one value of every tag and type.
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bytes) {
             for (size_t i = 4; i < size; ++i) bytes[i - 4] = data[i];
             bytes[size - 4] = 0;
-            char* text = FormatExifValue(data[0] % kExifTagCount, data[1] % 12, data[2] | (data[3] << 8), bytes,
-                                         size - 4);
+            char* text = FormatExifValue(data[0] % kExifTagCount, data[1] % 12,
+                                         data[2] | (data[3] << 8), bytes, size - 4);
             std::free(text);
             std::free(bytes);
         }

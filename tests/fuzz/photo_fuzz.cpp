@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TransformFlags operations[] = {kUprightOnly, kRotateRight};
     for (TransformFlags operation : operations) {
         for (EdgeBlocks edges : {EdgeBlocks::Keep, EdgeBlocks::Trim}) {
-            PhotoResult result = TransformPhoto(file, source.c_str(), output.c_str(), operation, {true, edges});
+            PhotoResult result =
+                TransformPhoto(file, source.c_str(), output.c_str(), operation, {true, edges});
             if (result != PhotoResult::Turned) continue;
             ResetJpegFile(check);
             FUZZ_CHECK(ReadJpegInfo(check, output.c_str(), nullptr));

@@ -27,7 +27,8 @@ void CheckDecoded(PreviewStatus status, const uint8_t* header, const uint8_t* pi
     // The histogram of bitmaps up to 4 M pixels (larger ones only cost time).
     if (int64_t{dib.width} * dib.height > (int64_t{4} << 20)) return;
     int32_t bins[4][kHistogramBins];
-    FUZZ_CHECK(ComputeHistogram(dib.width, dib.height, dib.bit_count / 8, pixels, bins[0], bins[1], bins[2], bins[3]));
+    FUZZ_CHECK(ComputeHistogram(dib.width, dib.height, dib.bit_count / 8, pixels, bins[0], bins[1],
+                                bins[2], bins[3]));
 }
 
 // The largest frame size that any frame header marker in the bytes could
@@ -37,7 +38,9 @@ void FrameSize(const uint8_t* data, size_t size, int64_t* width, int64_t* height
     *width = *height = 0;
     for (size_t i = 0; i + 8 < size; ++i) {
         int code = data[i + 1];
-        if (data[i] != 0xFF || code < 0xC0 || code > 0xCF || code == 0xC4 || code == 0xC8 || code == 0xCC) continue;
+        if (data[i] != 0xFF || code < 0xC0 || code > 0xCF || code == 0xC4 || code == 0xC8 ||
+            code == 0xCC)
+            continue;
         int64_t h = (data[i + 5] << 8) | data[i + 6];
         int64_t w = (data[i + 7] << 8) | data[i + 8];
         if (w * h > *width * *height) {
@@ -70,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!stream) continue;
             uint8_t* header = nullptr;
             uint8_t* pixels = nullptr;
-            PreviewStatus status = DecodeOwnPreviewStream(stream, -1, -1, divisor, &header, &pixels, nullptr);
+            PreviewStatus status =
+                DecodeOwnPreviewStream(stream, -1, -1, divisor, &header, &pixels, nullptr);
             std::fclose(stream);
             CheckDecoded(status, header, pixels);
             std::free(header);
@@ -80,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t* header = nullptr;
         uint8_t* pixels = nullptr;
         bool damaged = false;
-        PreviewStatus status = DecodeOwnPreview(path.c_str(), 320, 240, divisor, &header, &pixels, &damaged);
+        PreviewStatus status =
+            DecodeOwnPreview(path.c_str(), 320, 240, divisor, &header, &pixels, &damaged);
         CheckDecoded(status, header, pixels);
         std::free(header);
         std::free(pixels);

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             found = FindSegment(file, stream, 0x1E1, &offset, &length);
             // The block starts after "Exif" and two pad bytes, which a cut
             // file may lack.
-            if (found) FUZZ_CHECK(offset >= 10 && static_cast<size_t>(offset) <= parts.second_size + 2);
+            if (found)
+                FUZZ_CHECK(offset >= 10 && static_cast<size_t>(offset) <= parts.second_size + 2);
             std::fclose(stream);
         }
     }
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CopyExifBlock(file, image.c_str(), &own, &own_size)) {
         FUZZ_CHECK(found && own_size > 0 && own_size <= length);
         FUZZ_CHECK(std::memcmp(own, parts.second + offset, static_cast<size_t>(own_size)) == 0);
-        if (parts.first == kSmallBlock) parts = {own, static_cast<size_t>(own_size), parts.second, parts.second_size};
+        if (parts.first == kSmallBlock)
+            parts = {own, static_cast<size_t>(own_size), parts.second, parts.second_size};
     }
 
     bool replaced = ReplaceExifFromMemory(file, image.c_str(), output.c_str(), parts.first,

@@ -19,8 +19,8 @@ struct Operation {
 };
 
 const Operation kOperations[5] = {
-    {kMirrorX, kMirrorX},         {kMirrorY, kMirrorY},       {kRotateRight, kRotateLeft},
-    {kRotateHalf, kRotateHalf},   {kRotateLeft, kRotateRight},
+    {kMirrorX, kMirrorX},       {kMirrorY, kMirrorY},        {kRotateRight, kRotateLeft},
+    {kRotateHalf, kRotateHalf}, {kRotateLeft, kRotateRight},
 };
 
 struct Size {
@@ -35,9 +35,13 @@ struct Frame {
     int32_t max_v;
 };
 
-Frame FrameOf(const JpegFile* file) { return {file->width, file->height, file->max_h, file->max_v}; }
+Frame FrameOf(const JpegFile* file) {
+    return {file->width, file->height, file->max_h, file->max_v};
+}
 
-int32_t RoundUp(int32_t value, int32_t unit) { return unit > 0 ? (value + unit - 1) / unit * unit : value; }
+int32_t RoundUp(int32_t value, int32_t unit) {
+    return unit > 0 ? (value + unit - 1) / unit * unit : value;
+}
 
 // The frame size after a transform: a mirror takes in the padding of the
 // MCU grid along its axis, a transposition exchanges the two.

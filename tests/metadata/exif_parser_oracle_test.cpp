@@ -41,7 +41,8 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     size_t start = 0;
     for (;;) {
         size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) return parts;
         start = at + separator.size();
     }
@@ -75,7 +76,8 @@ std::vector<std::string> Elements(uint16_t tag, const std::string& text, bool he
     std::vector<std::string> elements;
     for (const std::string& piece : Split(text, ", ")) {
         // Enumeration texts hold ", " themselves: their pieces start with a letter.
-        if (hex || piece.empty() || std::isdigit(static_cast<unsigned char>(piece[0])) || piece[0] == '-')
+        if (hex || piece.empty() || std::isdigit(static_cast<unsigned char>(piece[0])) ||
+            piece[0] == '-')
             elements.push_back(piece);
     }
     for (std::string& element : elements) {
@@ -87,7 +89,8 @@ std::vector<std::string> Elements(uint16_t tag, const std::string& text, bool he
                             : tag == 0x920A                  ? std::strcmp(unit, "mm") == 0
                                                              : false;
             size_t length = std::strlen(unit);
-            if (has_unit && element.size() > length && element.compare(element.size() - length, length, unit) == 0) {
+            if (has_unit && element.size() > length &&
+                element.compare(element.size() - length, length, unit) == 0) {
                 element.resize(element.size() - length);
                 break;
             }
@@ -109,7 +112,8 @@ bool Agrees(uint16_t tag, const std::string& ours, const ExiftoolTag& theirs) {
             bytes.push_back(static_cast<char>(value));
             decimal += (decimal.empty() ? "" : " ") + std::to_string(value);
         }
-        if (tag == 0x9286) return TrimEnd(bytes.size() > 8 ? bytes.substr(8) : "") == TrimEnd(theirs.value);
+        if (tag == 0x9286)
+            return TrimEnd(bytes.size() > 8 ? bytes.substr(8) : "") == TrimEnd(theirs.value);
         return TrimEnd(bytes) == TrimEnd(theirs.value) || decimal == theirs.value;
     }
     if (ours == theirs.value || TrimEnd(ours) == TrimEnd(theirs.value)) return true;
@@ -170,7 +174,9 @@ TEST(ExifOracle, AgreesWithExiftool) {
             if (tag.group != "IFD0" && tag.group != "ExifIFD") continue;
             char* end = nullptr;
             long id = std::strtol(tag.id.c_str(), &end, 10);
-            if (!end || *end || id < 0 || id > 0xFFFF || ExifTagIndex(static_cast<uint16_t>(id)) < 0) continue;
+            if (!end || *end || id < 0 || id > 0xFFFF ||
+                ExifTagIndex(static_cast<uint16_t>(id)) < 0)
+                continue;
             uint16_t number = static_cast<uint16_t>(id);
             auto range = ours.equal_range(number);
             auto match = range.first;
@@ -178,8 +184,10 @@ TEST(ExifOracle, AgreesWithExiftool) {
             if (match == range.second) {
                 // An empty text gives no entry.
                 if (TrimEnd(tag.value).empty() && range.first == range.second) continue;
-                ADD_FAILURE() << theirs.source << " " << tag.group << ":" << tag.name << " exiftool \"" << tag.value
-                              << "\" ours \"" << (range.first == range.second ? "(none)" : range.first->second.substr(0, 200))
+                ADD_FAILURE() << theirs.source << " " << tag.group << ":" << tag.name
+                              << " exiftool \"" << tag.value << "\" ours \""
+                              << (range.first == range.second ? "(none)"
+                                                              : range.first->second.substr(0, 200))
                               << "\"";
                 continue;
             }
@@ -190,10 +198,12 @@ TEST(ExifOracle, AgreesWithExiftool) {
         // LONG; the reader follows it, as it follows any pointer's offset.
         bool pointer_refused = false;
         for (const ExiftoolTag& tag : theirs.tags)
-            if (tag.name == "Warning" && tag.value.find("ExifOffset") != std::string::npos) pointer_refused = true;
+            if (tag.name == "Warning" && tag.value.find("ExifOffset") != std::string::npos)
+                pointer_refused = true;
         for (const auto& [tag, text] : ours)
             if (!kStructuredTags.count(tag) && !pointer_refused)
-                ADD_FAILURE() << theirs.source << std::hex << " tag 0x" << tag << " not reported by exiftool: " << text.substr(0, 200);
+                ADD_FAILURE() << theirs.source << std::hex << " tag 0x" << tag
+                              << " not reported by exiftool: " << text.substr(0, 200);
 
         // Frame and JFIF fields.
         const ExiftoolTag* process = FindTag(theirs, "File", "EncodingProcess");
@@ -231,7 +241,8 @@ TEST(ExifOracle, DamagedFilesEndCleanly) {
         JpegFile* file = CreateJpegFile();
         bool ok = ReadJpegInfo(file, path.c_str(), true);
         EXPECT_TRUE(ok || file->error != 0) << path;
-        for (int32_t i = 0; i < file->exif_entry_count; ++i) EXPECT_GT(std::strlen(file->exif_entries[i].text), 0u);
+        for (int32_t i = 0; i < file->exif_entry_count; ++i)
+            EXPECT_GT(std::strlen(file->exif_entries[i].text), 0u);
         std::FILE* stream = OpenJpeg(file, path.c_str());
         if (stream) {
             int32_t offset = 0, length = 0;

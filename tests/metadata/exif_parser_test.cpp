@@ -34,32 +34,27 @@ Parsed ReadFileBytes(const Bytes& bytes) {
     return parsed;
 }
 
-Parsed ReadTiff(const Bytes& tiff) { return ReadFileBytes(Join({Soi(), ExifSegment(tiff), Eoi()})); }
+Parsed ReadTiff(const Bytes& tiff) {
+    return ReadFileBytes(Join({Soi(), ExifSegment(tiff), Eoi()}));
+}
 
 std::vector<TiffEntry> CameraIfd0() {
     return {
-        {0x0102, 3, {8, 8, 8}},        // bits per sample: three SHORTs at an offset
-        {0x010F, 2, {}, "Canon"},      // 6 bytes with the zero: at an offset
-        {0x0110, 2, {}, "EOS"},        // 4 bytes: in the value field
-        {0x0112, 3, {6}},              // orientation in the value field
-        {0x011A, 5, {72, 1}},
-        {0x011B, 5, {300, 1}},
-        {0x0128, 3, {2}},
-        {0x0132, 2, {}, "2008:07:31 10:38:11"},
-        {0x9999, 3, {1}},              // not in the catalogue
+        {0x0102, 3, {8, 8, 8}},    // bits per sample: three SHORTs at an offset
+        {0x010F, 2, {}, "Canon"},  // 6 bytes with the zero: at an offset
+        {0x0110, 2, {}, "EOS"},    // 4 bytes: in the value field
+        {0x0112, 3, {6}},          // orientation in the value field
+        {0x011A, 5, {72, 1}},     {0x011B, 5, {300, 1}},
+        {0x0128, 3, {2}},         {0x0132, 2, {}, "2008:07:31 10:38:11"},
+        {0x9999, 3, {1}},  // not in the catalogue
     };
 }
 
 std::vector<TiffEntry> CameraSub() {
     return {
-        {0x829A, 5, {1, 60}},
-        {0x829D, 5, {28, 10}},
-        {0x9000, 7, {}, "0220"},
-        {0x9101, 7, {1, 2, 3, 0}},
-        {0x9204, 10, {-1, 3}},
-        {0x9209, 3, {24}},
-        {0xA001, 3, {65535}},
-        {0xA002, 4, {4000}},
+        {0x829A, 5, {1, 60}},      {0x829D, 5, {28, 10}}, {0x9000, 7, {}, "0220"},
+        {0x9101, 7, {1, 2, 3, 0}}, {0x9204, 10, {-1, 3}}, {0x9209, 3, {24}},
+        {0xA001, 3, {65535}},      {0xA002, 4, {4000}},
     };
 }
 
@@ -108,15 +103,16 @@ TEST(ExifParser, WithoutExifPointerOnlyTheZerothDirectory) {
 }
 
 TEST(ExifParser, TagInBothDirectoriesGivesTwoEntries) {
-    Parsed parsed = ReadTiff(BuildTiff(false, {{0x010F, 2, {}, "Nikon"}}, {{0x010F, 2, {}, "Again"}}));
+    Parsed parsed =
+        ReadTiff(BuildTiff(false, {{0x010F, 2, {}, "Nikon"}}, {{0x010F, 2, {}, "Again"}}));
     EXPECT_EQ(parsed.entries, (Entries{{0x010F, "Nikon"}, {0x010F, "Again"}}));
 }
 
 TEST(ExifParser, EmptyAndUnreadableValuesGiveNoEntry) {
-    Parsed parsed = ReadTiff(BuildTiff(true, {{0x010F, 2, {}, ""},      // only the zero byte
-                                              {0x0110, 11, {1}},        // FLOAT: no element size
-                                              {0x0112, 8, {1}},         // SSHORT: no element size
-                                              {0x0131, 3, {}},          // count 0
+    Parsed parsed = ReadTiff(BuildTiff(true, {{0x010F, 2, {}, ""},  // only the zero byte
+                                              {0x0110, 11, {1}},    // FLOAT: no element size
+                                              {0x0112, 8, {1}},     // SSHORT: no element size
+                                              {0x0131, 3, {}},      // count 0
                                               {0x0132, 2, {}, "kept"}}));
     EXPECT_EQ(parsed.entries, (Entries{{0x0132, "kept"}}));
 }
@@ -149,7 +145,8 @@ TEST(ExifParser, HeaderFailuresSetTheCodeButTheWalkGoesOn) {
         // A good block first: its entries stay; the frame after the bad block is still read.
         Bytes good = ExifSegment(BuildTiff(true, {{0x0110, 2, {}, "Good"}}));
         Bytes bad = Segment(0xE1, Join({Text("Exif"), {0, 0}, c.tiff}));
-        std::string path = WriteScratch("exif-bad.jpg", Join({Soi(), good, bad, Sof0(16, 8, {{1, 0x11, 0}}), Eoi()}));
+        std::string path = WriteScratch(
+            "exif-bad.jpg", Join({Soi(), good, bad, Sof0(16, 8, {{1, 0x11, 0}}), Eoi()}));
         JpegFile* file = CreateJpegFile();
         EXPECT_TRUE(ReadJpegInfo(file, path.c_str(), true)) << c.name;
         EXPECT_EQ(file->error, c.error) << c.name;
@@ -161,7 +158,8 @@ TEST(ExifParser, HeaderFailuresSetTheCodeButTheWalkGoesOn) {
 }
 
 TEST(ExifParser, NotParsedWhenNotAsked) {
-    std::string path = WriteScratch("exif-off.jpg", Join({Soi(), ExifSegment(BuildTiff(true, CameraIfd0())), Eoi()}));
+    std::string path = WriteScratch(
+        "exif-off.jpg", Join({Soi(), ExifSegment(BuildTiff(true, CameraIfd0())), Eoi()}));
     JpegFile* file = CreateJpegFile();
     EXPECT_TRUE(ReadJpegInfo(file, path.c_str(), false));
     EXPECT_EQ(file->exif_entry_count, 0);
@@ -188,7 +186,8 @@ TEST(ExifParser, DamagedBlocksArePassedOver) {
     std::vector<Case> cases;
     {
         // The first entry's count makes 8 * count overflow 32 bits; the second is intact.
-        Bytes tiff = BuildTiff(true, {{0x011A, 5, {72, 1}, "", 0x20000001}, {0x0110, 2, {}, "Fine"}});
+        Bytes tiff =
+            BuildTiff(true, {{0x011A, 5, {72, 1}, "", 0x20000001}, {0x0110, 2, {}, "Fine"}});
         cases.push_back({"count overflowing", tiff, {{0x0110, "Fine"}}});
     }
     {
@@ -197,7 +196,8 @@ TEST(ExifParser, DamagedBlocksArePassedOver) {
         cases.push_back({"value offset outside", tiff, {{0x0110, "Fine"}}});
     }
     {
-        Bytes tiff = BuildTiff(true, {{0x010F, 2, {}, "Longer than the block"}, {0x0110, 2, {}, "Fine"}});
+        Bytes tiff =
+            BuildTiff(true, {{0x010F, 2, {}, "Longer than the block"}, {0x0110, 2, {}, "Fine"}});
         Put32(&tiff, kFirstEntry + 8, static_cast<uint32_t>(tiff.size() - 4));
         cases.push_back({"value running past the end", tiff, {{0x0110, "Fine"}}});
     }

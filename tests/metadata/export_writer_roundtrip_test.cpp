@@ -124,10 +124,12 @@ std::vector<HostileValue> HostileValues() {
         {"cr\r\nlf and a\rlone cr", "cr\r\nlf and a\rlone cr"},
         {"tab\there", "tab\there"},
         {std::string("nul\0after", 9), "nul"},  // a text ends at its zero byte
-        {"\x80\x81\x8D\x9F\xA0\xC8\xE8\xFF",  // windows-1252 bytes, converted
+        {"\x80\x81\x8D\x9F\xA0\xC8\xE8\xFF",    // windows-1252 bytes, converted
          "\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\x88\xC3\xA8\xC3\xBF"},
-        {"\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82",
-         "\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC" "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82"},
+        {"\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC"
+         "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82",
+         "\xC4\x8C\xC5\xA1\xC5\xBE \xE2\x82\xAC"
+         "uro \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82"},
         {"a,b;c\"d\"", "a,b;c\"d\""},
         {"\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1",
          "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xCE\xB5\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1"},
@@ -140,8 +142,11 @@ std::vector<HostileValue> HostileValues() {
 // its comment, the next as its Artist and the one after as its Description.
 std::vector<std::string> HostileImages(const std::string& dir) {
     const std::vector<HostileValue> values = HostileValues();
-    const char* names[] = {"\xC4\x8D" "ebela", "\xE5\x86\x99\xE7\x9C\x9F", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE",
-                           "100% #1 & a?b", "it's \xF0\x9F\x99\x82"};
+    const char* names[] = {
+        "\xC4\x8D"
+        "ebela",
+        "\xE5\x86\x99\xE7\x9C\x9F", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE", "100% #1 & a?b",
+        "it's \xF0\x9F\x99\x82"};
     std::vector<std::string> images;
     for (size_t i = 0; i < values.size(); ++i) {
         const size_t n = values.size();
@@ -415,7 +420,7 @@ TEST(ExportRoundTrip, SqlScriptLoadsIntoMariaDbCellForCell) {
     std::vector<std::string> hostile = HostileImages(dir);
     hostile.insert(hostile.end(), images.begin(), images.end());
     for (int language : kLanguages) {
-            SCOPED_TRACE(language == kSlovenian ? "Slovenian, UTF-8" : "English, UTF-8");
+        SCOPED_TRACE(language == kSlovenian ? "Slovenian, UTF-8" : "English, UTF-8");
         LanguageScope scope(language);
         std::string sql = Export(hostile, dir + "/utf8.sql", {true, ','});
         EXPECT_TRUE(ReadTestFile(sql).starts_with("SET NAMES utf8mb4;\r\n"));
@@ -498,7 +503,8 @@ TEST(ExportUtf8, CsvAndJsonReadBackByPythonGiveEveryValue) {
                     // A value that reads as a formula comes back after its single quote.
                     std::string value = cell ? *cell : "";
                     if (CsvValueNeedsFormulaGuard(value)) value = "'" + value;
-                    EXPECT_EQ(lines[row + 2][column], Hex(value)) << images[row] << " " << table.columns[column];
+                    EXPECT_EQ(lines[row + 2][column], Hex(value))
+                        << images[row] << " " << table.columns[column];
                 }
             }
         }
@@ -557,7 +563,9 @@ TEST(ExportUtf8, FileUrlsOfPaths) {
     const char* cases[][2] = {
         {"Z:\\photos\\a.jpg", "file:///Z:/photos/a.jpg"},
         {"c:\\My Photos\\100% #1?.jpg", "file:///c:/My%20Photos/100%25%20%231%3F.jpg"},
-        {"C:\\Slike\\\xC4\x8D" "ebela.jpg", "file:///C:/Slike/%C4%8Debela.jpg"},
+        {"C:\\Slike\\\xC4\x8D"
+         "ebela.jpg",
+         "file:///C:/Slike/%C4%8Debela.jpg"},
         {"\\\\server\\share\\a b.jpg", "file://server/share/a%20b.jpg"},
         {"/home/me/it's & <x>.jpg", "file:///home/me/it%27s%20%26%20%3Cx%3E.jpg"},
         {"photos/a;b.jpg", "photos/a%3Bb.jpg"},

@@ -117,7 +117,8 @@ TEST(ExportCodePage, ConvertsTheEngineTexts) {
         {"\xA9 1999 raw", kUtf8, "\xC2\xA9 1999 raw"},
         {"\x80\x81\x9F", kUtf8, "\xE2\x82\xAC\xC2\x81\xC5\xB8"},
         {"cut \xC5", kUtf8, "cut \xC3\x85"},
-        {"\xC0\xAF \xED\xA0\x80", kUtf8, "\xC3\x80\xC2\xAF \xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // overlong, surrogate
+        {"\xC0\xAF \xED\xA0\x80", kUtf8,
+         "\xC3\x80\xC2\xAF \xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // overlong, surrogate
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextInCodePage(c.utf8, c.code_page), c.expected) << c.utf8;
@@ -310,11 +311,13 @@ TEST(ExportSql, ThousandsOfColumnsOfOneNameGetDistinctNumbers) {
     table.rows.emplace_back();
     StoreExportCell(&table.rows[0], 0, "a.jpg");
     std::string sql = Written(kExportSql, table);
-    for (const char* expected : {"`make` text", "`make_3` text", "`make_2` text", "`make_4` text", "`make_3000` text"})
+    for (const char* expected :
+         {"`make` text", "`make_3` text", "`make_2` text", "`make_4` text", "`make_3000` text"})
         EXPECT_NE(sql.find(expected), std::string::npos) << expected;
     EXPECT_EQ(sql.find("`make_3001`"), std::string::npos);
     size_t count = 0;
-    for (size_t at = sql.find("`make"); at != std::string::npos; at = sql.find("`make", at + 1)) ++count;
+    for (size_t at = sql.find("`make"); at != std::string::npos; at = sql.find("`make", at + 1))
+        ++count;
     EXPECT_EQ(count, 3000u);
 }
 
@@ -322,8 +325,9 @@ TEST(ExportSql, ThousandsOfColumnsOfOneNameGetDistinctNumbers) {
 // every real and fuzz-found file is the one built from each file's walk.
 TEST(ExportList, CellsAreTheWholeWalksOnEveryFile) {
     std::vector<std::string> paths;
-    for (const std::string& folder : {CorpusDir(), std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/seeds/jpeg",
-                                      std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions"}) {
+    for (const std::string& folder :
+         {CorpusDir(), std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/seeds/jpeg",
+          std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions"}) {
         std::error_code failure;
         if (folder.empty() || !std::filesystem::is_directory(folder, failure)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, failure))
@@ -552,7 +556,8 @@ TEST(ExportWriters, CsvGuardsValuesThatReadAsFormulas) {
         if (plain.empty() || plain.find_first_of("\"'\\\t\r<>&") != std::string::npos) continue;
         ExportSink json = {nullptr, {}, false};
         WriteExportTable(&json, kExportJson, table);
-        EXPECT_NE(json.pending.find("\"Comment\": \"" + plain + "\""), std::string::npos) << json.pending;
+        EXPECT_NE(json.pending.find("\"Comment\": \"" + plain + "\""), std::string::npos)
+            << json.pending;
         ExportSink html = {nullptr, {}, false};
         WriteExportTable(&html, kExportHtml, table);
         EXPECT_NE(html.pending.find("<td>" + plain + "</td>"), std::string::npos) << html.pending;

@@ -18,7 +18,8 @@ namespace {
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-Rows RowsOf(const std::string& path, bool image, bool exif, int language = kEnglish, int* error = nullptr) {
+Rows RowsOf(const std::string& path, bool image, bool exif, int language = kEnglish,
+            int* error = nullptr) {
     Rows rows;
     for (const InfoRow& row : BuildInfoRows(path.c_str(), image, exif, language, error))
         rows.push_back({row.parameter, row.value});
@@ -26,16 +27,17 @@ Rows RowsOf(const std::string& path, bool image, bool exif, int language = kEngl
 }
 
 Bytes FullFile() {
-    return Join({Soi(), Jfif(1, 2, 1, 300, 300), ExifSegment(BuildTiff(true, {{0x010F, 2, {}, "Canon"}},
-                                                                       {{0x829A, 5, {1, 125}}})),
-                 Segment(0xFE, Text("Holiday")), Sof0(640, 480, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}}),
-                 Sos({1, 2}), Eoi()});
+    return Join({Soi(), Jfif(1, 2, 1, 300, 300),
+                 ExifSegment(BuildTiff(true, {{0x010F, 2, {}, "Canon"}}, {{0x829A, 5, {1, 125}}})),
+                 Segment(0xFE, Text("Holiday")),
+                 Sof0(640, 480, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}}), Sos({1, 2}), Eoi()});
 }
 
 const Rows kImageRows = {
-    {"Width", "640"},         {"Height", "480"},   {"Number of components", "3"}, {"Number of planes", "3"},
-    {"Precision", "8"},       {"Version", "1.2"},  {"Density units", "1"},        {"XDensity", "300"},
-    {"YDensity", "300"},      {"Comment", "Holiday"},
+    {"Width", "640"},          {"Height", "480"},   {"Number of components", "3"},
+    {"Number of planes", "3"}, {"Precision", "8"},  {"Version", "1.2"},
+    {"Density units", "1"},    {"XDensity", "300"}, {"YDensity", "300"},
+    {"Comment", "Holiday"},
 };
 const Rows kExifRows = {{"Make", "Canon"}, {"Exposure time", "0.008s"}};
 
@@ -56,7 +58,8 @@ TEST(InfoRows, BothGroupsWithSeparator) {
 }
 
 TEST(InfoRows, SeparatorStaysWhenAGroupIsEmpty) {
-    std::string path = WriteScratch("rows-no-exif.jpg", Join({Soi(), Sof0(8, 8, {{1, 0x11, 0}}), Eoi()}));
+    std::string path =
+        WriteScratch("rows-no-exif.jpg", Join({Soi(), Sof0(8, 8, {{1, 0x11, 0}}), Eoi()}));
     Rows rows = RowsOf(path, true, true);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows.back(), (std::pair<std::string, std::string>{"", ""}));
@@ -66,9 +69,12 @@ TEST(InfoRows, SeparatorStaysWhenAGroupIsEmpty) {
 TEST(InfoRows, ProgressiveShowsJfifRowsOnly) {
     Bytes sof2 = Sof0(640, 480, {{1, 0x11, 0}});
     sof2[1] = 0xC2;
-    std::string path = WriteScratch("rows-progressive.jpg", Join({Soi(), Jfif(1, 1), sof2, Sos({1}), Eoi()}));
+    std::string path =
+        WriteScratch("rows-progressive.jpg", Join({Soi(), Jfif(1, 1), sof2, Sos({1}), Eoi()}));
     Rows rows = RowsOf(path, true, false);
-    EXPECT_EQ(rows, (Rows{{"Version", "1.1"}, {"Density units", "1"}, {"XDensity", "72"}, {"YDensity", "72"}}));
+    EXPECT_EQ(
+        rows,
+        (Rows{{"Version", "1.1"}, {"Density units", "1"}, {"XDensity", "72"}, {"YDensity", "72"}}));
 }
 
 TEST(InfoRows, ErrorRowAlone) {
@@ -84,13 +90,16 @@ TEST(InfoRows, ErrorRowAlone) {
     const Case cases[] = {
         {"header", {0x00, 0x01}, 2, "Invalid JPEG file header", "Napačna glava JPEG datoteke"},
         {"truncated", Join({Soi(), Jfif(), Sof0(8, 8, {{1, 0x11, 0}}), Sos({1, 2, 3})}), 3,
-         "Invalid start of JFIF marker in JPEG file", "Napačen začetek JFIF markerja v JPEG datoteki"},
-        {"EXIF header", Join({Soi(), Jfif(), bad_exif, Eoi()}), 8, "Invalid EXIF header", "Napačna EXIF glava"},
+         "Invalid start of JFIF marker in JPEG file",
+         "Napačen začetek JFIF markerja v JPEG datoteki"},
+        {"EXIF header", Join({Soi(), Jfif(), bad_exif, Eoi()}), 8, "Invalid EXIF header",
+         "Napačna EXIF glava"},
     };
     for (const Case& c : cases) {
         std::string path = WriteScratch("rows-error.jpg", c.bytes);
         int error = 0;
-        EXPECT_EQ(RowsOf(path, true, true, kEnglish, &error), (Rows{{"Error", c.english}})) << c.name;
+        EXPECT_EQ(RowsOf(path, true, true, kEnglish, &error), (Rows{{"Error", c.english}}))
+            << c.name;
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(RowsOf(path, true, true, kSlovenian), (Rows{{"Napaka", c.slovenian}})) << c.name;
     }
@@ -134,7 +143,9 @@ Bytes ReadBytes(const std::string& path) {
     return Bytes(data.begin(), data.end());
 }
 
-Bytes Cut(const Bytes& bytes, size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)); }
+Bytes Cut(const Bytes& bytes, size_t length) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
 
 }  // namespace
 

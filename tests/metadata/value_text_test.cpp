@@ -23,18 +23,21 @@ struct ValueCase {
 std::vector<uint8_t> MachineBytes(int type, const std::vector<int64_t>& numbers) {
     std::vector<uint8_t> bytes;
     for (int64_t n : numbers) {
-        size_t size = type == ExifShort ? 2 : (type == ExifLong || type == ExifSlong || type == ExifRational ||
-                                               type == ExifSrational)
-                                                  ? 4
-                                                  : 1;
+        size_t size = type == ExifShort ? 2
+                      : (type == ExifLong || type == ExifSlong || type == ExifRational ||
+                         type == ExifSrational)
+                          ? 4
+                          : 1;
         if (size == 1) bytes.push_back(static_cast<uint8_t>(n));
         if (size == 2) {
             uint16_t v = static_cast<uint16_t>(n);
-            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
+            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v),
+                         reinterpret_cast<uint8_t*>(&v) + 2);
         }
         if (size == 4) {
             uint32_t v = static_cast<uint32_t>(n);
-            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v),
+                         reinterpret_cast<uint8_t*>(&v) + 4);
         }
     }
     return bytes;
@@ -56,11 +59,19 @@ const ValueCase kValueCases[] = {
     {"exposure mode 0/0", 65, ExifRational, {0, 0}, "0 - Auto exposure"},
     {"short 40000", 28, ExifShort, {40000}, "-25536"},
     {"long above 2^31 shows unsigned", 50, ExifLong, {3000000000LL}, "3000000000"},
-    {"long above 2^31 is negative for the enumeration", 49, ExifLong, {4294967295LL}, "4294967295 - Uncalibrated"},
+    {"long above 2^31 is negative for the enumeration",
+     49,
+     ExifLong,
+     {4294967295LL},
+     "4294967295 - Uncalibrated"},
     {"flash 2 not listed", 43, ExifShort, {2}, "2"},
     {"flash 0", 43, ExifShort, {0}, "0 - Flash did not fire"},
     {"two exposure programs", 26, ExifShort, {1, 3}, "1 - Manual, 3 - Aperture priority"},
-    {"light source with en dash", 42, ExifShort, {12}, "12 - Daylight fluorescent (D 5700 \xE2\x80\x93 7100K)"},
+    {"light source with en dash",
+     42,
+     ExifShort,
+     {12},
+     "12 - Daylight fluorescent (D 5700 \xE2\x80\x93 7100K)"},
     {"subject distance unit", 40, ExifRational, {37, 10}, "3.7m"},
     {"shutter speed unit", 35, ExifSrational, {-7, 2}, "-3.5s"},
     {"exposure bias -1/3", 38, ExifSrational, {-1, 3}, "-0.33333333"},
@@ -129,12 +140,14 @@ TEST(ExifValueText, UndefinedBytesAsHexadecimal) {
 
 TEST(ExifValueText, TypesWithoutElementSizeGiveNoText) {
     const uint8_t bytes[] = {1, 2, 3, 4, 0};
-    for (int type : {0, 6, 8, 11, 12, 13, 255}) EXPECT_EQ(FormatExifValue(10, type, 1, bytes, 4), nullptr) << type;
+    for (int type : {0, 6, 8, 11, 12, 13, 255})
+        EXPECT_EQ(FormatExifValue(10, type, 1, bytes, 4), nullptr) << type;
 }
 
 TEST(ExifValueText, OnlyElementsInsideTheBytesAreFormatted) {
     const uint8_t bytes[] = {1, 0, 2, 0, 3, 0};
-    char* text = FormatExifValue(2, ExifShort, 3, bytes, 5);  // the count claims more than the bytes hold
+    char* text =
+        FormatExifValue(2, ExifShort, 3, bytes, 5);  // the count claims more than the bytes hold
     EXPECT_STREQ(text, "1, 2");
     std::free(text);
 }
@@ -176,8 +189,8 @@ TEST(FormatFileSize, Examples) {
         {9728, "9.5 KB"},
         {102912, "100 KB"},
         {5000000, "4.76 MB"},
-        {1048576 + 11 * 1024, "1.01 MB"},  // one hundredth, the zero kept in front
-        {1024ULL * 1024 * 1024 * 3, "3 GB"},   // 2 GiB and more read as the full size
+        {1048576 + 11 * 1024, "1.01 MB"},     // one hundredth, the zero kept in front
+        {1024ULL * 1024 * 1024 * 3, "3 GB"},  // 2 GiB and more read as the full size
         {5497558138880ULL, "5 TB"},
         {1024ULL * 5497558138880ULL, "5120 TB"},  // nothing above TB
     };

@@ -11,22 +11,26 @@
 namespace {
 
 const char kDirectory[] =
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
     "<rdf:Description xmlns:Container=\"http://ns.google.com/photos/1.0/container/\" "
     "xmlns:Item=\"http://ns.google.com/photos/1.0/container/item/\" "
     "xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera/\" GCamera:MicroVideoOffset=\"5000\">"
     "<Container:Directory><rdf:Seq>"
-    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"Primary\" Item:Mime=\"image/jpeg\" "
+    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"Primary\" "
+    "Item:Mime=\"image/jpeg\" "
     "Item:Padding=\"0\"/></rdf:li>"
-    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"GainMap\" Item:Mime=\"image/jpeg\" "
+    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"GainMap\" "
+    "Item:Mime=\"image/jpeg\" "
     "Item:Length=\"999\"/></rdf:li>"
-    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"MotionPhoto\" Item:Mime=\"video/mp4\" "
+    "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"MotionPhoto\" "
+    "Item:Mime=\"video/mp4\" "
     "Item:Length=\"5000\" Item:Padding=\"0\"/></rdf:li>"
     "</rdf:Seq></Container:Directory></rdf:Description></rdf:RDF></x:xmpmeta>";
 
 std::string Padded(const std::string& packet, size_t padding) {
-    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + packet + "\n" + std::string(padding, ' ') +
-           "<?xpacket end=\"w\"?>";
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + packet + "\n" +
+           std::string(padding, ' ') + "<?xpacket end=\"w\"?>";
 }
 
 TEST(XmpContainer, ReadsTheDirectoryInEachForm) {
@@ -43,15 +47,18 @@ TEST(XmpContainer, ReadsTheDirectoryInEachForm) {
         {"elements",
          "<rdf:Description xmlns:C='http://ns.google.com/photos/1.0/container/' "
          "xmlns:I='http://ns.google.com/photos/1.0/container/item/'><C:Directory><rdf:Seq>"
-         "<rdf:li rdf:parseType='Resource'><C:Item><I:Semantic>Primary</I:Semantic></C:Item></rdf:li>"
-         "<rdf:li rdf:parseType='Resource'><C:Item I:Semantic = 'GainMap'><I:Length> 1234 </I:Length>"
+         "<rdf:li "
+         "rdf:parseType='Resource'><C:Item><I:Semantic>Primary</I:Semantic></C:Item></rdf:li>"
+         "<rdf:li rdf:parseType='Resource'><C:Item I:Semantic = 'GainMap'><I:Length> 1234 "
+         "</I:Length>"
          "</C:Item></rdf:li></rdf:Seq></C:Directory></rdf:Description>",
          {"Primary", "GainMap"},
          {-1, 1234},
          -1},
         // A name that only ends like the property is not the property.
         {"longer name",
-         "<Container:Directory><rdf:li><Container:Item Item:Semantic=\"GainMap\" OtherItem:Length=\"7\" "
+         "<Container:Directory><rdf:li><Container:Item Item:Semantic=\"GainMap\" "
+         "OtherItem:Length=\"7\" "
          "Item:Lengths=\"8\"/></rdf:li></Container:Directory>",
          {"GainMap"},
          {-1},
@@ -74,9 +81,11 @@ TEST(XmpContainer, ReadsTheDirectoryInEachForm) {
         for (size_t i = 0; i < c.semantics.size(); ++i) {
             EXPECT_EQ(container.items[i].semantic, c.semantics[i]) << c.name << " " << i;
             const XmpNumber& length = container.items[i].length;
-            EXPECT_EQ(length.present ? static_cast<long long>(length.value) : -1, c.lengths[i]) << c.name << " " << i;
+            EXPECT_EQ(length.present ? static_cast<long long>(length.value) : -1, c.lengths[i])
+                << c.name << " " << i;
             if (length.present) {
-                EXPECT_EQ(c.packet.substr(length.offset, length.size), std::to_string(length.value)) << c.name;
+                EXPECT_EQ(c.packet.substr(length.offset, length.size), std::to_string(length.value))
+                    << c.name;
             }
         }
         const XmpNumber& video = container.micro_video_offset;
@@ -103,14 +112,16 @@ TEST(XmpContainer, EditsTakeFromAndGiveToThePadding) {
         {"fewer digits given to a short padding", 1, 7, true, 0},
     };
     for (const Case& c : cases) {
-        std::string packet = c.padding > 0 ? Padded(kDirectory, c.padding) : std::string(kDirectory);
+        std::string packet =
+            c.padding > 0 ? Padded(kDirectory, c.padding) : std::string(kDirectory);
         XmpContainer container;
         ASSERT_TRUE(ReadXmpContainer(packet, &container)) << c.name;
         std::string edited = EditXmpNumbers(packet, {{container.items[1].length, c.length}});
         if (c.same_size) {
             EXPECT_EQ(edited.size(), packet.size()) << c.name;
         } else {
-            EXPECT_EQ(static_cast<long long>(edited.size()) - static_cast<long long>(packet.size()), c.growth)
+            EXPECT_EQ(static_cast<long long>(edited.size()) - static_cast<long long>(packet.size()),
+                      c.growth)
                 << c.name;
         }
         XmpContainer after;
@@ -121,7 +132,8 @@ TEST(XmpContainer, EditsTakeFromAndGiveToThePadding) {
         EXPECT_EQ(after.micro_video_offset.value, 5000u) << c.name;
         // Outside the digits and the padding every byte stays.
         std::string expected = packet;
-        expected.replace(container.items[1].length.offset, container.items[1].length.size, std::to_string(c.length));
+        expected.replace(container.items[1].length.offset, container.items[1].length.size,
+                         std::to_string(c.length));
         auto without_padding = [](std::string text) {
             size_t close = text.rfind("<?xpacket end");
             if (close == std::string::npos) return text;
@@ -129,7 +141,8 @@ TEST(XmpContainer, EditsTakeFromAndGiveToThePadding) {
             return text.erase(start, close - start);
         };
         EXPECT_EQ(without_padding(edited), without_padding(expected)) << c.name;
-        EXPECT_EQ(edited.rfind("<?xpacket end=\"w\"?>") == std::string::npos, c.padding == 0) << c.name;
+        EXPECT_EQ(edited.rfind("<?xpacket end=\"w\"?>") == std::string::npos, c.padding == 0)
+            << c.name;
     }
     // Several numbers at once, in any order.
     XmpContainer container;
@@ -146,8 +159,10 @@ TEST(XmpContainer, EditsTakeFromAndGiveToThePadding) {
 
 TEST(XmpContainer, FindsEveryNumberOfAProperty) {
     const std::string packet =
-        "<rdf:Description tiff:ImageWidth=\"152\" exif:PixelXDimensions=\"1\" x:exif:PixelXDimension=\"2\">"
-        "<exif:PixelXDimension>152</exif:PixelXDimension><exif:PixelXDimension>n/a</exif:PixelXDimension>"
+        "<rdf:Description tiff:ImageWidth=\"152\" exif:PixelXDimensions=\"1\" "
+        "x:exif:PixelXDimension=\"2\">"
+        "<exif:PixelXDimension>152</exif:PixelXDimension><exif:PixelXDimension>n/a</"
+        "exif:PixelXDimension>"
         "<rdf:li exif:PixelXDimension = '7'/></rdf:Description>";
     struct Case {
         const char* name;
@@ -163,7 +178,9 @@ TEST(XmpContainer, FindsEveryNumberOfAProperty) {
         ASSERT_EQ(numbers.size(), c.values.size()) << c.name;
         for (size_t i = 0; i < numbers.size(); ++i) {
             EXPECT_EQ(numbers[i].value, c.values[i]) << c.name;
-            EXPECT_EQ(packet.substr(numbers[i].offset, numbers[i].size), std::to_string(c.values[i])) << c.name;
+            EXPECT_EQ(packet.substr(numbers[i].offset, numbers[i].size),
+                      std::to_string(c.values[i]))
+                << c.name;
         }
     }
 }
@@ -183,7 +200,8 @@ TEST(XmpContainer, CutPacketsStayInside) {
             }
         }
         std::vector<XmpEdit> edits;
-        for (const XmpContainerItem& item : container.items) edits.push_back({item.length, 123456789});
+        for (const XmpContainerItem& item : container.items)
+            edits.push_back({item.length, 123456789});
         EditXmpNumbers(part, edits);
         for (const XmpNumber& number : FindXmpNumbers(part, "Item:Length")) {
             EXPECT_LE(number.offset + number.size, part.size()) << cut;

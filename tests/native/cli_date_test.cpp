@@ -21,10 +21,12 @@ ShellRun RunCli(const std::string& arguments, const std::string& environment = "
 
 TEST(CliDateTaken, LinesAndStatus) {
     std::string dated = WriteScratch(
-        "cli-dated.jpg",
-        Join({Soi(), ExifSegment(BuildTiff(true, {}, {{0x9003, 2, {}, "2024:02:29 23:59:59"}, {0x9291, 2, {}, "5"},
+        "cli-dated.jpg", Join({Soi(),
+                               ExifSegment(BuildTiff(true, {},
+                                                     {{0x9003, 2, {}, "2024:02:29 23:59:59"},
+                                                      {0x9291, 2, {}, "5"},
                                                       {0x9011, 2, {}, "+01:00"}})),
-              Eoi()}));
+                               Eoi()}));
     std::string undated = WriteScratch("cli-undated.jpg", Join({Soi(), Jfif(), Eoi()}));
     std::string not_jpeg = WriteScratch("cli-text.jpg", Text("text"));
     ShellRun run = RunCli("datetaken " + ShellQuote(dated) + " " + ShellQuote(undated));
@@ -64,8 +66,9 @@ TEST(CliSetTime, FromDateTakenByTheRuleOfTheDate) {
                               ShellQuote(gap) + " " + ShellQuote(zoned) + " " + ShellQuote(undated),
                           "TZ=Europe/Berlin ");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, summer + "\t2021-07-01 10:00:00.000Z\n" + gap + "\t2021-03-28 01:30:00.000Z\n" + zoned +
-                           "\t2021-10-30 21:00:00.250Z\n" + undated + "\t-\n");
+    EXPECT_EQ(run.out, summer + "\t2021-07-01 10:00:00.000Z\n" + gap +
+                           "\t2021-03-28 01:30:00.000Z\n" + zoned + "\t2021-10-30 21:00:00.250Z\n" +
+                           undated + "\t-\n");
     EXPECT_EQ(WriteMillis(summer), int64_t{1625133600} * 1000);
     EXPECT_EQ(WriteMillis(gap), int64_t{1616895000} * 1000);
     EXPECT_EQ(WriteMillis(zoned), int64_t{1635627600} * 1000 + 250);

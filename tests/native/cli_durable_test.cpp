@@ -23,11 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Cli() { return VISTARIUM_CLI; }
+std::string Cli() {
+    return VISTARIUM_CLI;
+}
 
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -73,7 +76,8 @@ TEST(CliDurable, DecodeRefusesDamagedDataUnlessAskedForItsBestEffort) {
                                 ErrorOutput::Merged);
         EXPECT_EQ(run.status, c.status) << c.file << " " << c.options << ": " << run.out;
         EXPECT_EQ(fs::exists(out), c.written) << c.file << " " << c.options;
-        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.file << " " << c.options << ": " << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos)
+            << c.file << " " << c.options << ": " << run.out;
     }
 }
 
@@ -87,7 +91,8 @@ TEST(CliDurable, InPlaceRewritesOnAShortDiskLeaveThePhotoAsItWas) {
     std::string path = dir + "/P.jpg";
     std::string xif = dir + "/block.xif";
     WriteTestFile(xif, std::string(30000, 'x'));
-    const char* commands[] = {"transform rotate-right P P", "transform mirror-y P P", "exif-replace P X"};
+    const char* commands[] = {"transform rotate-right P P", "transform mirror-y P P",
+                              "exif-replace P X"};
     for (const char* command : commands) {
         std::string line = command;
         line.replace(line.find('P'), 1, ShellQuote(path));
@@ -95,7 +100,8 @@ TEST(CliDurable, InPlaceRewritesOnAShortDiskLeaveThePhotoAsItWas) {
         if (second != std::string::npos) line.replace(second + 1, 1, ShellQuote(path));
         if (line.find(" X") != std::string::npos)
             line.replace(line.find(" X") + 1, 1, ShellQuote(xif));
-        for (int blocks : {0, 8, 200, 4000}) {  // 512-byte blocks: nothing, 4 KB, 100 KB, room enough
+        for (int blocks :
+             {0, 8, 200, 4000}) {  // 512-byte blocks: nothing, 4 KB, 100 KB, room enough
             SCOPED_TRACE(std::string(command) + ", limit " + std::to_string(blocks * 512));
             WriteTestFile(path, photo);
             // No trap of the signal: the command line itself takes a write past
@@ -196,8 +202,8 @@ TEST(CliDurable, KilledInPlaceTransformLeavesTheOriginalOrTheResult) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            execl(VISTARIUM_CLI, VISTARIUM_CLI, "transform", "rotate-right", path.c_str(), path.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(VISTARIUM_CLI, VISTARIUM_CLI, "transform", "rotate-right", path.c_str(),
+                  path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         WaitForTheMoment(child, moment, work + "/.P.jpg.vistarium-new");
@@ -243,7 +249,8 @@ TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
         {"out.jpg", "transform --upright mirror-x " + ShellQuote(photo) + " OUT"},
         {"out.jpg", "exif-replace " + ShellQuote(photo) + " " + ShellQuote(xif) + " OUT"},
         {"out.ppm", "decode " + ShellQuote(photo) + " OUT"},
-        {"out.xif", "exif-save " + ShellQuote(corpus + "/cameras/Canon_PowerShot_S40.jpg") + " OUT"},
+        {"out.xif",
+         "exif-save " + ShellQuote(corpus + "/cameras/Canon_PowerShot_S40.jpg") + " OUT"},
         {"list.txt", "export OUT" + cameras},
         {"list.csv", "export OUT" + cameras},
         {"list.json", "export OUT" + cameras},
@@ -256,17 +263,18 @@ TEST(CliDurable, OutputsOnAShortDiskKeepTheOlderFile) {
         line.replace(line.find("OUT"), 3, ShellQuote(out));
         for (bool has_older : {true, false}) {
             for (int blocks : {0, 8}) {  // 512-byte blocks: nothing, 4 KB
-                SCOPED_TRACE(line.substr(0, 40) + (has_older ? ", older file" : ", no file") + ", limit " +
-                             std::to_string(blocks * 512));
+                SCOPED_TRACE(line.substr(0, 40) + (has_older ? ", older file" : ", no file") +
+                             ", limit " + std::to_string(blocks * 512));
                 fs::remove(out);
                 if (has_older) WriteTestFile(out, older);
-                ShellRun run =
-                    RunShell("ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line,
-                             ErrorOutput::Merged);
+                ShellRun run = RunShell(
+                    "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + Cli() + " " + line,
+                    ErrorOutput::Merged);
                 EXPECT_EQ(run.status, 1) << run.out;
                 // The output's name, or the photo's when a scratch file of the
                 // photo's own work was refused first.
-                EXPECT_TRUE(run.out.find(out) != std::string::npos || run.out.find(photo) != std::string::npos)
+                EXPECT_TRUE(run.out.find(out) != std::string::npos ||
+                            run.out.find(photo) != std::string::npos)
                     << run.out;
                 std::vector<std::string> names = {"block.xif", "in.jpg"};
                 if (has_older) {
@@ -299,7 +307,8 @@ TEST(CliDurable, KilledExportLeavesTheOlderFileOrTheWholeExport) {
     // Enough files that the export takes a while: every camera file, many times.
     std::vector<std::string> arguments = {VISTARIUM_CLI, "export", out};
     std::vector<std::string> cameras;
-    for (const auto& entry : fs::directory_iterator(corpus + "/cameras")) cameras.push_back(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(corpus + "/cameras"))
+        cameras.push_back(entry.path().string());
     std::sort(cameras.begin(), cameras.end());
     for (int i = 0; i < 150; ++i) arguments.insert(arguments.end(), cameras.begin(), cameras.end());
     std::vector<char*> argv;

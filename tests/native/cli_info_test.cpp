@@ -24,9 +24,9 @@ Bytes Dqt(int table, int base) {
 }  // namespace
 
 TEST(CliInfo, RowsWithEscapesAndSeparator) {
-    std::string path = WriteScratch("cli.jpg", Join({Soi(), Segment(0xFE, Text("a\tb\nc\rd\\e")),
-                                                     Sof0(16, 8, {{1, 0x11, 0}}),
-                                                     ExifSegment(BuildTiff(true, {{0x0128, 3, {3}}})), Eoi()}));
+    std::string path = WriteScratch(
+        "cli.jpg", Join({Soi(), Segment(0xFE, Text("a\tb\nc\rd\\e")), Sof0(16, 8, {{1, 0x11, 0}}),
+                         ExifSegment(BuildTiff(true, {{0x0128, 3, {3}}})), Eoi()}));
     ShellRun run = RunCli("info " + ShellQuote(path));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
@@ -51,12 +51,14 @@ TEST(CliInfo, EscapesInLongTexts) {
         {filler, filler},
         {filler.substr(0, 15) + "\t" + filler, filler.substr(0, 15) + "\\t" + filler},
         {filler.substr(0, 16) + "\n" + filler, filler.substr(0, 16) + "\\n" + filler},
-        {filler.substr(0, 31) + "\\\r" + filler.substr(0, 1), filler.substr(0, 31) + "\\\\\\r" + "x"},
+        {filler.substr(0, 31) + "\\\r" + filler.substr(0, 1),
+         filler.substr(0, 31) + "\\\\\\r" + "x"},
         {filler + "\t\n\r\\", filler + "\\t\\n\\r\\\\"},
         {"\\" + filler + "\\", "\\\\" + filler + "\\\\"},
     };
     for (const Case& c : cases) {
-        std::string path = WriteScratch("cli-long.jpg", Join({Soi(), Segment(0xFE, Text(c.text)), Eoi()}));
+        std::string path =
+            WriteScratch("cli-long.jpg", Join({Soi(), Segment(0xFE, Text(c.text)), Eoi()}));
         ShellRun run = RunCli("info --rows image " + ShellQuote(path));
         EXPECT_EQ(run.out, "Comment\t" + c.escaped + "\n") << c.text;
     }
@@ -67,8 +69,9 @@ TEST(CliInfo, SeveralFilesAndExitStatus) {
     std::string bad = WriteScratch("cli-bad.jpg", {0x47, 0x49, 0x46});
     ShellRun run = RunCli("info --rows image " + ShellQuote(good) + " " + ShellQuote(bad));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "== " + good + "\nVersion\t1.1\nDensity units\t1\nXDensity\t72\nYDensity\t72\n== " + bad +
-                           "\nError\tInvalid JPEG file header\n");
+    EXPECT_EQ(run.out, "== " + good +
+                           "\nVersion\t1.1\nDensity units\t1\nXDensity\t72\nYDensity\t72\n== " +
+                           bad + "\nError\tInvalid JPEG file header\n");
     EXPECT_EQ(RunCli("info " + ShellQuote(good) + " " + ShellQuote(good)).status, 0);
 }
 
@@ -100,9 +103,9 @@ TEST(CliInfo, ManyFilesInTheOrderGiven) {
 }
 
 TEST(CliInfo, UsageErrors) {
-    for (const char* arguments : {"info", "info --lang", "info --lang de x.jpg", "info --rows all x.jpg",
-                                  "info --colour x.jpg", "qtable", "qtable 4 x.jpg", "qtable x x.jpg",
-                                  "qtable 1"})
+    for (const char* arguments :
+         {"info", "info --lang", "info --lang de x.jpg", "info --rows all x.jpg",
+          "info --colour x.jpg", "qtable", "qtable 4 x.jpg", "qtable x x.jpg", "qtable 1"})
         EXPECT_EQ(RunCli(arguments).status, 2) << arguments;
 }
 

@@ -23,7 +23,8 @@ std::map<std::string, std::string> Folder(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        files[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
 }
@@ -32,7 +33,8 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     if (Shell("exiftool -ver").status != 0) MISSING_TOOL("exiftool");
-    const char* photos[] = {"Canon_40D.jpg", "Nikon_D70.jpg", "Canon_PowerShot_S40.jpg", "Kodak_CX7530.jpg"};
+    const char* photos[] = {"Canon_40D.jpg", "Nikon_D70.jpg", "Canon_PowerShot_S40.jpg",
+                            "Kodak_CX7530.jpg"};
     std::string dir = BuildScratchDir("cli-rename") + "/";
     std::string files;
     for (const char* photo : photos) {
@@ -46,9 +48,10 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
 
     std::string expected;
     std::map<std::string, std::string> plain;
-    for (const std::string& photo : {std::string("Canon_PowerShot_S40.jpg"), std::string("Kodak_CX7530.jpg"),
-                                     std::string("Nikon_D70.jpg"), std::string("Canon_40D.jpg"),
-                                     std::string("Canon_40D_copy.jpg")}) {
+    for (const std::string& photo :
+         {std::string("Canon_PowerShot_S40.jpg"), std::string("Kodak_CX7530.jpg"),
+          std::string("Nikon_D70.jpg"), std::string("Canon_40D.jpg"),
+          std::string("Canon_40D_copy.jpg")}) {
         ShellRun date =
             Shell("exiftool -s3 -d '%Y%m%d_%H%M%S' -DateTimeOriginal " + ShellQuote(dir + photo));
         ASSERT_EQ(date.status, 0);
@@ -86,8 +89,8 @@ TEST(CliRename, PlanAgainstExiftoolThenApplyAndUndo) {
         Shell(std::string(VISTARIUM_CLI) + " rename --offset 98 'p%n' " +
               ShellQuote(dir + "Nikon_D70.jpg") + " " + ShellQuote(dir + "Canon_40D.jpg"));
     // The counter follows the dates: the D70's photo is the older.
-    EXPECT_EQ(counted.out, dir + "Nikon_D70.jpg\t" + dir + "p098.jpg\n" + dir + "Canon_40D.jpg\t" + dir +
-                               "p099.jpg\n");
+    EXPECT_EQ(counted.out, dir + "Nikon_D70.jpg\t" + dir + "p098.jpg\n" + dir + "Canon_40D.jpg\t" +
+                               dir + "p099.jpg\n");
     std::string d70 = ShellQuote(dir + "Nikon_D70.jpg");
     EXPECT_EQ(Shell(std::string(VISTARIUM_CLI) + " rename --offset x 'p%n' " + d70).status, 2);
     EXPECT_EQ(Shell(std::string(VISTARIUM_CLI) + " rename 'a/%n' " + d70).status, 1);

@@ -21,7 +21,8 @@ Bytes ReadAll(const std::string& path) {
     if (!in) return bytes;
     uint8_t buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     std::fclose(in);
     return bytes;
 }
@@ -31,7 +32,8 @@ void ReadEveryWay(const std::string& path, const char* what, size_t at) {
     JpegFile* file = CreateJpegFile();
     bool ok = ReadJpegInfo(file, path.c_str(), true);
     EXPECT_TRUE(ok || file->error != 0) << what << " " << at;
-    for (int32_t i = 0; i < file->exif_entry_count; ++i) ASSERT_NE(file->exif_entries[i].text[0], 0);
+    for (int32_t i = 0; i < file->exif_entry_count; ++i)
+        ASSERT_NE(file->exif_entries[i].text[0], 0);
     std::FILE* stream = OpenJpeg(file, path.c_str());
     if (stream) {
         ReadMarkers(file, stream, false, true);
@@ -56,9 +58,11 @@ Bytes SampleFile() {
         Bytes bytes = ReadAll(dir + "/cameras/Canon_40D.jpg");
         if (!bytes.empty()) return bytes;
     }
-    return Join({Soi(), Jfif(), ExifSegment(BuildTiff(false, {{0x010F, 2, {}, "Canon"}, {0x0112, 3, {1}}},
-                                                       {{0x829A, 5, {1, 60}}, {0x9000, 7, {}, "0220"}})),
-                 Segment(0xFE, Text("comment")), Sof0(16, 16, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}}),
+    return Join({Soi(), Jfif(),
+                 ExifSegment(BuildTiff(false, {{0x010F, 2, {}, "Canon"}, {0x0112, 3, {1}}},
+                                       {{0x829A, 5, {1, 60}}, {0x9000, 7, {}, "0220"}})),
+                 Segment(0xFE, Text("comment")),
+                 Sof0(16, 16, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}}),
                  Sos({1, 2, 0xFF, 0x00, 3}), Eoi()});
 }
 
@@ -106,7 +110,8 @@ TEST(DamagedFiles, LargeFileIsPassedOverToItsEnd) {
     std::string path = dir + "/large.jpg";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    Bytes head = Join({Soi(), Jfif(), Sof0(8000, 6000, {{1, 0x11, 0}}), Segment(0xDA, {1, 1, 0, 0, 63, 0})});
+    Bytes head =
+        Join({Soi(), Jfif(), Sof0(8000, 6000, {{1, 0x11, 0}}), Segment(0xDA, {1, 1, 0, 0, 63, 0})});
     std::fwrite(head.data(), 1, head.size(), out);
     Bytes block(1 << 20);
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 % 251);

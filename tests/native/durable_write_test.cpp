@@ -26,7 +26,8 @@ namespace {
 
 std::vector<std::string> FolderNames(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -46,7 +47,8 @@ bool RotateInto(JpegFile* file, const char* source, CheckedWriter* out, void*) {
 
 bool ReplaceInto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
     auto* block = static_cast<const std::string*>(user);
-    return ReplaceExifFromMemoryInto(file, source, out, reinterpret_cast<const uint8_t*>(block->data()),
+    return ReplaceExifFromMemoryInto(file, source, out,
+                                     reinterpret_cast<const uint8_t*>(block->data()),
                                      static_cast<int64_t>(block->size()));
 }
 
@@ -71,7 +73,8 @@ TEST(DurableReplace, ShortWritesLeaveThePhotoWholeOrRewritten) {
         JpegFile* file = CreateJpegFile();
         WriteTestFile(path, original);
         DurableReplace replace;
-        ASSERT_TRUE(RewriteJpegInPlace(file, path.c_str(), operation.produce, operation.user, &replace))
+        ASSERT_TRUE(
+            RewriteJpegInPlace(file, path.c_str(), operation.produce, operation.user, &replace))
             << file->error;
         std::string rewritten = ReadTestFile(path);
         ASSERT_NE(rewritten, original);
@@ -83,13 +86,17 @@ TEST(DurableReplace, ShortWritesLeaveThePhotoWholeOrRewritten) {
             bool ok;
             {
                 FileSizeLimit size_limit(limit);
-                ok = RewriteJpegInPlace(file, path.c_str(), operation.produce, operation.user, &replace);
+                ok = RewriteJpegInPlace(file, path.c_str(), operation.produce, operation.user,
+                                        &replace);
             }
             std::string now = ReadTestFile(path);
             EXPECT_EQ(ok, limit >= rewritten.size()) << operation.name << " " << limit;
             EXPECT_EQ(now, ok ? rewritten : original) << operation.name << " " << limit;
-            if (!ok) { EXPECT_EQ(replace.failed, ReplaceStep::Write) << operation.name << " " << limit; }
-            EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"IMG_0001.jpg"}) << operation.name << " " << limit;
+            if (!ok) {
+                EXPECT_EQ(replace.failed, ReplaceStep::Write) << operation.name << " " << limit;
+            }
+            EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"IMG_0001.jpg"})
+                << operation.name << " " << limit;
             struct stat status;
             ASSERT_EQ(stat(path.c_str(), &status), 0);
             EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -116,7 +123,8 @@ TEST(DurableReplace, RefusedPhotosAndFailedChecksLeaveNothing) {
     EXPECT_EQ(replace.failed, ReplaceStep::Unavailable);
     EXPECT_EQ(file->error, CannotOpenImage);
     chmod(path.c_str(), 0644);
-    EXPECT_FALSE(RewriteJpegInPlace(file, (dir + "/none.jpg").c_str(), RotateInto, nullptr, &replace));
+    EXPECT_FALSE(
+        RewriteJpegInPlace(file, (dir + "/none.jpg").c_str(), RotateInto, nullptr, &replace));
     EXPECT_EQ(replace.failed, ReplaceStep::Unavailable);
 
     // A new file that does not read back whole is not put in place.

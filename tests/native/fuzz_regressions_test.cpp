@@ -20,7 +20,8 @@ std::string Regression(const std::string& name) {
     return std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions/" + name;
 }
 
-const TransformFlags kAllOperations[5] = {kMirrorX, kMirrorY, kRotateRight, kRotateHalf, kRotateLeft};
+const TransformFlags kAllOperations[5] = {kMirrorX, kMirrorY, kRotateRight, kRotateHalf,
+                                          kRotateLeft};
 
 // A frame header claiming 65535 x 65535 pixels over 16 bytes of scan data.
 // 8192 x 8192 pixels claimed by 706 bytes: refused before any pixel memory is claimed.
@@ -28,8 +29,9 @@ TEST(FuzzRegressions, HugeFrameOverFewBytesIsRefused) {
     uint8_t* header = nullptr;
     uint8_t* pixels = nullptr;
     bool damaged = false;
-    PreviewStatus status = DecodeOwnPreview(Regression("preview_fuzz/huge-frame-few-bytes.jpg").c_str(), -1, -1, 8,
-                                            &header, &pixels, &damaged);
+    PreviewStatus status =
+        DecodeOwnPreview(Regression("preview_fuzz/huge-frame-few-bytes.jpg").c_str(), -1, -1, 8,
+                         &header, &pixels, &damaged);
     EXPECT_EQ(status, PreviewFailed);
     EXPECT_EQ(pixels, nullptr);
     std::free(header);
@@ -70,7 +72,8 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
     for (const RefusedTransform& c : cases) {
         for (const TransformFlags& flags : kAllOperations) {
             JpegFile* file = CreateJpegFile();
-            EXPECT_FALSE(TransformJpeg(file, Regression(c.file).c_str(), output.c_str(), flags)) << c.file;
+            EXPECT_FALSE(TransformJpeg(file, Regression(c.file).c_str(), output.c_str(), flags))
+                << c.file;
             EXPECT_EQ(file->error, c.error) << c.file;
             DestroyJpegFile(file);
         }
@@ -81,7 +84,8 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
 // and leaves no frame behind.
 TEST(FuzzRegressions, RefusedSecondFrameLeavesNoFrame) {
     JpegFile* file = CreateJpegFile();
-    EXPECT_FALSE(ReadJpegInfo(file, Regression("info_fuzz/refused-second-frame.jpg").c_str(), true));
+    EXPECT_FALSE(
+        ReadJpegInfo(file, Regression("info_fuzz/refused-second-frame.jpg").c_str(), true));
     EXPECT_EQ(file->error, InvalidValue);
     EXPECT_FALSE(file->has_frame);
     DestroyJpegFile(file);
@@ -95,7 +99,8 @@ TEST(FuzzRegressions, SeekPastTheEndOfAMemoryStreamEndsTheSearch) {
     std::vector<uint8_t> bytes(40000, 0);
     const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xFE, 0xFF, 0xFF};
     std::memcpy(bytes.data(), head, sizeof head);
-    const uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x10, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+    const uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x10, 'E', 'x', 'i', 'f', 0,
+                            0,    'M',  'M',  0,    42,  0,   0,   0,   8};
     std::memcpy(bytes.data() + 2 + 32768, app1, sizeof app1);  // the walk starts after SOI
     std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
     ASSERT_NE(stream, nullptr);
@@ -121,8 +126,18 @@ TEST(FuzzRegressions, EntriesSharingOneValueStopAtTheTextBudget) {
     const uint32_t count = 40000;
     std::vector<uint8_t> block = {0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, entries & 0xFF, entries >> 8};
     for (uint32_t i = 0; i < entries; ++i) {
-        const uint8_t entry[12] = {0x00, 0x01, 1, 0, count & 0xFF, count >> 8, 0, 0,
-                                   values_at & 0xFF, (values_at >> 8) & 0xFF, 0, 0};
+        const uint8_t entry[12] = {0x00,
+                                   0x01,
+                                   1,
+                                   0,
+                                   count & 0xFF,
+                                   count >> 8,
+                                   0,
+                                   0,
+                                   values_at & 0xFF,
+                                   (values_at >> 8) & 0xFF,
+                                   0,
+                                   0};
         block.insert(block.end(), entry, entry + 12);
     }
     block.insert(block.end(), 4, 0);
@@ -132,7 +147,8 @@ TEST(FuzzRegressions, EntriesSharingOneValueStopAtTheTextBudget) {
     ASSERT_GT(file->exif_entry_count, 0);
     EXPECT_LT(file->exif_entry_count, 20);
     size_t total = 0;
-    for (int32_t i = 0; i < file->exif_entry_count; ++i) total += std::strlen(file->exif_entries[i].text);
+    for (int32_t i = 0; i < file->exif_entry_count; ++i)
+        total += std::strlen(file->exif_entries[i].text);
     EXPECT_LT(total, size_t{2} << 20);
     EXPECT_EQ(std::string(file->exif_entries[0].text, 10), "7, 7, 7, 7");
     DestroyJpegFile(file);

@@ -28,8 +28,8 @@ namespace {
         MISSING_TOOL("djpeg, cjpeg, convert or exiftool");                              \
     }
 
-#define REQUIRE_CORPUS()                                        \
-    if (CorpusDir().empty()) {                                  \
+#define REQUIRE_CORPUS()                                         \
+    if (CorpusDir().empty()) {                                   \
         GTEST_SKIP() << "corpus folder ../shared/corpus absent"; \
     }
 
@@ -38,10 +38,11 @@ struct FileHolder {
     ~FileHolder() { DestroyJpegFile(file); }
 };
 
-PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags operation, EdgeBlocks edges,
-                 int* error = nullptr) {
+PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags operation,
+                 EdgeBlocks edges, int* error = nullptr) {
     FileHolder holder;
-    PhotoResult result = TransformPhoto(holder.file, in.c_str(), out.c_str(), operation, {true, edges});
+    PhotoResult result =
+        TransformPhoto(holder.file, in.c_str(), out.c_str(), operation, {true, edges});
     if (error) *error = holder.file->error;
     return result;
 }
@@ -49,9 +50,11 @@ PhotoResult Turn(const std::string& in, const std::string& out, TransformFlags o
 // The pixels of the picture turned by ImageMagick: -orient names the stored
 // orientation, -auto-orient turns it upright, then the operation (grey
 // pictures stay grey).
-bool Reference(const std::string& source, int orientation, const char* operation, Picture* picture) {
-    static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
-                                         "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+bool Reference(const std::string& source, int orientation, const char* operation,
+               Picture* picture) {
+    static const char* const kNames[] = {"TopLeft",     "TopLeft",     "TopRight",
+                                         "BottomRight", "BottomLeft",  "LeftTop",
+                                         "RightTop",    "RightBottom", "LeftBottom"};
     // In a folder of this process: the source may be a file of the shared
     // corpus, which other test runs read at the same time.
     static const std::string dir = ScratchDir("photo-transform-reference");
@@ -105,14 +108,16 @@ std::string ExiftoolOver(const std::vector<std::string>& paths, const std::strin
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    std::string out = RunShell("exiftool " + options + " -@ " + ShellQuote(list), ErrorOutput::Dropped).out;
+    std::string out =
+        RunShell("exiftool " + options + " -@ " + ShellQuote(list), ErrorOutput::Dropped).out;
     std::remove(list.c_str());
     return out;
 }
 
 // Tag values of exiftool's JSON: file path -> tag name (with its group
 // before it when asked, "MPImage2:MPImageLength") -> value.
-std::map<std::string, std::map<std::string, std::string>> JsonValues(const std::string& json, bool with_group) {
+std::map<std::string, std::map<std::string, std::string>> JsonValues(const std::string& json,
+                                                                     bool with_group) {
     std::vector<ExiftoolFile> files;
     std::map<std::string, std::map<std::string, std::string>> values;
     if (ParseExiftoolJson(json, &files)) {
@@ -124,8 +129,8 @@ std::map<std::string, std::map<std::string, std::string>> JsonValues(const std::
 }
 
 // Tag values of many files in one exiftool run: file path -> tag name -> value.
-std::map<std::string, std::map<std::string, std::string>> ExifValues(const std::vector<std::string>& paths,
-                                                                     const std::string& tags) {
+std::map<std::string, std::map<std::string, std::string>> ExifValues(
+    const std::vector<std::string>& paths, const std::string& tags) {
     return JsonValues(ExiftoolOver(paths, "-j -n -D -G1 " + tags), false);
 }
 
@@ -136,15 +141,21 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"upright", kUprightOnly, ""},          {"mirror-x", kMirrorX, "-flop"},
-    {"mirror-y", kMirrorY, "-flip"},        {"rotate-right", kRotateRight, "-rotate 90"},
-    {"rotate-180", kRotateHalf, "-rotate 180"}, {"rotate-left", kRotateLeft, "-rotate 270"},
+    {"upright", kUprightOnly, ""},
+    {"mirror-x", kMirrorX, "-flop"},
+    {"mirror-y", kMirrorY, "-flip"},
+    {"rotate-right", kRotateRight, "-rotate 90"},
+    {"rotate-180", kRotateHalf, "-rotate 180"},
+    {"rotate-left", kRotateLeft, "-rotate 270"},
 };
 
 TEST(PhotoTransform, FlagAlgebra) {
     // Each orientation's turn composed with the turn back is no turn.
-    const TransformFlags back[] = {{}, {}, kMirrorX, kRotateHalf, kMirrorY, {false, false, true}, kRotateLeft,
-                                   {true, true, true}, kRotateRight};
+    const TransformFlags back[] = {{},          {},
+                                   kMirrorX,    kRotateHalf,
+                                   kMirrorY,    {false, false, true},
+                                   kRotateLeft, {true, true, true},
+                                   kRotateRight};
     for (int value = 1; value <= 8; ++value) {
         EXPECT_TRUE(IsIdentity(ComposeFlags(UprightFlags(value), back[value]))) << value;
     }
@@ -177,7 +188,8 @@ TEST(PhotoTransform, TransformPixelsTurnsARightAngle) {
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(width, 2);
     EXPECT_EQ(height, 3);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(turned), 12), std::string("da\0\0eb\0\0fc\0\0", 12));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(turned), 12),
+              std::string("da\0\0eb\0\0fc\0\0", 12));
     std::free(turned);
 }
 
@@ -191,20 +203,25 @@ TEST(PhotoTransform, EightOrientationsTimesSixOperationsMatchAutoOrient) {
     std::vector<std::string> turned;
     for (const char* kind : {"landscape", "portrait"}) {
         for (int value = 1; value <= 8; ++value) {
-            std::string source = CorpusDir() + "/orientation/" + kind + "_" + std::to_string(value) + ".jpg";
+            std::string source =
+                CorpusDir() + "/orientation/" + kind + "_" + std::to_string(value) + ".jpg";
             for (const Operation& op : kOperations) {
                 for (EdgeBlocks edges : {EdgeBlocks::Trim, EdgeBlocks::Keep}) {
                     // The portrait set and keep run over the quarter turns only.
-                    bool quarter = std::strcmp(op.name, "rotate-right") == 0 || std::strcmp(op.name, "upright") == 0;
-                    if ((std::strcmp(kind, "portrait") == 0 || edges == EdgeBlocks::Keep) && !quarter) continue;
+                    bool quarter = std::strcmp(op.name, "rotate-right") == 0 ||
+                                   std::strcmp(op.name, "upright") == 0;
+                    if ((std::strcmp(kind, "portrait") == 0 || edges == EdgeBlocks::Keep) &&
+                        !quarter)
+                        continue;
                     bool trim = edges == EdgeBlocks::Trim;
-                    std::string label = std::string(kind) + " " + std::to_string(value) + " " + op.name +
-                                        (trim ? " trim" : " keep");
-                    std::string out = dir + "/" + kind + std::to_string(value) + op.name + (trim ? "-trim" : "-keep") +
-                                      ".jpg";
+                    std::string label = std::string(kind) + " " + std::to_string(value) + " " +
+                                        op.name + (trim ? " trim" : " keep");
+                    std::string out = dir + "/" + kind + std::to_string(value) + op.name +
+                                      (trim ? "-trim" : "-keep") + ".jpg";
                     PhotoResult result = Turn(source, out, op.flags, edges);
                     bool unchanged = value == 1 && IsIdentity(op.flags);
-                    ASSERT_EQ(result, unchanged ? PhotoResult::Upright : PhotoResult::Turned) << label;
+                    ASSERT_EQ(result, unchanged ? PhotoResult::Upright : PhotoResult::Turned)
+                        << label;
                     if (!unchanged) turned.push_back(out);
                     Picture ours;
                     ASSERT_TRUE(Decode(out, &ours)) << label;
@@ -213,9 +230,14 @@ TEST(PhotoTransform, EightOrientationsTimesSixOperationsMatchAutoOrient) {
                         ASSERT_TRUE(Reference(source, value, op.magick, &references[key])) << label;
                     }
                     const Picture& reference = references[key];
-                    // Trimmed never larger than the reference, kept never smaller; less than an MCU apart.
-                    EXPECT_TRUE(trim ? ours.width <= reference.width : ours.width >= reference.width) << label;
-                    EXPECT_TRUE(trim ? ours.height <= reference.height : ours.height >= reference.height) << label;
+                    // Trimmed never larger than the reference, kept never smaller; less than an MCU
+                    // apart.
+                    EXPECT_TRUE(trim ? ours.width <= reference.width
+                                     : ours.width >= reference.width)
+                        << label;
+                    EXPECT_TRUE(trim ? ours.height <= reference.height
+                                     : ours.height >= reference.height)
+                        << label;
                     EXPECT_LT(std::abs(ours.width - reference.width), 16) << label;
                     EXPECT_LT(std::abs(ours.height - reference.height), 16) << label;
                     double mean = 0;
@@ -235,10 +257,12 @@ TEST(PhotoTransform, EightOrientationsTimesSixOperationsMatchAutoOrient) {
 std::vector<uint8_t> ThumbnailOf(const std::string& path) {
     std::vector<uint8_t> bytes = ReadBytes(path);
     for (const Segment& segment : HeaderSegments(bytes)) {
-        if (segment.code != 0xE1 || segment.bytes.size() < 10 || std::memcmp(&segment.bytes[4], "Exif", 4) != 0)
+        if (segment.code != 0xE1 || segment.bytes.size() < 10 ||
+            std::memcmp(&segment.bytes[4], "Exif", 4) != 0)
             continue;
         ExifLayout layout;
-        if (!ReadExifLayout(segment.bytes.data() + 10, segment.bytes.size() - 10, &layout)) return {};
+        if (!ReadExifLayout(segment.bytes.data() + 10, segment.bytes.size() - 10, &layout))
+            return {};
         const uint8_t* thumb = segment.bytes.data() + 10 + layout.thumb_offset;
         return std::vector<uint8_t>(thumb, thumb + layout.thumb_length);
     }
@@ -274,7 +298,8 @@ TEST(PhotoTransform, ThumbnailAndDimensionsTurnedWithThePhoto) {
                 continue;
             std::string label = std::to_string(value) + " " + op.name;
             std::string out = dir + "/o" + std::to_string(value) + op.name + ".jpg";
-            ASSERT_EQ(Turn(copies[value - 1], out, op.flags, EdgeBlocks::Keep), PhotoResult::Turned) << label;
+            ASSERT_EQ(Turn(copies[value - 1], out, op.flags, EdgeBlocks::Keep), PhotoResult::Turned)
+                << label;
             outputs.push_back(out);
             std::string out_thumb = out + ".thumb.jpg";
             WriteBytes(out_thumb, ThumbnailOf(out));
@@ -290,8 +315,10 @@ TEST(PhotoTransform, ThumbnailAndDimensionsTurnedWithThePhoto) {
             EXPECT_LT(mean, 1.0) << label;
         }
     }
-    auto values = ExifValues(outputs, "-Orientation -ExifImageWidth -ExifImageHeight -ImageWidth -ImageHeight "
-                                      "-ThumbnailLength");
+    auto values =
+        ExifValues(outputs,
+                   "-Orientation -ExifImageWidth -ExifImageHeight -ImageWidth -ImageHeight "
+                   "-ThumbnailLength");
     for (const std::string& out : outputs) {
         std::map<std::string, std::string>& tags = values[out];
         EXPECT_EQ(tags["Orientation"], "1") << out;
@@ -302,17 +329,19 @@ TEST(PhotoTransform, ThumbnailAndDimensionsTurnedWithThePhoto) {
 }
 
 // Inserts segments right after SOI.
-std::vector<uint8_t> WithSegments(const std::vector<uint8_t>& jpeg, const std::vector<std::vector<uint8_t>>& segments) {
+std::vector<uint8_t> WithSegments(const std::vector<uint8_t>& jpeg,
+                                  const std::vector<std::vector<uint8_t>>& segments) {
     std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
-    for (const std::vector<uint8_t>& segment : segments) out.insert(out.end(), segment.begin(), segment.end());
+    for (const std::vector<uint8_t>& segment : segments)
+        out.insert(out.end(), segment.begin(), segment.end());
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
 }
 
 std::vector<uint8_t> MakeSegment(int code, const std::string& payload) {
     size_t length = payload.size() + 2;
-    std::string bytes = std::string("\xFF") + static_cast<char>(code) + static_cast<char>(length >> 8) +
-                        static_cast<char>(length & 0xFF) + payload;
+    std::string bytes = std::string("\xFF") + static_cast<char>(code) +
+                        static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + payload;
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -332,8 +361,10 @@ TEST(PhotoTransform, XmpIccAndCommentKeptByteForByte) {
     std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
                       "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF/></x:xmpmeta>";
     std::string icc_head = std::string("ICC_PROFILE") + '\0';
-    std::vector<uint8_t> first_chunk = MakeSegment(0xE2, icc_head + '\x01' + '\x02' + std::string(300, 'p'));
-    std::vector<uint8_t> second_chunk = MakeSegment(0xE2, icc_head + '\x02' + '\x02' + std::string(120, 'q'));
+    std::vector<uint8_t> first_chunk =
+        MakeSegment(0xE2, icc_head + '\x01' + '\x02' + std::string(300, 'p'));
+    std::vector<uint8_t> second_chunk =
+        MakeSegment(0xE2, icc_head + '\x02' + '\x02' + std::string(120, 'q'));
     std::vector<uint8_t> comment = MakeSegment(0xFE, "Taken on the ridge");
     std::string source = dir + "/rich.jpg";
     // After the EXIF segment, so that the rewritten block moves them.
@@ -343,7 +374,8 @@ TEST(PhotoTransform, XmpIccAndCommentKeptByteForByte) {
         if (segment.code == 0xDA) break;
         rich.insert(rich.end(), segment.bytes.begin(), segment.bytes.end());
         if (segment.code == 0xE1) {
-            for (const std::vector<uint8_t>& extra : {MakeSegment(0xE1, xmp), first_chunk, second_chunk, comment})
+            for (const std::vector<uint8_t>& extra :
+                 {MakeSegment(0xE1, xmp), first_chunk, second_chunk, comment})
                 rich.insert(rich.end(), extra.begin(), extra.end());
         }
     }
@@ -372,7 +404,8 @@ TEST(PhotoTransform, XmpIccAndCommentKeptByteForByte) {
 }
 
 // An MPF file: the photo, then a second JPEG image listed in its MP index.
-std::vector<uint8_t> MakeMpfFile(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
+std::vector<uint8_t> MakeMpfFile(const std::vector<uint8_t>& first,
+                                 const std::vector<uint8_t>& second) {
     // MP header (little-endian TIFF) with the index IFD: version, count, entries.
     std::vector<uint8_t> mp = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
     auto put16 = [&](uint32_t v) {
@@ -406,7 +439,8 @@ TEST(PhotoTransform, MpfSecondImageTurnedAndIndexRewritten) {
     std::string dir = Scratch("photo-mpf");
     std::string second = MakeJpeg(dir, "gainmap", 150, 112, "-quality 85 -sample 1x1");
     std::string source = dir + "/mpf.jpg";
-    WriteBytes(source, MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"), ReadBytes(second)));
+    WriteBytes(source, MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"),
+                                   ReadBytes(second)));
     ASSERT_EQ(ExifValue(source, "MPImageLength"), std::to_string(ReadBytes(second).size()));
     std::string out = dir + "/mpf-up.jpg";
     ASSERT_EQ(Turn(source, out, kUprightOnly, EdgeBlocks::Trim), PhotoResult::Turned);
@@ -442,7 +476,8 @@ TEST(PhotoTransform, MpfSecondImageTurnedAndIndexRewritten) {
     size_t start = std::stoul(ExifValue(out, "MPImageStart"));
     EXPECT_EQ(start, mpf_at + 8 + index.images[1].offset);
     ASSERT_LE(start + second_bytes.size(), turned.size());
-    EXPECT_TRUE(std::equal(second_bytes.begin(), second_bytes.end(), turned.begin() + static_cast<std::ptrdiff_t>(start)));
+    EXPECT_TRUE(std::equal(second_bytes.begin(), second_bytes.end(),
+                           turned.begin() + static_cast<std::ptrdiff_t>(start)));
     EXPECT_EQ(turned.size(), start + second_bytes.size());
     // The first image's entry ends where the second image starts.
     EXPECT_EQ(index.images[0].size, start);
@@ -569,16 +604,18 @@ TEST(PhotoTransform, MpfGainMapXmpDimensionsFollowTheTurn) {
     REQUIRE_CORPUS();
     std::string dir = Scratch("photo-mpf-xmp");
     std::string map = MakeJpeg(dir, "gainmap", 152, 112, "-quality 85 -sample 1x1");
-    std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
-                      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-                      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
-                      "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' xmlns:exif='http://ns.adobe.com/exif/1.0/' "
-                      "tiff:ImageWidth=\"152\" tiff:ImageLength='112'><exif:PixelXDimension>152"
-                      "</exif:PixelXDimension><exif:PixelYDimension>112</exif:PixelYDimension>"
-                      "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::string xmp =
+        std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+        "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+        "tiff:ImageWidth=\"152\" tiff:ImageLength='112'><exif:PixelXDimension>152"
+        "</exif:PixelXDimension><exif:PixelYDimension>112</exif:PixelYDimension>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>";
     std::vector<uint8_t> gain_map = WithSegments(ReadBytes(map), {MakeSegment(0xE1, xmp)});
     std::string source = dir + "/mpf.jpg";
-    WriteBytes(source, MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"), gain_map));
+    WriteBytes(source,
+               MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"), gain_map));
     std::string out = dir + "/mpf-up.jpg";
     ASSERT_EQ(Turn(source, out, kUprightOnly, EdgeBlocks::Keep), PhotoResult::Turned);
     std::string second = dir + "/second.jpg";
@@ -600,7 +637,8 @@ TEST(PhotoTransform, MpfSecondImageThatCannotBeTurnedRefusesTheFile) {
     std::string dir = Scratch("photo-mpf-refused");
     std::string second = MakeJpeg(dir, "progressive", 64, 48, "-quality 85 -progressive");
     std::string source = dir + "/mpf.jpg";
-    WriteBytes(source, MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"), ReadBytes(second)));
+    WriteBytes(source, MakeMpfFile(ReadBytes(CorpusDir() + "/orientation/portrait_6.jpg"),
+                                   ReadBytes(second)));
     std::vector<uint8_t> before = ReadBytes(source);
     std::string out = dir + "/out.jpg";
     int error = 0;
@@ -653,15 +691,19 @@ TEST(PhotoTransform, DamagedExifAndNoExif) {
     std::string dir = Scratch("photo-damaged");
     std::string plain = MakeJpeg(dir, "plain", 64, 48, "-quality 85");
     // Without EXIF the photo counts as upright.
-    EXPECT_EQ(Turn(plain, dir + "/plain-up.jpg", kUprightOnly, EdgeBlocks::Keep), PhotoResult::Upright);
+    EXPECT_EQ(Turn(plain, dir + "/plain-up.jpg", kUprightOnly, EdgeBlocks::Keep),
+              PhotoResult::Upright);
     EXPECT_EQ(ReadBytes(dir + "/plain-up.jpg"), ReadBytes(plain));
-    EXPECT_EQ(Turn(plain, dir + "/plain-right.jpg", kRotateRight, EdgeBlocks::Keep), PhotoResult::Turned);
+    EXPECT_EQ(Turn(plain, dir + "/plain-right.jpg", kRotateRight, EdgeBlocks::Keep),
+              PhotoResult::Turned);
     // An EXIF segment whose directory points outside the block.
-    std::string tiff = std::string("Exif") + '\0' + '\0' + "II*" + '\0' + '\xF0' + '\xFF' + '\0' + '\0';
+    std::string tiff =
+        std::string("Exif") + '\0' + '\0' + "II*" + '\0' + '\xF0' + '\xFF' + '\0' + '\0';
     std::string broken = dir + "/broken.jpg";
     WriteBytes(broken, WithSegments(ReadBytes(plain), {MakeSegment(0xE1, tiff)}));
     EXPECT_EQ(ReadPhotoOrientation(broken.c_str()), 1);
-    EXPECT_EQ(Turn(broken, dir + "/broken-right.jpg", kRotateRight, EdgeBlocks::Keep), PhotoResult::Turned);
+    EXPECT_EQ(Turn(broken, dir + "/broken-right.jpg", kRotateRight, EdgeBlocks::Keep),
+              PhotoResult::Turned);
     Picture picture;
     ASSERT_TRUE(Decode(dir + "/broken-right.jpg", &picture));
     EXPECT_EQ(picture.width, 48);
@@ -725,7 +767,8 @@ TEST(PhotoTransform, DamagedExifAndMpfBlocksStayInside) {
     std::vector<uint8_t> photo = ReadBytes(CorpusDir() + "/cameras/Canon_PowerShot_S40.jpg");
     std::vector<uint8_t> tiff;
     for (const Segment& segment : HeaderSegments(photo)) {
-        if (segment.code == 0xE1 && segment.bytes.size() > 10 && std::memcmp(&segment.bytes[4], "Exif", 4) == 0) {
+        if (segment.code == 0xE1 && segment.bytes.size() > 10 &&
+            std::memcmp(&segment.bytes[4], "Exif", 4) == 0) {
             tiff.assign(segment.bytes.begin() + 10, segment.bytes.end());
             break;
         }
@@ -740,14 +783,17 @@ TEST(PhotoTransform, DamagedExifAndMpfBlocksStayInside) {
         ExifLayout layout;
         if (!ReadExifLayout(part.data(), part.size(), &layout)) continue;
         EXPECT_LE(size_t{layout.thumb_offset} + layout.thumb_length, part.size()) << cut;
-        for (uint32_t field : {layout.orientation_field.offset, layout.width_fields[1].offset, layout.thumb_offset_field})
+        for (uint32_t field : {layout.orientation_field.offset, layout.width_fields[1].offset,
+                               layout.thumb_offset_field})
             EXPECT_LE(size_t{field} + 4, part.size() + (field == 0 ? 4 : 0)) << cut;
-        std::vector<uint8_t> block = RewriteExifBlock(part.data(), part.size(), layout, 10, 20, thumbnail, 4);
+        std::vector<uint8_t> block =
+            RewriteExifBlock(part.data(), part.size(), layout, 10, 20, thumbnail, 4);
         EXPECT_GE(block.size(), std::min(part.size(), size_t{layout.thumb_offset} + 4)) << cut;
     }
     for (size_t at = 0; at + 8 <= tiff.size() && at < 4096; at += 5) {
         std::vector<uint8_t> damaged = tiff;
-        std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged.begin() + static_cast<std::ptrdiff_t>(at + 8), 0xFF);
+        std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at),
+                  damaged.begin() + static_cast<std::ptrdiff_t>(at + 8), 0xFF);
         ExifLayout layout;
         if (ReadExifLayout(damaged.data(), damaged.size(), &layout)) {
             EXPECT_LE(size_t{layout.thumb_offset} + layout.thumb_length, damaged.size()) << at;
@@ -763,20 +809,22 @@ TEST(PhotoTransform, DamagedExifAndMpfBlocksStayInside) {
     for (size_t cut = 0; cut < data.size(); ++cut) {
         MpfIndex part_index;
         if (!ReadMpfIndex(data.data(), cut, &part_index)) continue;
-        for (const MpfImage& image : part_index.images) EXPECT_LE(size_t{image.offset_field} + 4, cut) << cut;
+        for (const MpfImage& image : part_index.images)
+            EXPECT_LE(size_t{image.offset_field} + 4, cut) << cut;
     }
 }
 
 // Tag values of many files in one exiftool run, keyed by group and name
 // ("MPImage2:MPImageLength"); list values are joined by spaces.
-std::map<std::string, std::map<std::string, std::string>> GroupValues(const std::vector<std::string>& paths,
-                                                                      const std::string& tags) {
+std::map<std::string, std::map<std::string, std::string>> GroupValues(
+    const std::vector<std::string>& paths, const std::string& tags) {
     return JsonValues(ExiftoolOver(paths, "-a -j -n -G1 " + tags), true);
 }
 
 // The lengths of each file's XMP container directory items in file order,
 // from exiftool's plain listing (its JSON keeps one value of a repeated tag).
-std::map<std::string, std::vector<std::string>> DirectoryLengths(const std::vector<std::string>& paths) {
+std::map<std::string, std::vector<std::string>> DirectoryLengths(
+    const std::vector<std::string>& paths) {
     std::map<std::string, std::vector<std::string>> lengths;
     std::istringstream in(ExiftoolOver(paths, "-a -s -s -n -XMP-Container:DirectoryItemLength"));
     std::string file;
@@ -790,16 +838,22 @@ std::map<std::string, std::vector<std::string>> DirectoryLengths(const std::vect
 
 // Runs the committed sample generator; false when it fails.
 bool MakeSample(const std::string& arguments) {
-    return Shell("python3 " + ShellQuote(std::string(VISTARIUM_SOURCE_DIR) + "/tools/make_transform_samples.py") + " " +
-                 arguments) == 0;
+    return Shell(
+               "python3 " +
+               ShellQuote(std::string(VISTARIUM_SOURCE_DIR) + "/tools/make_transform_samples.py") +
+               " " + arguments) == 0;
 }
 
 // The eight transforms with ImageMagick's operation for each.
 const Operation kEightTransforms[] = {
-    {"identity", {false, false, false}, ""},     {"mirror-x", kMirrorX, "-flop"},
-    {"mirror-y", kMirrorY, "-flip"},             {"rotate-180", kRotateHalf, "-rotate 180"},
-    {"transpose", {false, false, true}, "-transpose"}, {"rotate-left", kRotateLeft, "-rotate 270"},
-    {"rotate-right", kRotateRight, "-rotate 90"}, {"transverse", {true, true, true}, "-transverse"},
+    {"identity", {false, false, false}, ""},
+    {"mirror-x", kMirrorX, "-flop"},
+    {"mirror-y", kMirrorY, "-flip"},
+    {"rotate-180", kRotateHalf, "-rotate 180"},
+    {"transpose", {false, false, true}, "-transpose"},
+    {"rotate-left", kRotateLeft, "-rotate 270"},
+    {"rotate-right", kRotateRight, "-rotate 90"},
+    {"transverse", {true, true, true}, "-transverse"},
 };
 
 // The end of a JPEG image that starts at `from`: just after the first EOI
@@ -844,9 +898,10 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
     };
     const Variant variants[] = {
         {"plain", "landscape_1.jpg", 1, "", EdgeBlocks::Keep, false, false, 0},
-        {"motion", "landscape_6.jpg", 6, "--padding 2048 --gainmap-exif 6 --video 5000", EdgeBlocks::Trim, true, true,
-         5000},
-        {"narrow", "portrait_8.jpg", 8, "--padding 3 --gainmap-exif 8", EdgeBlocks::Keep, true, true, 0},
+        {"motion", "landscape_6.jpg", 6, "--padding 2048 --gainmap-exif 6 --video 5000",
+         EdgeBlocks::Trim, true, true, 5000},
+        {"narrow", "portrait_8.jpg", 8, "--padding 3 --gainmap-exif 8", EdgeBlocks::Keep, true,
+         true, 0},
     };
     struct Output {
         const Variant* variant;
@@ -856,7 +911,8 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
     std::vector<Output> outputs;
     for (const Variant& variant : variants) {
         std::string source = dir + "/" + variant.name + ".jpg";
-        ASSERT_TRUE(MakeSample("ultrahdr " + ShellQuote(CorpusDir() + "/orientation/" + variant.photo) + " " +
+        ASSERT_TRUE(MakeSample("ultrahdr " +
+                               ShellQuote(CorpusDir() + "/orientation/" + variant.photo) + " " +
                                ShellQuote(source) + " " + variant.options))
             << variant.name;
         // The source's gain map, as the MP index has it.
@@ -866,12 +922,14 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
         size_t gain_end = EndOfImage(bytes, primary_end);
         ASSERT_EQ(gain_end + variant.video, bytes.size()) << variant.name;
         std::string gain_map = dir + "/" + variant.name + "-gainmap.jpg";
-        WriteBytes(gain_map, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(primary_end),
-                                                  bytes.begin() + static_cast<std::ptrdiff_t>(gain_end)));
+        WriteBytes(gain_map,
+                   std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(primary_end),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(gain_end)));
         for (const Operation& op : kEightTransforms) {
             std::string out = dir + "/" + variant.name + "-" + op.name + ".jpg";
-            PhotoResult expected = variant.orientation == 1 && IsIdentity(op.flags) ? PhotoResult::Upright
-                                                                                     : PhotoResult::Turned;
+            PhotoResult expected = variant.orientation == 1 && IsIdentity(op.flags)
+                                       ? PhotoResult::Upright
+                                       : PhotoResult::Turned;
             ASSERT_EQ(Turn(source, out, op.flags, variant.edges), expected) << out;
             outputs.push_back({&variant, &op, source, gain_map, out});
         }
@@ -885,7 +943,8 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
     WriteTestFile(list, text);
-    ASSERT_EQ(RunShell("exiftool -q -b -MPImage2 -w! %d%f.mpimage2.jpg -@ " + ShellQuote(list), ErrorOutput::Dropped)
+    ASSERT_EQ(RunShell("exiftool -q -b -MPImage2 -w! %d%f.mpimage2.jpg -@ " + ShellQuote(list),
+                       ErrorOutput::Dropped)
                   .status,
               0);
     std::vector<std::string> gain_maps;
@@ -908,8 +967,10 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
         EXPECT_EQ(tags["MPImage1:MPImageLength"], std::to_string(primary_end)) << label;
         ASSERT_EQ(EndOfImage(bytes, primary_end), primary_end + gain_length) << label;
         std::string gain_map = output.path + ".gainmap.jpg";
-        WriteBytes(gain_map, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(primary_end),
-                                                  bytes.begin() + static_cast<std::ptrdiff_t>(primary_end + gain_length)));
+        WriteBytes(gain_map,
+                   std::vector<uint8_t>(
+                       bytes.begin() + static_cast<std::ptrdiff_t>(primary_end),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(primary_end + gain_length)));
         gain_maps.push_back(gain_map);
         std::string extracted = output.path.substr(0, output.path.size() - 4) + ".mpimage2.jpg";
         EXPECT_EQ(ReadBytes(extracted), ReadBytes(gain_map)) << label;
@@ -917,14 +978,16 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
             EXPECT_EQ(lengths[1], std::to_string(variant.video)) << label;
             EXPECT_EQ(tags["XMP-GCamera:MicroVideoOffset"], std::to_string(variant.video)) << label;
             std::vector<uint8_t> source = ReadBytes(output.source);
-            EXPECT_TRUE(std::equal(source.end() - static_cast<std::ptrdiff_t>(variant.video), source.end(),
+            EXPECT_TRUE(std::equal(source.end() - static_cast<std::ptrdiff_t>(variant.video),
+                                   source.end(),
                                    bytes.end() - static_cast<std::ptrdiff_t>(variant.video)))
                 << label;
         }
         // The gain map turned as the photo: its pixels against ImageMagick's.
         Picture ours, reference;
         ASSERT_TRUE(Decode(gain_map, &ours)) << label;
-        ASSERT_TRUE(Reference(output.gain_map, variant.orientation, output.op->magick, &reference)) << label;
+        ASSERT_TRUE(Reference(output.gain_map, variant.orientation, output.op->magick, &reference))
+            << label;
         EXPECT_LT(std::abs(ours.width - reference.width), 16) << label;
         EXPECT_LT(std::abs(ours.height - reference.height), 16) << label;
         double mean = 0;
@@ -935,7 +998,8 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
         // with padding, in the padding, so that the segment keeps its size).
         std::string before = XmpPacketOf(ReadBytes(output.source));
         std::string after = XmpPacketOf(bytes);
-        std::string old_length = "Item:Length=\"" + std::to_string(ReadBytes(output.gain_map).size()) + "\"";
+        std::string old_length =
+            "Item:Length=\"" + std::to_string(ReadBytes(output.gain_map).size()) + "\"";
         size_t at = before.find(old_length);
         ASSERT_NE(at, std::string::npos) << label;
         std::string expected = before;
@@ -953,7 +1017,8 @@ TEST(PhotoTransform, UltraHdrDirectoryLengthsFollowEachOfTheEightTransforms) {
         }
     }
     // The gain maps' own EXIF: upright, and its dimensions those of the turned frame.
-    auto gain_values = GroupValues(gain_maps, "-IFD0:all -ExifIFD:all -File:ImageWidth -File:ImageHeight");
+    auto gain_values =
+        GroupValues(gain_maps, "-IFD0:all -ExifIFD:all -File:ImageWidth -File:ImageHeight");
     for (size_t i = 0; i < outputs.size(); ++i) {
         if (!outputs[i].variant->gain_map_exif) continue;
         std::map<std::string, std::string>& tags = gain_values[gain_maps[i]];
@@ -983,16 +1048,18 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
     for (const char* kind : {"rgb", "jpeg"}) {
         for (int value = 1; value <= 8; ++value) {
             std::string source = dir + "/" + kind + std::to_string(value) + ".jpg";
-            ASSERT_TRUE(MakeSample("thumbnail " + photo + " " + ShellQuote(source) + " --kind " + kind +
-                                   " --orientation " + std::to_string(value)));
+            ASSERT_TRUE(MakeSample("thumbnail " + photo + " " + ShellQuote(source) + " --kind " +
+                                   kind + " --orientation " + std::to_string(value)));
             for (const Operation& op : kOperations) {
                 // Upright for every value, and two more turns of the upright photo.
-                if (!IsIdentity(op.flags) && (value != 1 || (std::strcmp(op.name, "rotate-right") != 0 &&
-                                                            std::strcmp(op.name, "mirror-y") != 0)))
+                if (!IsIdentity(op.flags) &&
+                    (value != 1 || (std::strcmp(op.name, "rotate-right") != 0 &&
+                                    std::strcmp(op.name, "mirror-y") != 0)))
                     continue;
                 if (value == 1 && IsIdentity(op.flags)) continue;
                 std::string out = dir + "/" + kind + std::to_string(value) + "-" + op.name + ".jpg";
-                ASSERT_EQ(Turn(source, out, op.flags, EdgeBlocks::Keep), PhotoResult::Turned) << out;
+                ASSERT_EQ(Turn(source, out, op.flags, EdgeBlocks::Keep), PhotoResult::Turned)
+                    << out;
                 outputs.push_back({kind, source, out, value, &op});
             }
         }
@@ -1001,7 +1068,8 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
     // found always lies inside, and turning it stays inside.
     std::vector<uint8_t> tiff;
     for (const Segment& segment : HeaderSegments(ReadBytes(outputs.front().source))) {
-        if (segment.code == 0xE1 && segment.bytes.size() > 10 && std::memcmp(&segment.bytes[4], "Exif", 4) == 0)
+        if (segment.code == 0xE1 && segment.bytes.size() > 10 &&
+            std::memcmp(&segment.bytes[4], "Exif", 4) == 0)
             tiff.assign(segment.bytes.begin() + 10, segment.bytes.end());
     }
     ExifLayout whole;
@@ -1009,9 +1077,11 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
     ASSERT_GT(whole.strip_length, 0u);
     for (size_t cut = 0; cut <= tiff.size(); cut += 7) {
         for (size_t damage : {size_t{0}, size_t{1}}) {
-            std::vector<uint8_t> part(tiff.begin(), tiff.begin() + static_cast<std::ptrdiff_t>(cut));
-            if (damage && cut >= 16) std::fill(part.begin() + static_cast<std::ptrdiff_t>(cut / 2),
-                                               part.begin() + static_cast<std::ptrdiff_t>(cut / 2 + 8), 0xFF);
+            std::vector<uint8_t> part(tiff.begin(),
+                                      tiff.begin() + static_cast<std::ptrdiff_t>(cut));
+            if (damage && cut >= 16)
+                std::fill(part.begin() + static_cast<std::ptrdiff_t>(cut / 2),
+                          part.begin() + static_cast<std::ptrdiff_t>(cut / 2 + 8), 0xFF);
             ExifLayout layout;
             if (!ReadExifLayout(part.data(), part.size(), &layout)) continue;
             EXPECT_LE(size_t{layout.strip_offset} + layout.strip_length, part.size()) << cut;
@@ -1021,14 +1091,16 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
         }
     }
     std::vector<std::string> paths;
-    for (const Output& output : outputs) paths.push_back(output.source), paths.push_back(output.path);
+    for (const Output& output : outputs)
+        paths.push_back(output.source), paths.push_back(output.path);
     auto values = GroupValues(paths, "-IFD1:all -IFD0:Orientation");
     for (const Output& output : outputs) {
         std::string label = output.path;
         std::map<std::string, std::string>& before = values[output.source];
         std::map<std::string, std::string>& tags = values[output.path];
         EXPECT_EQ(tags["IFD0:Orientation"], "1") << label;
-        bool transposed = ComposeFlags(UprightFlags(output.orientation), output.op->flags).transpose;
+        bool transposed =
+            ComposeFlags(UprightFlags(output.orientation), output.op->flags).transpose;
         std::string width = before[transposed ? "IFD1:ImageHeight" : "IFD1:ImageWidth"];
         std::string height = before[transposed ? "IFD1:ImageWidth" : "IFD1:ImageHeight"];
         if (output.kind == "jpeg") {
@@ -1062,19 +1134,22 @@ TEST(PhotoTransform, ThumbnailSizeInIfd1AndUncompressedThumbnailTurned) {
         std::vector<uint8_t> turned = strip(output.path, tags);
         ASSERT_FALSE(turned.empty()) << label;
         std::string ppm = output.path + ".src.ppm";
-        std::string header = "P6\n" + before["IFD1:ImageWidth"] + " " + before["IFD1:ImageHeight"] + "\n255\n";
+        std::string header =
+            "P6\n" + before["IFD1:ImageWidth"] + " " + before["IFD1:ImageHeight"] + "\n255\n";
         std::vector<uint8_t> file(header.begin(), header.end());
         file.insert(file.end(), source_pixels.begin(), source_pixels.end());
         WriteBytes(ppm, file);
         std::string reference = output.path + ".ref.ppm";
-        static const char* const kNames[] = {"TopLeft",  "TopLeft",  "TopRight",    "BottomRight",
-                                             "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
-        ASSERT_EQ(Shell("convert " + ShellQuote(ppm) + " -orient " + kNames[output.orientation] + " -auto-orient " +
-                        output.op->magick + " " + ShellQuote(reference)),
+        static const char* const kNames[] = {"TopLeft",     "TopLeft",     "TopRight",
+                                             "BottomRight", "BottomLeft",  "LeftTop",
+                                             "RightTop",    "RightBottom", "LeftBottom"};
+        ASSERT_EQ(Shell("convert " + ShellQuote(ppm) + " -orient " + kNames[output.orientation] +
+                        " -auto-orient " + output.op->magick + " " + ShellQuote(reference)),
                   0);
         std::vector<uint8_t> expected = ReadBytes(reference);
         ASSERT_GE(expected.size(), turned.size());
-        EXPECT_TRUE(std::equal(turned.begin(), turned.end(), expected.end() - static_cast<std::ptrdiff_t>(turned.size())))
+        EXPECT_TRUE(std::equal(turned.begin(), turned.end(),
+                               expected.end() - static_cast<std::ptrdiff_t>(turned.size())))
             << label;
     }
 }

@@ -24,11 +24,13 @@ struct FrameFacts {
 FrameFacts ScanHeaders(const std::vector<uint8_t>& data) {
     FrameFacts facts;
     for (const Segment& s : HeaderSegments(data)) {
-        bool sof = s.code >= 0xC0 && s.code <= 0xCF && s.code != 0xC4 && s.code != 0xC8 && s.code != 0xCC;
+        bool sof =
+            s.code >= 0xC0 && s.code <= 0xCF && s.code != 0xC4 && s.code != 0xC8 && s.code != 0xCC;
         if (sof && facts.sof == 0 && s.bytes.size() >= 10) {
             facts.sof = s.code;
             facts.components = s.bytes[9];
-            for (int k = 0; k < facts.components && 12 + 3 * k < static_cast<int>(s.bytes.size()); ++k) {
+            for (int k = 0; k < facts.components && 12 + 3 * k < static_cast<int>(s.bytes.size());
+                 ++k) {
                 facts.max_h = std::max(facts.max_h, s.bytes[11 + 3 * k] >> 4);
                 facts.max_v = std::max(facts.max_v, s.bytes[11 + 3 * k] & 15);
             }
@@ -75,7 +77,8 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
             }
             if (!clean) {
                 EXPECT_FALSE(ok) << label;
-                EXPECT_TRUE(error == BadMarkerStart || error == UnexpectedEnd) << label << " error " << error;
+                EXPECT_TRUE(error == BadMarkerStart || error == UnexpectedEnd)
+                    << label << " error " << error;
                 continue;
             }
             ASSERT_TRUE(ok) << label << " error " << error;
@@ -103,8 +106,12 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
                     if (op.flags.mirror_y) sy = fh - 1 - sy;
                     if (sx >= original.width || sy >= original.height) continue;
                     for (int c = 0; c < original.channels; ++c) {
-                        int a = result.pixels[(static_cast<size_t>(y) * result.width + x) * result.channels + c];
-                        int b = original.pixels[(static_cast<size_t>(sy) * original.width + sx) * original.channels + c];
+                        int a = result.pixels[(static_cast<size_t>(y) * result.width + x) *
+                                                  result.channels +
+                                              c];
+                        int b = original.pixels[(static_cast<size_t>(sy) * original.width + sx) *
+                                                    original.channels +
+                                                c];
                         worst = std::max(worst, std::abs(a - b));
                     }
                 }
@@ -118,7 +125,9 @@ TEST(TransformCorpus, EveryFileTransformsExactlyOrIsRefusedWithItsCode) {
 // ---------------------------------------------------------------------------
 // vistarium-cli transform
 
-std::string Cli() { return VISTARIUM_CLI; }
+std::string Cli() {
+    return VISTARIUM_CLI;
+}
 
 TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
     if (!HaveCommand("cjpeg") || !HaveCommand("djpeg")) MISSING_TOOL("cjpeg or djpeg");
@@ -127,7 +136,8 @@ TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
     std::string copy = dir + "/copy.jpg";
     fs::copy_file(photo, copy);
     // To another file, then in place: the same bytes, and no copy left over.
-    EXPECT_EQ(Shell("'" + Cli() + "' transform rotate-left '" + photo + "' '" + dir + "/out.jpg'"), 0);
+    EXPECT_EQ(Shell("'" + Cli() + "' transform rotate-left '" + photo + "' '" + dir + "/out.jpg'"),
+              0);
     EXPECT_EQ(Shell("'" + Cli() + "' transform rotate-left '" + copy + "' '" + copy + "'"), 0);
     EXPECT_EQ(ReadBytes(copy), ReadBytes(dir + "/out.jpg"));
     EXPECT_FALSE(fs::exists(copy + ".vistarium-tmp"));
@@ -139,11 +149,15 @@ TEST(TransformCli, TransformsInPlaceAndLeavesTheFileOnFailure) {
     std::string progressive = MakeJpeg(dir, "progressive", 64, 48, "-progressive -grayscale");
     std::vector<uint8_t> before = ReadBytes(progressive);
     std::string errors = dir + "/errors.txt";
-    EXPECT_EQ(Shell("'" + Cli() + "' transform mirror-x '" + progressive + "' '" + progressive + "' 2>'" + errors +
-                    "'") >> 8,
+    EXPECT_EQ(Shell("'" + Cli() + "' transform mirror-x '" + progressive + "' '" + progressive +
+                    "' 2>'" + errors + "'") >>
+                  8,
               1);
     EXPECT_EQ(ReadBytes(progressive), before);
-    EXPECT_EQ(Shell("'" + Cli() + "' transform mirror-x '" + progressive + "' '" + dir + "/failed.jpg' 2>/dev/null") >> 8, 1);
+    EXPECT_EQ(Shell("'" + Cli() + "' transform mirror-x '" + progressive + "' '" + dir +
+                    "/failed.jpg' 2>/dev/null") >>
+                  8,
+              1);
     EXPECT_FALSE(fs::exists(dir + "/failed.jpg")) << "no incomplete output is left";
     std::vector<uint8_t> message = ReadBytes(errors);
     EXPECT_NE(std::string(message.begin(), message.end()).find("progressive JPEG"),

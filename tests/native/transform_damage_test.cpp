@@ -22,9 +22,9 @@
 
 namespace {
 
-#define REQUIRE_CORPUS_AND_PEERS()                                                 \
-    std::string corpus = CorpusDir();                                              \
-    if (corpus.empty()) GTEST_SKIP() << "no corpus";                               \
+#define REQUIRE_CORPUS_AND_PEERS()                   \
+    std::string corpus = CorpusDir();                \
+    if (corpus.empty()) GTEST_SKIP() << "no corpus"; \
     if (!HaveCommand("djpeg") || !HaveCommand("jpegtran")) MISSING_TOOL("djpeg or jpegtran")
 
 ScanCheck CheckFile(const std::string& path, int64_t start = 0) {

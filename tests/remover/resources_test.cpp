@@ -5,7 +5,8 @@
 #include <windows.h>
 
 TEST(RemoverResources, CarriesDeletionProgram) {
-    HRSRC resource = FindResourceW(nullptr, L"DeleteExecutable", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC resource =
+        FindResourceW(nullptr, L"DeleteExecutable", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     ASSERT_NE(resource, nullptr);
     HGLOBAL loaded = LoadResource(nullptr, resource);
     ASSERT_NE(loaded, nullptr);

@@ -45,11 +45,9 @@ TEST(FormatFolderName, StopsAtCapacity) {
         size_t capacity;
         const char* expected;
     } cases[] = {
-        {"abcdef", 4, "abcd"},        // ordinary characters fill the capacity
-        {"ab%4y", 5, "ab"},           // the year would reach the capacity: not written
-        {"ab%4y", 7, "ab2004"},
-        {"%4y-%2m-%2d", 9, "2004-12-"},
-        {"abc", 0, ""},
+        {"abcdef", 4, "abcd"},  // ordinary characters fill the capacity
+        {"ab%4y", 5, "ab"},     // the year would reach the capacity: not written
+        {"ab%4y", 7, "ab2004"}, {"%4y-%2m-%2d", 9, "2004-12-"}, {"abc", 0, ""},
     };
     for (const auto& test : cases) {
         char out[32];
@@ -99,12 +97,13 @@ TEST(HasExtension, OnlyTheRealExtension) {
         const char* extension;
         bool expected;
     } cases[] = {
-        {"IMG_0001.JPG", "jpg", true}, {"a.jpg", "jpg", true},      {"a.JpEg", "jpeg", true},
-        {"x.jpgx", "jpg", false},      {"x.jpeg", "jpg", false},    {"x.jpg", "jpeg", false},
-        {"x.jpg.txt", "jpg", false},   {"x.txt.jpg", "jpg", true},  {"jpg", "jpg", false},
-        {"x.", "jpg", false},          {"x.jp", "jpg", false},      {"\xC4\x8D.jpg", "jpg", true},
+        {"IMG_0001.JPG", "jpg", true}, {"a.jpg", "jpg", true},     {"a.JpEg", "jpeg", true},
+        {"x.jpgx", "jpg", false},      {"x.jpeg", "jpg", false},   {"x.jpg", "jpeg", false},
+        {"x.jpg.txt", "jpg", false},   {"x.txt.jpg", "jpg", true}, {"jpg", "jpg", false},
+        {"x.", "jpg", false},          {"x.jp", "jpg", false},     {"\xC4\x8D.jpg", "jpg", true},
     };
-    for (const auto& test : cases) EXPECT_EQ(HasExtension(test.name, test.extension), test.expected) << test.name;
+    for (const auto& test : cases)
+        EXPECT_EQ(HasExtension(test.name, test.extension), test.expected) << test.name;
 }
 
 TEST(JoinFolderPath, AddsOneBackslash) {
@@ -119,19 +118,19 @@ TEST(NumberedName, TheNumberGoesBeforeTheExtension) {
         int number;
         const char* expected;
     } cases[] = {
-        {"IMG_0001.JPG", 1, "IMG_0001.JPG"},
-        {"IMG_0001.JPG", 2, "IMG_0001 (2).JPG"},
-        {"IMG_0001.JPG", 10, "IMG_0001 (10).JPG"},
-        {"a.b.jpeg", 3, "a.b (3).jpeg"},
-        {"noextension", 2, "noextension (2)"},
-        {".jpg", 2, ".jpg (2)"},
+        {"IMG_0001.JPG", 1, "IMG_0001.JPG"},       {"IMG_0001.JPG", 2, "IMG_0001 (2).JPG"},
+        {"IMG_0001.JPG", 10, "IMG_0001 (10).JPG"}, {"a.b.jpeg", 3, "a.b (3).jpeg"},
+        {"noextension", 2, "noextension (2)"},     {".jpg", 2, ".jpg (2)"},
     };
-    for (const auto& test : cases) EXPECT_EQ(NumberedName(test.name, test.number), test.expected) << test.name;
+    for (const auto& test : cases)
+        EXPECT_EQ(NumberedName(test.name, test.number), test.expected) << test.name;
 }
 
 TEST(FillCounts, ReplacesBothPlaces) {
-    EXPECT_EQ(FillCounts("%1 new photos, %2 already imported", 3, 0), "3 new photos, 0 already imported");
-    EXPECT_EQ(FillCounts("Novih fotografij: %1, že uvoženih: %2", 0, 12), "Novih fotografij: 0, že uvoženih: 12");
+    EXPECT_EQ(FillCounts("%1 new photos, %2 already imported", 3, 0),
+              "3 new photos, 0 already imported");
+    EXPECT_EQ(FillCounts("Novih fotografij: %1, že uvoženih: %2", 0, 12),
+              "Novih fotografij: 0, že uvoženih: 12");
     EXPECT_EQ(FillCounts("100% %3 %", 1, 2), "100% %3 %");
     EXPECT_EQ(FillCounts(nullptr, 1, 2), "");
 }

@@ -81,7 +81,8 @@ TEST(FileListText, DateTakenCellsSortWithoutDatesLast) {
     };
     for (const Case& c : cases) {
         int result = CompareFileListCells(c.column, c.a, c.b, c.descending);
-        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.column << " '" << c.a << "' '" << c.b << "' " << c.descending;
+        EXPECT_EQ((result > 0) - (result < 0), c.sign)
+            << c.column << " '" << c.a << "' '" << c.b << "' " << c.descending;
     }
 }
 

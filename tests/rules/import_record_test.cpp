@@ -16,7 +16,8 @@ TEST(ImportRecord, LinesRoundTripAndDamagedLinesAreSkipped) {
     photo.source = "DCIM\\100CAMERA\\IMG\t0001.JPG";
     photo.date_taken = "2004-12-01 10:00:00.250+01:00";
     std::string line = FormatImportLine(photo);
-    EXPECT_EQ(line, kHash + "\t32764\tDCIM\\100CAMERA\\IMG 0001.JPG\t2004-12-01 10:00:00.250+01:00\r\n");
+    EXPECT_EQ(line,
+              kHash + "\t32764\tDCIM\\100CAMERA\\IMG 0001.JPG\t2004-12-01 10:00:00.250+01:00\r\n");
     ImportedPhoto back;
     ASSERT_TRUE(ParseImportLine(line.substr(0, line.size() - 1), &back));
     EXPECT_EQ(back.hash, kHash);
@@ -27,21 +28,24 @@ TEST(ImportRecord, LinesRoundTripAndDamagedLinesAreSkipped) {
     const char* bad[] = {
         "",
         "not a record line",
-        "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\t1\tA.JPG\t-",  // upper case
-        "ba7816bf\t1\tA.JPG\t-",                                                         // short hash
+        "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\t1\tA.JPG\t-",  // upper
+                                                                                          // case
+        "ba7816bf\t1\tA.JPG\t-",  // short hash
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t-1\tA.JPG\t-",
-        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t99999999999999999999\tA.JPG\t-",
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t99999999999999999999\tA."
+        "JPG\t-",
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t12\tA.JPG",
-        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t12\tA.JPG\t2004-12-01 10:0",
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t12\tA.JPG\t2004-12-01 "
+        "10:0",
     };
     for (const char* text : bad) EXPECT_FALSE(ParseImportLine(text, &back)) << text;
 }
 
 TEST(ImportRecord, KnowsPhotosByHashAndSize) {
     std::string other(64, '0');
-    std::string text = kHash + "\t100\tA.JPG\t-\r\n" +
-                       "garbage\r\n" + other + "\t200\tB.JPG\t2004-12-01 10:00:00\n" +
-                       kHash + "\t300\tC.JPG\t-";  // a last line without its line break: cut short
+    std::string text = kHash + "\t100\tA.JPG\t-\r\n" + "garbage\r\n" + other +
+                       "\t200\tB.JPG\t2004-12-01 10:00:00\n" + kHash +
+                       "\t300\tC.JPG\t-";  // a last line without its line break: cut short
     ImportRecord record;
     ReadImportRecord(text, &record);
     EXPECT_EQ(record.photos.size(), 2u);

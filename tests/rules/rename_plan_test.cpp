@@ -36,7 +36,8 @@ Folder OnDisk(const std::string& dir) {
     return folder;
 }
 
-RenamePlan Plan(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& moves) {
+RenamePlan Plan(const std::string& dir,
+                const std::vector<std::pair<std::string, std::string>>& moves) {
     RenamePlan plan;
     plan.folder = dir;
     for (const auto& [from, to] : moves) plan.entries.push_back({from, to, to, PlanClash::None});
@@ -53,14 +54,22 @@ struct PlanCase {
 TEST(RenamePlan, SwapsChainsCyclesAndCaseOnly) {
     const PlanCase cases[] = {
         {"swap", {"a.jpg", "b.jpg"}, {{"a.jpg", "b.jpg"}, {"b.jpg", "a.jpg"}}, true},
-        {"chain", {"a.jpg", "b.jpg", "c.jpg"}, {{"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg"}, {"c.jpg", "d.jpg"}}, true},
-        {"cycle of three", {"a.jpg", "b.jpg", "c.jpg", "x.jpg"},
-         {{"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg"}, {"c.jpg", "a.jpg"}}, true},
+        {"chain",
+         {"a.jpg", "b.jpg", "c.jpg"},
+         {{"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg"}, {"c.jpg", "d.jpg"}},
+         true},
+        {"cycle of three",
+         {"a.jpg", "b.jpg", "c.jpg", "x.jpg"},
+         {{"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg"}, {"c.jpg", "a.jpg"}},
+         true},
         {"case only", {"IMG.JPG", "x.JPG"}, {{"IMG.JPG", "IMG.jpg"}, {"x.JPG", "X.JPG"}}, true},
         {"onto its own name", {"a.jpg"}, {{"a.jpg", "a.jpg"}}, true},
         // Refused before anything moves.
         {"name held by another file", {"a.jpg", "b.jpg"}, {{"a.jpg", "b.jpg"}}, false},
-        {"the other case held by another file", {"IMG.JPG", "IMG.jpg"}, {{"IMG.JPG", "IMG.jpg"}}, false},
+        {"the other case held by another file",
+         {"IMG.JPG", "IMG.jpg"},
+         {{"IMG.JPG", "IMG.jpg"}},
+         false},
         {"two onto one name", {"a.jpg", "b.jpg"}, {{"a.jpg", "c.jpg"}, {"b.jpg", "C.jpg"}}, false},
         {"a file that is not there", {"a.jpg"}, {{"q.jpg", "r.jpg"}}, false},
         {"a name with a separator", {"a.jpg"}, {{"a.jpg", "sub/a.jpg"}}, false},
@@ -139,7 +148,7 @@ TEST(RenamePlan, ARollBackThatFailsTooLosesNothingAndSaysWhere) {
         std::string now = file.now.substr(dir.size());
         ASSERT_TRUE(after.count(now)) << now;
         EXPECT_EQ(after[now], file.belongs.substr(dir.size()));  // its bytes say its old name
-        EXPECT_EQ(now.substr(now.size() - 4), ".jpg");          // still a photo of the list
+        EXPECT_EQ(now.substr(now.size() - 4), ".jpg");           // still a photo of the list
     }
 }
 
@@ -179,8 +188,8 @@ TEST(RenamePattern, BurstsAndTakenNamesGetACopyNumber) {
                                           {"IMG_0004.JPG", Date(2021, 7, 1, 12, 0, 5)}};
     RenamePlan plan;
     std::string bad;
-    ASSERT_TRUE(PlanPatternRename("/p/", targets, "%Y%m%d_%H%M%S", 1, {"20210701_120005.jpg", "notes.txt"},
-                                  &plan, &bad));
+    ASSERT_TRUE(PlanPatternRename("/p/", targets, "%Y%m%d_%H%M%S", 1,
+                                  {"20210701_120005.jpg", "notes.txt"}, &plan, &bad));
     struct Expected {
         const char* old_name;
         const char* new_name;

@@ -15,12 +15,12 @@ bool ReadCoefficients(const std::string& path, Coefficients* out) {
         ScanComponent components[4] = {};
         CoefficientPlane planes[4] = {};
         ScanFacts facts = {};
-        out->count = DecodeScan(file, stream, components, file->marker_pos[0xDA] + 4, file->marker_len[0xDA], planes,
-                                TransformFlags{}, &facts);
+        out->count = DecodeScan(file, stream, components, file->marker_pos[0xDA] + 4,
+                                file->marker_len[0xDA], planes, TransformFlags{}, &facts);
         ok = out->count != 0;
         for (int k = 0; ok && k < out->count; ++k) {
-            size_t size = static_cast<size_t>(components[k].h) * file->mcus_per_row * components[k].v *
-                          file->mcu_rows * 64;
+            size_t size = static_cast<size_t>(components[k].h) * file->mcus_per_row *
+                          components[k].v * file->mcu_rows * 64;
             out->planes.emplace_back(planes[k], planes[k] + size);
             out->h[k] = components[k].h;
             out->v[k] = components[k].v;
@@ -34,4 +34,3 @@ bool ReadCoefficients(const std::string& path, Coefficients* out) {
     DestroyJpegFile(file);
     return ok;
 }
-

@@ -13,7 +13,8 @@ struct Cursor {
 };
 
 void SkipSpace(Cursor* c) {
-    while (c->at < c->text.size() && std::isspace(static_cast<unsigned char>(c->text[c->at]))) ++c->at;
+    while (c->at < c->text.size() && std::isspace(static_cast<unsigned char>(c->text[c->at])))
+        ++c->at;
 }
 
 bool Take(Cursor* c, char expected) {
@@ -51,19 +52,31 @@ bool ParseString(Cursor* c, std::string* out) {
         if (c->at >= c->text.size()) return false;
         char e = c->text[c->at++];
         switch (e) {
-        case 'n': out->push_back('\n'); break;
-        case 't': out->push_back('\t'); break;
-        case 'r': out->push_back('\r'); break;
-        case 'b': out->push_back('\b'); break;
-        case 'f': out->push_back('\f'); break;
-        case 'u': {
-            if (c->at + 4 > c->text.size()) return false;
-            unsigned code = static_cast<unsigned>(std::strtoul(c->text.substr(c->at, 4).c_str(), nullptr, 16));
-            c->at += 4;
-            AppendUtf8(out, code);
-            break;
-        }
-        default: out->push_back(e);
+            case 'n':
+                out->push_back('\n');
+                break;
+            case 't':
+                out->push_back('\t');
+                break;
+            case 'r':
+                out->push_back('\r');
+                break;
+            case 'b':
+                out->push_back('\b');
+                break;
+            case 'f':
+                out->push_back('\f');
+                break;
+            case 'u': {
+                if (c->at + 4 > c->text.size()) return false;
+                unsigned code = static_cast<unsigned>(
+                    std::strtoul(c->text.substr(c->at, 4).c_str(), nullptr, 16));
+                c->at += 4;
+                AppendUtf8(out, code);
+                break;
+            }
+            default:
+                out->push_back(e);
         }
     }
     return false;
@@ -95,21 +108,24 @@ bool ParseValue(Cursor* c, std::string* out, bool* is_number) {
         do {
             std::string key, item;
             bool number;
-            if (!ParseString(c, &key) || !Take(c, ':') || !ParseValue(c, &item, &number)) return false;
+            if (!ParseString(c, &key) || !Take(c, ':') || !ParseValue(c, &item, &number))
+                return false;
         } while (Take(c, ','));
         return Take(c, '}');
     }
     size_t start = c->at;
     while (c->at < c->text.size() && !std::strchr(",]} \t\r\n", c->text[c->at])) ++c->at;
     *out = c->text.substr(start, c->at - start);
-    *is_number = !out->empty() && (std::isdigit(static_cast<unsigned char>((*out)[0])) || (*out)[0] == '-');
+    *is_number =
+        !out->empty() && (std::isdigit(static_cast<unsigned char>((*out)[0])) || (*out)[0] == '-');
     return !out->empty();
 }
 
 bool ParseTag(Cursor* c, ExiftoolTag* tag) {
     // {"id": ..., "val": ...} or a plain value (SourceFile).
     SkipSpace(c);
-    if (c->at < c->text.size() && c->text[c->at] != '{') return ParseValue(c, &tag->value, &tag->is_number);
+    if (c->at < c->text.size() && c->text[c->at] != '{')
+        return ParseValue(c, &tag->value, &tag->is_number);
     ++c->at;
     if (Take(c, '}')) return true;
     do {

@@ -34,21 +34,29 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes Soi() { return {0xFF, 0xD8}; }
-Bytes Eoi() { return {0xFF, 0xD9}; }
-
-Bytes Jfif(int major, int minor, int units, int x, int y) {
-    return Segment(0xE0, {'J', 'F', 'I', 'F', 0, static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
-                          static_cast<uint8_t>(units), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x),
-                          static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(y), 0, 0});
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
 }
 
-Bytes Sof0(int width, int height, const std::vector<std::array<int, 3>>& components, int precision) {
-    Bytes payload = {static_cast<uint8_t>(precision), static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-                     static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                     static_cast<uint8_t>(components.size())};
+Bytes Soi() {
+    return {0xFF, 0xD8};
+}
+Bytes Eoi() {
+    return {0xFF, 0xD9};
+}
+
+Bytes Jfif(int major, int minor, int units, int x, int y) {
+    return Segment(
+        0xE0, {'J', 'F', 'I', 'F', 0, static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
+               static_cast<uint8_t>(units), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x),
+               static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(y), 0, 0});
+}
+
+Bytes Sof0(int width, int height, const std::vector<std::array<int, 3>>& components,
+           int precision) {
+    Bytes payload = {static_cast<uint8_t>(precision), static_cast<uint8_t>(height >> 8),
+                     static_cast<uint8_t>(height),    static_cast<uint8_t>(width >> 8),
+                     static_cast<uint8_t>(width),     static_cast<uint8_t>(components.size())};
     for (const auto& c : components)
         for (int v : c) payload.push_back(static_cast<uint8_t>(v));
     return Segment(0xC0, payload);
@@ -108,7 +116,9 @@ Bytes EncodeValue(const TiffEntry& entry, bool little_endian, uint32_t* count) {
         *count = static_cast<uint32_t>(value.size());
         return value;
     }
-    int size = entry.type == 3 ? 2 : (entry.type == 4 || entry.type == 9 || entry.type == 5 || entry.type == 10) ? 4 : 1;
+    int size = entry.type == 3                                                               ? 2
+               : (entry.type == 4 || entry.type == 9 || entry.type == 5 || entry.type == 10) ? 4
+                                                                                             : 1;
     for (int64_t n : entry.numbers) {
         value.resize(value.size() + size);
         Put(&value, value.size() - size, static_cast<uint64_t>(n), size, little_endian);
@@ -156,4 +166,6 @@ Bytes BuildTiff(bool little_endian, const std::vector<TiffEntry>& ifd0_in,
     return out;
 }
 
-Bytes ExifSegment(const Bytes& tiff) { return Segment(0xE1, Join({Text("Exif"), {0, 0}, tiff})); }
+Bytes ExifSegment(const Bytes& tiff) {
+    return Segment(0xE1, Join({Text("Exif"), {0, 0}, tiff}));
+}

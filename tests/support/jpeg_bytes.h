@@ -20,7 +20,8 @@ Bytes Eoi();
 // A JFIF APP0 segment with the given version and densities.
 Bytes Jfif(int major = 1, int minor = 2, int units = 1, int x = 72, int y = 72);
 // An SOF0 segment with components (id, sampling byte, table).
-Bytes Sof0(int width, int height, const std::vector<std::array<int, 3>>& components, int precision = 8);
+Bytes Sof0(int width, int height, const std::vector<std::array<int, 3>>& components,
+           int precision = 8);
 // SOS for one component followed by entropy bytes.
 Bytes Sos(const Bytes& entropy);
 

@@ -7,7 +7,8 @@ namespace {
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = reinterpret_cast<NotifyWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self != nullptr) {
-        if (message == WM_COMMAND) self->commands.push_back({LOWORD(wparam), HIWORD(wparam), lparam});
+        if (message == WM_COMMAND)
+            self->commands.push_back({LOWORD(wparam), HIWORD(wparam), lparam});
         if (self->forward) self->forward(window, message, wparam, lparam);
     }
     return DefWindowProcW(window, message, wparam, lparam);
@@ -24,8 +25,8 @@ NotifyWindow* CreateNotifyWindow() {
         wc.lpszClassName = L"VistariumTestNotify";
         RegisterClassW(&wc);
     }
-    HWND window = CreateWindowExW(0, L"VistariumTestNotify", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, L"VistariumTestNotify", L"test", WS_OVERLAPPEDWINDOW, 0, 0,
+                                  400, 300, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return nullptr;
     auto* self = new NotifyWindow{window, {}, {}};
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));

@@ -51,15 +51,16 @@ std::string CorpusDir() {
     // pass while testing nothing of them.
     const char* ci = std::getenv("CI");
     if (ci && std::string(ci) == "true") {
-        std::fprintf(stderr, "CI=true but the camera corpus (%s) is missing\n", VISTARIUM_CORPUS_DIR);
+        std::fprintf(stderr, "CI=true but the camera corpus (%s) is missing\n",
+                     VISTARIUM_CORPUS_DIR);
         std::exit(3);
     }
     return "";
 }
 
 std::string ScratchDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("vistarium-test-" + std::to_string(getpid()) + "-" + name);
+    fs::path dir =
+        fs::temp_directory_path() / ("vistarium-test-" + std::to_string(getpid()) + "-" + name);
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);

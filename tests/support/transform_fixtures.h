@@ -42,7 +42,9 @@ inline std::string Scratch(const std::string& name) {
     return folder;
 }
 
-inline int Shell(const std::string& command) { return std::system(command.c_str()); }
+inline int Shell(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -50,14 +52,16 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     if (in == nullptr) return bytes;
     uint8_t piece[65536];
     size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0)
+        bytes.insert(bytes.end(), piece, piece + got);
     std::fclose(in);
     return bytes;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A deterministic photograph-like picture: gradients, edges and texture.
@@ -68,16 +72,19 @@ inline void WritePicture(const std::string& path, int width, int height, uint32_
         for (int x = 0; x < width; ++x) {
             state = state * 1103515245u + 12345u;
             int noise = static_cast<int>((state >> 16) & 31) - 16;
-            int ring = ((x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2)) / 40 % 64;
+            int ring =
+                ((x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2)) / 40 % 64;
             uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
             p[0] = static_cast<uint8_t>(std::min(255, std::max(0, x * 255 / width + noise)));
-            p[1] = static_cast<uint8_t>(std::min(255, std::max(0, y * 255 / height + ring - 32 + noise / 2)));
+            p[1] = static_cast<uint8_t>(
+                std::min(255, std::max(0, y * 255 / height + ring - 32 + noise / 2)));
             p[2] = static_cast<uint8_t>(((x / 9 + y / 7) % 2) ? 200 + noise : 40 - noise / 2);
         }
     }
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << width << " " << height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(pixels.size()));
 }
 
 // Encodes a picture with cjpeg and the given options; returns the path.
@@ -118,7 +125,8 @@ inline bool Decode(const std::string& jpg, Picture* picture, const std::string& 
     static const std::string folder = Scratch("djpeg");
     static int sequence = 0;
     std::string pnm = folder + "/" + std::to_string(sequence++) + ".pnm";
-    if (Shell("djpeg " + options + " -pnm -outfile '" + pnm + "' '" + jpg + "' 2>/dev/null") != 0) return false;
+    if (Shell("djpeg " + options + " -pnm -outfile '" + pnm + "' '" + jpg + "' 2>/dev/null") != 0)
+        return false;
     std::vector<uint8_t> bytes = ReadBytes(pnm);
     std::remove(pnm.c_str());
     return ParsePnm(bytes, picture);
@@ -137,8 +145,9 @@ inline std::vector<Segment> HeaderSegments(const std::vector<uint8_t>& data) {
         int code = data[i + 1];
         size_t length = static_cast<size_t>(data[i + 2]) << 8 | data[i + 3];
         if (i + 2 + length > data.size()) break;
-        segments.push_back({code, std::vector<uint8_t>(data.begin() + static_cast<std::ptrdiff_t>(i),
-                                                       data.begin() + static_cast<std::ptrdiff_t>(i + 2 + length))});
+        segments.push_back({code, std::vector<uint8_t>(
+                                      data.begin() + static_cast<std::ptrdiff_t>(i),
+                                      data.begin() + static_cast<std::ptrdiff_t>(i + 2 + length))});
         if (code == 0xDA) break;
         i += 2 + length;
     }

@@ -57,7 +57,8 @@ struct FakeUi {
                 [](void* u) {
                     auto* self = static_cast<FakeUi*>(u);
                     return self->cancel_in_scan ||
-                           (self->cancel_after_copies >= 0 && self->copies_started >= self->cancel_after_copies);
+                           (self->cancel_after_copies >= 0 &&
+                            self->copies_started >= self->cancel_after_copies);
                 },
                 [](void* u, HWND) { ++static_cast<FakeUi*>(u)->closed; },
                 [](void* u, HWND, const char* text, const char* caption, UINT) {
@@ -69,12 +70,13 @@ struct FakeUi {
     }
 };
 
-bool SetWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour, WORD minute) {
+bool SetWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour,
+                  WORD minute) {
     SYSTEMTIME utc = {year, month, 0, day, hour, minute, 0, 0};
     FILETIME time;
     if (!SystemTimeToFileTime(&utc, &time)) return false;
-    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = CreateFileW(Utf8ToWide(path.c_str()).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     BOOL ok = SetFileTime(file, nullptr, nullptr, &time);
     CloseHandle(file);
@@ -87,7 +89,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     HANDLE find = FindFirstFileW(Utf8ToWide((folder + "\\*").c_str()).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(WideToUtf8(data.cFileName));
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            names.push_back(WideToUtf8(data.cFileName));
     } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(names.begin(), names.end());
@@ -110,7 +113,7 @@ bool Exists(const std::string& path) {
 }
 
 class AutoDownloadTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         // A run that ended without its tear-down may have left its RAM disk
         // mounted, and Wine hands out process ids again.
@@ -135,7 +138,9 @@ protected:
             {"R:\\DCIM\\100CAMERA\\x.jpe", false},
             {"R:\\DCIM\\100CAMERA\\notes.txt", false},
             {"R:\\DCIM\\100CAMERA\\HIDDEN.JPG", true},
-            {"R:\\DCIM\\101CAMERA\\\xC4\x8C" "ebela.jpg", true},
+            {"R:\\DCIM\\101CAMERA\\\xC4\x8C"
+             "ebela.jpg",
+             true},
             {"R:\\MISC\\a.jpg\\inside.txt", false},  // a folder named like an image
         };
         for (const auto& file : files) {
@@ -169,8 +174,8 @@ protected:
             FolderTreeNotify(&folders, window, message, wparam, lparam);
         };
         table = fake.Table();
-        ASSERT_TRUE(CreateFolderTree(&folders, state.instance, host->window, kFolderTreeControlId, nullptr,
-                                     state.current_folder));
+        ASSERT_TRUE(CreateFolderTree(&folders, state.instance, host->window, kFolderTreeControlId,
+                                     nullptr, state.current_folder));
     }
     void TearDown() override {
         DestroyFolderTree(&folders);
@@ -184,14 +189,15 @@ protected:
     void Arrive(DWORD mask, DWORD type = DBT_DEVTYP_VOLUME) {
         DEV_BROADCAST_VOLUME volume = {sizeof volume, type, 0, mask, 0};
         handled = false;
-        SendMessageW(host->window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
+        SendMessageW(host->window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+                     reinterpret_cast<LPARAM>(&volume));
     }
 
     // Leaves `bytes` free on the download drive (a filler file takes the rest).
     bool LeaveFree(long long bytes) {
-        return RunUnixShell("rm -f '" + store_unix + "/filler'; avail=$(df -B1 --output=avail '" + store_unix +
-                            "' | tail -1); fallocate -l $((avail - " + std::to_string(bytes) + ")) '" +
-                            store_unix + "/filler'") == 0;
+        return RunUnixShell("rm -f '" + store_unix + "/filler'; avail=$(df -B1 --output=avail '" +
+                            store_unix + "' | tail -1); fallocate -l $((avail - " +
+                            std::to_string(bytes) + ")) '" + store_unix + "/filler'") == 0;
     }
     void FreeTheDisk() { RunUnixShell("rm -f '" + store_unix + "/filler'"); }
 
@@ -217,7 +223,9 @@ TEST_F(AutoDownloadTest, ScanListsFolderImagesBeforeSubfoldersAndJpgBeforeJpeg) 
     ASSERT_TRUE(ScanForImages(&table, "R:\\", &images));
     ASSERT_EQ(images.size(), expected.size());
     EXPECT_EQ(images[0], "R:\\FIRST.JPG");
-    auto at = [&](const char* path) { return std::find(images.begin(), images.end(), path) - images.begin(); };
+    auto at = [&](const char* path) {
+        return std::find(images.begin(), images.end(), path) - images.begin();
+    };
     EXPECT_LT(at("R:\\DCIM\\100CAMERA\\IMG_0001.JPG"), at("R:\\DCIM\\100CAMERA\\IMG_0002.jpeg"));
     EXPECT_LT(at("R:\\DCIM\\100CAMERA\\HIDDEN.JPG"), at("R:\\DCIM\\100CAMERA\\IMG_0002.jpeg"));
     EXPECT_EQ(fake.texts.front(), "R:\\");
@@ -231,12 +239,16 @@ TEST_F(AutoDownloadTest, ArrivalCopiesEveryImageIntoTheDatedSubfolder) {
     std::string target = "S:\\Photos\\2004-12-01";
     EXPECT_EQ(FilesIn(target), expected);
     EXPECT_EQ(ReadAll(target + "\\IMG_0002.jpeg"), "bytes of R:\\DCIM\\100CAMERA\\IMG_0002.jpeg");
-    EXPECT_EQ(ReadAll(target + "\\\xC4\x8C" "ebela.jpg"), "bytes of R:\\DCIM\\101CAMERA\\\xC4\x8C" "ebela.jpg");
+    EXPECT_EQ(ReadAll(target + "\\\xC4\x8C"
+                               "ebela.jpg"),
+              "bytes of R:\\DCIM\\101CAMERA\\\xC4\x8C"
+              "ebela.jpg");
     // The copy keeps the last-write time.
     WIN32_FILE_ATTRIBUTE_DATA source, copy;
-    ASSERT_TRUE(GetFileAttributesExW(L"R:\\DCIM\\100CAMERA\\IMG_0001.JPG", GetFileExInfoStandard, &source));
-    ASSERT_TRUE(GetFileAttributesExW(Utf8ToWide((target + "\\IMG_0001.JPG").c_str()).c_str(), GetFileExInfoStandard,
-                                     &copy));
+    ASSERT_TRUE(
+        GetFileAttributesExW(L"R:\\DCIM\\100CAMERA\\IMG_0001.JPG", GetFileExInfoStandard, &source));
+    ASSERT_TRUE(GetFileAttributesExW(Utf8ToWide((target + "\\IMG_0001.JPG").c_str()).c_str(),
+                                     GetFileExInfoStandard, &copy));
     EXPECT_EQ(CompareFileTime(&source.ftLastWriteTime, &copy.ftLastWriteTime), 0);
     // Nothing on the card changed.
     EXPECT_TRUE(Exists("R:\\DCIM\\100CAMERA\\IMG_0001.JPG"));
@@ -283,19 +295,22 @@ TEST_F(AutoDownloadTest, WithoutTheRecordTheSamePhotosUnderTheirNamesCountAsImpo
     Arrive(kR);
     EXPECT_TRUE(fake.prompts.empty());
     EXPECT_EQ(FilesIn("S:\\Photos\\2004-12-01"), expected);
-    EXPECT_EQ(fake.texts.back(), "0 new photos, " + std::to_string(expected.size()) + " already imported");
+    EXPECT_EQ(fake.texts.back(),
+              "0 new photos, " + std::to_string(expected.size()) + " already imported");
     EXPECT_EQ(ReadAll(record_path).size(), record.size());  // written again, one line per photo
 }
 
 TEST_F(AutoDownloadTest, ACardWithOneNewPhotoCopiesOneWhereverTheOthersWent) {
     Arrive(kR);
     ASSERT_TRUE(MakeFile("R:\\DCIM\\100CAMERA\\IMG_0003.JPG", "a new photo"));
-    std::strcpy(state.date_format, "%4y-%2m");  // another subfolder: the photos are known by their bytes
+    std::strcpy(state.date_format,
+                "%4y-%2m");  // another subfolder: the photos are known by their bytes
     fake.texts.clear();
     Arrive(kR);
     EXPECT_TRUE(fake.prompts.empty());
     EXPECT_EQ(FilesIn("S:\\Photos\\2004-12"), std::vector<std::string>{"IMG_0003.JPG"});
-    EXPECT_EQ(fake.texts.back(), "1 new photos, " + std::to_string(expected.size()) + " already imported");
+    EXPECT_EQ(fake.texts.back(),
+              "1 new photos, " + std::to_string(expected.size()) + " already imported");
 }
 
 TEST_F(AutoDownloadTest, SameNamedPhotosFromTwoCardFoldersBothArrive) {
@@ -303,7 +318,8 @@ TEST_F(AutoDownloadTest, SameNamedPhotosFromTwoCardFoldersBothArrive) {
     ASSERT_TRUE(MakeFolder("R:\\DCIM\\101CAMERA"));
     ASSERT_TRUE(MakeFile("R:\\DCIM\\101CAMERA\\IMG_0001.JPG", "another photo of the same name"));
     ASSERT_TRUE(MakeFolder("R:\\DCIM\\102CAMERA"));
-    ASSERT_TRUE(MakeFile("R:\\DCIM\\102CAMERA\\IMG_0001.JPG", first));  // the same photo twice on the card
+    ASSERT_TRUE(
+        MakeFile("R:\\DCIM\\102CAMERA\\IMG_0001.JPG", first));  // the same photo twice on the card
     // An earlier card left a different photo under the first numbered name.
     std::string target = "S:\\Photos\\2004-12-01";
     ASSERT_TRUE(MakeFolder(target));
@@ -317,10 +333,12 @@ TEST_F(AutoDownloadTest, SameNamedPhotosFromTwoCardFoldersBothArrive) {
     EXPECT_EQ(FilesIn(target), names);
     EXPECT_EQ(ReadAll(target + "\\IMG_0001 (2).JPG"), "from an earlier card");
     // The card's folders come in the file system's order: either photo may be first.
-    std::vector<std::string> arrived = {ReadAll(target + "\\IMG_0001.JPG"), ReadAll(target + "\\IMG_0001 (3).JPG")};
+    std::vector<std::string> arrived = {ReadAll(target + "\\IMG_0001.JPG"),
+                                        ReadAll(target + "\\IMG_0001 (3).JPG")};
     std::sort(arrived.begin(), arrived.end());
     EXPECT_EQ(arrived, (std::vector<std::string>{"another photo of the same name", first}));
-    EXPECT_EQ(fake.texts.back(), std::to_string(expected.size() + 1) + " new photos, 1 already imported");
+    EXPECT_EQ(fake.texts.back(),
+              std::to_string(expected.size() + 1) + " new photos, 1 already imported");
 }
 
 TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesIt) {
@@ -331,18 +349,21 @@ TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesI
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     std::vector<std::string> names = expected;
-    const char* photos[] = {"Canon_PowerShot_S40.jpg", "Konica_Minolta_DiMAGE_Z3.jpg", "Samsung_Digimax_i50_MP3.jpg",
-                            "Nikon_D70.jpg", "Reconyx_HC500_Hyperfire.jpg"};
+    const char* photos[] = {"Canon_PowerShot_S40.jpg", "Konica_Minolta_DiMAGE_Z3.jpg",
+                            "Samsung_Digimax_i50_MP3.jpg", "Nikon_D70.jpg",
+                            "Reconyx_HC500_Hyperfire.jpg"};
     ASSERT_TRUE(MakeFolder("R:\\DCIM\\103CANON"));
     for (const char* photo : photos) {
-        ASSERT_TRUE(MakeFile(std::string("R:\\DCIM\\103CANON\\") + photo, ReadTestFile(corpus + "/cameras/" + photo)));
+        ASSERT_TRUE(MakeFile(std::string("R:\\DCIM\\103CANON\\") + photo,
+                             ReadTestFile(corpus + "/cameras/" + photo)));
         names.push_back(photo);
     }
     std::sort(names.begin(), names.end());
     std::string target = "S:\\Photos\\2004-12-01";
     // Each photo in the download folder must be its card photo, byte for byte.
     auto source_of = [](const std::string& name) {
-        for (const char* folder : {"R:\\", "R:\\DCIM\\100CAMERA\\", "R:\\DCIM\\101CAMERA\\", "R:\\DCIM\\103CANON\\"})
+        for (const char* folder :
+             {"R:\\", "R:\\DCIM\\100CAMERA\\", "R:\\DCIM\\101CAMERA\\", "R:\\DCIM\\103CANON\\"})
             if (Exists(folder + name)) return folder + name;
         return std::string();
     };
@@ -357,7 +378,8 @@ TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesI
         for (const std::string& name : present) {
             if (name == kImportRecordName) continue;
             ++photos_present;
-            ASSERT_FALSE(source_of(name).empty()) << "a stray file " << name << " with " << free_space << " free";
+            ASSERT_FALSE(source_of(name).empty())
+                << "a stray file " << name << " with " << free_space << " free";
             EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name)))
                 << name << " differs with " << free_space << " free";
         }
@@ -387,13 +409,14 @@ TEST_F(AutoDownloadTest, NearlyFullDiskLeavesNoPartFileAndTheSecondRunCompletesI
         EXPECT_TRUE(fake.prompts.empty()) << free_space;
         EXPECT_EQ(FilesIn(target), names) << free_space;
         for (const std::string& name : names)
-            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
+            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name)))
+                << name << " differs";
     }
 }
 
 TEST_F(AutoDownloadTest, APhotoHeldOpenIsCopiedOnRetryAndAbortEndsTheCopy) {
-    HANDLE held =
-        CreateFileW(L"R:\\DCIM\\100CAMERA\\IMG_0001.JPG", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(L"R:\\DCIM\\100CAMERA\\IMG_0001.JPG", GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     fake.answer = IDABORT;
     Arrive(kR);
@@ -524,7 +547,8 @@ TEST_F(AutoDownloadTest, FormatWithoutVariableReusesOneNameAndEmptyNameUsesTheFo
     Arrive(kR);
     EXPECT_EQ(FilesIn("S:\\Photos\\Card"), expected);
     std::strcpy(state.date_format, "%3q");
-    std::strcpy(state.auto_download_folder, "S:\\Other");  // a folder that has no record of the card
+    std::strcpy(state.auto_download_folder,
+                "S:\\Other");  // a folder that has no record of the card
     ASSERT_TRUE(MakeFolder("S:\\Other"));
     Arrive(kR);
     std::vector<std::string> names = expected;
@@ -588,12 +612,14 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
     for (int i = 0; i < 40; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "BURST%03d.JPG", i);
-        ASSERT_TRUE(MakeFile(std::string("R:\\DCIM\\104BURST\\") + name, photo + std::to_string(i)));
+        ASSERT_TRUE(
+            MakeFile(std::string("R:\\DCIM\\104BURST\\") + name, photo + std::to_string(i)));
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     auto source_of = [](const std::string& name) {
-        for (const char* folder : {"R:\\", "R:\\DCIM\\100CAMERA\\", "R:\\DCIM\\101CAMERA\\", "R:\\DCIM\\104BURST\\"})
+        for (const char* folder :
+             {"R:\\", "R:\\DCIM\\100CAMERA\\", "R:\\DCIM\\101CAMERA\\", "R:\\DCIM\\104BURST\\"})
             if (Exists(folder + name)) return folder + name;
         return std::string();
     };
@@ -603,9 +629,10 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
     if (built[0] == '/') built = WindowsPathOfUnix(built);
     std::wstring program = Utf8ToWide((program_folder + "\\vistarium.exe").c_str());
     ASSERT_TRUE(CopyFileW(Utf8ToWide(built.c_str()).c_str(), program.c_str(), FALSE));
-    ASSERT_TRUE(MakeFile(program_folder + "\\vistarium.ini",
-                         "[Dir]\r\nCurrentDir=S:\\\r\n[AutoDL]\r\nIsAutoDownload=1\r\nDir=S:\\Photos\r\n"
-                         "DateFormat=%4y-%2m-%2d\r\n"));
+    ASSERT_TRUE(
+        MakeFile(program_folder + "\\vistarium.ini",
+                 "[Dir]\r\nCurrentDir=S:\\\r\n[AutoDL]\r\nIsAutoDownload=1\r\nDir=S:\\Photos\r\n"
+                 "DateFormat=%4y-%2m-%2d\r\n"));
     std::string target = "S:\\Photos\\2004-12-01";
     // Killed once this many files stand in the download folder (a copy in
     // progress among them): early, midway and late in the card.
@@ -617,17 +644,19 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         STARTUPINFOW startup = {sizeof startup};
         PROCESS_INFORMATION process = {};
         std::wstring command = L"\"" + program + L"\"";
-        ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   Utf8ToWide(program_folder.c_str()).c_str(), &startup, &process));
+        ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, Utf8ToWide(program_folder.c_str()).c_str(), &startup,
+                                   &process));
         HWND main_window = WaitForWindow(
-            process.dwProcessId, [](HWND window) { return HasWindowClass(window, L"Vistarium"); }, 10000);
+            process.dwProcessId, [](HWND window) { return HasWindowClass(window, L"Vistarium"); },
+            10000);
         ASSERT_NE(main_window, nullptr);
         WaitForInputIdle(process.hProcess, 10000);
         // The arrival as the system sends it; the program downloads inside its handler.
         DEV_BROADCAST_VOLUME volume = {sizeof volume, DBT_DEVTYP_VOLUME, 0, kR, 0};
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(main_window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
-                            SMTO_NORMAL, 20, &answer);
+        SendMessageTimeoutW(main_window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+                            reinterpret_cast<LPARAM>(&volume), SMTO_NORMAL, 20, &answer);
         // Killed by its process id.
         for (int i = 0; i < 10000 && FilesIn(target).size() < kill_at; ++i) Sleep(1);
         HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process.dwProcessId);
@@ -640,11 +669,13 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
 
         size_t arrived = 0, left_over = 0;
         for (const std::string& name : FilesIn(target)) {
-            if (name.size() > 15 && name[0] == '.' && name.compare(name.size() - 15, 15, ".vistarium-part") == 0) {
+            if (name.size() > 15 && name[0] == '.' &&
+                name.compare(name.size() - 15, 15, ".vistarium-part") == 0) {
                 ++left_over;
                 continue;
             }
-            ASSERT_FALSE(source_of(name).empty()) << "a stray file " << name << " killed at " << kill_at;
+            ASSERT_FALSE(source_of(name).empty())
+                << "a stray file " << name << " killed at " << kill_at;
             EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name)))
                 << name << " cut short, killed at " << kill_at;
             ++arrived;
@@ -659,7 +690,8 @@ TEST_F(AutoDownloadTest, KilledMidDownloadLeavesNoCutShortPhotoAndTheNextRunComp
         EXPECT_TRUE(fake.prompts.empty());
         EXPECT_EQ(FilesIn(target), names) << "killed at " << kill_at;
         for (const std::string& name : names)
-            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name))) << name << " differs";
+            EXPECT_TRUE(ReadAll(target + "\\" + name) == ReadAll(source_of(name)))
+                << name << " differs";
     }
     if (mid_copy > 0)
         std::printf("download: %d of %zu kills landed while a copy was written\n", mid_copy,
@@ -684,7 +716,8 @@ TEST(DownloadProgress, TheNameAndTheCountsFitTheDialogInBothLanguages) {
         GetClientRect(label, &box);
         // The height the label's own font needs for the text, wrapped at the label's width.
         HDC dc = GetDC(label);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
         std::wstring wide = Utf8ToWide(text.c_str());
         RECT need = {0, 0, box.right, 0};
         DrawTextW(dc, wide.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);

@@ -71,8 +71,8 @@ std::string StartOnFolder(const std::string& name, const std::vector<std::string
     std::string folder = WindowsFolder(ScratchDir(name));
     for (const std::string& file : files) WriteAll(folder + file, bytes);
     // Batches over the whole folder run without the question of their own test.
-    EXPECT_TRUE(StartMainWindow("[Window]\r\nConfirmAllFiles=0\r\n[Dir]\r\nCurrentDir=" +
-                                folder + "\r\n"));
+    EXPECT_TRUE(
+        StartMainWindow("[Window]\r\nConfirmAllFiles=0\r\n[Dir]\r\nCurrentDir=" + folder + "\r\n"));
     AppState* app = GetAppState();
     snprintf(app->current_folder, sizeof app->current_folder, "%s", folder.c_str());
     ShowCurrentFolder();
@@ -209,7 +209,8 @@ const BatchHost* TestHost() {
 
 void PressButton(int id) {
     HWND panel = GetAppState()->page_panel;
-    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
 }
 
 bool RenameSelectedRowByF2(const wchar_t* name) {

@@ -322,8 +322,8 @@ TEST_F(BatchTransformTest, ARewriteFailingHalfWayPutsTheFileBack) {
 // replace cannot take its place, the photo stays as it was, the new file
 // goes and the message names the photo.
 bool RotateAndHoldPhoto(JpegFile* file, const char* source, CheckedWriter* out, void* user) {
-    *static_cast<HANDLE*>(user) = CreateFileW(Utf8ToWide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                              OPEN_EXISTING, 0, nullptr);
+    *static_cast<HANDLE*>(user) = CreateFileW(Utf8ToWide(source).c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     return TransformJpegInto(file, source, out, kRotateRight);
 }
 
@@ -344,7 +344,8 @@ TEST_F(BatchTransformTest, APhotoHeldOpenAtTheReplaceIsLeftAsItWas) {
     DestroyJpegFile(file);
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].caption, path);
-    EXPECT_EQ(answers.seen[0].text, "Cannot put the new file in the photo's place; the photo is unchanged");
+    EXPECT_EQ(answers.seen[0].text,
+              "Cannot put the new file in the photo's place; the photo is unchanged");
     EXPECT_EQ(ReadAll(path), photo_);
     EXPECT_EQ(WriteTime(path), kOldTime);
     EXPECT_EQ(NamesOnDisk(folder_), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
@@ -385,7 +386,8 @@ FileBytes WithOrientation(FileBytes bytes, int value) {
             ExifLayout layout;
             uint8_t* tiff = bytes.data() + i + 10;
             if (ReadExifLayout(tiff, length - 8, &layout) && layout.orientation_field.offset != 0) {
-                tiff[layout.orientation_field.offset + (layout.little_endian ? 0 : 1)] = static_cast<uint8_t>(value);
+                tiff[layout.orientation_field.offset + (layout.little_endian ? 0 : 1)] =
+                    static_cast<uint8_t>(value);
                 tiff[layout.orientation_field.offset + (layout.little_endian ? 1 : 0)] = 0;
             }
             break;
@@ -448,7 +450,8 @@ TEST_F(BatchTransformTest, UprightTurnsWhatIsShownAndSkipsUprightPhotos) {
 TEST_F(BatchTransformTest, RefusedEdgeBlocksLeaveThePhotoAndSayWhy) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
-    FileBytes photo = ReadAll(WindowsFolder(corpus) + "orientation\\landscape_1.jpg");  // 600 x 450, 8 x 8 MCUs
+    FileBytes photo =
+        ReadAll(WindowsFolder(corpus) + "orientation\\landscape_1.jpg");  // 600 x 450, 8 x 8 MCUs
     if (photo.empty()) GTEST_SKIP() << "landscape_1.jpg";
     WriteAll(folder_ + "a.jpg", photo);
     SetWriteTime(folder_ + "a.jpg", kOldTime);

@@ -404,18 +404,16 @@ TEST_F(CommandsTest, ExportFileTypesChooseUtf8AndTheCsvSeparator) {
         const char* starts;
     };
     const Case cases[] = {
-        {5, "list.csv", "\xEF\xBB\xBFName;Width;"},
-        {6, "list.json", "[{\r\n  \"SourceFile\": "},
-        {7, "list.txt", "\xEF\xBB\xBFName\tWidth\t"},
-        {9, "list.sql", "SET NAMES utf8mb4;\r\n"},
+        {5, "list.csv", "\xEF\xBB\xBFName;Width;"},   {6, "list.json", "[{\r\n  \"SourceFile\": "},
+        {7, "list.txt", "\xEF\xBB\xBFName\tWidth\t"}, {9, "list.sql", "SET NAMES utf8mb4;\r\n"},
         {3, "list.sql", "SET NAMES latin1;\r\n"},
     };
     for (const Case& c : cases) {
         std::wstring typed = Utf8ToWide((folder_ + "list").c_str());
         DeleteFileW(Utf8ToWide((folder_ + c.written).c_str()).c_str());
         DialogDriver driver;
-        StartDialogDriver(&driver,
-                          [&](HWND dialog) { CompleteFileDialog(dialog, typed.c_str(), c.file_type); });
+        StartDialogDriver(
+            &driver, [&](HWND dialog) { CompleteFileDialog(dialog, typed.c_str(), c.file_type); });
         Command(256);
         ASSERT_TRUE(FinishDialogDriver(&driver));
         std::string written = ReadTestFile(folder_ + c.written);
@@ -572,7 +570,7 @@ TEST_F(CommandsTest, RightClickShowsTheHelpOfTheControlUnderIt) {
     EXPECT_TRUE(ShowContextHelp(
         &g_app.context_help, g_app.page_panel, WM_CONTEXTMENU, 0,
         MAKELPARAM(CentreOf(Page(IDC_OFFSET_LABEL)).x, CentreOf(Page(IDC_OFFSET_LABEL)).y), -1, -1,
-                                -1, -1));
+        -1, -1));
     EXPECT_EQ(ShownHelp(), "");
     RECT panel;
     GetWindowRect(g_app.page_panel, &panel);

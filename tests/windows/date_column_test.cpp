@@ -45,7 +45,8 @@ void ClickColumn(int column) {
 class DateColumnTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        folder_ = StartOnFolder("date-column", {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, {0xFF, 0xD8, 0xFF, 0xD9});
+        folder_ = StartOnFolder("date-column", {"a.jpg", "b.jpg", "c.jpg", "d.jpg"},
+                                {0xFF, 0xD8, 0xFF, 0xD9});
         WriteAll(folder_ + "a.jpg", PhotoTaken("2021:07:01 12:00:00"));
         WriteAll(folder_ + "b.jpg", PhotoTaken("2019:12:31 23:59:59"));
         WriteAll(folder_ + "d.jpg", PhotoTaken("2024:02:29 08:00:00"));
@@ -65,7 +66,8 @@ TEST_F(DateColumnTest, TitlesAndCells) {
     ApplyLanguage(&g_app, 0);
     EXPECT_EQ(Column(0), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
     EXPECT_EQ(Column(kDateTakenColumn),
-              (std::vector<std::string>{"2021-07-01   12:00:00", "2019-12-31   23:59:59", "", "2024-02-29   08:00:00"}));
+              (std::vector<std::string>{"2021-07-01   12:00:00", "2019-12-31   23:59:59", "",
+                                        "2024-02-29   08:00:00"}));
 }
 
 TEST_F(DateColumnTest, SortsByTimeWithoutDatesLast) {
@@ -76,17 +78,20 @@ TEST_F(DateColumnTest, SortsByTimeWithoutDatesLast) {
     EXPECT_EQ(Column(0), (std::vector<std::string>{"d.jpg", "a.jpg", "b.jpg", "c.jpg"}));
     // A refill sorted by the column reads the dates before it sorts.
     WriteAll(folder_ + "e.jpg", PhotoTaken("2030:01:01 00:00:00"));
-    FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column, g_app.sort_descending);
+    FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column,
+                 g_app.sort_descending);
     EXPECT_EQ(Column(0), (std::vector<std::string>{"e.jpg", "d.jpg", "a.jpg", "b.jpg", "c.jpg"}));
 }
 
 TEST_F(DateColumnTest, RefreshInPlaceReplacesTheDates) {
     WriteAll(folder_ + "a.jpg", {0xFF, 0xD8, 0xFF, 0xD9});
     WriteAll(folder_ + "c.jpg", PhotoTaken("2001:02:03 04:05:06"));
-    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column, g_app.sort_descending);
+    FillFileList(g_app.file_list, g_app.current_folder, true, g_app.sort_column,
+                 g_app.sort_descending);
     WaitForFileListDates(g_app.file_list);
     EXPECT_EQ(Column(kDateTakenColumn),
-              (std::vector<std::string>{"", "2019-12-31   23:59:59", "2001-02-03   04:05:06", "2024-02-29   08:00:00"}));
+              (std::vector<std::string>{"", "2019-12-31   23:59:59", "2001-02-03   04:05:06",
+                                        "2024-02-29   08:00:00"}));
 }
 
 TEST_F(DateColumnTest, LayoutKeepsTheColumnsPlaceAndWidth) {
@@ -100,12 +105,14 @@ TEST_F(DateColumnTest, LayoutKeepsTheColumnsPlaceAndWidth) {
     CloseMainWindow();
     // A layout saved before the column existed puts it last, as wide as its
     // text like the Time column (and the Rating column after it).
-    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n[List]\r\nColumns=2:150,0:200,1:80,\r\n"));
+    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ +
+                                "\r\n[List]\r\nColumns=2:150,0:200,1:80,\r\n"));
     EXPECT_EQ(FileListColumnLayout(g_app.file_list),
               "2:150,0:200,1:" + time + ",3:" + time + ",4:100,5:100,");
     // One narrowed to nothing stays hidden.
     CloseMainWindow();
-    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ + "\r\n[List]\r\nColumns=0:100,1:100,2:150,3:0,\r\n"));
+    ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder_ +
+                                "\r\n[List]\r\nColumns=0:100,1:100,2:150,3:0,\r\n"));
     EXPECT_EQ(ListView_GetColumnWidth(g_app.file_list, kDateTakenColumn), 0);
 }
 
@@ -119,6 +126,7 @@ TEST_F(DateColumnTest, DatesArriveWhileMessagesAreServed) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         Sleep(10);
     }
-    EXPECT_EQ(Column(kDateTakenColumn), (std::vector<std::string>{"2021-07-01   12:00:00", "2019-12-31   23:59:59",
-                                                                  "2010-10-10   10:10:10", "2024-02-29   08:00:00"}));
+    EXPECT_EQ(Column(kDateTakenColumn),
+              (std::vector<std::string>{"2021-07-01   12:00:00", "2019-12-31   23:59:59",
+                                        "2010-10-10   10:10:10", "2024-02-29   08:00:00"}));
 }

@@ -56,8 +56,8 @@ struct RamDisk {
 bool MountRamDisk(RamDisk* disk, const std::string& name, int64_t bytes) {
     disk->unix_path = "/tmp/vistarium-ramdisk-" + name + "-" + UnixProcessTag();
     disk->folder = WindowsPathOfUnix(disk->unix_path) + "\\";
-    return RunUnixShell("mkdir -p " + Quote(disk->unix_path) + " && mount -t tmpfs -o size=" + std::to_string(bytes) +
-                        " tmpfs " + Quote(disk->unix_path)) == 0;
+    return RunUnixShell("mkdir -p " + Quote(disk->unix_path) + " && mount -t tmpfs -o size=" +
+                        std::to_string(bytes) + " tmpfs " + Quote(disk->unix_path)) == 0;
 }
 
 void UnmountRamDisk(const RamDisk& disk) {
@@ -68,8 +68,9 @@ void UnmountRamDisk(const RamDisk& disk) {
 bool SetFreeSpace(const RamDisk& disk, int64_t free) {
     std::string dir = Quote(disk.unix_path);
     return RunUnixShell("rm -f " + dir + "/filler && avail=$(( $(stat -f -c '%a*%S' " + dir +
-                        ") )) && if [ $avail -gt " + std::to_string(free) + " ]; then fallocate -l $((avail - " +
-                        std::to_string(free) + ")) " + dir + "/filler; fi") == 0;
+                        ") )) && if [ $avail -gt " + std::to_string(free) +
+                        " ]; then fallocate -l $((avail - " + std::to_string(free) + ")) " + dir +
+                        "/filler; fi") == 0;
 }
 
 // Writes the photo back as it was with the filler gone: the last case may have
@@ -84,7 +85,8 @@ bool PutBack(const RamDisk& disk, const std::string& photo, const FileBytes& byt
 // The Linux path of the corpus (Wine shows it on drive Z:).
 std::string UnixCorpus() {
     std::string corpus = CorpusDir();
-    if (corpus.size() > 2 && (corpus[0] == 'Z' || corpus[0] == 'z') && corpus[1] == ':') corpus = corpus.substr(2);
+    if (corpus.size() > 2 && (corpus[0] == 'Z' || corpus[0] == 'z') && corpus[1] == ':')
+        corpus = corpus.substr(2);
     for (char& c : corpus)
         if (c == '\\') c = '/';
     return corpus;
@@ -96,9 +98,12 @@ std::string LargePhoto() {
     std::string corpus = CorpusDir();
     if (corpus.empty()) return "";
     std::string path = std::string(VISTARIUM_BINARY_DIR) + "/durable-24mp.jpg";
-    std::string make = "test -s " + Quote(path) + " || { convert " + Quote(UnixCorpus() + "/cameras/Canon_40D.jpg") +
-                       " -resize '6000x4000!' -seed 19 -attenuate 0.3 +noise Gaussian -quality 90 -sampling-factor 2x2 " +
-                       Quote(path + ".part") + " && mv " + Quote(path + ".part") + " " + Quote(path) + "; }";
+    std::string make = "test -s " + Quote(path) + " || { convert " +
+                       Quote(UnixCorpus() + "/cameras/Canon_40D.jpg") +
+                       " -resize '6000x4000!' -seed 19 -attenuate 0.3 +noise Gaussian -quality 90 "
+                       "-sampling-factor 2x2 " +
+                       Quote(path + ".part") + " && mv " + Quote(path + ".part") + " " +
+                       Quote(path) + "; }";
     return RunTool(make) == 0 ? WindowsPathOfUnix(path) : "";
 }
 
@@ -126,12 +131,13 @@ FileBytes ArtistBlock(std::string* artist) {
     std::string dir = MakeUnixScratch("durable-block");
     std::string photo = dir + "/artist.jpg";
     std::string xif = dir + "/artist.xif";
-    if (RunTool("cp " + Quote(UnixCorpus() + "/cameras/Canon_40D.jpg") + " " + Quote(photo) + " && chmod u+w " +
-                     Quote(photo) + " && exiftool -q -overwrite_original -Artist=" + Quote(*artist) + " " +
-                     Quote(photo)) != 0)
+    if (RunTool("cp " + Quote(UnixCorpus() + "/cameras/Canon_40D.jpg") + " " + Quote(photo) +
+                " && chmod u+w " + Quote(photo) + " && exiftool -q -overwrite_original -Artist=" +
+                Quote(*artist) + " " + Quote(photo)) != 0)
         return {};
     JpegFile* file = CreateJpegFile();
-    EXPECT_TRUE(SaveExifToFile(file, WindowsPathOfUnix(photo).c_str(), WindowsPathOfUnix(xif).c_str()));
+    EXPECT_TRUE(
+        SaveExifToFile(file, WindowsPathOfUnix(photo).c_str(), WindowsPathOfUnix(xif).c_str()));
     DestroyJpegFile(file);
     return ReadAll(WindowsPathOfUnix(xif));
 }
@@ -199,7 +205,8 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
     FileBytes clipboard_block = block;
     clipboard_block.push_back(0);  // the clipboard's data carries one zero byte more
     if (!MountRamDisk(&disk_, "full", static_cast<int64_t>(original.size()) * 3 + (1 << 20))) {
-        ASSERT_EQ(std::getenv("CI"), nullptr) << kNoRamDisk;  // under CI a suite that ran nothing must not pass
+        ASSERT_EQ(std::getenv("CI"), nullptr)
+            << kNoRamDisk;  // under CI a suite that ran nothing must not pass
         GTEST_SKIP() << kNoRamDisk;
     }
     std::string photo = disk_.folder + "IMG_0001.jpg";
@@ -243,7 +250,8 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
                     break;
                 case Operation::ReplaceFromClipboard:
                     ASSERT_TRUE(PutExifOnClipboard(block));
-                    ReplaceExifFromClipboardData(TestHost(), photo.c_str(), g_app.exif_clipboard_format);
+                    ReplaceExifFromClipboardData(TestHost(), photo.c_str(),
+                                                 g_app.exif_clipboard_format);
                     break;
             }
             DisarmPrompts();
@@ -268,12 +276,14 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
                 EXPECT_EQ(answers.seen[0].caption, photo);
             }
             EXPECT_EQ(WriteTime(photo), kOldTime);
-            EXPECT_EQ(NamesOnDisk(disk_.folder), (std::vector<std::string>{"IMG_0001.jpg", "filler"}));
+            EXPECT_EQ(NamesOnDisk(disk_.folder),
+                      (std::vector<std::string>{"IMG_0001.jpg", "filler"}));
         }
     }
     // The replaced photo as exiftool reads it, and the rotation against jpegtran's pixels.
     std::string unix_photo = disk_.unix_path + "/IMG_0001.jpg";
-    EXPECT_EQ(RunTool("exiftool -s3 -Artist " + Quote(unix_photo) + " | grep -qx " + Quote(artist)), 0);
+    EXPECT_EQ(RunTool("exiftool -s3 -Artist " + Quote(unix_photo) + " | grep -qx " + Quote(artist)),
+              0);
     ASSERT_TRUE(PutBack(disk_, photo, original));
     SetFreeSpace(disk_, static_cast<int64_t>(original.size()) + (1 << 20));
     SelectNames({"IMG_0001.jpg"});
@@ -283,9 +293,10 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
         if (ch == '\\') ch = '/';
     std::string ours = disk_.unix_path + ".ours.ppm";
     std::string theirs = disk_.unix_path + ".jpegtran.ppm";
-    EXPECT_EQ(RunTool("djpeg -ppm -outfile " + Quote(ours) + " " + Quote(unix_photo) + " && jpegtran -rotate 90 -perfect " +
-                           Quote(unix_large) + " | djpeg -ppm -outfile " + Quote(theirs) + " && cmp -s " + Quote(ours) +
-                           " " + Quote(theirs)),
+    EXPECT_EQ(RunTool("djpeg -ppm -outfile " + Quote(ours) + " " + Quote(unix_photo) +
+                      " && jpegtran -rotate 90 -perfect " + Quote(unix_large) +
+                      " | djpeg -ppm -outfile " + Quote(theirs) + " && cmp -s " + Quote(ours) +
+                      " " + Quote(theirs)),
               0);
     RunUnixShell("rm -f " + Quote(ours) + " " + Quote(theirs));
 }
@@ -339,7 +350,8 @@ TEST_F(DurableFaults, CheckedWriterFailsWhereTheDiskCutsAWriteShort) {
         DeleteFileW(Utf8ToWide(path.c_str()).c_str());
         ASSERT_TRUE(SetFreeSpace(disk_, c.free));
         WriteFailure failure = WriteFailure::None;
-        EXPECT_EQ(WriteWholeFile(path.c_str(), data.data(), data.size(), true, &failure), c.fits) << c.free;
+        EXPECT_EQ(WriteWholeFile(path.c_str(), data.data(), data.size(), true, &failure), c.fits)
+            << c.free;
         EXPECT_EQ(failure == WriteFailure::None, c.fits) << c.free;
     }
 }
@@ -359,8 +371,11 @@ TEST_F(DurableFaults, ExportOnAFullDiskIsAFailure) {
     const struct {
         const char* name;
         ExportOptions options;
-    } forms[] = {{"list.txt", kExportDefaults}, {"list.htm", {true, ','}}, {"list.sql", {true, ','}},
-                 {"list.csv", kExportDefaults}, {"list.json", kExportDefaults}};
+    } forms[] = {{"list.txt", kExportDefaults},
+                 {"list.htm", {true, ','}},
+                 {"list.sql", {true, ','}},
+                 {"list.csv", kExportDefaults},
+                 {"list.json", kExportDefaults}};
     const FileBytes older = {'o', 'l', 'd', '\r', '\n'};
     for (const auto& form : forms) {
         std::string path = disk_.folder + form.name;
@@ -374,16 +389,18 @@ TEST_F(DurableFaults, ExportOnAFullDiskIsAFailure) {
             << "a new export is not hidden like the new file it was written as";
         for (bool has_older : {true, false}) {
             for (int64_t free : {int64_t{0}, int64_t{16384}, size / 2}) {
-                SCOPED_TRACE(std::string(form.name) + (has_older ? " over an older export" : "") + " with " +
-                             std::to_string(free) + " bytes free");
+                SCOPED_TRACE(std::string(form.name) + (has_older ? " over an older export" : "") +
+                             " with " + std::to_string(free) + " bytes free");
                 DeleteFileW(Utf8ToWide(path.c_str()).c_str());
                 if (has_older) WriteAll(path, older);
                 ASSERT_TRUE(SetFreeSpace(disk_, free));
-                EXPECT_FALSE(ExportList(path.c_str(), paths.data(), static_cast<int32_t>(paths.size()), true,
-                                        nullptr, nullptr, form.options));
+                EXPECT_FALSE(ExportList(path.c_str(), paths.data(),
+                                        static_cast<int32_t>(paths.size()), true, nullptr, nullptr,
+                                        form.options));
                 if (has_older) {
                     EXPECT_EQ(ReadAll(path), older);
-                    EXPECT_EQ(NamesOnDisk(disk_.folder), (std::vector<std::string>{"filler", form.name}));
+                    EXPECT_EQ(NamesOnDisk(disk_.folder),
+                              (std::vector<std::string>{"filler", form.name}));
                 } else {
                     EXPECT_EQ(NamesOnDisk(disk_.folder), std::vector<std::string>{"filler"});
                 }
@@ -404,7 +421,8 @@ TEST_F(DurableFaults, SettingsOnAFullDiskKeepTheOldFile) {
     std::string path = disk_.folder + "vistarium.ini";
     // Another program's section makes the file several pages long.
     std::string text = "[Window]\r\nLanguage=0\r\n[Dir]\r\nCurrentDir=C:\\Start\r\n[Other]\r\n";
-    for (int i = 0; i < 600; ++i) text += "Key" + std::to_string(i) + "=" + std::string(40, 'k') + "\r\n";
+    for (int i = 0; i < 600; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::string(40, 'k') + "\r\n";
     const FileBytes old(text.begin(), text.end());
     Settings settings;
     SettingsSetDefaults(&settings, 0, "C:\\");
@@ -495,8 +513,8 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
                             L"\" --gtest_filter=DurableFaultsChild.RotateEveryPhotoOfTheFolder";
         STARTUPINFOW startup = {sizeof startup};
         PROCESS_INFORMATION child = {};
-        ASSERT_TRUE(CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &child));
+        ASSERT_TRUE(CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &child));
         SetEnvironmentVariableW(L"VISTARIUM_KILL_FOLDER", nullptr);
         CloseHandle(child.hThread);
         // The batch may be over before the moment comes on a fast machine:
@@ -518,7 +536,8 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
         int done = 0;
         for (int i = 0; i < kKillPhotos; ++i) {
             FileBytes now = ReadAll(folder + KillPhotoName(i));
-            EXPECT_TRUE(now == original || now == rotated) << KillPhotoName(i) << ": " << now.size() << " bytes";
+            EXPECT_TRUE(now == original || now == rotated)
+                << KillPhotoName(i) << ": " << now.size() << " bytes";
             done += now == rotated;
         }
         std::vector<std::string> names = NamesOnDisk(folder);
@@ -540,8 +559,8 @@ TEST(DurableFaultsKill, KilledBatchRotateLosesNothing) {
         // Between the batch's first write and its last: some photos turned and
         // others not, or a new file left beside the photo in hand.
         mid_batch += !ended && ((done > 0 && done < kKillPhotos) || stray > 0);
-        std::printf("%s after %lu ms: %d of %d rotated, %d stray file(s)\n", ended ? "ended" : "killed", moment,
-                    done, kKillPhotos, stray);
+        std::printf("%s after %lu ms: %d of %d rotated, %d stray file(s)\n",
+                    ended ? "ended" : "killed", moment, done, kKillPhotos, stray);
     }
     std::printf("stray files left by the kills: %d\n", stray_seen);
     if (mid_batch > 0)
@@ -593,8 +612,10 @@ TEST(DurableLeftOvers, IntactPhotosLoseTheirNewFilesLostOnesAreOffered) {
         for (const PromptRecord& seen : answers.seen) {
             if (seen.caption != folder + c.name) continue;
             asked = true;
-            EXPECT_NE(seen.text.find("Put the new version in the photo's place?"), std::string::npos);
-            EXPECT_NE(seen.text.find(left), std::string::npos) << "the message names where the new version is";
+            EXPECT_NE(seen.text.find("Put the new version in the photo's place?"),
+                      std::string::npos);
+            EXPECT_NE(seen.text.find(left), std::string::npos)
+                << "the message names where the new version is";
         }
         EXPECT_EQ(asked, c.answer != 0);
         questions += asked;
@@ -602,7 +623,8 @@ TEST(DurableLeftOvers, IntactPhotosLoseTheirNewFilesLostOnesAreOffered) {
             EXPECT_EQ(ReadAll(folder + c.name), photo);
         }
         bool kept = c.answer == IDNO;
-        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(left.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES, kept);
+        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(left.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES,
+                  kept);
         if (c.photo_there && !c.photo_empty) {
             EXPECT_EQ(ReadAll(folder + c.name), photo);
         }
@@ -638,7 +660,8 @@ TEST(DurableLeftOvers, EarlierSafetyCopiesInTheTemporaryFolderAreToldOfAtStart) 
     };
     const FileBytes empty;
     for (const auto& file : files) WriteAll(temp + file.name, file.bytes ? *file.bytes : empty);
-    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide((temp + "vistarium-5-5.jpg").c_str()).c_str(), nullptr));
+    ASSERT_TRUE(
+        CreateDirectoryW(Utf8ToWide((temp + "vistarium-5-5.jpg").c_str()).c_str(), nullptr));
     wchar_t tmp_before[MAX_PATH] = {};
     wchar_t temp_before[MAX_PATH] = {};
     GetEnvironmentVariableW(L"TMP", tmp_before, MAX_PATH);
@@ -666,10 +689,14 @@ TEST(DurableLeftOvers, EarlierSafetyCopiesInTheTemporaryFolderAreToldOfAtStart) 
         DisarmPrompts();
         CloseMainWindow();
         ASSERT_EQ(answers.seen.size(), 1u);
-        EXPECT_NE(answers.seen[0].text.find(language.explanation), std::string::npos) << answers.seen[0].text;
-        EXPECT_NE(answers.seen[0].text.find("\n" + temp + "\n"), std::string::npos) << answers.seen[0].text;
-        EXPECT_NE(answers.seen[0].text.find(language.count), std::string::npos) << answers.seen[0].text;
-        for (const auto& file : files) EXPECT_EQ(ReadAll(temp + file.name), file.bytes ? *file.bytes : empty);
+        EXPECT_NE(answers.seen[0].text.find(language.explanation), std::string::npos)
+            << answers.seen[0].text;
+        EXPECT_NE(answers.seen[0].text.find("\n" + temp + "\n"), std::string::npos)
+            << answers.seen[0].text;
+        EXPECT_NE(answers.seen[0].text.find(language.count), std::string::npos)
+            << answers.seen[0].text;
+        for (const auto& file : files)
+            EXPECT_EQ(ReadAll(temp + file.name), file.bytes ? *file.bytes : empty);
     }
     // A temporary folder without such copies: no message.
     use_temp(WindowsFolder(ScratchDir("durable-earlier-clean")));

@@ -106,7 +106,8 @@ TEST_F(ExifCommandsTest, ClipboardRoundTrip) {
 
     // Into the image without EXIF: the block (with the clipboard's zero) lands
     // after SOI; the image keeps its time.
-    EXPECT_TRUE(ReplaceExifFromClipboardData(TestHost(), g_app.current_file, g_app.exif_clipboard_format));
+    EXPECT_TRUE(
+        ReplaceExifFromClipboardData(TestHost(), g_app.current_file, g_app.exif_clipboard_format));
     EXPECT_EQ(BlockOf(folder_ + "b.jpg"), placed);
     FileBytes b = ReadAll(folder_ + "b.jpg");
     ASSERT_GT(b.size(), 4u);
@@ -191,7 +192,8 @@ TEST_F(ExifCommandsTest, ExportOfTheSelectionAndOfTheWholeList) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_NE(content.find("file://" + folder_ + name), std::string::npos) << name;
 
-    EXPECT_FALSE(ExportTargetFiles(TestHost(), (folder_ + "no folder\\list.txt").c_str(), g_app.show_metadata));
+    EXPECT_FALSE(ExportTargetFiles(TestHost(), (folder_ + "no folder\\list.txt").c_str(),
+                                   g_app.show_metadata));
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST(ExifExportWindows, Utf8FormsKeepNamesOutsideTheAnsiCodePage) {
     Bytes bytes = ReadAll(json);
     std::string written(bytes.begin(), bytes.end());
     EXPECT_TRUE(written.starts_with("[{\r\n  \"SourceFile\": "));
-    EXPECT_NE(written.find("\"SourceFile\": \"" + escaped + "\",\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"SourceFile\": \"" + escaped + "\",\r\n"), std::string::npos)
+        << written;
 
     std::string page = dir + "/list.htm";
     ASSERT_TRUE(ExportList(page.c_str(), paths, 1, true, nullptr, nullptr, {true, ','}));

@@ -14,19 +14,23 @@
 namespace {
 
 class FolderTreeTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         unix_root = MakeUnixScratch("tree-q");
         ASSERT_FALSE(unix_root.empty());
         ASSERT_TRUE(MapWineDrive('q', unix_root));
         ASSERT_NE(GetFileAttributesW(L"Q:\\"), INVALID_FILE_ATTRIBUTES);
         ASSERT_NE(GetLogicalDrives() & (1u << 16), 0u) << std::hex << GetLogicalDrives();
-        for (const char* folder : {"Photos\\2004\\Dec", "Photos\\2005", "Photo\\x", "Empty", "Hidden\\inner",
-                                   "System", ".dot", "\xC4\x8C" "ebela"}) // Čebela: outside the ANSI code page
+        for (const char* folder : {"Photos\\2004\\Dec", "Photos\\2005", "Photo\\x", "Empty",
+                                   "Hidden\\inner", "System", ".dot",
+                                   "\xC4\x8C"
+                                   "ebela"})  // Čebela: outside the ANSI code page
             ASSERT_TRUE(MakeFolder(std::string("Q:\\") + folder)) << folder;
         ASSERT_TRUE(MakeFile("Q:\\a.jpg", "x"));
-        ASSERT_TRUE(SetFileAttributesW(L"Q:\\Hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
-        ASSERT_TRUE(SetFileAttributesW(L"Q:\\System", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
+        ASSERT_TRUE(
+            SetFileAttributesW(L"Q:\\Hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
+        ASSERT_TRUE(
+            SetFileAttributesW(L"Q:\\System", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
         host = CreateNotifyWindow();
         ASSERT_NE(host, nullptr);
         host->forward = [this](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -41,13 +45,14 @@ protected:
     }
     void Create(const char* initial_path) {
         RECT place = {0, 0, 300, 600};  // every row in view, so every listed folder is probed
-        ASSERT_TRUE(CreateFolderTree(&folders, GetModuleHandleW(nullptr), host->window, kFolderTreeControlId, &place,
-                                     initial_path));
+        ASSERT_TRUE(CreateFolderTree(&folders, GetModuleHandleW(nullptr), host->window,
+                                     kFolderTreeControlId, &place, initial_path));
     }
     TreeEntry* Find(const char* path) { return TreeFindPath(folders.tree, nullptr, path); }
     static std::vector<std::string> Children(const TreeEntry* parent) {
         std::vector<std::string> texts;
-        for (TreeEntry* e = parent->first_child; e != nullptr; e = e->next) texts.push_back(e->text ? e->text : "");
+        for (TreeEntry* e = parent->first_child; e != nullptr; e = e->next)
+            texts.push_back(e->text ? e->text : "");
         return texts;
     }
 
@@ -83,7 +88,9 @@ TEST_F(FolderTreeTest, RebuildOpensTheChainAndSelectsTheFolder) {
     ASSERT_NE(q, nullptr);
     EXPECT_NE(std::string(q->text).find("Q:"), std::string::npos) << q->text;
 
-    EXPECT_EQ(Children(q), (std::vector<std::string>{"Empty", "Photo", "Photos", "\xC4\x8C" "ebela"}));
+    EXPECT_EQ(Children(q), (std::vector<std::string>{"Empty", "Photo", "Photos",
+                                                     "\xC4\x8C"
+                                                     "ebela"}));
     TreeEntry* photos = Find("q:\\photos");
     ASSERT_NE(photos, nullptr);
     EXPECT_TRUE(photos->expanded);
@@ -93,7 +100,7 @@ TEST_F(FolderTreeTest, RebuildOpensTheChainAndSelectsTheFolder) {
     EXPECT_EQ(TreeSelectedEntry(folders.tree), year);
     EXPECT_EQ(year->image, kImageClosedFolder);
     EXPECT_EQ(year->selected_image, kImageOpenFolder);
-    EXPECT_TRUE(year->expandable);                     // Dec, listed as the selected folder's child
+    EXPECT_TRUE(year->expandable);  // Dec, listed as the selected folder's child
     EXPECT_FALSE(Find("Q:\\Photos\\2005")->expandable);  // probed: no subfolder
     EXPECT_TRUE(Find("Q:\\Photo")->expanded);            // a prefix of the next component opens too
     EXPECT_TRUE(Find("Q:\\Photo")->expandable);
@@ -111,8 +118,11 @@ TEST_F(FolderTreeTest, HiddenSystemAndDotFoldersNeverListed) {
     EXPECT_EQ(Find("Q:\\System"), nullptr);
     EXPECT_EQ(Find("Q:\\.dot"), nullptr);
     // The user opens every entry: they still do not appear.
-    for (TreeEntry* e = q->first_child; e != nullptr; e = e->next) TreeSetExpanded(folders.tree, e, true);
-    EXPECT_EQ(Children(q), (std::vector<std::string>{"Empty", "Photo", "Photos", "\xC4\x8C" "ebela"}));
+    for (TreeEntry* e = q->first_child; e != nullptr; e = e->next)
+        TreeSetExpanded(folders.tree, e, true);
+    EXPECT_EQ(Children(q), (std::vector<std::string>{"Empty", "Photo", "Photos",
+                                                     "\xC4\x8C"
+                                                     "ebela"}));
 }
 
 TEST_F(FolderTreeTest, LowerCaseDriveLetterOpensNothing) {
@@ -129,7 +139,9 @@ TEST_F(FolderTreeTest, ExpandingLoadsAndProbesAndSeesNewFolders) {
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->first_child, nullptr);  // not touched until opened
     TreeSetExpanded(folders.tree, q, true);
-    EXPECT_EQ(Children(q), (std::vector<std::string>{"Empty", "Photo", "Photos", "\xC4\x8C" "ebela"}));
+    EXPECT_EQ(Children(q), (std::vector<std::string>{"Empty", "Photo", "Photos",
+                                                     "\xC4\x8C"
+                                                     "ebela"}));
     TreeEntry* photos = Find("Q:\\Photos");
     EXPECT_TRUE(photos->expandable);
     EXPECT_EQ(photos->first_child, nullptr);  // probed only
@@ -157,10 +169,14 @@ TEST_F(FolderTreeTest, SelectionByTheUserBecomesTheSelectedPathAndRebuildKeepsIt
     ASSERT_NE(again, nullptr);
     EXPECT_STREQ(again->path, "Q:\\Photos\\2005");
 
-    FolderTreeSetSelectedPath(&folders, "Q:\\\xC4\x8C" "ebela\\");
+    FolderTreeSetSelectedPath(&folders,
+                              "Q:\\\xC4\x8C"
+                              "ebela\\");
     ASSERT_TRUE(RebuildFolderTree(&folders));
     ASSERT_NE(TreeSelectedEntry(folders.tree), nullptr);
-    EXPECT_STREQ(TreeSelectedEntry(folders.tree)->path, "Q:\\\xC4\x8C" "ebela");
+    EXPECT_STREQ(TreeSelectedEntry(folders.tree)->path,
+                 "Q:\\\xC4\x8C"
+                 "ebela");
 
     FolderTreeSetSelectedPath(&folders, "Q:\\Gone\\");
     UINT mode = SetErrorMode(0);

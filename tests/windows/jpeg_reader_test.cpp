@@ -17,9 +17,10 @@
 #include "support/test_paths.h"
 
 TEST(JpegReaderWindows, RowsOfAFileWithANonAsciiName) {
-    Bytes bytes = Join({Soi(), Jfif(1, 2), ExifSegment(BuildTiff(false, {{0x010F, 2, {}, "Canon"}},
-                                                                  {{0x829A, 5, {1, 60}}})),
-                        Sof0(640, 480, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}}), Sos({1, 2}), Eoi()});
+    Bytes bytes =
+        Join({Soi(), Jfif(1, 2),
+              ExifSegment(BuildTiff(false, {{0x010F, 2, {}, "Canon"}}, {{0x829A, 5, {1, 60}}})),
+              Sof0(640, 480, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}}), Sos({1, 2}), Eoi()});
     std::string path = WriteScratch("\xC4\x8D\x65\x62\x65\x6C\x61.jpg", bytes);  // čebela.jpg
     std::vector<InfoRow> rows = BuildInfoRows(path.c_str(), true, true, kEnglish);
     ASSERT_EQ(rows.size(), 12u);
@@ -35,7 +36,8 @@ TEST(JpegReaderWindows, QuotientsFormatAsOnLinux) {
     const struct {
         uint32_t numerator, denominator;
         const char* text;
-    } cases[] = {{4294967295u, 1, "4.2949673e+09"}, {1, 3000000000u, "3.3333333e-10"}, {28, 10, "2.8"}};
+    } cases[] = {
+        {4294967295u, 1, "4.2949673e+09"}, {1, 3000000000u, "3.3333333e-10"}, {28, 10, "2.8"}};
     for (const auto& c : cases) {
         uint32_t parts[2] = {c.numerator, c.denominator};
         uint8_t bytes[9] = {};

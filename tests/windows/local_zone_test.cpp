@@ -25,7 +25,8 @@ namespace {
 AppState& g_app = *GetAppState();
 const FileBytes kBytes = {0xFF, 0xD8, 0xFF, 0xD9};
 
-uint64_t Utc(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD millisecond = 0) {
+uint64_t Utc(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second,
+             WORD millisecond = 0) {
     SYSTEMTIME st = {year, month, 0, day, hour, minute, second, millisecond};
     FILETIME time;
     SystemTimeToFileTime(&st, &time);
@@ -36,7 +37,8 @@ bool InBerlin() {
     const char* zone = std::getenv("TZ");
     TIME_ZONE_INFORMATION info;
     return zone && std::strcmp(zone, "Europe/Berlin") == 0 &&
-           GetTimeZoneInformation(&info) != TIME_ZONE_ID_INVALID && info.Bias == -60 && info.DaylightBias == -60;
+           GetTimeZoneInformation(&info) != TIME_ZONE_ID_INVALID && info.Bias == -60 &&
+           info.DaylightBias == -60;
 }
 
 std::string ListCell(const std::string& name, int column) {
@@ -52,7 +54,8 @@ std::string ListCell(const std::string& name, int column) {
     return "(no row)";
 }
 
-FileBytes PhotoTaken(const std::string& date, const std::string& subsec = "", const std::string& offset = "") {
+FileBytes PhotoTaken(const std::string& date, const std::string& subsec = "",
+                     const std::string& offset = "") {
     std::vector<TiffEntry> sub = {{0x9003, 2, {}, date}};
     if (!subsec.empty()) sub.push_back({0x9291, 2, {}, subsec});
     if (!offset.empty()) sub.push_back({0x9011, 2, {}, offset});
@@ -71,13 +74,15 @@ TEST_F(ZoneTest, DateTakenSetsTheInstantWhereTheOffsetIsKnown) {
     WriteAll(folder + "a.jpg", PhotoTaken("2021:10:31 02:30:00", "25", "+05:30"));
     WriteAll(folder + "b.jpg", PhotoTaken("2024:02:29 23:59:59", "", "-08:00"));
     WriteAll(folder + "c.jpg", kBytes);  // no date: keeps its time
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SetWriteTime(folder + name, Utc(2004, 1, 31, 12, 0, 0));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        SetWriteTime(folder + name, Utc(2004, 1, 31, 12, 0, 0));
     ShowCurrentFolder();
     SelectNames({});
     PromptAnswers answers;
     ArmPrompts(&answers);
-    SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_SET_TIME_FROM_DATE_TAKEN, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_SET_TIME_FROM_DATE_TAKEN)));
+    SendMessageW(
+        g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_SET_TIME_FROM_DATE_TAKEN, BN_CLICKED),
+        reinterpret_cast<LPARAM>(GetDlgItem(g_app.page_panel, IDC_SET_TIME_FROM_DATE_TAKEN)));
     DisarmPrompts();
     // The photo without a date is named in the summary, with how many were left.
     ASSERT_EQ(answers.seen.size(), 1u);
@@ -139,7 +144,9 @@ TEST_F(ZoneTest, ZoneRulesOfEachDate) {
         {{2021, 3, 0, 28, 1, 59, 59, 0}, Utc(2021, 3, 28, 0, 59, 59), "before the spring change"},
         {{2021, 3, 0, 28, 2, 30, 0, 0}, Utc(2021, 3, 28, 1, 30, 0), "the lost hour moves forward"},
         {{2021, 3, 0, 28, 3, 0, 0, 0}, Utc(2021, 3, 28, 1, 0, 0), "after the spring change"},
-        {{2021, 10, 0, 31, 2, 30, 0, 0}, Utc(2021, 10, 31, 0, 30, 0), "the repeated hour takes the first"},
+        {{2021, 10, 0, 31, 2, 30, 0, 0},
+         Utc(2021, 10, 31, 0, 30, 0),
+         "the repeated hour takes the first"},
         {{2021, 10, 0, 31, 3, 0, 0, 0}, Utc(2021, 10, 31, 2, 0, 0), "after the autumn change"},
         {{2024, 2, 0, 29, 23, 30, 0, 0}, Utc(2024, 2, 29, 22, 30, 0), "29 February"},
     };
@@ -151,7 +158,8 @@ TEST_F(ZoneTest, ZoneRulesOfEachDate) {
 
 TEST_F(ZoneTest, ZoneRulesInTheListAndTheDownloadDate) {
     if (!InBerlin()) GTEST_SKIP() << "needs TZ=Europe/Berlin";
-    std::string folder = StartOnFolder("zone-list", {"summer.jpg", "winter.jpg", "leap.jpg"}, kBytes);
+    std::string folder =
+        StartOnFolder("zone-list", {"summer.jpg", "winter.jpg", "leap.jpg"}, kBytes);
     SetWriteTime(folder + "summer.jpg", Utc(2021, 7, 1, 10, 0, 0));
     SetWriteTime(folder + "winter.jpg", Utc(2021, 12, 1, 11, 0, 0));
     SetWriteTime(folder + "leap.jpg", Utc(2024, 2, 29, 23, 30, 0));
@@ -160,7 +168,8 @@ TEST_F(ZoneTest, ZoneRulesInTheListAndTheDownloadDate) {
     EXPECT_EQ(ListCell("winter.jpg", 2), "2021-12-01   12:00:00");
     EXPECT_EQ(ListCell("leap.jpg", 2), "2024-03-01   00:30:00");
     // The download folder is named from the local date of this conversion.
-    FILETIME late = {static_cast<DWORD>(Utc(2004, 12, 1, 23, 30, 0)), static_cast<DWORD>(Utc(2004, 12, 1, 23, 30, 0) >> 32)};
+    FILETIME late = {static_cast<DWORD>(Utc(2004, 12, 1, 23, 30, 0)),
+                     static_cast<DWORD>(Utc(2004, 12, 1, 23, 30, 0) >> 32)};
     SYSTEMTIME local = {};
     ASSERT_TRUE(FileTimeToLocalTime(late, &local));
     EXPECT_EQ(local.wDay, 2);
@@ -170,7 +179,8 @@ TEST_F(ZoneTest, ZoneRulesInTheListAndTheDownloadDate) {
 
 TEST_F(ZoneTest, ZoneRulesForDateTakenWithoutOffset) {
     if (!InBerlin()) GTEST_SKIP() << "needs TZ=Europe/Berlin";
-    std::string folder = StartOnFolder("zone-taken-local", {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, kBytes);
+    std::string folder =
+        StartOnFolder("zone-taken-local", {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, kBytes);
     WriteAll(folder + "a.jpg", PhotoTaken("2021:07:01 12:00:00"));
     WriteAll(folder + "b.jpg", PhotoTaken("2021:03:28 02:30:00", "5"));
     WriteAll(folder + "c.jpg", PhotoTaken("2021:10:31 02:30:00"));

@@ -143,9 +143,9 @@ void ChooseFiles(const std::vector<std::string>& names) {
 class SelectionFollowsFilesTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        folder_ = StartOnFolder("selection-follows",
-                                {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"},
-                                FixturePhoto());
+        folder_ =
+            StartOnFolder("selection-follows",
+                          {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}, FixturePhoto());
     }
     void TearDown() override {
         DisarmPrompts();
@@ -160,8 +160,7 @@ TEST_F(SelectionFollowsFilesTest, RenamesKeepTheSameFilesSelectedUnderTheirNewNa
     // The prefixed names sort last: the rows move, the selection goes with them.
     SetDlgItemTextW(g_app.page_panel, 210, L"z_");
     Command(209);
-    EXPECT_EQ(ListNames(),
-              (Names{"a.jpg", "c.jpg", "e.jpg", "f.jpg", "z_b.jpg", "z_d.jpg"}));
+    EXPECT_EQ(ListNames(), (Names{"a.jpg", "c.jpg", "e.jpg", "f.jpg", "z_b.jpg", "z_d.jpg"}));
     EXPECT_EQ(SelectedNames(), (Names{"z_b.jpg", "z_d.jpg"}));
     EXPECT_EQ(FocusedName(), "z_d.jpg");
     EXPECT_EQ(std::string(g_app.current_file), folder_ + "z_b.jpg");
@@ -169,8 +168,8 @@ TEST_F(SelectionFollowsFilesTest, RenamesKeepTheSameFilesSelectedUnderTheirNewNa
     SetDlgItemTextW(g_app.page_panel, 212, L"_beach");
     Command(211);
     EXPECT_EQ(SelectedNames(), (Names{"z_b_beach.jpg", "z_d_beach.jpg"}));
-    EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "c.jpg", "e.jpg", "f.jpg", "z_b_beach.jpg",
-                                           "z_d_beach.jpg"}));
+    EXPECT_EQ(NamesOnDisk(folder_),
+              (Names{"a.jpg", "c.jpg", "e.jpg", "f.jpg", "z_b_beach.jpg", "z_d_beach.jpg"}));
     // Renumbering puts them first.
     SetDlgItemTextW(g_app.page_panel, 208, L"1");
     Command(206);
@@ -232,13 +231,17 @@ TEST_F(SelectionFollowsFilesTest, F5FollowsFilesRenamedByAnotherProgram) {
     const Case cases[] = {
         {"one selected file renamed",
          [](const std::string& f) { RenameOutside(f, "b.jpg", "zz.jpg"); },
-         {"d.jpg", "zz.jpg"}, "d.jpg", "zz.jpg"},
+         {"d.jpg", "zz.jpg"},
+         "d.jpg",
+         "zz.jpg"},
         {"the current and the focused file renamed",
          [](const std::string& f) {
              RenameOutside(f, "b.jpg", "y.jpg");
              RenameOutside(f, "d.jpg", "0.jpg");
          },
-         {"0.jpg", "y.jpg"}, "0.jpg", "y.jpg"},
+         {"0.jpg", "y.jpg"},
+         "0.jpg",
+         "y.jpg"},
         {"a copy with the same size and times beside the new name",
          [](const std::string& f) {
              RenameOutside(f, "b.jpg", "y.jpg");
@@ -246,20 +249,26 @@ TEST_F(SelectionFollowsFilesTest, F5FollowsFilesRenamedByAnotherProgram) {
                                    Utf8ToWide((f + "x.jpg").c_str()).c_str(), TRUE));
              SetTimes(f + "x.jpg", kFirstTime + 10000000ull);
          },
-         {"d.jpg"}, "d.jpg", ""},
+         {"d.jpg"},
+         "d.jpg",
+         ""},
         {"written again after the rename",
          [](const std::string& f) {
              RenameOutside(f, "b.jpg", "y.jpg");
              SetTimes(f + "y.jpg", kFirstTime + 990000000ull);
          },
-         {"d.jpg"}, "d.jpg", ""},
+         {"d.jpg"},
+         "d.jpg",
+         ""},
         {"two renamed selected files of the same size and times",
          [](const std::string& f) {
              SetTimes(f + "d.jpg", kFirstTime + 10000000ull);
              RenameOutside(f, "b.jpg", "y.jpg");
              RenameOutside(f, "d.jpg", "z.jpg");
          },
-         {}, "", ""},
+         {},
+         "",
+         ""},
         {"a new file of another size under a new name",
          [](const std::string& f) {
              DeleteFileW(Utf8ToWide((f + "b.jpg").c_str()).c_str());
@@ -268,7 +277,9 @@ TEST_F(SelectionFollowsFilesTest, F5FollowsFilesRenamedByAnotherProgram) {
              WriteAll(f + "y.jpg", other);
              SetTimes(f + "y.jpg", kFirstTime + 10000000ull);
          },
-         {"d.jpg"}, "d.jpg", ""},
+         {"d.jpg"},
+         "d.jpg",
+         ""},
     };
     const Names files = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
     for (const Case& c : cases) {
@@ -287,6 +298,7 @@ TEST_F(SelectionFollowsFilesTest, F5FollowsFilesRenamedByAnotherProgram) {
         PumpPostedMessages();
         EXPECT_EQ(SelectedNames(), c.selected);
         EXPECT_EQ(FocusedName(), c.focused);
-        EXPECT_EQ(std::string(g_app.current_file), folder_ + (c.current.empty() ? "b.jpg" : c.current));
+        EXPECT_EQ(std::string(g_app.current_file),
+                  folder_ + (c.current.empty() ? "b.jpg" : c.current));
     }
 }

@@ -559,7 +559,8 @@ TEST_F(MainWindowTest, UprightBoxAndEdgeBlocksList) {
     SendMessageW(language, CB_SETCURSEL, 1, 0);
     SendMessageW(g_app.page_panel, WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_BOX, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(language));
-    EXPECT_EQ(WindowText(Page(IDC_UPRIGHT_BOX)), "Prika\xC5\xBEi slike pokon\xC4\x8Dno (orientacija EXIF)");
+    EXPECT_EQ(WindowText(Page(IDC_UPRIGHT_BOX)),
+              "Prika\xC5\xBEi slike pokon\xC4\x8Dno (orientacija EXIF)");
     EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 1);
     wchar_t entry[128] = L"";
     SendMessageW(list, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
@@ -735,8 +736,8 @@ TEST_F(MainWindowTest, EveryControlShowsItsWholeTextInBothLanguages) {
                     if (style & DTS_TIMEFORMAT)
                         GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &sample, nullptr, shown, 64);
                     else
-                        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &sample, nullptr,
-                                       shown, 64);
+                        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &sample, nullptr, shown,
+                                       64);
                     text = shown;
                 }
                 if (cls == L"Edit") room -= scaled(6);  // the edit's own margins
@@ -899,8 +900,9 @@ TEST(MainWindowDpi, MessageBoxesAt144Dpi) {
 
 TEST(MainWindowDpi, PanesAndWindowsScaleAt144Dpi) {
     if (std::getenv("VISTARIUM_EXPECT_DPI")) GTEST_SKIP() << "already the child";
-    EXPECT_EQ(RunAtDpi(144, L"MainWindowTest.PanesAndWindowsScaleWithTheDpi:"
-                            L"MainWindowTest.PageLinesAreTwoRowsOfEdgeAtEveryDpi"),
+    EXPECT_EQ(RunAtDpi(144,
+                       L"MainWindowTest.PanesAndWindowsScaleWithTheDpi:"
+                       L"MainWindowTest.PageLinesAreTwoRowsOfEdgeAtEveryDpi"),
               0u);
 }
 

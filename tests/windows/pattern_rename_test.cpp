@@ -271,8 +271,8 @@ TEST_F(PatternRenameTest, AFileHeldOpenRollsTheWholeRenameBack) {
     Contents before = ContentsOf(folder_);
     SelectNames({});
     // Another program holds b.jpg without sharing: it cannot be renamed.
-    HANDLE held = CreateFileW(Utf8ToWide((folder_ + "b.jpg").c_str()).c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(Utf8ToWide((folder_ + "b.jpg").c_str()).c_str(), GENERIC_READ, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     PromptAnswers answers;
     ArmPrompts(&answers);
@@ -282,8 +282,9 @@ TEST_F(PatternRenameTest, AFileHeldOpenRollsTheWholeRenameBack) {
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(ContentsOf(folder_), before);
     ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, "Cannot rename file\n" + folder_ + "b.jpg\n" + folder_ +
-                                        "x_b.jpg\n\nNothing was renamed: every file has its old name.");
+    EXPECT_EQ(answers.seen[0].text,
+              "Cannot rename file\n" + folder_ + "b.jpg\n" + folder_ +
+                  "x_b.jpg\n\nNothing was renamed: every file has its old name.");
     Names listed = ListNames();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, NamesOnDisk(folder_));
@@ -333,8 +334,9 @@ TEST_F(PatternRenameTest, UndoOfAPartRenameRestoresASwapAndLeavesAChangedFileAlo
     DisarmPrompts();
     EXPECT_EQ(NamesOnDisk(folder_), (Names{"a.jpg", "b.jpg", "x_c.jpg"}));
     ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, "Files restored: 2\n\nLeft alone, changed or moved since the batch:\n" +
-                                        folder_ + "x_c.jpg");
+    EXPECT_EQ(answers.seen[0].text,
+              "Files restored: 2\n\nLeft alone, changed or moved since the batch:\n" + folder_ +
+                  "x_c.jpg");
 }
 
 TEST_F(PatternRenameTest, UndoOfATimeBatchRestoresTheTimesOfUntouchedFiles) {
@@ -359,8 +361,9 @@ TEST_F(PatternRenameTest, UndoOfATimeBatchRestoresTheTimesOfUntouchedFiles) {
 }
 
 TEST_F(PatternRenameTest, CaseOnlyRenamesBesideTheOtherCaseKeepEveryPhotoInTheList) {
-    StartCaseSensitive("printf one > IMG.JPG && printf two > IMG.jpg && printf three > Photo.JPG && "
-                       "printf four > photo.jpg");
+    StartCaseSensitive(
+        "printf one > IMG.JPG && printf two > IMG.jpg && printf three > Photo.JPG && "
+        "printf four > photo.jpg");
     Names all = {"IMG.JPG", "IMG.jpg", "Photo.JPG", "photo.jpg"};
     ASSERT_EQ(NamesOnDisk(folder_), all);
     // Lower-case extension of IMG.JPG: IMG.jpg is another photo; Ignore.

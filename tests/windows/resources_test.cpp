@@ -82,8 +82,8 @@ TEST(Resources, AcceleratorsGiveTheirCommands) {
     int count = CopyAcceleratorTableW(table, entries, 32);
     auto command_of = [&](WORD key, BYTE modifiers) {
         for (int i = 0; i < count; ++i)
-            if (entries[i].key == key &&
-                (entries[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT)) == (FVIRTKEY | modifiers))
+            if (entries[i].key == key && (entries[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT |
+                                                              FALT)) == (FVIRTKEY | modifiers))
                 return static_cast<int>(entries[i].cmd);
         return -1;
     };

@@ -31,7 +31,6 @@ std::wstring BuiltProgram() {
     return Utf8ToWide(path.c_str());
 }
 
-
 // Copies vistarium.exe into folder, starts it there, waits for its main
 // window, calls while_running with it, closes it and returns the exit code
 // (or -1 when it did not come up or did not end).
@@ -57,7 +56,8 @@ int RunProgram(const std::string& folder, const std::function<void(HWND)>& while
         return -1;
     }
     HWND main_window = WaitForWindow(
-        process.dwProcessId, [](HWND window) { return HasWindowClass(window, L"Vistarium"); }, 10000);
+        process.dwProcessId, [](HWND window) { return HasWindowClass(window, L"Vistarium"); },
+        10000);
     int code = -1;
     if (main_window) {
         // Start-up has finished once the message loop waits for input and the title is set.
@@ -154,9 +154,10 @@ TEST(Startup, StoredPlacementAndLanguage) {
     for (const Case& c : cases) {
         std::string folder = ScratchDir(std::string("startup-") + c.name);
         std::string ini = folder + "\\vistarium.ini";
-        WriteTestFile(ini,
-                 "[Window]\r\nX=-40\r\nY=30\r\nW=640\r\nH=480\r\nShowCmd=1\r\nLanguage=4097\r\n"
-                 "[AutoDL]\r\nDateFormat=%1d. %1m. %1y\r\n");
+        WriteTestFile(
+            ini,
+            "[Window]\r\nX=-40\r\nY=30\r\nW=640\r\nH=480\r\nShowCmd=1\r\nLanguage=4097\r\n"
+            "[AutoDL]\r\nDateFormat=%1d. %1m. %1y\r\n");
         RECT seen = {};
         ASSERT_EQ(RunProgram(folder,
                              [&](HWND window) {

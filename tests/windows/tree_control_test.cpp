@@ -16,7 +16,7 @@ namespace {
 constexpr int kId = 200;
 
 class TreeControlTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         host = CreateNotifyWindow();
         ASSERT_NE(host, nullptr);
@@ -31,12 +31,16 @@ protected:
     }
 
     TreeEntry* Add(TreeEntry* parent, const char* text, int32_t key = 0, bool sorted = true) {
-        std::string path = (parent != nullptr && parent->path != nullptr ? std::string(parent->path) + "\\" : "") + text;
-        return TreeAddEntry(tree, parent, path.c_str(), text, 0, 1, kTreeDefaultColor, false, sorted, key, false);
+        std::string path =
+            (parent != nullptr && parent->path != nullptr ? std::string(parent->path) + "\\" : "") +
+            text;
+        return TreeAddEntry(tree, parent, path.c_str(), text, 0, 1, kTreeDefaultColor, false,
+                            sorted, key, false);
     }
     static std::vector<std::string> Children(const TreeEntry* parent) {
         std::vector<std::string> texts;
-        for (TreeEntry* e = parent->first_child; e != nullptr; e = e->next) texts.push_back(e->text ? e->text : "");
+        for (TreeEntry* e = parent->first_child; e != nullptr; e = e->next)
+            texts.push_back(e->text ? e->text : "");
         return texts;
     }
     void Key(WPARAM key) { SendMessageW(TreeWindow(tree), WM_KEYDOWN, key, 1); }
@@ -71,8 +75,8 @@ TEST_F(TreeControlTest, SortedInsertionBySortKeyThenTextUnsortedGoesLast) {
     Add(root, "first", 5);
     Add(root, "unsorted", 0, false);
     Add(root, "charlie");
-    EXPECT_EQ(Children(root),
-              (std::vector<std::string>{"Zulu", "alpha", "Bravo", "charlie", "delta", "first", "unsorted"}));
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"Zulu", "alpha", "Bravo", "charlie",
+                                                        "delta", "first", "unsorted"}));
     EXPECT_TRUE(root->expandable);
     EXPECT_TRUE(root->expanded);
     EXPECT_FALSE(root->first_child->expanded);
@@ -81,32 +85,45 @@ TEST_F(TreeControlTest, SortedInsertionBySortKeyThenTextUnsortedGoesLast) {
 
 TEST_F(TreeControlTest, SamePathReusesEntryAndResortsItsText) {
     TreeEntry* root = Add(nullptr, "Root");
-    TreeEntry* b = TreeAddEntry(tree, root, "Root\\x", "b", 0, 1, kTreeDefaultColor, false, true, 0, false);
+    TreeEntry* b =
+        TreeAddEntry(tree, root, "Root\\x", "b", 0, 1, kTreeDefaultColor, false, true, 0, false);
     Add(root, "c");
-    TreeEntry* again = TreeAddEntry(tree, root, "ROOT\\X", "z", 0, 1, kTreeDefaultColor, false, true, 0, false);
+    TreeEntry* again =
+        TreeAddEntry(tree, root, "ROOT\\X", "z", 0, 1, kTreeDefaultColor, false, true, 0, false);
     EXPECT_EQ(again, b);
     EXPECT_EQ(Children(root), (std::vector<std::string>{"c", "z"}));
 }
 
 TEST_F(TreeControlTest, FindPathIsPreorderCaseInsensitiveAndBounded) {
-    TreeEntry* root = TreeAddEntry(tree, nullptr, nullptr, "Computer", 8, 8, 0, true, true, 0, false);
+    TreeEntry* root =
+        TreeAddEntry(tree, nullptr, nullptr, "Computer", 8, 8, 0, true, true, 0, false);
     TreeEntry* c = TreeAddEntry(tree, root, "C:\\", "C", 2, 2, 0, true, true, 2, false);
     TreeEntry* d = TreeAddEntry(tree, root, "D:\\", "D", 2, 2, 0, true, true, 3, false);
-    TreeEntry* photos = TreeAddEntry(tree, c, "C:\\Photos", "Photos", 0, 1, 0, false, true, 0, false);
-    TreeEntry* year = TreeAddEntry(tree, photos, "C:\\Photos\\2004", "2004", 0, 1, 0, false, true, 0, false);
-    TreeEntry* d_photos = TreeAddEntry(tree, d, "D:\\Photos", "Photos", 0, 1, 0, false, true, 0, false);
+    TreeEntry* photos =
+        TreeAddEntry(tree, c, "C:\\Photos", "Photos", 0, 1, 0, false, true, 0, false);
+    TreeEntry* year =
+        TreeAddEntry(tree, photos, "C:\\Photos\\2004", "2004", 0, 1, 0, false, true, 0, false);
+    TreeEntry* d_photos =
+        TreeAddEntry(tree, d, "D:\\Photos", "Photos", 0, 1, 0, false, true, 0, false);
 
     const struct {
         const TreeEntry* below;
         const char* path;
         const TreeEntry* expected;
     } cases[] = {
-        {nullptr, "c:\\photos\\2004", year}, {nullptr, "D:\\PHOTOS", d_photos}, {nullptr, nullptr, root},
-        {nullptr, "", root},                 {c, "D:\\Photos", nullptr},        {d, "D:\\Photos", d_photos},
-        {photos, "C:\\Photos", nullptr},     {nullptr, "C:\\Photo", nullptr},   {root, "C:\\", c},
+        {nullptr, "c:\\photos\\2004", year},
+        {nullptr, "D:\\PHOTOS", d_photos},
+        {nullptr, nullptr, root},
+        {nullptr, "", root},
+        {c, "D:\\Photos", nullptr},
+        {d, "D:\\Photos", d_photos},
+        {photos, "C:\\Photos", nullptr},
+        {nullptr, "C:\\Photo", nullptr},
+        {root, "C:\\", c},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(TreeFindPath(tree, test.below, test.path), test.expected) << (test.path ? test.path : "(none)");
+        EXPECT_EQ(TreeFindPath(tree, test.below, test.path), test.expected)
+            << (test.path ? test.path : "(none)");
 }
 
 TEST_F(TreeControlTest, DeleteClearsSelectionInsideTheSubtree) {
@@ -327,7 +344,8 @@ struct ProbeLog {
 
 void RecordProbe(void* user, TreeEntry* entry) {
     static_cast<ProbeLog*>(user)->probed.push_back(entry);
-    if (entry->text != nullptr && entry->text[std::strlen(entry->text) - 1] == '0') TreeMarkExpandable(entry);
+    if (entry->text != nullptr && entry->text[std::strlen(entry->text) - 1] == '0')
+        TreeMarkExpandable(entry);
 }
 
 TEST_F(TreeControlTest, DeferredProbesRunOncePerEntryWhenItsRowComesIntoView) {

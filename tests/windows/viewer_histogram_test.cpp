@@ -207,7 +207,8 @@ TEST(ImageViewer, ShowsAnOrientationSixPhotoUpright) {
     std::string upright = ScratchDir("viewer-upright") + "\\upright.jpg";
     JpegFile* file = CreateJpegFile();
     // Trimmed, the turned photo is 448 x 600, its first column the second of the upright one.
-    ASSERT_EQ(TransformPhoto(file, sideways.c_str(), upright.c_str(), kUprightOnly, {true, EdgeBlocks::Trim}),
+    ASSERT_EQ(TransformPhoto(file, sideways.c_str(), upright.c_str(), kUprightOnly,
+                             {true, EdgeBlocks::Trim}),
               PhotoResult::Turned);
     DestroyJpegFile(file);
     viewer.upright = true;
@@ -217,7 +218,8 @@ TEST(ImageViewer, ShowsAnOrientationSixPhotoUpright) {
     Canvas expected(400, 300);
     ViewerPaintInto(&viewer, expected.dc);
 
-    ASSERT_TRUE(ViewerLoadFile(&viewer, sideways.c_str()));  // stored 600 x 450, decoded for a 300 x 400 pane
+    ASSERT_TRUE(ViewerLoadFile(
+        &viewer, sideways.c_str()));  // stored 600 x 450, decoded for a 300 x 400 pane
     EXPECT_EQ(viewer.image_width, 225);
     EXPECT_EQ(viewer.image_height, 300);
     Canvas shown(400, 300);
@@ -226,7 +228,8 @@ TEST(ImageViewer, ShowsAnOrientationSixPhotoUpright) {
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x) {
             COLORREF a = expected.At(x, y), b = shown.At(x, y);
-            difference += std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+            difference += std::abs(GetRValue(a) - GetRValue(b)) +
+                          std::abs(GetGValue(a) - GetGValue(b)) +
                           std::abs(GetBValue(a) - GetBValue(b));
         }
     EXPECT_LT(static_cast<double>(difference) / (400 * 300 * 3), 2.0);
@@ -331,7 +334,7 @@ TEST(HistogramWindowTest, ScalesWithTheDpi) {
         EXPECT_EQ(canvas.At(s(3), s(3)), black);  // the red graph's frame, both corners
         EXPECT_EQ(canvas.At(s(261) - 1, s(70) - 1), black);
         EXPECT_EQ(canvas.At(s(3), s(216 + 3)), black);  // the luminance graph's
-        for (int x = s(132); x < s(133); ++x) {  // bin 128: every column of its bar
+        for (int x = s(132); x < s(133); ++x) {         // bin 128: every column of its bar
             EXPECT_EQ(canvas.At(x, s(5)), red) << x;
             EXPECT_EQ(canvas.At(x, s(69) - 1), red) << x;
             EXPECT_EQ(canvas.At(x, s(5) - 1), white) << x;

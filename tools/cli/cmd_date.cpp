@@ -30,7 +30,8 @@ int RunDateTaken(int argc, char** argv) {
     for (int i = first_file; i < argc; ++i) {
         DateTaken date;
         if (!ReadDateTaken(argv[i], &date)) {
-            std::fprintf(stderr, "vistarium-cli: %s: cannot read the file as a JPEG image\n", argv[i]);
+            std::fprintf(stderr, "vistarium-cli: %s: cannot read the file as a JPEG image\n",
+                         argv[i]);
             status = 1;
         }
         char text[kDateTakenTextSize];
@@ -46,7 +47,8 @@ namespace {
 // the camera's own offset when it wrote one, else the local zone's offset of
 // that date.
 bool TakenInstant(const DateTaken& date, int64_t* seconds) {
-    int64_t wall = CivilSeconds({date.year, date.month, date.day, date.hour, date.minute, date.second});
+    int64_t wall =
+        CivilSeconds({date.year, date.month, date.day, date.hour, date.minute, date.second});
     if (date.has_offset) {
         *seconds = wall - int64_t{date.offset_minutes} * 60;
         return true;

@@ -41,11 +41,12 @@ bool WriteRow(void* user, int y, const uint8_t* in) {
             return false;
         }
         char head[64];
-        int head_length = std::snprintf(head, sizeof head, "P%d\n%d %d\n255\n", w->channels == 1 ? 5 : 6,
-                                        dib.width, dib.height);
+        int head_length = std::snprintf(head, sizeof head, "P%d\n%d %d\n255\n",
+                                        w->channels == 1 ? 5 : 6, dib.width, dib.height);
         WriteChecked(&w->out.writer, head, static_cast<size_t>(head_length));
     }
-    WriteChecked(&w->out.writer, in, static_cast<size_t>(w->width) * static_cast<size_t>(w->channels));
+    WriteChecked(&w->out.writer, in,
+                 static_cast<size_t>(w->width) * static_cast<size_t>(w->channels));
     return !CheckedWriterFailed(&w->out.writer);
 }
 
@@ -99,7 +100,8 @@ int RunDecode(int argc, char** argv) {
         return 1;
     }
     MapWriter writer = {out, &header, {}, false, false, 0, 0};
-    PreviewStatus status = DecodeOwnPreviewRows(file, divisor, true, &header, WriteRow, &writer, &damaged);
+    PreviewStatus status =
+        DecodeOwnPreviewRows(file, divisor, true, &header, WriteRow, &writer, &damaged);
     std::fclose(file);
     bool write_failed = writer.open_failed;
     // A damaged picture is no result unless asked for: it is not put in place.
@@ -122,7 +124,8 @@ int RunDecode(int argc, char** argv) {
     } else if (status != PreviewDecoded) {
         if (ClaimsTooMuch(in, &width, &height))
             std::fprintf(stderr,
-                         "vistarium-cli: %s: damaged: its frame claims %d x %d pixels, out of proportion to the "
+                         "vistarium-cli: %s: damaged: its frame claims %d x %d pixels, out of "
+                         "proportion to the "
                          "file's size\n",
                          in, width, height);
         else
@@ -131,7 +134,8 @@ int RunDecode(int argc, char** argv) {
     } else if (damaged && !best_effort) {
         // A damaged picture is no result: nothing is written unless asked for.
         std::fprintf(stderr,
-                     "vistarium-cli: %s: damaged image data; no picture written (--best-effort writes it with "
+                     "vistarium-cli: %s: damaged image data; no picture written (--best-effort "
+                     "writes it with "
                      "the lost part grey)\n",
                      in);
         result = 1;

@@ -37,7 +37,8 @@ bool ReplaceFromXifInto(JpegFile* file, const char* source, CheckedWriter* out, 
 // file times and attributes.
 int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
     DurableReplace replace;
-    if (RewriteJpegInPlace(file, image, ReplaceFromXifInto, const_cast<char*>(xif), &replace)) return 0;
+    if (RewriteJpegInPlace(file, image, ReplaceFromXifInto, const_cast<char*>(xif), &replace))
+        return 0;
     if (!ReportReplaceStep(image, replace)) ReportFailure(file, image);
     return 1;
 }
@@ -46,7 +47,8 @@ int ReplaceInPlace(JpegFile* file, const char* image, const char* xif) {
 // so that a failure leaves an existing out as it was.
 int ReplaceToOther(JpegFile* file, const char* image, const char* xif, const char* out) {
     DurableReplace replace;
-    if (WriteOutputWhole(file, image, out, ReplaceFromXifInto, const_cast<char*>(xif), &replace)) return 0;
+    if (WriteOutputWhole(file, image, out, ReplaceFromXifInto, const_cast<char*>(xif), &replace))
+        return 0;
     if (!ReportOutputStep(out, replace)) ReportFailure(file, image);
     return 1;
 }

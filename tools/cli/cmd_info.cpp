@@ -106,8 +106,9 @@ size_t NextToEscape(const std::string& text, size_t from) {
     const __m128i backslash = _mm_set1_epi8('\\');
     for (; i + 16 <= size; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, line)),
-                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage), _mm_cmpeq_epi8(bytes, backslash)));
+        __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, line)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage), _mm_cmpeq_epi8(bytes, backslash)));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
     }
@@ -125,20 +126,20 @@ void AppendEscaped(std::string* out, const std::string& text) {
     for (size_t i = NextToEscape(text, 0); i < text.size(); i = NextToEscape(text, i + 1)) {
         const char* escape = nullptr;
         switch (text[i]) {
-        case '\t':
-            escape = "\\t";
-            break;
-        case '\n':
-            escape = "\\n";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        case '\\':
-            escape = "\\\\";
-            break;
-        default:
-            continue;
+            case '\t':
+                escape = "\\t";
+                break;
+            case '\n':
+                escape = "\\n";
+                break;
+            case '\r':
+                escape = "\\r";
+                break;
+            case '\\':
+                escape = "\\\\";
+                break;
+            default:
+                continue;
         }
         out->append(text, start, i - start);
         out->append(escape);
@@ -281,7 +282,8 @@ int RunQtable(int argc, char** argv) {
     const QuantSlot& slot = file->quant[number];
     for (int row = 0; row < 8; ++row)
         for (int column = 0; column < 8; ++column)
-            std::printf("%u%c", static_cast<unsigned>(slot.values[row * 8 + column]), column == 7 ? '\n' : ' ');
+            std::printf("%u%c", static_cast<unsigned>(slot.values[row * 8 + column]),
+                        column == 7 ? '\n' : ' ');
     DestroyJpegFile(file);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -67,7 +67,8 @@ int RunRename(int argc, char** argv) {
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
         if (std::strcmp(argv[i], "--apply") == 0)
             apply = true;
-        else if (std::strcmp(argv[i], "--offset") == 0 && i + 1 < argc && ParseOffset(argv[i + 1], &offset))
+        else if (std::strcmp(argv[i], "--offset") == 0 && i + 1 < argc &&
+                 ParseOffset(argv[i + 1], &offset))
             ++i;
         else
             return 2;
@@ -80,13 +81,15 @@ int RunRename(int argc, char** argv) {
     std::set<std::string> names;
     for (; i < argc; ++i) {
         if (FolderOf(AbsolutePath(argv[i]).c_str()) != folder) {
-            std::fprintf(stderr, "vistarium-cli: %s: all files of one rename lie in one folder\n", argv[i]);
+            std::fprintf(stderr, "vistarium-cli: %s: all files of one rename lie in one folder\n",
+                         argv[i]);
             return 1;
         }
         PatternTarget target = {FileNameOf(argv[i]), {}};
         if (!names.insert(target.name).second) continue;
         if (!DateForPattern(argv[i], &target.date))
-            std::fprintf(stderr, "vistarium-cli: %s: no date taken, its last-write time is used\n", argv[i]);
+            std::fprintf(stderr, "vistarium-cli: %s: no date taken, its last-write time is used\n",
+                         argv[i]);
         targets.push_back(target);
     }
     std::vector<std::string> on_disk;
@@ -100,7 +103,9 @@ int RunRename(int argc, char** argv) {
     RenamePlan plan;
     std::string bad;
     if (!PlanPatternRename(folder, targets, pattern, offset, others, &plan, &bad)) {
-        std::fprintf(stderr, "vistarium-cli: the pattern gives a name that cannot be used: \"%s\"\n", bad.c_str());
+        std::fprintf(stderr,
+                     "vistarium-cli: the pattern gives a name that cannot be used: \"%s\"\n",
+                     bad.c_str());
         return 1;
     }
     // The RAW and sidecar files of each photo take its new name with it.
@@ -145,9 +150,10 @@ int RunRename(int argc, char** argv) {
         return 1;
     }
     if (!outcome.done) {
-        std::fprintf(stderr, "vistarium-cli: cannot rename %s to %s; %s\n", outcome.failed_from.c_str(),
-                     outcome.failed_to.c_str(),
-                     outcome.stranded.empty() ? "no file was renamed" : "not every file could be put back");
+        std::fprintf(
+            stderr, "vistarium-cli: cannot rename %s to %s; %s\n", outcome.failed_from.c_str(),
+            outcome.failed_to.c_str(),
+            outcome.stranded.empty() ? "no file was renamed" : "not every file could be put back");
         PrintStranded(outcome.stranded);
         return 1;
     }

@@ -27,7 +27,7 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"mirror-x", kMirrorX},   {"mirror-y", kMirrorY},     {"rotate-right", kRotateRight},
+    {"mirror-x", kMirrorX},      {"mirror-y", kMirrorY},       {"rotate-right", kRotateRight},
     {"rotate-180", kRotateHalf}, {"rotate-left", kRotateLeft}, {"upright", kUprightOnly},
 };
 

@@ -27,25 +27,25 @@ bool ReportOutputStep(const char* path, const DurableReplace& replace);
 // False: a file that was at output is as it was and no new file is left;
 // replace->failed tells the step, or is None when produce refused the photo
 // (file->error says why) (rewrite_report.cpp).
-bool WriteOutputWhole(JpegFile* file, const char* source, const char* output, JpegProducer produce, void* user,
-                      DurableReplace* replace);
-int RunDateTaken(int argc, char** argv);    // cmd_date.cpp
-int RunSetTime(int argc, char** argv);      // cmd_date.cpp
-int RunRename(int argc, char** argv);       // cmd_rename.cpp
-int RunUndo(int argc, char** argv);         // cmd_rename.cpp
-int RunRecover(int argc, char** argv);      // cmd_rename.cpp
-int RunShiftDate(int argc, char** argv);    // cmd_shiftdate.cpp
+bool WriteOutputWhole(JpegFile* file, const char* source, const char* output, JpegProducer produce,
+                      void* user, DurableReplace* replace);
+int RunDateTaken(int argc, char** argv);  // cmd_date.cpp
+int RunSetTime(int argc, char** argv);    // cmd_date.cpp
+int RunRename(int argc, char** argv);     // cmd_rename.cpp
+int RunUndo(int argc, char** argv);       // cmd_rename.cpp
+int RunRecover(int argc, char** argv);    // cmd_rename.cpp
+int RunShiftDate(int argc, char** argv);  // cmd_shiftdate.cpp
 // One photo's date shift through the durable rewrite, for the undo of a
 // date-shift batch (cmd_shiftdate.cpp).
 bool CliShiftPhotoDates(const std::string& path, int64_t seconds);
-int RunShare(int argc, char** argv);        // cmd_share.cpp
+int RunShare(int argc, char** argv);  // cmd_share.cpp
 
 // The journals beside the program, and the refusal of a new batch while the
 // last one is interrupted (with the message; true: refused) (cmd_rename.cpp).
 std::string CliUndoJournalPath();
 std::string CliBatchJournalPath();
 bool RefuseWhileInterrupted();
-int RunRate(int argc, char** argv);         // cmd_rate.cpp
+int RunRate(int argc, char** argv);  // cmd_rate.cpp
 
 // The path of the running program (UTF-8); the undo journal lies beside it.
 const char* CliProgramPath();

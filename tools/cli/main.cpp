@@ -44,7 +44,8 @@ const CliCommand kCommands[] = {
 
 int Usage() {
     std::fputs("usage: vistarium-cli COMMAND ARGS...\n", stderr);
-    for (const CliCommand& command : kCommands) std::fprintf(stderr, "  vistarium-cli %s\n", command.usage);
+    for (const CliCommand& command : kCommands)
+        std::fprintf(stderr, "  vistarium-cli %s\n", command.usage);
     return 2;
 }
 
@@ -95,5 +96,7 @@ int wmain(int argc, wchar_t** wargv) {
     return RunCli(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return RunCli(argc, argv); }
+int main(int argc, char** argv) {
+    return RunCli(argc, argv);
+}
 #endif

@@ -11,7 +11,8 @@ bool ReportReplaceStep(const char* path, const DurableReplace& replace) {
     int number = ReplaceStepTextNumber(replace.failed);
     if (number == 0) return false;
     const char* text = LoadText(number);
-    std::fprintf(stderr, "vistarium-cli: %s: %s", path, text && *text ? text : "the rewrite failed");
+    std::fprintf(stderr, "vistarium-cli: %s: %s", path,
+                 text && *text ? text : "the rewrite failed");
     if (replace.error != 0) std::fprintf(stderr, " (system code %d)", replace.error);
     std::fprintf(stderr, "; the photo is as it was\n");
     return true;
@@ -27,12 +28,13 @@ bool ReportOutputStep(const char* path, const DurableReplace& replace) {
     const char* text = LoadText(number);
     std::fprintf(stderr, "vistarium-cli: %s: %s", path, text && *text ? text : "Cannot write file");
     if (replace.error != 0) std::fprintf(stderr, " (system code %d)", replace.error);
-    std::fprintf(stderr, replace.had_target ? "; the file is as it was\n" : "; no file was written\n");
+    std::fprintf(stderr,
+                 replace.had_target ? "; the file is as it was\n" : "; no file was written\n");
     return true;
 }
 
-bool WriteOutputWhole(JpegFile* file, const char* source, const char* output, JpegProducer produce, void* user,
-                      DurableReplace* replace) {
+bool WriteOutputWhole(JpegFile* file, const char* source, const char* output, JpegProducer produce,
+                      void* user, DurableReplace* replace) {
     if (!BeginWholeFileReplace(replace, output)) return false;
     if (!produce(file, source, &replace->writer, user)) {
         // failed stays None when the photo was refused, Write when writing failed.
