@@ -147,19 +147,21 @@ TEST_F(ListCommandsTest, ContextMenusOfTheListAndTheInformationPane) {
     ClientToScreen(g_app.file_list, &at);
     SendMessageW(g_app.main_window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(g_app.file_list),
                  MAKELPARAM(at.x, at.y));
-    ASSERT_EQ(g_shown_menu.size(), 14u);
+    ASSERT_EQ(g_shown_menu.size(), 18u);
     std::vector<std::string> texts;
     for (const MenuItem& item : g_shown_menu) texts.push_back(item.text);
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "&Open", "Open &with...", "-", "Rotate &left\tCtrl+L",
                          "Rotate &right\tCtrl+R", "Rotate by &180\xC2\xB0", "Mirror by &X",
                          "Mirror by &Y", "Rotate &upright\tCtrl+U", "-", "Re&name\tF2", "-",
-                         "&Copy path", "Show in &Explorer"}));
+                         "Delete", "Copy to\xE2\x80\xA6", "Move to\xE2\x80\xA6", "-", "&Copy path",
+                         "Show in &Explorer"}));
     // Two photos: open and rename wait for one, the rest is there.
     EXPECT_FALSE(g_shown_menu[0].enabled);
     EXPECT_FALSE(g_shown_menu[10].enabled);
     EXPECT_TRUE(g_shown_menu[4].enabled);
     EXPECT_TRUE(g_shown_menu[12].enabled);
+    EXPECT_TRUE(g_shown_menu[16].enabled);
     // Nothing selected: no turn would act on the whole folder from here.
     SelectNames({});
     HMENU menu = BuildContextMenu(&g_app, ContextMenuKind::FileList);
