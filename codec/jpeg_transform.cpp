@@ -196,6 +196,17 @@ bool BogusDcTable(const JpegFile* file) {
     return false;
 }
 
+// A component whose quantization table is out of range or never defined
+// before the scan, which libjpeg refuses ("Quantization table 0x.. was not
+// defined"): no reader could decode what the transform would write.
+bool UndefinedQuantTable(const JpegFile* file) {
+    for (int i = 0; i < file->component_count && i < 4; ++i) {
+        int32_t table = file->components[i].quant_table;
+        if (table < 0 || table > 3 || !file->quant[table].present) return true;
+    }
+    return false;
+}
+
 // A segment of a reserved code (0x02 to 0xBF, JPG, DHP, EXP and the JPGn
 // extensions), which libjpeg refuses as an unknown marker: the transform
 // would copy it into its output.
@@ -314,6 +325,10 @@ bool TransformJpegStreams(JpegFile* file, std::FILE* source, CheckedWriter* out,
     }
     if (ok && ReservedMarker(file)) {
         file->error = BadMarkerStart;
+        ok = false;
+    }
+    if (ok && UndefinedQuantTable(file)) {
+        file->error = InvalidValue;
         ok = false;
     }
     if (ok) {
