@@ -277,6 +277,7 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
     int64_t scan_blocks = 0;
     Placement placement[3];
     size_t plane_bytes[4] = {0, 0, 0, 0};
+    unsigned seen = 0;  // the frame components the scan has named
     for (int k = 0; k < count; ++k) {
         int id = std::fgetc(source);
         int selectors = std::fgetc(source);
@@ -284,9 +285,13 @@ int DecodeScan(JpegFile* file, std::FILE* source, ScanComponent components[4], i
             file->error = UnexpectedEnd;
             return 0;
         }
+        // A component named twice (libjpeg: "Invalid component ID in SOS")
+        // leaves another without data: no reader decodes the result.
         const FrameComponent* frame = nullptr;
         for (int j = 0; j < file->component_count && j < 4; ++j) {
             if (file->components[j].id == id) {
+                if (seen & (1u << j)) break;
+                seen |= 1u << j;
                 frame = &file->components[j];
                 break;
             }

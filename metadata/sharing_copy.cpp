@@ -195,8 +195,12 @@ void StripXmpPacket(char* packet, size_t size, bool personal) {
 
 }  // namespace
 
-bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& options,
-                     std::vector<uint8_t>* copy) {
+namespace {
+
+// One pass of the sharing copy: the photo's bytes with every EXIF and XMP
+// segment its walk meets stripped; false when the photo has no head.
+bool StripSharingPass(const uint8_t* photo, size_t size, const SharingOptions& options,
+                      std::vector<uint8_t>* copy) {
     PhotoHead head;
     if (!FindPhotoHead(photo, size, &head)) return false;
     copy->assign(photo, photo + size);
@@ -232,6 +236,25 @@ bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& op
                            data_size - kXmpSegmentHeaderSize, options.personal);
     }
     return true;
+}
+
+}  // namespace
+
+bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& options,
+                     std::vector<uint8_t>* copy) {
+    // Clearing an entry can change what a damaged file's walk meets next, so
+    // the passes repeat until one changes nothing: the copy then carries
+    // nothing a reader of it could still find. A file that never settles is
+    // refused rather than shared half stripped.
+    constexpr int kMaxPasses = 8;
+    if (!StripSharingPass(photo, size, options, copy)) return false;
+    std::vector<uint8_t> again;
+    for (int pass = 1; pass < kMaxPasses; ++pass) {
+        if (!StripSharingPass(copy->data(), copy->size(), options, &again)) return false;
+        if (again == *copy) return true;
+        copy->swap(again);
+    }
+    return false;
 }
 
 bool SharingCopyInto(JpegFile* file, const char* source_path, CheckedWriter* out, void* user) {

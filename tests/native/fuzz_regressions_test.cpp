@@ -67,6 +67,8 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
          ScanFrameMismatch},                                            // Ss, Se, Ah, Al kept
         {"transform_fuzz/dc-table-symbol-above-15.jpg", InvalidValue},  // the table written again
         {"transform_fuzz/reserved-marker.jpg", BadMarkerStart},         // copied into the output
+        {"transform_fuzz/scan-component-named-twice.jpg",
+         ScanComponentNotInFrame},  // another component left without data
         {"transform_fuzz/quant-table-not-defined.jpg",
          InvalidValue},  // a component's table 0xFF, which no reader decodes with
     };
