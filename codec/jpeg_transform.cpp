@@ -8,6 +8,7 @@
 #include "base/checked_writer.h"
 #include "base/file_io.h"
 #include "codec/orientation.h"
+#include "codec/scan_check.h"
 #include "codec/scan_encoder.h"
 
 namespace {
@@ -394,5 +395,25 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
         file->error = CannotOpenImage;
         ok = false;
     }
+    // A damaged source can still turn into data no reader decodes whole:
+    // such a result is not written.
+    if (ok && !WrittenJpegDecodesWhole(output_path)) {
+        file->error = InvalidValue;
+        RemoveFileUtf8(output_path);
+        ok = false;
+    }
     return ok;
+}
+
+bool WrittenJpegDecodesWhole(const char* path) {
+    JpegFile* check = CreateJpegFile();
+    if (check == nullptr) return false;
+    bool read = ReadJpegInfo(check, path, nullptr) && check->has_frame;
+    DestroyJpegFile(check);
+    if (!read) return false;
+    std::FILE* written = OpenFileUtf8(path, "rb");
+    if (written == nullptr) return false;
+    ScanCheck scan = CheckJpegScan(written, 0);
+    std::fclose(written);
+    return scan == ScanCheck::Whole;
 }

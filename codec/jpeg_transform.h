@@ -13,6 +13,11 @@ struct CheckedWriter;
 // where a code applies, the output then holding an incomplete file (empty
 // when the source was refused). file->progress, when set, is called with
 // pass 0 while decoding and pass 1 while encoding and can stop the work.
+// True when the JPEG file at `path` reads as a frame and its entropy-coded
+// data decodes whole (every block of the frame's MCU count, no extraneous
+// bytes): what a transform to a new file checks before it may succeed.
+bool WrittenJpegDecodesWhole(const char* path);
+
 bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path,
                    TransformFlags flags);
 // The same into an open writer that the caller closes (the durable

@@ -11,6 +11,7 @@
 
 #include "base/checked_writer.h"
 #include "base/file_io.h"
+#include "codec/jpeg_transform.h"
 #include "codec/segment_walk.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/mpf_index.h"
@@ -461,6 +462,12 @@ PhotoResult TransformPhoto(JpegFile* file, const char* source_path, const char* 
     PhotoResult result = TransformPhotoInto(file, source_path, &out, operation, options);
     if (!CloseCheckedWriter(&out, false) && result != PhotoResult::Failed) {
         file->error = CannotOpenImage;
+        result = PhotoResult::Failed;
+    }
+    // A damaged source can still turn into data no reader decodes whole:
+    // such a result is not written.
+    if (result == PhotoResult::Turned && !WrittenJpegDecodesWhole(output_path)) {
+        file->error = InvalidValue;
         result = PhotoResult::Failed;
     }
     if (result == PhotoResult::Failed) RemoveFileUtf8(output_path);
