@@ -397,7 +397,7 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
     }
     // A damaged source can still turn into data no reader decodes whole:
     // such a result is not written.
-    if (ok && !WrittenJpegDecodesWhole(output_path)) {
+    if (ok && !WrittenJpegDecodesWhole(output_path, file->width, file->height)) {
         file->error = InvalidValue;
         RemoveFileUtf8(output_path);
         ok = false;
@@ -405,10 +405,13 @@ bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_p
     return ok;
 }
 
-bool WrittenJpegDecodesWhole(const char* path) {
+bool WrittenJpegDecodesWhole(const char* path, int32_t width, int32_t height) {
     JpegFile* check = CreateJpegFile();
     if (check == nullptr) return false;
-    bool read = ReadJpegInfo(check, path, nullptr) && check->has_frame;
+    // Bytes the source held after its scan (another frame among them) must
+    // not give a reader of the result another picture than the one written.
+    bool read = ReadJpegInfo(check, path, nullptr) && check->has_frame &&
+                (width <= 0 || (check->width == width && check->height == height));
     DestroyJpegFile(check);
     if (!read) return false;
     std::FILE* written = OpenFileUtf8(path, "rb");

@@ -15,8 +15,9 @@ struct CheckedWriter;
 // pass 0 while decoding and pass 1 while encoding and can stop the work.
 // True when the JPEG file at `path` reads as a frame and its entropy-coded
 // data decodes whole (every block of the frame's MCU count, no extraneous
-// bytes): what a transform to a new file checks before it may succeed.
-bool WrittenJpegDecodesWhole(const char* path);
+// bytes) and, when `width` is above 0, has that frame size: what a
+// transform to a new file checks before it may succeed.
+bool WrittenJpegDecodesWhole(const char* path, int32_t width = 0, int32_t height = 0);
 
 bool TransformJpeg(JpegFile* file, const char* source_path, const char* output_path,
                    TransformFlags flags);
