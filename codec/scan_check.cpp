@@ -19,13 +19,20 @@ int64_t DivRoundUp(int64_t a, int64_t b) {
     return (a + b - 1) / b;
 }
 
-// Whether the bytes from offset on begin a marker: 0xFF (fill bytes
-// included) followed by a code other than 0x00.
+// Whether the bytes from offset on begin the marker that ends the scan's
+// data as the segment walk finds it: restart markers standing right there
+// (fill bytes included) are passed over, as they belong to the data, and
+// then a marker other than a stuffed 0x00 must follow at once. A byte
+// between a restart marker and that marker is extraneous data.
 bool MarkerAt(std::FILE* stream, int64_t offset) {
-    if (!SeekFile(stream, offset) || std::fgetc(stream) != 0xFF) return false;
-    int code = std::fgetc(stream);
-    while (code == 0xFF) code = std::fgetc(stream);
-    return code != EOF && code != 0;
+    if (!SeekFile(stream, offset)) return false;
+    for (;;) {
+        if (std::fgetc(stream) != 0xFF) return false;
+        int code = std::fgetc(stream);
+        while (code == 0xFF) code = std::fgetc(stream);
+        if (code == EOF || code == 0) return false;
+        if (code < 0xD0 || code > 0xD7) return true;
+    }
 }
 
 struct Tables {

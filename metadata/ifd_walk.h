@@ -42,6 +42,14 @@ constexpr IfdPointerTag kIfdPointerTags[] = {
     {0xA005, Ifd::Exif, Ifd::Interop},
 };
 
+// The tag that points to directory `to` (0 for the 0th and the 1st, which
+// no tag points to).
+constexpr uint16_t IfdPointerTagOf(Ifd to) {
+    for (const IfdPointerTag& pointer : kIfdPointerTags)
+        if (pointer.to == to) return pointer.tag;
+    return 0;
+}
+
 // True when tag, standing in directory `in`, points to another directory.
 bool IsIfdPointer(uint16_t tag, Ifd in);
 

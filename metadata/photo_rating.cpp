@@ -370,8 +370,8 @@ bool ReadHead(const uint8_t* bytes, size_t size, Head* head) {
         size_t data_size = static_cast<size_t>(segment.length - 2);
         size_t whole = data_size + 4;
         int code = segment.code;
-        if (code == kMarkerApp1 && head->exif == SIZE_MAX && data_size > kExifPayloadHeader &&
-            IsExifPayload(data, data_size)) {
+        // The first EXIF segment is the one every reader takes, an empty one too.
+        if (code == kMarkerApp1 && head->exif == SIZE_MAX && IsExifPayload(data, data_size)) {
             head->exif = start;
             head->exif_size = whole;
         } else if (code == kMarkerApp1 && head->xmp == SIZE_MAX &&
@@ -379,8 +379,7 @@ bool ReadHead(const uint8_t* bytes, size_t size, Head* head) {
                    std::memcmp(data, kXmpSegmentHeader, kXmpSegmentHeaderSize) == 0) {
             head->xmp = start;
             head->xmp_size = whole;
-        } else if (code == kMarkerApp2 && head->mpf == SIZE_MAX && data_size > 4 &&
-                   IsMpfPayload(data, data_size)) {
+        } else if (code == kMarkerApp2 && head->mpf == SIZE_MAX && IsMpfPayload(data, data_size)) {
             head->mpf = start;
             head->mpf_size = whole;
         }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint16_t kGpsPointerTag = 0x8825;
+constexpr uint16_t kGpsPointerTag = IfdPointerTagOf(Ifd::Gps);
 // The Exif sub-directory's personal entries.
 constexpr uint16_t kPersonalTags[] = {
     0x927C,  // MakerNote
@@ -73,7 +73,11 @@ void ClearValue(uint8_t* tiff, const ByteReader* reader, uint64_t at) {
 }
 
 // Removes the entries of the directory at `directory` whose tags `drop`
-// names, clearing their values. Returns the value of the last GPS pointer
+// names, clearing their values. The directories are found by the IFD walk;
+// this loop and ClearDirectory's step through the entries themselves only
+// because they move and clear bytes as they go, and they read a directory
+// by the walk's rules: it starts at offset 8 or later, and its entries end
+// at the first one that does not lie inside the data. Returns the value of the last GPS pointer
 // removed (0 when none).
 template <typename Drop>
 uint32_t RemoveEntries(uint8_t* tiff, const ByteReader* reader, uint32_t directory, Drop drop) {
@@ -172,7 +176,7 @@ void StripExifBlock(uint8_t* tiff, size_t size, bool personal) {
     // Where the Exif sub-directory and the GPS directory stand, before anything moves.
     uint32_t exif = 0, gps = 0;
     WalkIfds(&reader, first, IfdBit(Ifd::Zeroth), [&](const IfdEntry& entry) {
-        if (entry.tag == 0x8769) exif = IfdPointerValue(&reader, entry);
+        if (entry.tag == IfdPointerTagOf(Ifd::Exif)) exif = IfdPointerValue(&reader, entry);
         if (entry.tag == kGpsPointerTag) gps = IfdPointerValue(&reader, entry);
     });
     // The personal entries belong in the Exif sub-directory; some writers

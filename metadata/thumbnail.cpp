@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "base/file_io.h"
 #include "codec/orientation.h"
 #include "codec/preview_decoder.h"
+#include "codec/segment_walk.h"
 #include "codec/resample.h"
 #include "metadata/exif_orientation.h"
 
@@ -31,78 +33,74 @@ bool IsFrameCode(int code) {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
-// Reads the segments from the file's start to its frame header: the first
-// EXIF block gives the orientation and the thumbnail, the frame its size.
-// Fill bytes before a marker are passed over. False when the file is no
-// JPEG or its head ends early.
+// Reads the head segments through the segment walk: the frame header gives
+// the size, the first EXIF segment before the scan (before or after the
+// frame header, as the orientation reader takes it) the orientation and the
+// thumbnail. False when the file is no JPEG, has no frame header before its
+// scan, or a segment before the frame header is damaged or cut.
 bool ReadPhotoHead(std::FILE* file, PhotoHead* head) {
-    uint8_t bytes[4];
-    if (std::fread(bytes, 1, 2, file) != 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    uint8_t soi[2];
+    if (std::fread(soi, 1, 2, file) != 2 || soi[0] != 0xFF || soi[1] != kMarkerSoi) return false;
+    std::unique_ptr<JpegStream> in(new JpegStream);
+    JpegStreamBegin(in.get(), file);
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in.get(), 2);
+    JpegSegment segment;
     bool exif_seen = false;
-    for (int segments = 0; segments < 4096; ++segments) {
-        int byte = std::fgetc(file);
-        if (byte != 0xFF) return false;
-        while (byte == 0xFF) byte = std::fgetc(file);
-        if (byte < 0) return false;
-        int code = byte;
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;    // no segment follows
-        if (code == 0xD8 || code == 0xD9 || code == 0xDA) return false;  // no frame header first
-        if (std::fread(bytes, 1, 2, file) != 2) return false;
-        int length = Word(bytes);
-        if (length < 2) return false;
-        size_t size = static_cast<size_t>(length - 2);
-        int64_t payload = TellFile(file);
-        if (IsFrameCode(code)) {
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        int code = segment.code;
+        if (code == kMarkerSos || code == kMarkerEoi || segment.length < 2) break;
+        size_t size = static_cast<size_t>(segment.length - 2);
+        if (IsFrameCode(code) && head->frame_code == 0) {
             uint8_t frame[6];
-            if (size < 6 || std::fread(frame, 1, 6, file) != 6) return false;
+            if (ReadSegmentPayload(&walk, segment, frame, sizeof frame) != sizeof frame) break;
             head->frame_code = code;
             head->height = Word(frame + 1);
             head->width = Word(frame + 3);
-            return true;
-        }
-        if (code == 0xE1 && !exif_seen && size > 6) {
-            std::vector<uint8_t> data(size);
-            if (std::fread(data.data(), 1, size, file) != size) return false;
-            if (std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
-                exif_seen = true;
-                ExifLayout layout;
-                if (ReadExifLayout(data.data() + 6, size - 6, &layout)) {
-                    if (layout.orientation != 0) head->orientation = layout.orientation;
-                    if (layout.thumb_length > 0 && layout.thumb_offset <= size - 6 &&
-                        layout.thumb_length <= size - 6 - layout.thumb_offset) {
-                        const uint8_t* start = data.data() + 6 + layout.thumb_offset;
-                        head->thumb.assign(start, start + layout.thumb_length);
-                        head->thumb_file_offset = payload + 6 + layout.thumb_offset;
-                    }
-                }
-            }
             continue;
         }
-        if (!SeekFile(file, payload + static_cast<int64_t>(size))) return false;
+        if (code != kMarkerApp1 || exif_seen) continue;
+        std::vector<uint8_t> data(size);
+        data.resize(ReadSegmentPayload(&walk, segment, data.data(), size));
+        if (!IsExifPayload(data.data(), data.size())) continue;
+        exif_seen = true;
+        size_t tiff_size = data.size() - kExifPayloadHeader;
+        ExifLayout layout;
+        if (!ReadExifLayout(data.data() + kExifPayloadHeader, tiff_size, &layout)) continue;
+        if (layout.orientation != 0) head->orientation = layout.orientation;
+        if (layout.thumb_length > 0 && layout.thumb_offset <= tiff_size &&
+            layout.thumb_length <= tiff_size - layout.thumb_offset) {
+            const uint8_t* start = data.data() + kExifPayloadHeader + layout.thumb_offset;
+            head->thumb.assign(start, start + layout.thumb_length);
+            head->thumb_file_offset =
+                segment.payload + static_cast<int64_t>(kExifPayloadHeader) + layout.thumb_offset;
+        }
     }
-    return false;
+    return head->frame_code != 0;
 }
 
 // The frame of the thumbnail's own bytes: Huffman-coded sequential 8-bit
-// with one or three components, its scan header inside the bytes.
+// with one or three components, its segments whole inside the bytes and its
+// scan's data ended by an end-of-image marker inside them (where the
+// decoder, reading on in the file, stops), as the segment walk reads them.
 ThumbnailRefusal ReadThumbnailFrame(const std::vector<uint8_t>& bytes, int* width, int* height) {
     size_t size = bytes.size();
     const uint8_t* p = bytes.data();
-    if (size < 4 || p[0] != 0xFF || p[1] != 0xD8) return ThumbnailRefusal::Damaged;
-    size_t at = 2;
+    if (size < 4 || p[0] != 0xFF || p[1] != kMarkerSoi) return ThumbnailRefusal::Damaged;
+    std::unique_ptr<JpegStream> in(new JpegStream);
+    JpegStreamBeginMemory(in.get(), p, size);
+    SegmentWalk walk;
+    BeginSegmentWalk(&walk, in.get(), 2);
+    JpegSegment segment;
     bool frame = false;
-    while (at + 1 < size) {
-        if (p[at] != 0xFF) return ThumbnailRefusal::Damaged;
-        while (at < size && p[at] == 0xFF) ++at;
-        if (at + 2 >= size) return ThumbnailRefusal::Damaged;
-        int code = p[at++];
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;
-        if (code == 0xD8 || code == 0xD9) return ThumbnailRefusal::Damaged;
-        size_t length = static_cast<size_t>(Word(p + at));
-        if (length < 2 || length > size - at) return ThumbnailRefusal::Damaged;
-        const uint8_t* s = p + at + 2;
-        if (code == 0xC0 || code == 0xC1) {
-            if (length < 8) return ThumbnailRefusal::Damaged;
+    while (NextSegment(&walk, &segment) == SegmentStep::Segment) {
+        int code = segment.code;
+        if (code == kMarkerEoi || segment.length < 2 ||
+            static_cast<size_t>(segment.payload) + (segment.length - 2) > size)
+            return ThumbnailRefusal::Damaged;
+        const uint8_t* s = p + segment.payload;
+        if (code == kMarkerSof0 || code == kMarkerSof1) {
+            if (segment.length < 8) return ThumbnailRefusal::Damaged;
             if (s[0] != 8 || (s[5] != 1 && s[5] != 3)) return ThumbnailRefusal::NotBaseline;
             *height = Word(s + 1);
             *width = Word(s + 3);
@@ -110,19 +108,15 @@ ThumbnailRefusal ReadThumbnailFrame(const std::vector<uint8_t>& bytes, int* widt
             frame = true;
         } else if (IsFrameCode(code)) {
             return ThumbnailRefusal::NotBaseline;
-        } else if (code == 0xDA) {
+        } else if (code == kMarkerSos) {
             if (!frame) return ThumbnailRefusal::Damaged;
-            // The data must end with an end-of-image marker inside the bytes,
-            // where the decoder, reading on in the file, stops.
-            for (size_t i = at + length; i + 1 < size; ++i) {
-                if (p[i] != 0xFF) continue;
-                int next = p[i + 1];
-                if (next == 0xD9) return ThumbnailRefusal::None;
-                if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) break;
-            }
-            return ThumbnailRefusal::Damaged;
+            int components = 0;
+            PassScan(&walk, &segment, &components);
+            // The marker that ends the data must be EOI.
+            bool ended =
+                NextSegment(&walk, &segment) == SegmentStep::Segment && segment.code == kMarkerEoi;
+            return ended ? ThumbnailRefusal::None : ThumbnailRefusal::Damaged;
         }
-        at += length;
     }
     return ThumbnailRefusal::Damaged;
 }

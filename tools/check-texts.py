@@ -5,7 +5,11 @@ The numbers of the texts the code asks for are defined once, in
 base/text_ids.h (the uninstaller's own table in uninstall/remover_texts.h;
 help texts share the numbers of their controls, app/control_ids.h). This
 check fails on
-  - a number passed to LoadText: LoadText(653), LoadText(1000 + index);
+  - a number passed to LoadText: LoadText(653), LoadText(1000 + index),
+    LoadText(ok ? 12 : 13), LoadText(kTextExifNames + 47) (a name and an
+    offset by a variable, as for a series of texts, is a name);
+  - a variable passed to LoadText that the same file sets to a bare
+    number: int number = 653; ... LoadText(number);
   - a text number defined anywhere else: a constant passed to LoadText, or
     one named kText..., defined outside those files;
   - a function that gives a text number (NameTextNumber) returning a bare
@@ -74,10 +78,14 @@ def main():
         for call in LOAD_TEXT.finditer(text):
             argument = argument_of(text, call.end()).strip()
             first = re.match(r"\w+", argument)
-            if re.match(r"\d", argument) or re.search(r"\b\d{3,}\b", argument):
+            if re.match(r"\d", argument) or re.search(r"(?<![\w.])[1-9]\d*\b", argument):
                 faults.append(f"{path}:{line_of(text, call.start())}: LoadText({argument}): a bare text number")
             elif first:
                 asked.add(first.group(0))
+                if re.fullmatch(r"\w+", argument):
+                    for set_bare in re.finditer(r"\b" + argument + r"\s*=\s*([1-9]\d*)\s*;", text):
+                        faults.append(f"{path}:{line_of(text, set_bare.start())}: {argument} = "
+                                      f"{set_bare.group(1)} is passed to LoadText: a bare text number")
         for function in TEXT_NUMBER_FUNCTION.finditer(text):
             end = text.find("\n}", function.end())
             body = text[function.end():end if end >= 0 else len(text)]

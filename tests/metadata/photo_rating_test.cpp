@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "metadata/mpf_index.h"
+#include "metadata/photo_head.h"
 #include "metadata/photo_rating.h"
 #include "metadata/xmp_container.h"
 #include "support/jpeg_bytes.h"
@@ -223,6 +224,29 @@ TEST(PhotoRating, PhotoWithoutXmpGetsASegmentAfterItsExif) {
     // Removing a rating the photo does not have changes nothing but those tags.
     ASSERT_TRUE(RatePhotoBytes(photo, kNoRating, &rated, &refusal));
     EXPECT_EQ(rated, photo);
+}
+
+// An empty EXIF segment before the one with the tags is still the first
+// EXIF segment, the one every reader (and the edits' head) takes: the new
+// packet goes after it, and the later segment's tags stay as they were.
+TEST(PhotoRating, TheFirstExifSegmentCountsWhenEmpty) {
+    Bytes empty = {0xFF, 0xE1, 0x00, 0x08, 'E', 'x', 'i', 'f', 0, 0};
+    Bytes exif = ExifSegment(BuildTiff(true, {{0x4746, 3, {0}}, {0x4749, 3, {0}}}));
+    Bytes photo = Photo({Jfif(), empty, exif});
+    PhotoHead head;
+    ASSERT_TRUE(FindPhotoHead(photo.data(), photo.size(), &head));
+    EXPECT_EQ(head.tiff, Soi().size() + Jfif().size() + empty.size());
+    std::vector<uint8_t> rated;
+    RatingRefusal refusal = RatingRefusal::None;
+    ASSERT_TRUE(RatePhotoBytes(photo, 4, &rated, &refusal));
+    size_t at = XmpAt(rated);
+    ASSERT_EQ(at, Soi().size() + Jfif().size() + empty.size());
+    size_t segment = (size_t{rated[at + 2]} << 8 | rated[at + 3]) + 2;
+    Bytes without(rated.begin(), rated.begin() + static_cast<std::ptrdiff_t>(at));
+    without.insert(without.end(), rated.begin() + static_cast<std::ptrdiff_t>(at + segment),
+                   rated.end());
+    EXPECT_EQ(without, photo);
+    EXPECT_EQ(PhotoRatingOfBytes(rated.data(), rated.size()), 4);
 }
 
 TEST(PhotoRating, PhotoRefusalsLeaveNothingWritten) {

@@ -299,7 +299,8 @@ TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {
             size_t r = 0;
             for (size_t i = 0; i < original.size(); ++i) {
                 SetLanguageOffset(language);
-                bool comment = original[i].parameter == LoadText(kTextExifNames + 47);
+                bool comment =
+                    original[i].parameter == LoadText(kTextExifNames + ExifTagIndex(0x9286));
                 SetLanguageOffset(kEnglish);
                 if (r >= readable.size() || readable[r].parameter != original[i].parameter) {
                     EXPECT_TRUE(comment) << path << " row " << original[i].parameter << " missing";

@@ -79,6 +79,40 @@ Bytes WithFillBytes(const Bytes& bytes) {
     return filled;
 }
 
+struct HeadSegment {
+    size_t start;  // its 0xFF
+    int code;
+    size_t end;  // the first byte after it
+};
+
+// The header segments up to the first SOS of a file whose segments follow
+// one another.
+std::vector<HeadSegment> HeadSegmentsOf(const Bytes& bytes) {
+    std::vector<HeadSegment> segments;
+    size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] != 0xFF) {
+        size_t end = at + 2 + (bytes[at + 2] << 8 | bytes[at + 3]);
+        segments.push_back({at, bytes[at + 1], end});
+        if (bytes[at + 1] == 0xDA) break;
+        at = end;
+    }
+    return segments;
+}
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// An EXIF segment with no TIFF data, and a JFIF extension APP0 (a
+// thumbnail stored as one byte per pixel, of no pixels).
+const Bytes kEmptyExif = {0xFF, 0xE1, 0x00, 0x08, 'E', 'x', 'i', 'f', 0, 0};
+const Bytes kJfxxApp0 = {0xFF, 0xE0, 0x00, 0x09, 'J', 'F', 'X', 'X', 0, 0x11, 0};
+
+// The photo with its head changed, or nothing when it lacks what the change
+// needs (an EXIF segment before the frame header, a final EOI).
+using HeadChange = Bytes (*)(const Bytes& photo, const HeadSegment& exif, const HeadSegment& frame);
+
 std::string DateOf(const std::string& path) {
     DateTaken date;
     ReadDateTaken(path.c_str(), &date);
@@ -204,4 +238,85 @@ TEST(ReaderAgreement, NonJfifApp0IsPassedOver) {
     EXPECT_TRUE(TransformJpeg(file, path.c_str(), out.c_str(), kRotateLeft)) << file->error;
     DestroyJpegFile(file);
     EXPECT_EQ(ReaderDisagreement(path.c_str()), "");
+}
+
+// Unusual but valid heads of every camera and orientation file: the EXIF
+// segment moved after the frame header, an empty or a second EXIF segment,
+// pad bytes after "Exif" that are not zero, a JFIF extension APP0, a
+// restart marker among the segments and one after the scan's data. Every reader (the thumbnail
+// view's head and the edits' head among them) gives one answer, and the orientation is the moved
+// segment's.
+TEST(ReaderAgreement, UnusualHeadsOfCameraFilesReadAlike) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    struct Case {
+        const char* name;
+        HeadChange change;
+    } cases[] = {
+        {"exif-after-frame",
+         [](const Bytes& b, const HeadSegment& exif, const HeadSegment& frame) {
+             return Join({Slice(b, 0, exif.start), Slice(b, exif.end, frame.end),
+                          Slice(b, exif.start, exif.end), Slice(b, frame.end, b.size())});
+         }},
+        {"empty-exif-first",
+         [](const Bytes& b, const HeadSegment& exif, const HeadSegment&) {
+             return Join({Slice(b, 0, exif.start), kEmptyExif, Slice(b, exif.start, b.size())});
+         }},
+        {"two-exif",
+         [](const Bytes& b, const HeadSegment& exif, const HeadSegment&) {
+             return Join({Slice(b, 0, exif.end), Slice(b, exif.start, b.size())});
+         }},
+        {"exif-pad-not-zero",
+         [](const Bytes& b, const HeadSegment& exif, const HeadSegment&) {
+             Bytes changed = b;
+             changed[exif.start + 8] = 0x01;
+             changed[exif.start + 9] = 0x02;
+             return changed;
+         }},
+        {"jfxx-app0",
+         [](const Bytes& b, const HeadSegment&, const HeadSegment&) {
+             return Join({Slice(b, 0, 2), kJfxxApp0, Slice(b, 2, b.size())});
+         }},
+        {"restart-marker-in-head",
+         [](const Bytes& b, const HeadSegment& exif, const HeadSegment&) {
+             return Join({Slice(b, 0, exif.end), {0xFF, 0xD3}, Slice(b, exif.end, b.size())});
+         }},
+        {"restart-after-scan",
+         [](const Bytes& b, const HeadSegment&, const HeadSegment&) {
+             if (b.size() < 4 || b[b.size() - 2] != 0xFF || b.back() != 0xD9) return Bytes();
+             return Join({Slice(b, 0, b.size() - 2), {0xFF, 0xD0, 0xFF, 0xD9}});
+         }},
+    };
+    std::string scratch = ScratchDir("reader-heads");
+    int changed_files = 0;
+    for (const char* folder : {"/cameras", "/orientation"}) {
+        for (const std::string& path : FilesIn(corpus + folder)) {
+            Bytes bytes = BytesOf(path);
+            std::vector<HeadSegment> segments = HeadSegmentsOf(bytes);
+            const HeadSegment* exif = nullptr;
+            const HeadSegment* frame = nullptr;
+            for (const HeadSegment& segment : segments) {
+                if (!exif && segment.code == 0xE1 && segment.end <= bytes.size() &&
+                    segment.end - segment.start > 10 &&
+                    std::memcmp(&bytes[segment.start + 4], "Exif", 4) == 0)
+                    exif = &segment;
+                if (!frame && segment.code == 0xC0) frame = &segment;
+            }
+            if (!exif || !frame || exif->start > frame->start) continue;
+            int orientation = ReadPhotoOrientation(path.c_str());
+            for (const Case& c : cases) {
+                Bytes changed = c.change(bytes, *exif, *frame);
+                if (changed.empty()) continue;
+                SCOPED_TRACE(path + " " + c.name);
+                std::string written = WriteScratch(std::string(c.name) + ".jpg", changed);
+                EXPECT_EQ(ReaderDisagreement(written.c_str()), "");
+                if (std::strcmp(c.name, "exif-after-frame") == 0) {
+                    EXPECT_EQ(ReadPhotoOrientation(written.c_str()), orientation);
+                    EXPECT_EQ(InfoRowsText(written), InfoRowsText(path));
+                }
+            }
+            ++changed_files;
+        }
+    }
+    EXPECT_GT(changed_files, 20);
 }

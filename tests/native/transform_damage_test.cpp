@@ -92,6 +92,38 @@ TEST(ScanCheck, WholeExactlyWhereDjpegReadsTheCorpusCleanly) {
     EXPECT_GT(checked, 20);
 }
 
+// Restart markers right after the last MCU belong to the scan's data, as the
+// segment walk passes them: whole where djpeg reads the tail cleanly, and
+// damaged where bytes stand between such a marker and the one that ends the
+// data, or the file ends in them.
+TEST(ScanCheck, RestartMarkersAfterTheLastMcuAsDjpegReadsThem) {
+    REQUIRE_CORPUS_AND_PEERS();
+    std::string photo = ReadTestFile(corpus + "/cameras/Canon_40D.jpg");
+    ASSERT_GE(photo.size(), 2u);
+    ASSERT_EQ(photo.substr(photo.size() - 2), "\xFF\xD9");
+    std::string body = photo.substr(0, photo.size() - 2);
+    struct Case {
+        const char* name;
+        std::string tail;  // in place of the final EOI
+        ScanCheck check;
+    } cases[] = {
+        {"restart-then-end", std::string("\xFF\xD0\xFF\xD9", 4), ScanCheck::Whole},
+        {"two-restarts", std::string("\xFF\xD0\xFF\xD1\xFF\xD9", 6), ScanCheck::Whole},
+        {"fill-bytes-around-a-restart", std::string("\xFF\xFF\xD0\xFF\xFF\xD9", 6),
+         ScanCheck::Whole},
+        {"bytes-after-a-restart", std::string("\xFF\xD0\x12\x34\xFF\xD9", 6), ScanCheck::Damaged},
+        {"file-ends-after-a-restart", std::string("\xFF\xD0", 2), ScanCheck::Damaged},
+    };
+    std::string dir = Scratch("scan-check-restarts");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir + "/" + c.name + ".jpg";
+        WriteTestFile(path, body + c.tail);
+        EXPECT_EQ(CheckFile(path), c.check);
+        EXPECT_EQ(DjpegReadsCleanly(path), c.check == ScanCheck::Whole);
+    }
+}
+
 TEST(TransformDamage, AcRunPastTheEndTurnsAsJpegtranDoes) {
     REQUIRE_CORPUS_AND_PEERS();
     std::string dir = Scratch("ac-run");

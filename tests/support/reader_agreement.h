@@ -2,9 +2,11 @@
 // support, header only: the native tests and the readers fuzz target both
 // use it). The marker walk of the information rows, the rows themselves, the
 // transform's walk with its Huffman tables, the preview decoder's header,
-// the segment search, the date reader and the orientation reader must give
-// one answer on the frame size, the EXIF block's place, the date taken and
-// whether the file is damaged.
+// the segment search, the date reader, the orientation reader, the
+// thumbnail view's head, the in-place edits' head, the rating reader and the
+// transform's list of embedded images must give one answer on the frame
+// size, the EXIF block's place, the orientation, the XMP packet, the EXIF
+// thumbnail's place, the date taken and whether the file is damaged.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +21,15 @@
 #include "codec/jpeg_file.h"
 #include "codec/jpeg_stream.h"
 #include "codec/preview_frame.h"
+#include "codec/segment_walk.h"
 #include "metadata/date_taken.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/exif_parser.h"
 #include "metadata/info_rows.h"
+#include "metadata/photo_head.h"
+#include "metadata/photo_rating.h"
+#include "metadata/photo_transform.h"
+#include "metadata/thumbnail.h"
 
 namespace reader_agreement {
 
@@ -62,6 +69,51 @@ inline bool FindFromStart(const char* path, int marker, int32_t* offset, int32_t
     return found;
 }
 
+// Where the preview's header and the transform's walk differ on the tables
+// and the restart interval defined before the first scan (at sos): each
+// table the walk last took from a segment before the scan is the preview's.
+inline std::string PreviewTablesDiffer(const PreviewFrame& frame, const JpegFile& walked,
+                                       int64_t sos) {
+    for (int t = 0; t < 4; ++t) {
+        const QuantSlot& slot = walked.quant[t];
+        if (!slot.present || slot.file_offset >= sos) continue;
+        if (!frame.quant_present[t] ||
+            std::memcmp(frame.quant[t], slot.values, sizeof slot.values) != 0)
+            return "quantization table " + Number(t) + " differs in the preview";
+    }
+    for (int s = 0; s < 8; ++s) {
+        const HuffmanSlot& slot = walked.huffman[s];
+        if (!slot.present || slot.segment_no < 0 || slot.segment_no >= walked.dht_count ||
+            walked.dht_pos[slot.segment_no] >= sos)
+            continue;
+        const PreviewHuffmanTable& table = s < 4 ? frame.ac[s] : frame.dc[s - 4];
+        if (!table.present || std::memcmp(table.counts, slot.bits, 16) != 0 ||
+            std::memcmp(table.symbols, slot.values, static_cast<size_t>(slot.value_count)) != 0)
+            return std::string(s < 4 ? "AC" : "DC") + " Huffman table " + Number(s % 4) +
+                   " differs in the preview";
+    }
+    int32_t dri = walked.marker_pos[kMarkerDri];
+    if (dri < sos) {
+        int expected = dri > 0 && walked.restart_interval > 0 ? walked.restart_interval : 0;
+        if (frame.restart_interval != expected)
+            return "restart interval " + Number(frame.restart_interval) + " in the preview, " +
+                   Number(expected) + " in the walk";
+    }
+    return "";
+}
+
+inline std::vector<uint8_t> FileBytes(const char* path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* in = OpenFileUtf8(path, "rb");
+    if (!in) return bytes;
+    uint8_t piece[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0)
+        bytes.insert(bytes.end(), piece, piece + got);
+    std::fclose(in);
+    return bytes;
+}
+
 inline std::string DateText(const DateTaken& date) {
     char text[kDateTakenTextSize];
     FormatDateTaken(&date, text, sizeof text);
@@ -98,18 +150,17 @@ inline std::string ReaderDisagreement(const char* path) {
 
     // The transform's walk (Huffman tables parsed, no EXIF): it refuses more,
     // never less, and where both succeed they saw the same frame.
-    file = CreateJpegFile();
-    if (!file) return "";
-    std::FILE* stream = OpenJpeg(file, path);
+    JpegFilePtr coded_file = MakeJpegFile();
+    if (!coded_file) return "";
+    std::FILE* stream = OpenJpeg(coded_file.get(), path);
     Walked coded;
     if (stream) {
-        coded.ok = ReadMarkers(file, stream, false, true);
+        coded.ok = ReadMarkers(coded_file.get(), stream, false, true);
         bool ok = coded.ok;
-        coded = WalkOf(file);
+        coded = WalkOf(coded_file.get());
         coded.ok = ok;
         std::fclose(stream);
     }
-    DestroyJpegFile(file);
     bool opened = info.error != CannotOpenImage && info.error != BadFileHeader;
     if (opened && coded.ok && !info.ok)
         return "the transform's walk read what the rows' walk refused";
@@ -129,20 +180,28 @@ inline std::string ReaderDisagreement(const char* path) {
     bool exif_in_head = has_exif && (!has_scan || exif < sos);
 
     // The preview decoder's header: where the walk passed the same segments
-    // (it stopped at none) up to a frame before the first scan, the same size.
+    // (it stopped at none) up to a frame before the first scan, the same
+    // size, and the tables and restart interval the transform's walk holds
+    // from before that scan.
     if (info.ok && info.has_frame && has_scan && info.frame_at > 0 && info.frame_at < sos) {
         JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
         std::FILE* preview_stream = OpenFileUtf8(path, "rb");
+        std::string differs;
         if (in && preview_stream) {
             JpegStreamBegin(in, preview_stream);
             PreviewFrame frame;
-            if (ReadPreviewFrame(in, &frame) == PreviewDecoded &&
-                (frame.width != info.width || frame.height != info.height))
-                return "the preview's frame " + Number(frame.width) + "x" + Number(frame.height) +
-                       " differs from the walk's " + Number(info.width) + "x" + Number(info.height);
+            if (ReadPreviewFrame(in, &frame) == PreviewDecoded) {
+                if (frame.width != info.width || frame.height != info.height)
+                    differs = "the preview's frame " + Number(frame.width) + "x" +
+                              Number(frame.height) + " differs from the walk's " +
+                              Number(info.width) + "x" + Number(info.height);
+                else if (coded.ok)
+                    differs = PreviewTablesDiffer(frame, *coded_file, sos);
+            }
         }
         if (preview_stream) std::fclose(preview_stream);
         std::free(in);
+        if (!differs.empty()) return differs;
     }
 
     // The date and the orientation come from the first EXIF block before the
@@ -182,6 +241,57 @@ inline std::string ReaderDisagreement(const char* path) {
         for (size_t i = 0; prefix && i < first.exif.size(); ++i)
             prefix = first.exif[i] == info.exif[i];
         if (!prefix) return "the walk's EXIF rows do not start with the first EXIF block's";
+    }
+
+    // The thumbnail view's head: the frame the walk saw before the scan and
+    // the orientation reader's value.
+    Thumbnail thumbnail;
+    MakeThumbnail(path, 96, false, &thumbnail);
+    bool frame_before_scan =
+        info.ok && info.has_frame && has_scan && info.frame_at > 0 && info.frame_at < sos;
+    if (frame_before_scan &&
+        (thumbnail.photo_width != info.width || thumbnail.photo_height != info.height))
+        return "the thumbnail's frame " + Number(thumbnail.photo_width) + "x" +
+               Number(thumbnail.photo_height) + " differs from the walk's";
+    if (thumbnail.photo_width > 0 && thumbnail.orientation != orientation)
+        return "the thumbnail's orientation " + Number(thumbnail.orientation) + ", the reader's " +
+               Number(orientation);
+
+    // The head of the in-place edits (a photo in memory): the same first
+    // EXIF block, and the packet the rating reader reads.
+    std::vector<uint8_t> bytes = FileBytes(path);
+    PhotoHead head;
+    if (FindPhotoHead(bytes.data(), bytes.size(), &head)) {
+        size_t expected_tiff = exif_in_head ? static_cast<size_t>(exif) : 0;
+        if (head.tiff != expected_tiff)
+            return "the edits' EXIF block at " + Number(static_cast<int64_t>(head.tiff)) +
+                   ", the segment search's at " + Number(static_cast<int64_t>(expected_tiff));
+        int expected_rating =
+            head.xmp == 0
+                ? kNoRating
+                : XmpPacketRating(std::string(
+                      reinterpret_cast<const char*>(bytes.data()) + head.xmp, head.xmp_size));
+        int rating = PhotoRatingOfBytes(bytes.data(), bytes.size());
+        if (rating != expected_rating)
+            return "rating " + Number(rating) + ", the edits' packet's " + Number(expected_rating);
+    }
+    if (ReadPhotoRating(path) != PhotoRatingOfBytes(bytes.data(), bytes.size()))
+        return "the rating read from the file differs from the rating of its bytes";
+
+    // The transform's list of embedded images: the EXIF thumbnail where the
+    // first EXIF block, whole, says it lies.
+    bool whole_block = exif_in_head && block.size() == static_cast<size_t>(exif_length) + 2;
+    if (whole_block && block.size() >= 2 &&
+        ReadExifLayout(block.data() + 2, block.size() - 2, &layout) && layout.thumb_length > 0) {
+        std::FILE* in = OpenFileUtf8(path, "rb");
+        std::vector<JpegPart> parts;
+        if (in) {
+            parts = JpegPartsOf(in);
+            std::fclose(in);
+        }
+        if (parts.size() < 2 || parts[1].offset != exif + int64_t{layout.thumb_offset} ||
+            parts[1].size != int64_t{layout.thumb_length})
+            return "the transform's EXIF thumbnail is not where the first EXIF block says";
     }
     return "";
 }

@@ -22,9 +22,8 @@ fs::path PathOfUtf8(const char* text) {
 // The message of the file's error code on standard error, naming the file
 // it is about; returns the exit status 1.
 int ReportFailure(const JpegFile* file, const char* path) {
-    int number = ErrorTextNumber(file->error);
-    const char* text = number ? LoadText(number) : "";
-    std::fprintf(stderr, "vistarium-cli: %s: %s\n", path, text[0] ? text : "the operation failed");
+    std::fprintf(stderr, "vistarium-cli: %s: %s\n", path,
+                 CliErrorText(file->error, "the operation failed"));
     return 1;
 }
 

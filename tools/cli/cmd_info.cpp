@@ -273,8 +273,7 @@ int RunQtable(int argc, char** argv) {
     JpegFile* file = CreateJpegFile();
     if (!file) return 1;
     if (!ReadJpegInfo(file, argv[1], false)) {
-        int text = ErrorTextNumber(file->error);
-        std::fprintf(stderr, "%s\n", text ? LoadText(text) : "read error");
+        std::fprintf(stderr, "%s\n", CliErrorText(file->error, "read error"));
         DestroyJpegFile(file);
         return 1;
     }

@@ -28,10 +28,9 @@ bool RateInPlace(const char* path, int rating) {
     if (RewriteJpegInPlace(file.get(), path, RatePhotoInto, &write, &replace)) return true;
     if (ReportReplaceStep(path, replace)) return false;
     int number = RatingRefusalTextNumber(write.refusal);
-    if (number == 0) number = ErrorTextNumber(file->error);
     const char* text = number ? LoadText(number) : "";
     std::fprintf(stderr, "vistarium-cli: %s: %s\n", path,
-                 text[0] ? text : "the rating was not written");
+                 text[0] ? text : CliErrorText(file->error, "the rating was not written"));
     return false;
 }
 

@@ -24,8 +24,7 @@ int RunShare(int argc, char** argv) {
     DurableReplace replace;
     if (WriteOutputWhole(file.get(), source, output, SharingCopyInto, &write, &replace)) return 0;
     if (ReportOutputStep(output, replace)) return 1;
-    int number = ErrorTextNumber(file->error);
-    const char* text = number ? LoadText(number) : "";
-    std::fprintf(stderr, "vistarium-cli: %s: %s\n", source, text[0] ? text : "no copy was made");
+    std::fprintf(stderr, "vistarium-cli: %s: %s\n", source,
+                 CliErrorText(file->error, "no copy was made"));
     return 1;
 }

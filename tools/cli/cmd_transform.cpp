@@ -52,13 +52,10 @@ bool SameFile(const char* a, const char* b) {
 
 // The code's message text when it has one, else its name.
 int Fail(const char* path, int code) {
-    int text = ErrorTextNumber(code);
-    const char* message = text ? LoadText(text) : nullptr;
-    if (message == nullptr || *message == 0) {
-        const JpegErrorInfo* info = JpegErrorInfoOf(code);
-        message = info ? info->cli_name : "unknown error";
-    }
-    std::fprintf(stderr, "vistarium-cli: %s: %s (code %d)\n", path, message, code);
+    std::fprintf(
+        stderr, "vistarium-cli: %s: %s (code %d)\n", path,
+        CliErrorText(code, code == NoError ? JpegErrorInfoOf(NoError)->cli_name : "unknown error"),
+        code);
     return 1;
 }
 

@@ -15,6 +15,11 @@ int RunTransform(int argc, char** argv);    // cmd_transform.cpp
 int RunDecode(int argc, char** argv);       // cmd_decode.cpp
 int RunThumbnail(int argc, char** argv);    // cmd_thumbnail.cpp
 
+// The message of an engine error code from the one table of errors: its
+// text where it has one, else its name there; otherwise (no error code, or a
+// code outside the table) fallback (rewrite_report.cpp).
+const char* CliErrorText(int code, const char* fallback);
+
 // For a rewrite in place that failed at one of the durable replace's steps,
 // prints the step's message naming path and returns true; false when the
 // step is None (the command reports the file's own error code).

@@ -1,11 +1,19 @@
-// vistarium-cli: the messages of a rewrite that did not succeed, and the
-// whole-file write of an output.
+// vistarium-cli: the messages of an engine error and of a rewrite that did
+// not succeed, and the whole-file write of an output.
 #include <cstdio>
 #include <cstring>
 
 #include "base/texts.h"
+#include "codec/jpeg_file.h"
 #include "rules/jpeg_rewrite.h"
 #include "tools/cli/commands.h"
+
+const char* CliErrorText(int code, const char* fallback) {
+    const JpegErrorInfo* info = code == NoError ? nullptr : JpegErrorInfoOf(code);
+    if (info == nullptr) return fallback;
+    const char* text = info->text ? LoadText(info->text) : "";
+    return text && *text ? text : info->cli_name;
+}
 
 bool ReportReplaceStep(const char* path, const DurableReplace& replace) {
     int number = ReplaceStepTextNumber(replace.failed);
