@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "codec/segment_walk.h"
 #include "metadata/ifd_walk.h"
 
 namespace {
@@ -22,7 +23,7 @@ void Put32(uint8_t* p, uint32_t value, bool little_endian) {
 
 bool ReadMpfIndex(const uint8_t* data, size_t size, MpfIndex* index) {
     *index = {};
-    if (size < kMpfHeaderStart + 8 || std::memcmp(data, "MPF\0", 4) != 0) return false;
+    if (size < kMpfHeaderStart + 8 || !IsMpfPayload(data, size)) return false;
     // The MP header is a TIFF header; its 0th directory is the MP index.
     ByteReader reader = {};
     uint32_t ifd = 0;

@@ -170,19 +170,19 @@ bool FrameSizeOf(const std::vector<uint8_t>& jpeg, uint32_t* width, uint32_t* he
     return found;
 }
 
-// The first segment with code before the scan whose payload starts with
-// the identifier (of id_size bytes, followed by more) and lies wholly in the
-// bytes: its start and length field, or false.
-bool FindWholeSegment(const std::vector<uint8_t>& jpeg, int code, const void* id, size_t id_size,
-                      size_t* start, size_t* length) {
+// The first segment with code before the scan whose payload the test
+// `is_kind` takes and that lies wholly in the bytes: its start and length
+// field, or false.
+bool FindWholeSegment(const std::vector<uint8_t>& jpeg, int code,
+                      bool (*is_kind)(const uint8_t* payload, size_t size), size_t* start,
+                      size_t* length) {
     bool found = false;
     WalkMemorySegments(
         jpeg.data(), jpeg.size(),
         [&](const JpegSegment& segment, const uint8_t* payload, size_t size) {
             if (size + 2 != static_cast<size_t>(segment.length))
                 return false;  // cut by the end of the bytes
-            if (segment.code != code || size <= id_size || std::memcmp(payload, id, id_size) != 0)
-                return true;
+            if (segment.code != code || !is_kind(payload, size)) return true;
             *start = static_cast<size_t>(segment.start);
             *length = static_cast<size_t>(segment.length);
             found = true;
@@ -194,14 +194,17 @@ bool FindWholeSegment(const std::vector<uint8_t>& jpeg, int code, const void* id
 // A turned second image (a gain map, a depth map) whose own XMP states its
 // size: the dimension properties set to the turned frame.
 void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
-    static const char kXmpHeader[] = "http://ns.adobe.com/xap/1.0/";
     uint32_t width = 0;
     uint32_t height = 0;
     if (!FrameSizeOf(*jpeg, &width, &height)) return;
-    size_t header = sizeof kXmpHeader;  // with its terminating zero
+    size_t header = kXmpSegmentHeaderSize;  // with its terminating zero
     size_t at = 0;
     size_t length = 0;
-    if (!FindWholeSegment(*jpeg, kMarkerApp1, kXmpHeader, header, &at, &length)) return;
+    auto is_xmp = [](const uint8_t* payload, size_t size) {
+        return size > kXmpSegmentHeaderSize &&
+               std::memcmp(payload, kXmpSegmentHeader, kXmpSegmentHeaderSize) == 0;
+    };
+    if (!FindWholeSegment(*jpeg, kMarkerApp1, is_xmp, &at, &length)) return;
     std::string xmp(jpeg->begin() + static_cast<std::ptrdiff_t>(at + 4 + header),
                     jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
     // New digits are taken from or given to the packet's padding where it has room.
@@ -217,7 +220,7 @@ void FixXmpDimensions(std::vector<uint8_t>* jpeg) {
     if (new_length > 0xFFFF) return;
     std::vector<uint8_t> segment = {0xFF, 0xE1, static_cast<uint8_t>(new_length >> 8),
                                     static_cast<uint8_t>(new_length & 0xFF)};
-    segment.insert(segment.end(), kXmpHeader, kXmpHeader + header);
+    segment.insert(segment.end(), kXmpSegmentHeader, kXmpSegmentHeader + header);
     segment.insert(segment.end(), xmp.begin(), xmp.end());
     jpeg->erase(jpeg->begin() + static_cast<std::ptrdiff_t>(at),
                 jpeg->begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
@@ -274,8 +277,8 @@ int32_t FixSecondImageExif(std::vector<uint8_t>* jpeg, TransformFlags flags, Edg
     if (!FrameSizeOf(*jpeg, &width, &height)) return NoError;
     size_t at = 0;
     size_t length = 0;
-    if (!FindWholeSegment(*jpeg, kMarkerApp1, "Exif\0\0", kExifPayloadHeader, &at, &length))
-        return NoError;
+    // The first EXIF segment, as every reader of the image takes it.
+    if (!FindWholeSegment(*jpeg, kMarkerApp1, IsExifPayload, &at, &length)) return NoError;
     const uint8_t* data = jpeg->data() + at + 4;
     ExifLayout layout;
     if (!ReadExifLayout(data + 6, length - 8, &layout)) return NoError;
