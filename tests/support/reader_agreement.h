@@ -183,6 +183,7 @@ inline std::string ReaderDisagreement(const char* path) {
     // (it stopped at none) up to a frame before the first scan, the same
     // size, and the tables and restart interval the transform's walk holds
     // from before that scan.
+    bool preview_read = false;
     if (info.ok && info.has_frame && has_scan && info.frame_at > 0 && info.frame_at < sos) {
         JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
         std::FILE* preview_stream = OpenFileUtf8(path, "rb");
@@ -191,6 +192,7 @@ inline std::string ReaderDisagreement(const char* path) {
             JpegStreamBegin(in, preview_stream);
             PreviewFrame frame;
             if (ReadPreviewFrame(in, &frame) == PreviewDecoded) {
+                preview_read = true;
                 if (frame.width != info.width || frame.height != info.height)
                     differs = "the preview's frame " + Number(frame.width) + "x" +
                               Number(frame.height) + " differs from the walk's " +
@@ -243,13 +245,12 @@ inline std::string ReaderDisagreement(const char* path) {
         if (!prefix) return "the walk's EXIF rows do not start with the first EXIF block's";
     }
 
-    // The thumbnail view's head: the frame the walk saw before the scan and
-    // the orientation reader's value.
+    // The thumbnail view's head: the orientation reader's value, and where
+    // the preview read the walk's frame (the first frame header decides for
+    // both: one of another kind before it is not handled), that frame.
     Thumbnail thumbnail;
     MakeThumbnail(path, 96, false, &thumbnail);
-    bool frame_before_scan =
-        info.ok && info.has_frame && has_scan && info.frame_at > 0 && info.frame_at < sos;
-    if (frame_before_scan &&
+    if (preview_read &&
         (thumbnail.photo_width != info.width || thumbnail.photo_height != info.height))
         return "the thumbnail's frame " + Number(thumbnail.photo_width) + "x" +
                Number(thumbnail.photo_height) + " differs from the walk's";
