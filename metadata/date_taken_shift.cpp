@@ -25,8 +25,8 @@ constexpr size_t kDateLength = 19;  // "YYYY:MM:DD HH:MM:SS"
 // The XMP properties that copy the three dates.
 // "xap:" is the prefix older writers bind to the same namespace as "xmp:".
 const char* const kXmpDateNames[] = {
-    "xmp:CreateDate",        "xmp:ModifyDate",         "xap:CreateDate",       "xap:ModifyDate",
-    "exif:DateTimeOriginal", "exif:DateTimeDigitized", "photoshop:DateCreated"};
+    "xmp:CreateDate",        "xmp:ModifyDate",         "xap:CreateDate",        "xap:ModifyDate",
+    "exif:DateTimeOriginal", "exif:DateTimeDigitized", "photoshop:DateCreated", "tiff:DateTime"};
 
 struct CivilTime {
     int64_t year;

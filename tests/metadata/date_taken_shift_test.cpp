@@ -88,7 +88,9 @@ std::string PacketWithDates(const std::string& original, const std::string& crea
            original +
            "\" xmp:ModifyDate=\"2008\" "
            "photoshop:DateCreated='2008-05-30T15:56:01'><xmp:CreateDate>" +
-           created + "</xmp:CreateDate></rdf:Description></rdf:RDF></x:xmpmeta>";
+           created +
+           "</xmp:CreateDate><tiff:DateTime>2008-07-31T10:38:11</tiff:DateTime></rdf:Description>"
+           "</rdf:RDF></x:xmpmeta>";
 }
 
 }  // namespace
@@ -108,15 +110,16 @@ TEST(DateTakenShift, PlansEveryDateAndItsXmpCopiesAndNothingElse) {
     ASSERT_TRUE(PlanDateShift(photo.data(), photo.size(), 86400 + 3600, &plan));
     EXPECT_EQ(plan.old_date, "2008:05:30 15:56:01");
     EXPECT_EQ(plan.new_date, "2008:05:31 16:56:01");
-    // Three EXIF dates, three XMP copies (one in single quotes); a bare year is left.
-    ASSERT_EQ(plan.patches.size(), 6u);
+    // Three EXIF dates, four XMP copies (one in single quotes); a bare year is left.
+    ASSERT_EQ(plan.patches.size(), 7u);
     Bytes shifted = photo;
     ApplyDateShift(&shifted, plan);
     std::string text(shifted.begin(), shifted.end());
     for (const char* expected :
          {"2008:08:01 11:38:11", "2008:05:31 16:56:01", "2008:05:31 16:56:02",
           "2008-05-31T16:56:01.25+02:00", "<xmp:CreateDate>2008-05-31T16:56:02<",
-          "xmp:ModifyDate=\"2008\"", "photoshop:DateCreated='2008-05-31T16:56:01'", "+02:00", "25"})
+          "xmp:ModifyDate=\"2008\"", "photoshop:DateCreated='2008-05-31T16:56:01'",
+          "<tiff:DateTime>2008-08-01T11:38:11<", "+02:00", "25"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     // Only digits changed, and only in the patched runs.
     ASSERT_EQ(shifted.size(), photo.size());

@@ -222,6 +222,29 @@ TEST(GpsRows, DamagedValuesAndLoopsGiveTheRowsThatCanBeRead) {
     EXPECT_DOUBLE_EQ(damaged.fix.longitude, 20);
 }
 
+// Rows come from every EXIF block of a photo; a block without GPS, before
+// or after the one with it, takes no position away.
+TEST(GpsRows, PositionOfAPhotoWithTwoExifBlocks) {
+    Bytes with_gps = ExifSegment(BuildTiff(true, kMakeOnly,
+                                           {{0x0001, 2, {}, "S"},
+                                            {0x0002, 5, Dms(33, 52, 0)},
+                                            {0x0003, 2, {}, "W"},
+                                            {0x0004, 5, Dms(70, 30, 0)},
+                                            {0x0006, 5, {12, 1}}},
+                                           0x8825));
+    Bytes without = ExifSegment(BuildTiff(true, {{0x0110, 2, {}, "EOS"}}));
+    for (bool gps_first : {true, false}) {
+        Bytes photo = gps_first ? Join({Soi(), with_gps, without, Eoi()})
+                                : Join({Soi(), without, with_gps, Eoi()});
+        GpsRead read = ReadGps(WriteScratch("two-blocks.jpg", photo));
+        EXPECT_EQ(read.rows.count(kGpsLatitudeRow), 1u) << gps_first;
+        ASSERT_TRUE(read.fix.has_position) << gps_first;
+        EXPECT_NEAR(read.fix.latitude, -33.8666667, 1e-6) << gps_first;
+        EXPECT_NEAR(read.fix.longitude, -70.5, 1e-9) << gps_first;
+        EXPECT_TRUE(read.fix.has_altitude) << gps_first;
+    }
+}
+
 TEST(GpsRows, MapAddressAndExportNumbers) {
     EXPECT_EQ(
         OpenStreetMapUrl(46.0569444, -14.50575),
