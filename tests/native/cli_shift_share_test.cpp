@@ -338,4 +338,13 @@ TEST(CliShare, CopiesCarryNoLocationAndEveryOtherByte) {
                        ErrorOutput::Dropped)
                   .status,
               2);
+    // Another spelling of the photo's own path is refused too, and the photo stays.
+    std::string own = photos.back();
+    std::string original = ReadTestFile(own);
+    fs::path spelled = fs::path(own).parent_path() / "." / fs::path(own).filename();
+    EXPECT_EQ(RunShell(Cli() + " share " + ShellQuote(own) + " " + ShellQuote(spelled.string()),
+                       ErrorOutput::Dropped)
+                  .status,
+              2);
+    EXPECT_EQ(ReadTestFile(own), original);
 }

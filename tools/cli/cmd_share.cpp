@@ -5,6 +5,8 @@
 // after it read back as the copy's bytes.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "base/safe_write.h"
@@ -13,6 +15,21 @@
 #include "metadata/sharing_copy.h"
 #include "tools/cli/commands.h"
 
+namespace {
+
+// IN and OUT name one file (the same text, or another spelling of its path):
+// the copy would replace the photo itself.
+bool NameOneFile(const char* a, const char* b) {
+    if (std::strcmp(a, b) == 0) return true;
+    std::error_code error;
+    bool same = std::filesystem::equivalent(
+        std::filesystem::path(reinterpret_cast<const char8_t*>(a)),
+        std::filesystem::path(reinterpret_cast<const char8_t*>(b)), error);
+    return !error && same;
+}
+
+}  // namespace
+
 int RunShare(int argc, char** argv) {
     SharingOptions options = {false};
     int i = 0;
@@ -20,7 +37,7 @@ int RunShare(int argc, char** argv) {
         options.personal = true;
         ++i;
     }
-    if (argc - i != 2 || std::strcmp(argv[i], argv[i + 1]) == 0) return 2;
+    if (argc - i != 2 || NameOneFile(argv[i], argv[i + 1])) return 2;
     const char* source = argv[i];
     const char* output = argv[i + 1];
     std::vector<uint8_t> photo, copy;
