@@ -102,13 +102,16 @@ bool OverwriteQuantTable(const QuantSlot& slot, CheckedWriter* out, int64_t offs
 // The offset of the marker that follows the entropy-coded data ending at
 // `from`: bytes before it that a decoder passes over as extraneous (left by
 // a damaged encoder) are dropped, since the new scan would not end where
-// they begin. The end of the source when no marker follows.
+// they begin. The end of the source when no marker follows. The data ends
+// where the segment walk ends it (the first 0xFF that is neither stuffed
+// nor a restart marker, fill bytes included), so that the output's walk
+// meets the same segments after its scan as the source's walk did.
 int64_t MarkerAfterScan(std::FILE* source, int64_t from, int64_t source_size) {
     if (!SeekFile(source, from)) return from;
     int64_t at = from;
     int previous = -1;
     for (int byte = std::fgetc(source); byte != EOF; byte = std::fgetc(source), ++at) {
-        if (previous == 0xFF && byte != 0 && byte != 0xFF) return at - 1;
+        if (previous == 0xFF && byte != 0 && (byte < 0xD0 || byte > 0xD7)) return at - 1;
         previous = byte;
     }
     return source_size;

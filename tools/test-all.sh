@@ -115,7 +115,7 @@ stage "native tests"
 if ! $native_passed || ! $windows_passed; then exit 1; fi
 grep -Eq "tests passed, 0 tests failed out of [1-9]" "$log" || { echo "The Windows tests did not all run." >&2; exit 1; }
 if [ -x tools/fuzz/run-all.sh ] && [ -z "${VISTARIUM_SKIP_FUZZ:-}" ]; then
-    tools/fuzz/run-all.sh 60
+    tools/fuzz/run-all.sh --fixed
     stage "fuzz"
 fi
 echo "All tests passed."

@@ -2,12 +2,14 @@
 // of tests/fuzz/regressions and what the engine must do with it now.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/checked_writer.h"
 #include "codec/jpeg_transform.h"
 #include "codec/preview_decoder.h"
 #include "metadata/exif_parser.h"
@@ -172,6 +174,60 @@ TEST(FuzzRegressions, ByteFFInTheScanHeaderIsNoMarker) {
         TransformJpeg(file, source.c_str(), (scratch + "/turned.jpg").c_str(), kRotateRight));
     EXPECT_EQ(file->error, ScanFrameMismatch);
     DestroyJpegFile(file);
+}
+
+std::vector<uint8_t> BytesOf(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return bytes;
+    for (int byte = std::fgetc(stream); byte != EOF; byte = std::fgetc(stream))
+        bytes.push_back(static_cast<uint8_t>(byte));
+    std::fclose(stream);
+    return bytes;
+}
+
+// Turns source into path without the read-back of TransformJpeg, as the
+// photo transform writes.
+bool TurnInto(JpegFile* file, const std::string& source, const std::string& path,
+              TransformFlags flags) {
+    CheckedWriter out;
+    if (!OpenCheckedWriter(&out, path.c_str())) return false;
+    bool ok = TransformJpegInto(file, source.c_str(), &out, flags);
+    return CloseCheckedWriter(&out, false) && ok;
+}
+
+// Fill bytes after a scan's data, then a stuffed zero and an ICC profile's
+// bytes: the walk ends the data at the first fill byte and reads a segment
+// of code 0 there. The turned file must carry the bytes from that point, as
+// the walk saw them, so that it turns again as its source did; carrying them
+// from the next 0xFF pair that is no stuffing (a reserved marker deep in the
+// profile) made a result that its own inverse turn refused. The source reads
+// as damaged to a whole decode, so TransformJpeg, which reads its result
+// back, refuses it and leaves no file.
+TEST(FuzzRegressions, BytesAfterTheScanAreKeptFromWhereTheWalkEndsIt) {
+    std::string scratch = ScratchDir("fuzz_regressions_tail");
+    std::string source = Regression("transform_fuzz/fill-bytes-then-stuffed-zero-after-scan.jpg");
+    std::vector<uint8_t> bytes = BytesOf(source);
+    const uint8_t fill[] = {0xFF, 0xFF};
+    auto run = std::search(bytes.begin() + 2, bytes.end(), fill, fill + 2);
+    ASSERT_NE(run, bytes.end());
+    std::vector<uint8_t> tail(run, bytes.end());
+    const TransformFlags inverse[5] = {kMirrorX, kMirrorY, kRotateLeft, kRotateHalf, kRotateRight};
+    std::string turned = scratch + "/turned.jpg";
+    std::string back = scratch + "/back.jpg";
+    for (int k = 0; k < 5; ++k) {
+        JpegFile* file = CreateJpegFile();
+        ASSERT_TRUE(TurnInto(file, source, turned, kAllOperations[k])) << k << " " << file->error;
+        std::vector<uint8_t> output = BytesOf(turned);
+        ASSERT_GE(output.size(), tail.size());
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), output.end() - tail.size())) << k;
+        EXPECT_TRUE(TurnInto(file, turned, back, inverse[k])) << k << " " << file->error;
+        std::remove(turned.c_str());
+        EXPECT_FALSE(TransformJpeg(file, source.c_str(), turned.c_str(), kAllOperations[k]));
+        EXPECT_EQ(file->error, InvalidValue);
+        EXPECT_EQ(std::fopen(turned.c_str(), "rb"), nullptr);
+        DestroyJpegFile(file);
+    }
 }
 
 }  // namespace

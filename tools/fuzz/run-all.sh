@@ -10,6 +10,17 @@
 # VISTARIUM_FUZZ_NO_REPLAY set).
 #
 #   tools/fuzz/run-all.sh [SECONDS] [WORKERS]
+#   tools/fuzz/run-all.sh --fixed
+#
+# A run of SECONDS explores: each run draws a new random seed and goes as far
+# as the machine's speed takes it, so two runs of one tree can differ widely.
+# With --fixed (the test run's form) every target starts from seed 1 and
+# executes a set number of inputs, about a minute's worth on one core when
+# all targets run side by side, however loaded the machine is. Runs of one
+# tree then take nearly the same path (what the targets' own timing and the
+# files' times feed back into coverage still moves it a little), so that a
+# finding in a test run points at the change more than at the draw.
+# Exploring is left to the long runs, whose findings become regressions.
 #
 # WORKERS (default 1) is the number of processes per target (-fork); a long
 # run gives each target several cores, e.g. run-all.sh 900 2 for 30
@@ -17,8 +28,35 @@
 # goes on after a finding and collects them all (the script still fails).
 set -eu
 cd "$(dirname "$0")/../.."
+fixed=false
+if [ "${1:-}" = --fixed ]; then
+    fixed=true
+    shift
+fi
 seconds=${1:-60}
 workers=${2:-1}
+# Inputs of a --fixed run per target: about 0.9 of what each executed in
+# 60 s with every target running at once.
+fixed_runs() {
+    case $1 in
+        date_taken) echo 140000 ;;
+        exif_transfer) echo 12000 ;;
+        export) echo 110000 ;;
+        huffman) echo 110000 ;;
+        info) echo 75000 ;;
+        install_log) echo 110000 ;;
+        marker) echo 400000 ;;
+        photo_edit) echo 60000 ;;
+        photo) echo 24000 ;;
+        preview) echo 13000 ;;
+        rating) echo 430000 ;;
+        readers) echo 90000 ;;
+        replace) echo 45000 ;;
+        thumbnail) echo 15000 ;;
+        transform) echo 8000 ;;
+        *) echo 20000 ;;
+    esac
+}
 root=$PWD
 out=$root/build/fuzz
 # The targets' scratch files, including those of workers a limit ends, stay in
@@ -81,10 +119,18 @@ for source in tests/fuzz/*_fuzz.cpp; do
         fork="-fork=$workers"
         [ -n "${VISTARIUM_FUZZ_KEEP_GOING:-}" ] && fork="$fork -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1"
     fi
-    echo "== $name: ${seconds}s, $workers worker(s)"
+    limit="-max_total_time=$seconds"
+    if $fixed; then
+        # The time limit only guards against a run that never ends.
+        limit="-seed=1 -runs=$(fixed_runs "$target") -max_total_time=900"
+        fork=""
+        echo "== $name: $(fixed_runs "$target") inputs from seed 1"
+    else
+        echo "== $name: ${seconds}s, $workers worker(s)"
+    fi
     # The CPU time of the target and its workers goes to the log's last line.
     # shellcheck disable=SC2086
-    (cd "$findings" && exec $timer "$out/$name" $fork -max_total_time="$seconds" \
+    (cd "$findings" && exec $timer "$out/$name" $fork $limit \
         -timeout=1 -rss_limit_mb=1024 -max_len="$max_len" -dict="$root/$dict" -artifact_prefix="$findings/" \
         -print_final_stats=1 "$corpus" >"$out/logs/$name.log" 2>&1) &
     pids="$pids $!:$name"
