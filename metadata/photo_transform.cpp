@@ -177,17 +177,16 @@ bool FindWholeSegment(const std::vector<uint8_t>& jpeg, int code,
                       bool (*is_kind)(const uint8_t* payload, size_t size), size_t* start,
                       size_t* length) {
     bool found = false;
-    WalkMemorySegments(
-        jpeg.data(), jpeg.size(),
-        [&](const JpegSegment& segment, const uint8_t* payload, size_t size) {
-            if (size + 2 != static_cast<size_t>(segment.length))
-                return false;  // cut by the end of the bytes
-            if (segment.code != code || !is_kind(payload, size)) return true;
-            *start = static_cast<size_t>(segment.start);
-            *length = static_cast<size_t>(segment.length);
-            found = true;
-            return false;
-        });
+    WalkMemorySegments(jpeg.data(), jpeg.size(),
+                       [&](const JpegSegment& segment, const uint8_t* payload, size_t size) {
+                           if (size + 2 != static_cast<size_t>(segment.length))
+                               return false;  // cut by the end of the bytes
+                           if (segment.code != code || !is_kind(payload, size)) return true;
+                           *start = static_cast<size_t>(segment.start);
+                           *length = static_cast<size_t>(segment.length);
+                           found = true;
+                           return false;
+                       });
     return found;
 }
 
