@@ -196,6 +196,25 @@ bool ExifThumbnailFits(int thumb_width, int thumb_height, int photo_width, int p
     return true;
 }
 
+bool ReadThumbnailHead(const char* path, ThumbnailHead* head) {
+    *head = ThumbnailHead{};
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) return false;
+    PhotoHead read;
+    bool ok = ReadPhotoHead(file, &read);
+    std::fclose(file);
+    if (!ok) return false;
+    head->frame_code = read.frame_code;
+    head->width = read.width;
+    head->height = read.height;
+    head->orientation = read.orientation;
+    if (!read.thumb.empty()) {
+        head->thumb_offset = read.thumb_file_offset;
+        head->thumb_length = static_cast<int64_t>(read.thumb.size());
+    }
+    return true;
+}
+
 ThumbnailStatus MakeThumbnail(const char* path, int cell, bool upright, Thumbnail* thumbnail) {
     *thumbnail = Thumbnail{};
     if (cell < 16 || cell > 1024) return ThumbnailStatus::Damaged;

@@ -45,6 +45,22 @@ struct Thumbnail {
 bool ExifThumbnailFits(int thumb_width, int thumb_height, int photo_width, int photo_height,
                        int cell, ThumbnailRefusal* refusal);
 
+// What the thumbnail view reads of a photo's head before it decodes: the
+// first frame header before the scan and the first EXIF segment there.
+struct ThumbnailHead {
+    int frame_code = 0;  // the SOFn marker code
+    int width = 0;
+    int height = 0;
+    int orientation = 1;       // EXIF Orientation, 1 to 8
+    int64_t thumb_offset = 0;  // the EXIF thumbnail's first byte in the file
+    int64_t thumb_length = 0;  // 0 without one inside the EXIF segment
+};
+
+// Reads the head of the photo at path (UTF-8); false when it cannot be
+// opened, is no JPEG, has no frame header before its scan or a segment
+// before that is damaged.
+bool ReadThumbnailHead(const char* path, ThumbnailHead* head);
+
 // Makes the thumbnail of the photo at path (UTF-8) for a cell of cell x cell
 // pixels (16 to 1024). upright turns it as its EXIF Orientation says (as the
 // photos are shown); false leaves it as stored. A photo smaller than the cell

@@ -248,13 +248,13 @@ inline std::string ReaderDisagreement(const char* path) {
     // The thumbnail view's head: the orientation reader's value, and where
     // the preview read the walk's frame (the first frame header decides for
     // both: one of another kind before it is not handled), that frame.
-    Thumbnail thumbnail;
-    MakeThumbnail(path, 96, false, &thumbnail);
+    ThumbnailHead thumbnail;
+    bool thumbnail_head = ReadThumbnailHead(path, &thumbnail);
     if (preview_read &&
-        (thumbnail.photo_width != info.width || thumbnail.photo_height != info.height))
-        return "the thumbnail's frame " + Number(thumbnail.photo_width) + "x" +
-               Number(thumbnail.photo_height) + " differs from the walk's";
-    if (thumbnail.photo_width > 0 && thumbnail.orientation != orientation)
+        (!thumbnail_head || thumbnail.width != info.width || thumbnail.height != info.height))
+        return "the thumbnail's frame " + Number(thumbnail.width) + "x" + Number(thumbnail.height) +
+               " differs from the walk's";
+    if (thumbnail_head && thumbnail.orientation != orientation)
         return "the thumbnail's orientation " + Number(thumbnail.orientation) + ", the reader's " +
                Number(orientation);
 
@@ -280,16 +280,20 @@ inline std::string ReaderDisagreement(const char* path) {
         return "the rating read from the file differs from the rating of its bytes";
 
     // The transform's list of embedded images: the EXIF thumbnail where the
-    // first EXIF block, whole, says it lies.
+    // first EXIF block, whole, says it lies, and where the thumbnail view
+    // finds it.
+    std::vector<JpegPart> parts;
+    if (std::FILE* in = OpenFileUtf8(path, "rb")) {
+        parts = JpegPartsOf(in);
+        std::fclose(in);
+    }
+    if (thumbnail_head && thumbnail.thumb_length > 0 &&
+        (parts.size() < 2 || parts[1].offset != thumbnail.thumb_offset ||
+         parts[1].size != thumbnail.thumb_length))
+        return "the thumbnail view's EXIF thumbnail is not the transform's";
     bool whole_block = exif_in_head && block.size() == static_cast<size_t>(exif_length) + 2;
     if (whole_block && block.size() >= 2 &&
         ReadExifLayout(block.data() + 2, block.size() - 2, &layout) && layout.thumb_length > 0) {
-        std::FILE* in = OpenFileUtf8(path, "rb");
-        std::vector<JpegPart> parts;
-        if (in) {
-            parts = JpegPartsOf(in);
-            std::fclose(in);
-        }
         if (parts.size() < 2 || parts[1].offset != exif + int64_t{layout.thumb_offset} ||
             parts[1].size != int64_t{layout.thumb_length})
             return "the transform's EXIF thumbnail is not where the first EXIF block says";
