@@ -25,8 +25,8 @@ constexpr size_t kDateLength = 19;  // "YYYY:MM:DD HH:MM:SS"
 // The XMP properties that copy the three dates.
 // "xap:" is the prefix older writers bind to the same namespace as "xmp:".
 const char* const kXmpDateNames[] = {
-    "xmp:CreateDate",        "xmp:ModifyDate",         "xap:CreateDate",       "xap:ModifyDate",
-    "exif:DateTimeOriginal", "exif:DateTimeDigitized", "photoshop:DateCreated"};
+    "xmp:CreateDate",        "xmp:ModifyDate",         "xap:CreateDate",        "xap:ModifyDate",
+    "exif:DateTimeOriginal", "exif:DateTimeDigitized", "photoshop:DateCreated", "tiff:DateTime"};
 
 struct CivilTime {
     int64_t year;
@@ -137,8 +137,8 @@ std::vector<size_t> XmpValueStarts(const std::string& packet, const std::string&
         if (before == '<' && after < packet.size() && packet[after] == '>') {
             starts.push_back(after + 1);  // <name>value</name>
         } else if ((before == ' ' || before == '\t' || before == '\n' || before == '\r') &&
-                   packet.compare(after, 2, "=\"") == 0) {
-            starts.push_back(after + 2);  // name="value"
+                   (packet.compare(after, 2, "=\"") == 0 || packet.compare(after, 2, "='") == 0)) {
+            starts.push_back(after + 2);  // name="value" or name='value'
         }
     }
     return starts;
@@ -215,6 +215,9 @@ bool PlanDateShift(const uint8_t* photo, size_t size, int64_t seconds, DateShift
         if (ReadTiffHeader(photo + head.tiff, head.tiff_size, &reader, &first) ==
             TiffHeader::Valid) {
             bool damaged = false, out_of_range = false;
+            // The date taken is the date reader's: DateTimeOriginal, else
+            // DateTimeDigitized, else DateTime (metadata/date_taken.h).
+            int taken_rank = 3;
             WalkIfds(&reader, first, kIfdMain, [&](const IfdEntry& entry) {
                 bool date = (entry.ifd == Ifd::Zeroth && entry.tag == kDateTimeTag) ||
                             (entry.ifd == Ifd::Exif && (entry.tag == kDateTimeOriginalTag ||
@@ -239,7 +242,11 @@ bool PlanDateShift(const uint8_t* photo, size_t size, int64_t seconds, DateShift
                     return;
                 }
                 plan->patches.push_back({head.tiff + static_cast<size_t>(offset), shifted});
-                if (entry.tag == kDateTimeOriginalTag || plan->old_date.empty()) {
+                int rank = entry.tag == kDateTimeOriginalTag    ? 0
+                           : entry.tag == kDateTimeDigitizedTag ? 1
+                                                                : 2;
+                if (rank < taken_rank) {
+                    taken_rank = rank;
                     plan->old_date = text;
                     plan->new_date = shifted;
                 }

@@ -44,7 +44,8 @@ struct DatePatch {
 
 struct DateShiftPlan {
     DateShiftRefusal refusal = DateShiftRefusal::None;
-    std::string old_date;  // the date taken (DateTimeOriginal, else the first date found)
+    std::string
+        old_date;  // the date taken: DateTimeOriginal, else DateTimeDigitized, else DateTime
     std::string new_date;
     std::vector<DatePatch> patches;  // EXIF dates and XMP copies
 };

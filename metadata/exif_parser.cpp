@@ -214,8 +214,21 @@ bool ParseExifDataWith(JpegFile* file, const uint8_t* block, size_t size, ExifTe
     if (!whole && text_bytes > kMaxBlockTextBytes) return true;
     if (texts == ExifTexts::Readable && focal_length_35.at != 0)
         JoinFocalLength35(file, &reader, focal_length_35);
-    for (const GpsRowText& row : GpsRows(&reader, gps, &file->gps))
+    // A photo may carry more than one EXIF block, and the rows of each are
+    // shown in turn: the position and the altitude are the first block's
+    // that states them, so a later block without GPS takes no position away.
+    GpsFix fix = {};
+    for (const GpsRowText& row : GpsRows(&reader, gps, &fix))
         if (!AppendExifEntry(file, kExifTagCount + row.row, DuplicateText(row.text.c_str()))) break;
+    if (fix.has_position && !file->gps.has_position) {
+        file->gps.has_position = 1;
+        file->gps.latitude = fix.latitude;
+        file->gps.longitude = fix.longitude;
+    }
+    if (fix.has_altitude && !file->gps.has_altitude) {
+        file->gps.has_altitude = 1;
+        file->gps.altitude = fix.altitude;
+    }
     return true;
 }
 

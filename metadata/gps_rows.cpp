@@ -147,19 +147,26 @@ void AppendRow(std::vector<GpsRowText>* rows, int row, const std::string& text) 
     if (!text.empty()) rows->push_back({row, text});
 }
 
-// "14:03:25" or "14:03:25.5" of three rationals.
+// "14:03:25" or "14:03:25.5" of three rationals. Some writers give the
+// minutes (or hours) with a fraction and the seconds as 0: the time is
+// taken as a whole, to the nanosecond as exiftool does, and split again.
 bool TimeText(const ByteReader* tiff, const GpsEntries& entries, std::string* text) {
     GpsValue value;
     double parts[3];
     if (!ValueOf(tiff, entries, kTimeStamp, &value) || value.count < 3) return false;
     for (uint32_t i = 0; i < 3; ++i)
         if (!RationalAt(tiff, value, i, &parts[i]) || parts[i] < 0) return false;
-    char hours[64];
-    std::snprintf(hours, sizeof hours, "%02.0f:%02.0f:", std::floor(parts[0]),
-                  std::floor(parts[1]));
-    std::string seconds = DecimalText(parts[2], 3);
-    if (parts[2] < 10) seconds = "0" + seconds;
-    *text = std::string(hours) + seconds + " UTC";
+    constexpr double kNanoseconds = 1e9;
+    double total = std::round(((parts[0] * 60 + parts[1]) * 60 + parts[2]) * kNanoseconds);
+    if (!(total < 1e15)) return false;  // whole nanoseconds stay exact in a double
+    double hours = std::floor(total / (3600 * kNanoseconds));
+    double minutes = std::floor((total - hours * 3600 * kNanoseconds) / (60 * kNanoseconds));
+    double seconds = (total - (hours * 60 + minutes) * 60 * kNanoseconds) / kNanoseconds;
+    char clock[64];
+    std::snprintf(clock, sizeof clock, "%02.0f:%02.0f:", hours, minutes);
+    std::string second_text = DecimalText(seconds, 9);
+    if (seconds < 10) second_text = "0" + second_text;
+    *text = std::string(clock) + second_text + " UTC";
     return true;
 }
 

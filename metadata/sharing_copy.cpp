@@ -7,13 +7,16 @@
 // spaces, which the packet's XML reads as the whitespace between elements.
 #include "metadata/sharing_copy.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/byte_reader.h"
 #include "base/checked_writer.h"
-#include "metadata/date_taken_shift.h"
+#include "base/safe_write.h"
+#include "base/sha256.h"
 #include "metadata/ifd_walk.h"
 #include "metadata/photo_head.h"
 #include "codec/jpeg_stream.h"
@@ -24,12 +27,18 @@
 namespace {
 
 constexpr uint16_t kGpsPointerTag = 0x8825;
-// The Exif sub-directory's personal entries.
+// The personal entries: the Exif sub-directory's, the DNG serial number of
+// the 0th directory, and the owner and serial number that Photoshop's raw
+// converter writes into the Exif sub-directory (exiftool's OwnerName and
+// SerialNumber as well).
 constexpr uint16_t kPersonalTags[] = {
     0x927C,  // MakerNote
     0xA430,  // CameraOwnerName
     0xA431,  // BodySerialNumber
     0xA435,  // LensSerialNumber
+    0xC62F,  // CameraSerialNumber
+    0xFDE8,  // OwnerName (Photoshop)
+    0xFDE9,  // SerialNumber (Photoshop)
 };
 
 // The XMP properties of a place: any exif:GPS... property and the named ones.
@@ -73,13 +82,13 @@ void ClearValue(uint8_t* tiff, const ByteReader* reader, uint64_t at) {
 }
 
 // Removes the entries of the directory at `directory` whose tags `drop`
-// names, clearing their values. Returns the value of the last GPS pointer
-// removed (0 when none).
+// names, clearing their values. The values of the GPS pointers removed are
+// added to *gps.
 template <typename Drop>
-uint32_t RemoveEntries(uint8_t* tiff, const ByteReader* reader, uint32_t directory, Drop drop) {
+void RemoveEntries(uint8_t* tiff, const ByteReader* reader, uint32_t directory,
+                   std::vector<uint32_t>* gps, Drop drop) {
     uint16_t count = 0;
-    if (directory < 8 || !Read16At(reader, directory, &count)) return 0;
-    uint32_t gps = 0;
+    if (directory < 8 || !Read16At(reader, directory, &count)) return;
     uint32_t i = 0;
     while (i < count) {
         uint64_t at = uint64_t{directory} + 2 + 12 * uint64_t{i};
@@ -89,7 +98,8 @@ uint32_t RemoveEntries(uint8_t* tiff, const ByteReader* reader, uint32_t directo
             ++i;
             continue;
         }
-        if (tag == kGpsPointerTag) Read32At(reader, at + 8, &gps);
+        uint32_t pointer = 0;
+        if (tag == kGpsPointerTag && Read32At(reader, at + 8, &pointer)) gps->push_back(pointer);
         ClearValue(tiff, reader, at);
         // The entries after it and the next-directory offset move up one place.
         uint64_t end = uint64_t{directory} + 2 + 12 * uint64_t{count} + 4;
@@ -101,7 +111,6 @@ uint32_t RemoveEntries(uint8_t* tiff, const ByteReader* reader, uint32_t directo
         tiff[directory + 1] =
             static_cast<uint8_t>(reader->little_endian ? count >> 8 : count & 0xFF);
     }
-    return gps;
 }
 
 // Clears a whole directory: its entries' values, then the directory itself.
@@ -169,21 +178,34 @@ void StripExifBlock(uint8_t* tiff, size_t size, bool personal) {
     ByteReader reader = {};
     uint32_t first = 0;
     if (ReadTiffHeader(tiff, size, &reader, &first) != TiffHeader::Valid) return;
-    // Where the Exif sub-directory and the GPS directory stand, before anything moves.
-    uint32_t exif = 0, gps = 0;
-    WalkIfds(&reader, first, IfdBit(Ifd::Zeroth), [&](const IfdEntry& entry) {
-        if (entry.tag == 0x8769) exif = IfdPointerValue(&reader, entry);
-        if (entry.tag == kGpsPointerTag) gps = IfdPointerValue(&reader, entry);
+    // Where each directory the readers enter stands, before anything moves:
+    // its first entry's place. The GPS pointer belongs in the 0th directory,
+    // but some writers put it in another one, where exiftool follows it too:
+    // it goes from every directory.
+    constexpr unsigned kOthers = kIfdMain | IfdBit(Ifd::Interop) | IfdBit(Ifd::First);
+    uint64_t directory[kIfdKinds] = {};
+    WalkIfds(&reader, first, kOthers, [&](const IfdEntry& entry) {
+        uint64_t& at = directory[static_cast<int>(entry.ifd)];
+        if (at == 0 && entry.at >= 2) at = entry.at - 2;
     });
-    // The personal entries belong in the Exif sub-directory; some writers
-    // put them in the 0th, where they go as well.
-    RemoveEntries(tiff, &reader, first, [personal](uint16_t tag) {
-        return tag == kGpsPointerTag || (personal && IsPersonal(tag));
-    });
+    std::vector<uint32_t> gps;
+    for (int kind = 0; kind < kIfdKinds; ++kind) {
+        uint64_t at = directory[kind];
+        if (at == 0 || at > UINT32_MAX) continue;
+        // The personal entries belong in the Exif sub-directory; some writers
+        // put them in the 0th, where they go as well.
+        bool main = kind == static_cast<int>(Ifd::Zeroth) || kind == static_cast<int>(Ifd::Exif);
+        RemoveEntries(tiff, &reader, static_cast<uint32_t>(at), &gps, [&](uint16_t tag) {
+            return tag == kGpsPointerTag || (personal && main && IsPersonal(tag));
+        });
+    }
     // A GPS directory that shares its place with another one is only
     // unlinked: clearing it would clear the other.
-    if (gps != 0 && gps != first && gps != exif) ClearDirectory(tiff, &reader, gps);
-    if (personal && exif != 0 && exif != first) RemoveEntries(tiff, &reader, exif, IsPersonal);
+    for (uint32_t at : gps) {
+        bool shared = false;
+        for (uint64_t other : directory) shared = shared || other == at;
+        if (at != 0 && !shared) ClearDirectory(tiff, &reader, at);
+    }
 }
 
 void StripXmpPacket(char* packet, size_t size, bool personal) {
@@ -257,18 +279,29 @@ bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& op
     return false;
 }
 
-bool SharingCopyInto(JpegFile* file, const char* source_path, CheckedWriter* out, void* user) {
-    const SharingWrite* write = static_cast<const SharingWrite*>(user);
-    std::vector<uint8_t> photo;
-    bool opened = false;
-    if (!ReadPhotoBytes(source_path, &photo, &opened)) {
-        file->error = opened ? FileReadError : CannotOpenImage;
+namespace {
+
+// The read-back check of a copy: the new file holds exactly the bytes meant
+// for it.
+bool ReadsBackAs(const char* new_path, const char*, void* user) {
+    const FileDigest* expected = static_cast<const FileDigest*>(user);
+    FileDigest digest;
+    return DigestFile(new_path, &digest) && digest.size == expected->size &&
+           digest.hash == expected->hash;
+}
+
+}  // namespace
+
+bool WriteSharingCopyFile(const char* path, const std::vector<uint8_t>& copy,
+                          DurableReplace* replace) {
+    Sha256 hash;
+    Sha256Begin(&hash);
+    Sha256Update(&hash, copy.data(), copy.size());
+    FileDigest expected = {copy.size(), Sha256FinishHex(&hash)};
+    if (!BeginWholeFileReplace(replace, path)) return false;
+    if (!WriteChecked(&replace->writer, copy.data(), copy.size())) {
+        AbandonDurableReplace(replace);
         return false;
     }
-    std::vector<uint8_t> copy;
-    if (!MakeSharingCopy(photo.data(), photo.size(), write->options, &copy)) {
-        file->error = InvalidValue;
-        return false;
-    }
-    return WriteChecked(out, copy.data(), copy.size());
+    return CommitDurableReplace(replace, ReadsBackAs, &expected);
 }

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codec/jpeg_file.h"
-
-struct CheckedWriter;
+struct DurableReplace;
 
 struct SharingOptions {
     bool personal;  // also the maker notes, serial numbers and owner name
@@ -23,10 +21,9 @@ struct SharingOptions {
 bool MakeSharingCopy(const uint8_t* photo, size_t size, const SharingOptions& options,
                      std::vector<uint8_t>* copy);
 
-// What SharingCopyInto writes.
-struct SharingWrite {
-    SharingOptions options;
-};
-// A JpegProducer (rules/jpeg_rewrite.h): user is a SharingWrite. A refusal
-// sets file->error (InvalidValue, CannotOpenImage or FileReadError).
-bool SharingCopyInto(JpegFile* file, const char* source_path, CheckedWriter* out, void* user);
+// Writes copy as the whole file at path through the whole-file replace
+// (base/safe_write.h); it takes the name only after it read back as exactly
+// these bytes (length and SHA-256). On failure nothing is left under the
+// name that was not there before; replace tells what failed.
+bool WriteSharingCopyFile(const char* path, const std::vector<uint8_t>& copy,
+                          DurableReplace* replace);

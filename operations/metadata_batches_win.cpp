@@ -9,7 +9,6 @@
 
 #include "base/file_io.h"
 #include "base/safe_write.h"
-#include "base/sha256.h"
 #include "base/text_ids.h"
 #include "base/texts.h"
 #include "metadata/date_taken_shift.h"
@@ -75,32 +74,6 @@ void ShiftStep(BatchRun* run, const char* path, int32_t index, void* user) {
         ReportRewriteFailure(run->host->instance, run->host->owner, file.get(), replace);
 }
 
-// The read-back check of a sharing copy: the new file holds exactly the
-// bytes meant for it (length and SHA-256).
-bool ReadsBackAs(const char* new_path, const char*, void* user) {
-    const FileDigest* expected = static_cast<const FileDigest*>(user);
-    FileDigest digest;
-    return DigestFile(new_path, &digest) && digest.size == expected->size &&
-           digest.hash == expected->hash;
-}
-
-// Writes the copy under a temporary name beside target, reads it back and
-// compares it with bytes, and only then gives it target's name: nothing is
-// left under that name unless the copy is whole.
-bool WriteSharingCopy(const std::string& target, const std::vector<uint8_t>& bytes) {
-    Sha256 hash;
-    Sha256Begin(&hash);
-    Sha256Update(&hash, bytes.data(), bytes.size());
-    FileDigest expected = {bytes.size(), Sha256FinishHex(&hash)};
-    DurableReplace replace;
-    if (!BeginWholeFileReplace(&replace, target.c_str())) return false;
-    if (!WriteChecked(&replace.writer, bytes.data(), bytes.size())) {
-        AbandonDurableReplace(&replace);
-        return false;
-    }
-    return CommitDurableReplace(&replace, ReadsBackAs, &expected);
-}
-
 struct ShareRun {
     std::string folder;
     bool personal;
@@ -124,7 +97,8 @@ void ShareStep(BatchRun* run, const char* path, int32_t, void* user) {
         BatchErrorMessage(run, kTextShareNameTaken, target.c_str());
         return;
     }
-    if (!WriteSharingCopy(target, copy)) {
+    DurableReplace replace;
+    if (!WriteSharingCopyFile(target.c_str(), copy, &replace)) {
         BatchErrorMessage(run, kTextCannotWriteFile, target.c_str());
         return;
     }

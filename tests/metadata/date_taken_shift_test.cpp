@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "metadata/date_taken.h"
 #include "metadata/date_taken_shift.h"
 #include "support/jpeg_bytes.h"
 
@@ -84,8 +85,12 @@ namespace {
 std::string PacketWithDates(const std::string& original, const std::string& created) {
     return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description rdf:about=\"\" "
            "exif:DateTimeOriginal=\"" +
-           original + "\" xmp:ModifyDate=\"2008\"><xmp:CreateDate>" + created +
-           "</xmp:CreateDate></rdf:Description></rdf:RDF></x:xmpmeta>";
+           original +
+           "\" xmp:ModifyDate=\"2008\" "
+           "photoshop:DateCreated='2008-05-30T15:56:01'><xmp:CreateDate>" +
+           created +
+           "</xmp:CreateDate><tiff:DateTime>2008-07-31T10:38:11</tiff:DateTime></rdf:Description>"
+           "</rdf:RDF></x:xmpmeta>";
 }
 
 }  // namespace
@@ -105,14 +110,16 @@ TEST(DateTakenShift, PlansEveryDateAndItsXmpCopiesAndNothingElse) {
     ASSERT_TRUE(PlanDateShift(photo.data(), photo.size(), 86400 + 3600, &plan));
     EXPECT_EQ(plan.old_date, "2008:05:30 15:56:01");
     EXPECT_EQ(plan.new_date, "2008:05:31 16:56:01");
-    ASSERT_EQ(plan.patches.size(), 5u);  // three EXIF dates, two XMP copies (a bare year is left)
+    // Three EXIF dates, four XMP copies (one in single quotes); a bare year is left.
+    ASSERT_EQ(plan.patches.size(), 7u);
     Bytes shifted = photo;
     ApplyDateShift(&shifted, plan);
     std::string text(shifted.begin(), shifted.end());
     for (const char* expected :
          {"2008:08:01 11:38:11", "2008:05:31 16:56:01", "2008:05:31 16:56:02",
           "2008-05-31T16:56:01.25+02:00", "<xmp:CreateDate>2008-05-31T16:56:02<",
-          "xmp:ModifyDate=\"2008\"", "+02:00", "25"})
+          "xmp:ModifyDate=\"2008\"", "photoshop:DateCreated='2008-05-31T16:56:01'",
+          "<tiff:DateTime>2008-08-01T11:38:11<", "+02:00", "25"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     // Only digits changed, and only in the patched runs.
     ASSERT_EQ(shifted.size(), photo.size());
@@ -130,6 +137,49 @@ TEST(DateTakenShift, PlansEveryDateAndItsXmpCopiesAndNothingElse) {
     ASSERT_TRUE(PlanDateShift(shifted.data(), shifted.size(), -(86400 + 3600), &back));
     ApplyDateShift(&shifted, back);
     EXPECT_EQ(shifted, photo);
+}
+
+// The date the shift reports and measures a reference photo by is the one
+// the Date taken column shows, whichever of the three dates the photo has.
+TEST(DateTakenShift, TheDateTakenIsTheDateReadersOne) {
+    struct Case {
+        const char* name;
+        std::vector<TiffEntry> ifd0, sub;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"digitized before the edit",
+         {{0x0132, 2, {}, "2010:01:01 09:00:00"}},
+         {{0x9004, 2, {}, "2008:05:30 15:56:02"}},
+         "2008:05:30 15:56:02"},
+        {"original unknown",
+         {{0x0132, 2, {}, "2010:01:01 09:00:00"}},
+         {{0x9003, 2, {}, "0000:00:00 00:00:00"}, {0x9004, 2, {}, "2008:05:30 15:56:02"}},
+         "2008:05:30 15:56:02"},
+        {"original",
+         {{0x0132, 2, {}, "2010:01:01 09:00:00"}},
+         {{0x9004, 2, {}, "2008:05:30 15:56:02"}, {0x9003, 2, {}, "2008:05:30 15:56:01"}},
+         "2008:05:30 15:56:01"},
+        {"date time alone", {{0x0132, 2, {}, "2010:01:01 09:00:00"}}, {}, "2010:01:01 09:00:00"},
+    };
+    for (const Case& c : cases) {
+        std::vector<TiffEntry> ifd0 = {{0x010F, 2, {}, "Canon"}};
+        ifd0.insert(ifd0.end(), c.ifd0.begin(), c.ifd0.end());
+        Bytes photo = Join({Soi(), ExifSegment(BuildTiff(true, ifd0, c.sub)), Eoi()});
+        DateShiftPlan plan;
+        ASSERT_TRUE(PlanDateShift(photo.data(), photo.size(), 60, &plan)) << c.name;
+        EXPECT_EQ(plan.old_date, c.taken) << c.name;
+        std::string later;
+        ASSERT_TRUE(ShiftExifDate(c.taken, 60, &later));
+        EXPECT_EQ(plan.new_date, later) << c.name;
+        DateTaken read = {};
+        ASSERT_TRUE(ReadDateTaken(WriteScratch("taken.jpg", photo).c_str(), &read)) << c.name;
+        char text[kDateTakenTextSize];
+        FormatDateTaken(&read, text, sizeof text);
+        std::string expected = c.taken;
+        expected[4] = expected[7] = '-';
+        EXPECT_EQ(text, expected) << c.name;
+    }
 }
 
 TEST(DateTakenShift, RefusesDamagedDatesAndPhotosWithout) {

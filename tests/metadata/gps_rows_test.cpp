@@ -134,6 +134,27 @@ TEST(GpsRows, ReferencesSignsAndUnits) {
     }
 }
 
+// The time stamp as exiftool reads it: the three numbers taken as one time,
+// so a fraction of a minute or an hour moves into the places after it.
+TEST(GpsRows, TimeStampTakenAsAWhole) {
+    struct Case {
+        std::vector<int64_t> rationals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{14, 1, 3, 1, 255, 10}, "14:03:25.5 UTC"},
+        {{14, 1, 59, 2, 0, 1}, "14:29:30 UTC"},  // 29.5 minutes
+        {{29, 2, 0, 1, 0, 1}, "14:30:00 UTC"},   // 14.5 hours
+        {{9, 1, 5, 1, 7, 1}, "09:05:07 UTC"},
+        {{23, 1, 59, 1, 599996, 10000}, "23:59:59.9996 UTC"},
+        {{0, 1, 0, 1, 901234567, 100000000}, "00:00:09.01234567 UTC"},
+    };
+    for (const Case& c : cases) {
+        GpsRead read = ReadGps(WriteGpsPhoto("time.jpg", kMakeOnly, {{0x0007, 5, c.rationals}}));
+        EXPECT_EQ(read.rows[kGpsTimeRow], c.text) << c.text;
+    }
+}
+
 TEST(GpsRows, SlovenianNamesAndWords) {
     std::string path = WriteGpsPhoto("sl.jpg", kMakeOnly,
                                      {{0x0001, 2, {}, "N"},
@@ -201,6 +222,29 @@ TEST(GpsRows, DamagedValuesAndLoopsGiveTheRowsThatCanBeRead) {
     EXPECT_DOUBLE_EQ(damaged.fix.longitude, 20);
 }
 
+// Rows come from every EXIF block of a photo; a block without GPS, before
+// or after the one with it, takes no position away.
+TEST(GpsRows, PositionOfAPhotoWithTwoExifBlocks) {
+    Bytes with_gps = ExifSegment(BuildTiff(true, kMakeOnly,
+                                           {{0x0001, 2, {}, "S"},
+                                            {0x0002, 5, Dms(33, 52, 0)},
+                                            {0x0003, 2, {}, "W"},
+                                            {0x0004, 5, Dms(70, 30, 0)},
+                                            {0x0006, 5, {12, 1}}},
+                                           0x8825));
+    Bytes without = ExifSegment(BuildTiff(true, {{0x0110, 2, {}, "EOS"}}));
+    for (bool gps_first : {true, false}) {
+        Bytes photo = gps_first ? Join({Soi(), with_gps, without, Eoi()})
+                                : Join({Soi(), without, with_gps, Eoi()});
+        GpsRead read = ReadGps(WriteScratch("two-blocks.jpg", photo));
+        EXPECT_EQ(read.rows.count(kGpsLatitudeRow), 1u) << gps_first;
+        ASSERT_TRUE(read.fix.has_position) << gps_first;
+        EXPECT_NEAR(read.fix.latitude, -33.8666667, 1e-6) << gps_first;
+        EXPECT_NEAR(read.fix.longitude, -70.5, 1e-9) << gps_first;
+        EXPECT_TRUE(read.fix.has_altitude) << gps_first;
+    }
+}
+
 TEST(GpsRows, MapAddressAndExportNumbers) {
     EXPECT_EQ(
         OpenStreetMapUrl(46.0569444, -14.50575),
@@ -250,6 +294,10 @@ std::vector<std::string> GeneratedGpsPhotos(const std::string& corpus) {
         {"rio.jpg",
          "-GPSLatitude=22.9068 -GPSLatitudeRef=S -GPSLongitude=43.1729 -GPSLongitudeRef=W "
          "-GPSAltitude=0 -GPSProcessingMethod=NETWORK"},
+        // Minutes with a fraction in the time, seconds rounding up in the position.
+        {"fractions.jpg",
+         "'-GPSTimeStamp#=14 29.5 0' -GPSLatitude=45.99999861 -GPSLatitudeRef=N "
+         "-GPSLongitude=10.999999999 -GPSLongitudeRef=E"},
     };
     std::vector<std::string> paths;
     std::string source = corpus + "/cameras/Canon_40D.jpg";
@@ -299,9 +347,15 @@ TEST(GpsRows, AgreeWithExiftoolOnCorpusAndGeneratedPhotos) {
     std::vector<ExiftoolFile> files;
     ASSERT_TRUE(ParseExiftoolJson(run.out, &files));
     ASSERT_EQ(files.size(), paths.size());
+    // The same without -n: the coordinates in degrees, minutes and seconds.
+    command.replace(command.find(" -n"), 3, "");
+    std::vector<ExiftoolFile> printed;
+    ASSERT_TRUE(ParseExiftoolJson(RunShell(command, ErrorOutput::Dropped).out, &printed));
+    ASSERT_EQ(printed.size(), paths.size());
 
-    int positions = 0;
-    for (const ExiftoolFile& theirs : files) {
+    int positions = 0, dms_compared = 0;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const ExiftoolFile& theirs = files[f];
         GpsRead ours = ReadGps(theirs.source);
         const std::string& name = theirs.source;
         // Each coordinate: exiftool's unsigned degrees and reference.
@@ -325,6 +379,21 @@ TEST(GpsRows, AgreeWithExiftoolOnCorpusAndGeneratedPhotos) {
                 EXPECT_NE(text.find(" " + reference->value + " ("), std::string::npos)
                     << name << text;
             }
+            // exiftool's 46 deg 3' 25.00" is the row's 46° 3′ 25.00″.
+            const ExiftoolTag* dms = Find(printed[f], "GPS", axis.value);
+            ASSERT_NE(dms, nullptr) << name << " " << axis.value;
+            std::string expected_dms = dms->value;
+            for (const auto& [from, to] :
+                 {std::pair<std::string, std::string>{" deg", "\xC2\xB0"},
+                  std::pair<std::string, std::string>{"'", "\xE2\x80\xB2"},
+                  std::pair<std::string, std::string>{"\"", "\xE2\x80\xB3"}}) {
+                size_t at = expected_dms.find(from);
+                ASSERT_NE(at, std::string::npos) << name << " " << dms->value;
+                expected_dms.replace(at, from.size(), to);
+            }
+            EXPECT_NE(text.find("(" + expected_dms), std::string::npos)
+                << name << " " << text << " (exiftool: " << dms->value << ")";
+            ++dms_compared;
         }
         const ExiftoolTag* latitude = Find(theirs, "Composite", "GPSLatitude");
         const ExiftoolTag* longitude = Find(theirs, "Composite", "GPSLongitude");
@@ -387,4 +456,5 @@ TEST(GpsRows, AgreeWithExiftoolOnCorpusAndGeneratedPhotos) {
         }
     }
     EXPECT_GE(positions, 6);  // the corpus's Kodak and the generated photos
+    EXPECT_GE(dms_compared, 2 * positions);
 }

@@ -4,6 +4,7 @@
 // packet still well-formed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "metadata/exif_parser.h"
 #include "metadata/photo_rating.h"
 #include "metadata/sharing_copy.h"
+#include "support/exiftool_json.h"
 #include "support/jpeg_bytes.h"
+#include "support/missing_tool.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -94,9 +98,12 @@ TEST(SharingCopy, PersonalEntriesGoWithTheSecondChoice) {
     std::vector<TiffEntry> sub = {
         {0x829A, 5, {1, 60}},          {0x927C, 7, {}, std::string(80, 'M')},
         {0xA430, 2, {}, "Jana Novak"}, {0xA431, 2, {}, "0123456789"},
-        {0xA435, 2, {}, "LENS-42"},    {0xA420, 2, {}, "unique-id"}};
-    Bytes photo =
-        Join({Soi(), ExifSegment(BuildTiff(true, {{0x010F, 2, {}, "Canon"}}, sub)), Eoi()});
+        {0xA435, 2, {}, "LENS-42"},    {0xA420, 2, {}, "unique-id"},
+        {0xFDE8, 2, {}, "Ana Kos"},    {0xFDE9, 2, {}, "PS-SERIAL"}};
+    Bytes photo = Join({Soi(),
+                        ExifSegment(BuildTiff(
+                            true, {{0x010F, 2, {}, "Canon"}, {0xC62F, 2, {}, "DNG-SERIAL"}}, sub)),
+                        Eoi()});
     std::vector<uint8_t> kept, cleared;
     ASSERT_TRUE(MakeSharingCopy(photo.data(), photo.size(), {false}, &kept));
     EXPECT_EQ(kept, photo);  // nothing of a place to take
@@ -106,7 +113,8 @@ TEST(SharingCopy, PersonalEntriesGoWithTheSecondChoice) {
     EXPECT_TRUE(HasTag(read, 0xA420));
     EXPECT_FALSE(HasTag(read, 0x927C));
     std::string text(cleared.begin(), cleared.end());
-    for (const char* gone : {"Jana Novak", "0123456789", "LENS-42", "MMMMMMMM"})
+    for (const char* gone :
+         {"Jana Novak", "0123456789", "LENS-42", "MMMMMMMM", "Ana Kos", "PS-SERIAL", "DNG-SERIAL"})
         EXPECT_EQ(text.find(gone), std::string::npos) << gone;
 }
 
@@ -157,5 +165,117 @@ TEST(SharingCopy, EveryExifSegmentTheReaderMeetsIsStripped) {
         EXPECT_FALSE(ReadCopy(copy).has_position);
         std::string text(copy.begin(), copy.end());
         EXPECT_EQ(text.find("WGS-84"), std::string::npos);
+    }
+}
+
+namespace {
+
+// One little-endian directory at offset `at` with its values after it:
+// entries of tag, type, count and value bytes (four or fewer inline).
+struct RawEntry {
+    uint16_t tag, type;
+    uint32_t count;
+    std::string value;
+};
+
+void Put16(Bytes* out, uint32_t v) {
+    out->push_back(static_cast<uint8_t>(v));
+    out->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes* out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+Bytes Directory(const std::vector<RawEntry>& entries, uint32_t at, uint32_t next = 0) {
+    Bytes out, data;
+    uint32_t data_at = at + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+    Put16(&out, static_cast<uint32_t>(entries.size()));
+    for (const RawEntry& e : entries) {
+        Put16(&out, e.tag);
+        Put16(&out, e.type);
+        Put32(&out, e.count);
+        if (e.value.size() <= 4) {
+            std::string inline_value = e.value;
+            inline_value.resize(4, '\0');
+            out.insert(out.end(), inline_value.begin(), inline_value.end());
+        } else {
+            Put32(&out, data_at + static_cast<uint32_t>(data.size()));
+            data.insert(data.end(), e.value.begin(), e.value.end());
+        }
+    }
+    Put32(&out, next);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::string Le32Text(uint32_t v) {
+    Bytes b;
+    Put32(&b, v);
+    return std::string(b.begin(), b.end());
+}
+
+std::string RationalText(std::initializer_list<uint32_t> parts) {
+    std::string text;
+    for (uint32_t part : parts) text += Le32Text(part);
+    return text;
+}
+
+const std::vector<RawEntry> kRawGps = {{0x0001, 2, 2, std::string("N\0", 2)},
+                                       {0x0002, 5, 3, RationalText({46, 1, 3, 1, 2500, 100})},
+                                       {0x0003, 2, 2, std::string("E\0", 2)},
+                                       {0x0004, 5, 3, RationalText({14, 1, 30, 1, 2070, 100})},
+                                       {0x0012, 2, 7, std::string("WGS-84\0", 7)}};
+
+// The GPS pointer in the Exif sub-directory, or in the thumbnail's
+// directory, where it does not belong but exiftool follows it.
+Bytes MisplacedGpsTiff(bool in_first) {
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const std::string make("Canon\0", 6);
+    // 0th: Make and the Exif pointer; then the Exif sub-directory; then
+    // IFD1; then the GPS directory (sizes fixed by the entry counts).
+    uint32_t zeroth = 8, exif = zeroth + 2 + 12 * 2 + 4 + 6;
+    uint32_t exif_size = 2 + 12 * (in_first ? 1 : 2) + 4 + 8;
+    uint32_t first = exif + exif_size;
+    uint32_t first_size = 2 + 12 * (in_first ? 2 : 1) + 4;
+    uint32_t gps = first + first_size;
+    std::vector<RawEntry> exif_entries = {{0x829A, 5, 1, RationalText({1, 60})}};
+    std::vector<RawEntry> first_entries = {{0x0103, 3, 1, std::string("\6\0", 2)}};
+    (in_first ? first_entries : exif_entries).push_back({0x8825, 4, 1, Le32Text(gps)});
+    for (const Bytes& part :
+         {Directory({{0x010F, 2, 6, make}, {0x8769, 4, 1, Le32Text(exif)}}, zeroth, first),
+          Directory(exif_entries, exif), Directory(first_entries, first), Directory(kRawGps, gps)})
+        tiff.insert(tiff.end(), part.begin(), part.end());
+    return tiff;
+}
+
+std::vector<ExiftoolTag> GpsTagsOf(const std::string& path) {
+    std::vector<ExiftoolFile> files;
+    EXPECT_TRUE(ParseExiftoolJson(
+        RunShell("exiftool -j -G1 -a " + ShellQuote(path), ErrorOutput::Dropped).out, &files));
+    std::vector<ExiftoolTag> gps;
+    if (files.size() == 1)
+        for (const ExiftoolTag& tag : files[0].tags)
+            if (tag.group == "GPS") gps.push_back(tag);
+    return gps;
+}
+
+}  // namespace
+
+TEST(SharingCopy, GpsDirectoryGoesWhereverItsPointerStands) {
+    if (!HaveCommand("exiftool")) MISSING_TOOL("exiftool");
+    for (bool in_first : {false, true}) {
+        Bytes photo = Join({Soi(), ExifSegment(MisplacedGpsTiff(in_first)),
+                            Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x12, 0x34}), Eoi()});
+        std::string name = in_first ? "gps-in-ifd1" : "gps-in-exif";
+        EXPECT_FALSE(GpsTagsOf(WriteScratch(name + ".jpg", photo)).empty()) << name;
+        std::vector<uint8_t> copy;
+        ASSERT_TRUE(MakeSharingCopy(photo.data(), photo.size(), {false}, &copy));
+        ASSERT_EQ(copy.size(), photo.size());
+        for (const ExiftoolTag& tag : GpsTagsOf(WriteScratch(name + "-shared.jpg", copy)))
+            ADD_FAILURE() << name << " keeps GPS:" << tag.name;
+        std::string text(copy.begin(), copy.end());
+        EXPECT_EQ(text.find("WGS-84"), std::string::npos) << name;
+        EXPECT_TRUE(HasTag(ReadCopy(copy), 0x829A)) << name;  // the exposure time stays
     }
 }

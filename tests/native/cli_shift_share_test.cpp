@@ -99,7 +99,7 @@ size_t ScanStart(const std::string& photo) {
 const std::set<std::string> kDateTags = {
     "IFD0:ModifyDate",           "ExifIFD:DateTimeOriginal",   "ExifIFD:CreateDate",
     "XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized", "XMP-xmp:CreateDate",
-    "XMP-xmp:ModifyDate",        "XMP-photoshop:DateCreated"};
+    "XMP-xmp:ModifyDate",        "XMP-photoshop:DateCreated",  "XMP-tiff:DateTime"};
 
 // The groups of the EXIF block itself and of the other segments.
 const std::set<std::string> kKeptGroups = {"IFD0",      "ExifIFD", "IFD1",  "InteropIFD", "JFIF",
@@ -120,11 +120,11 @@ TEST(CliShiftDate, MovesTheDatesAsExiftoolDoesAndRefusesDamagedPhotos) {
     // A photo with XMP copies of its dates, and one whose date field is damaged.
     std::string xmp = dir + "/with-xmp.jpg";
     ASSERT_EQ(
-        RunShell(
-            "exiftool -q -o " + ShellQuote(xmp) +
-            " -XMP-exif:DateTimeOriginal=2008:05:30T15:56:01.25+02:00"
-            " -XMP-xmp:CreateDate=2008:05:30T15:56:01 -XMP-xmp:ModifyDate=2008:07:31T10:38:11 " +
-            ShellQuote(CorpusDir() + "/cameras/Canon_40D.jpg"))
+        RunShell("exiftool -q -o " + ShellQuote(xmp) +
+                 " -XMP-exif:DateTimeOriginal=2008:05:30T15:56:01.25+02:00"
+                 " -XMP-xmp:CreateDate=2008:05:30T15:56:01 -XMP-xmp:ModifyDate=2008:07:31T10:38:11"
+                 " -XMP-tiff:DateTime=2008:07:31T10:38:11 " +
+                 ShellQuote(CorpusDir() + "/cameras/Canon_40D.jpg"))
             .status,
         0);
     photos.push_back(xmp);
@@ -159,8 +159,9 @@ TEST(CliShiftDate, MovesTheDatesAsExiftoolDoesAndRefusesDamagedPhotos) {
         ShellRun run = RunShell(command, ErrorOutput::Dropped);
         EXPECT_EQ(run.status, 1) << "the damaged photos end with status 1";
         std::string exiftool = "exiftool -q -q -overwrite_original -m";
-        for (const char* tag : {"AllDates", "XMP:DateTimeOriginal", "XMP:DateTimeDigitized",
-                                "XMP:CreateDate", "XMP:ModifyDate", "XMP:DateCreated"})
+        for (const char* tag :
+             {"AllDates", "XMP:DateTimeOriginal", "XMP:DateTimeDigitized", "XMP:CreateDate",
+              "XMP:ModifyDate", "XMP:DateCreated", "XMP-tiff:DateTime"})
             exiftool += std::string(" -") + tag + (shift.earlier ? "-=" : "+=") +
                         ShellQuote(shift.exiftool);
         for (const std::string& path : theirs) exiftool += " " + ShellQuote(path);
@@ -337,4 +338,13 @@ TEST(CliShare, CopiesCarryNoLocationAndEveryOtherByte) {
                        ErrorOutput::Dropped)
                   .status,
               2);
+    // Another spelling of the photo's own path is refused too, and the photo stays.
+    std::string own = photos.back();
+    std::string original = ReadTestFile(own);
+    fs::path spelled = fs::path(own).parent_path() / "." / fs::path(own).filename();
+    EXPECT_EQ(RunShell(Cli() + " share " + ShellQuote(own) + " " + ShellQuote(spelled.string()),
+                       ErrorOutput::Dropped)
+                  .status,
+              2);
+    EXPECT_EQ(ReadTestFile(own), original);
 }

@@ -14,12 +14,15 @@
 #include "app/control_ids.h"
 #include "app/commands_win.h"
 #include "app/info_pane_commands_win.h"
+#include "app/list_commands_win.h"
 #include "metadata/date_taken_shift.h"
 #include "metadata/exif_parser.h"
 #include "operations/metadata_batches_win.h"
 #include "base/file_io.h"
 #include "controls/file_list_win.h"
+#include "rules/file_list_text.h"
 #include "batch_test_support.h"
+#include "support/dialog_driver_win.h"
 #include "main_window_harness.h"
 #include "support/jpeg_bytes.h"
 #include "support/test_paths.h"
@@ -153,6 +156,15 @@ TEST_F(InfoPaneCommands, DoubleClickShowsTheBytesOfAValueShownAsItsSize) {
 }
 
 TEST_F(InfoPaneCommands, ShowOnMapOpensTheOpenStreetMapPageOfAPhotoWithAPosition) {
+    // The pane's menu offers the command only for a photo with a position.
+    for (int row : {1, 0}) {
+        SelectRow(row);
+        HMENU menu = BuildContextMenu(&g_app, ContextMenuKind::InfoPane);
+        UINT state = GetMenuState(menu, IDC_SHOW_ON_MAP, MF_BYCOMMAND);
+        DestroyMenu(menu);
+        ASSERT_NE(state, static_cast<UINT>(-1)) << row;
+        EXPECT_EQ((state & MF_GRAYED) != 0, row == 1) << row;
+    }
     SelectRow(1);  // no GPS directory: nothing is opened
     SendMessageW(g_app.main_window, WM_COMMAND, IDC_SHOW_ON_MAP, 0);
     EXPECT_TRUE(g_opened.empty());
@@ -198,6 +210,10 @@ TEST_F(InfoPaneCommands, ShiftDateTakenPreviewsThenWritesTheOffsetOfThePageField
     EXPECT_EQ(DateTaken(folder_ + "b-plain.jpg"), "2008:07:31 10:38:11");
     EXPECT_EQ(WindowTitle(GetDlgItem(g_app.page_panel, IDC_HOUR_FIELD)),
               "0");  // the offset is used up
+    // The Date taken column reads the new date.
+    WaitForFileListDates(g_app.file_list);
+    EXPECT_EQ(CellText(g_app.file_list, 0, 0), "a-gps.jpg");
+    EXPECT_EQ(CellText(g_app.file_list, 0, kDateTakenColumn), "2008-07-31   10:08:11");
 
     // The batch is in the undo journal: undone, the photo is byte for byte as it was.
     PromptAnswers answers;
@@ -250,4 +266,84 @@ TEST_F(InfoPaneCommands, CopiesForSharingHaveNoPositionAndKeepThePhotos) {
     }
     Bytes original = Photo(true);
     EXPECT_EQ(ReadTestFile(folder_ + "a-gps.jpg"), std::string(original.begin(), original.end()));
+}
+
+namespace {
+
+void SetPicker(int id, const SYSTEMTIME& time) {
+    SendMessageW(GetDlgItem(g_app.page_panel, id), DTM_SETSYSTEMTIME, GDT_VALID,
+                 reinterpret_cast<LPARAM>(&time));
+}
+
+}  // namespace
+
+// The button with the pickers, as a user does it: the selected photo shows a
+// clock whose true time the pickers hold; the photos of its camera move.
+TEST_F(InfoPaneCommands, FromAReferencePhotoShiftsThePhotosOfItsCameraByThePickersTime) {
+    WritePhoto(folder_ + "c-other.jpg",
+               Join({Soi(),
+                     ExifSegment(BuildTiff(
+                         true, {{0x010F, 2, {}, "Nikon"}, {0x0132, 2, {}, "2008:07:31 10:38:11"}})),
+                     Sof0(16, 8, {{1, 0x11, 0}}), Sos({0x00}), Eoi()}));
+    FillFileList(g_app.file_list, g_app.current_folder, false, g_app.sort_column,
+                 g_app.sort_descending);
+    std::string other = ReadTestFile(folder_ + "c-other.jpg");
+    SelectRow(1);  // b-plain.jpg, a Canon
+    ASSERT_EQ(std::string(g_app.current_file), folder_ + "b-plain.jpg");
+    SYSTEMTIME day = {};
+    day.wYear = 2008;
+    day.wMonth = 8;
+    day.wDay = 1;
+    SYSTEMTIME clock = day;
+    clock.wHour = 9;
+    clock.wMinute = 0;
+    clock.wSecond = 5;
+    SetPicker(IDC_DATE_PICKER, day);
+    SetPicker(IDC_TIME_PICKER, clock);
+    g_preview.clear();
+    g_date_shift_answer = AcceptPreview;
+    SendMessageW(GetDlgItem(g_app.page_panel, IDC_FROM_REFERENCE_PHOTO), BM_CLICK, 0, 0);
+    g_date_shift_answer = nullptr;
+    EXPECT_NE(g_preview.find("+0:22:21:54"), std::string::npos) << g_preview;
+    EXPECT_EQ(g_preview.find("c-other.jpg"), std::string::npos) << g_preview;
+    EXPECT_EQ(DateTaken(folder_ + "b-plain.jpg"), "2008:08:01 09:00:05");
+    EXPECT_EQ(DateTaken(folder_ + "a-gps.jpg"), "2008:08:01 09:00:05");
+    EXPECT_EQ(ReadTestFile(folder_ + "c-other.jpg"), other);  // another camera
+}
+
+// "Copy for sharing...": the folder chooser, then copies without the
+// position; the box beside the button also takes the maker notes.
+TEST_F(InfoPaneCommands, CopyForSharingAsksForAFolderAndFollowsItsBox) {
+    SelectRow(0);
+    std::string photo = ReadTestFile(folder_ + "a-gps.jpg");
+    for (bool personal : {false, true}) {
+        std::string chosen = folder_ + (personal ? "shared-all" : "shared");
+        CreateDirectoryW(Utf8ToWide(chosen.c_str()).c_str(), nullptr);
+        if (personal)
+            SendMessageW(GetDlgItem(g_app.page_panel, IDC_SHARE_PERSONAL_BOX), BM_CLICK, 0, 0);
+        EXPECT_EQ(IsDlgButtonChecked(g_app.page_panel, IDC_SHARE_PERSONAL_BOX),
+                  personal ? BST_CHECKED : BST_UNCHECKED);
+        std::wstring wide = Utf8ToWide(chosen.c_str());
+        DialogDriver driver;
+        StartDialogDriver(&driver,
+                          [&](HWND dialog) { CompleteFolderBrowser(dialog, wide.c_str()); });
+        PromptAnswers answers;
+        ArmPrompts(&answers);
+        SendMessageW(GetDlgItem(g_app.page_panel, IDC_COPY_FOR_SHARING), BM_CLICK, 0, 0);
+        DisarmPrompts();
+        ASSERT_TRUE(FinishDialogDriver(&driver));
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(answers.seen[0].text, "1 copies for sharing written");
+        std::string copy = chosen + "\\a-gps.jpg";
+        ASSERT_EQ(ReadTestFile(copy).size(), photo.size()) << copy;
+        JpegFile* file = CreateJpegFile();
+        ReadJpegInfo(file, copy.c_str(), true);
+        EXPECT_FALSE(file->gps.has_position) << copy;
+        bool maker_notes = false;
+        for (int32_t i = 0; i < file->exif_entry_count; ++i)
+            maker_notes |= file->exif_entries[i].tag_index == 46;
+        EXPECT_EQ(maker_notes, !personal) << copy;
+        DestroyJpegFile(file);
+        EXPECT_EQ(ReadTestFile(folder_ + "a-gps.jpg"), photo);
+    }
 }
