@@ -129,8 +129,9 @@ inline std::string ReaderDisagreement(const char* path) {
     bool exif_in_head = has_exif && (!has_scan || exif < sos);
 
     // The preview decoder's header: where the walk passed the same segments
-    // (it stopped at none) up to a frame before the first scan, the same size.
-    if (info.ok && info.has_frame && has_scan && info.frame_at > 0 && info.frame_at < sos) {
+    // (it stopped at none) and found a frame, the same size. A frame header
+    // after the first scan is the photo's for neither.
+    if (info.ok && info.has_frame && has_scan && info.frame_at > 0) {
         JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
         std::FILE* preview_stream = OpenFileUtf8(path, "rb");
         if (in && preview_stream) {
