@@ -395,6 +395,8 @@ const TextEntry kVistariumTexts[] = {
     {1871, "Writes copies of the selected photos to a folder without their GPS position and XMP location"},
     {1872, "The copies for sharing are also without the maker notes, the camera and lens serial numbers and the owner's name"},
     {1873, "The selected photo shows a clock: the date and time above are the true time it was taken, and every photo of the folder by the same camera is shifted by the difference"},
+    {2100, "A batch of date shifts was interrupted before it ended: %1 of its %2 photos have their new dates taken."},
+    {2101, "A batch of ratings was interrupted before it ended: %1 of its %2 photos have their new ratings."},
 
     // Slovenian (kSlovenian + N)
     {4097, "&Ok"},
@@ -787,6 +789,8 @@ const TextEntry kVistariumTexts[] = {
     {5967, "Zapiše kopije izbranih fotografij v mapo brez njihovega položaja GPS in lokacije XMP"},
     {5968, "Kopije za deljenje so tudi brez zaznamkov izdelovalca, serijskih številk fotoaparata in objektiva ter imena lastnika"},
     {5969, "Izbrana fotografija kaže uro: zgornji datum in čas sta pravi čas posnetka, vse fotografije mape istega fotoaparata se premaknejo za razliko"},
+    {6196, "Paket premikov datuma posnetka je bil prekinjen, preden se je končal: %1 od njegovih %2 fotografij ima nove datume posnetka."},
+    {6197, "Paket ocen je bil prekinjen, preden se je končal: %1 od njegovih %2 fotografij ima nove ocene."},
 };
 // clang-format on
 

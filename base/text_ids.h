@@ -125,6 +125,9 @@ constexpr int kTextJournalNotWritten = 785;
 constexpr int kTextInterruptedRenames = 1300;  // "%1 of its %2 files have their new names"
 constexpr int kTextInterruptedTimes = 1301;
 constexpr int kTextInterruptedUndo = 1302;
+// "%1 of its %2 photos have their new dates taken"
+constexpr int kTextInterruptedDateShifts = 2100;
+constexpr int kTextInterruptedRatings = 2101;
 constexpr int kTextFinishOrPutBack = 1303;
 constexpr int kTextBatchJournalNotWritten = 1304;
 constexpr int kTextStillUnderTemporaryNames = 1305;

@@ -157,6 +157,9 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif,
     // More DHT segments than the record holds. Only a baseline frame needs
     // every table; any other file is left for the codec to refuse by its frame.
     bool dht_overflow = false;
+    // A frame header after the first scan belongs to no picture the file
+    // shows: decoders and other readers take the frame before the scan.
+    bool scan_passed = false;
     for (;;) {
         JpegSegment segment;
         SegmentStep step = NextSegment(&walk, &segment);
@@ -175,17 +178,19 @@ bool ReadMarkers(JpegFile* file, std::FILE* stream, ExifBlockParser parse_exif,
         if (code == kMarkerSos) {
             int components = 0;
             PassScan(&walk, &segment, &components);
+            scan_passed = true;
             continue;
         }
         size_t size = 0;
-        bool wanted = code == kMarkerSof0 || code == kMarkerDqt || code == kMarkerDri ||
-                      code == kMarkerApp0 || code == kMarkerCom ||
+        bool wanted = (code == kMarkerSof0 && !scan_passed) || code == kMarkerDqt ||
+                      code == kMarkerDri || code == kMarkerApp0 || code == kMarkerCom ||
                       (code == kMarkerDht && parse_huffman && file->dht_count < 8) ||
                       (code == kMarkerApp1 && parse_exif);
         if (wanted) size = ReadSegmentPayload(&walk, segment, buffers.payload, kMaxPayload);
         const uint8_t* payload = buffers.payload;
         switch (code) {
             case kMarkerSof0:
+                if (scan_passed) break;
                 if (!ReadFrame(file, payload, size) || (parse_huffman && dht_overflow))
                     failure = InvalidValue;
                 break;

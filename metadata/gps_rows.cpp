@@ -156,12 +156,18 @@ bool TimeText(const ByteReader* tiff, const GpsEntries& entries, std::string* te
     if (!ValueOf(tiff, entries, kTimeStamp, &value) || value.count < 3) return false;
     for (uint32_t i = 0; i < 3; ++i)
         if (!RationalAt(tiff, value, i, &parts[i]) || parts[i] < 0) return false;
-    constexpr double kNanoseconds = 1e9;
-    double total = std::round(((parts[0] * 60 + parts[1]) * 60 + parts[2]) * kNanoseconds);
-    if (!(total < 1e15)) return false;  // whole nanoseconds stay exact in a double
-    double hours = std::floor(total / (3600 * kNanoseconds));
-    double minutes = std::floor((total - hours * 3600 * kNanoseconds) / (60 * kNanoseconds));
-    double seconds = (total - (hours * 60 + minutes) * 60 * kNanoseconds) / kNanoseconds;
+    // Whole seconds, then the fraction to the nanosecond (a carry moves up).
+    double total = (parts[0] * 60 + parts[1]) * 60 + parts[2];
+    if (!std::isfinite(total)) return false;
+    double whole = std::floor(total);
+    double nanoseconds = std::round((total - whole) * 1e9);
+    if (nanoseconds >= 1e9) {
+        whole += 1;
+        nanoseconds = 0;
+    }
+    double hours = std::floor(whole / 3600);
+    double minutes = std::floor((whole - hours * 3600) / 60);
+    double seconds = whole - hours * 3600 - minutes * 60 + nanoseconds / 1e9;
     char clock[64];
     std::snprintf(clock, sizeof clock, "%02.0f:%02.0f:", hours, minutes);
     std::string second_text = DecimalText(seconds, 9);

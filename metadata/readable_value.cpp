@@ -9,6 +9,7 @@
 
 #include "base/text_ids.h"
 #include "base/texts.h"
+#include "metadata/jis_x0208.h"
 #include "metadata/value_text.h"
 
 namespace {
@@ -191,15 +192,25 @@ bool DecodeCharacterCode(const uint8_t* bytes, size_t size, bool little_endian, 
         text->assign(reinterpret_cast<const char*>(characters), UpToZero(characters, length));
     } else if (std::memcmp(bytes, "UNICODE\0", 8) == 0) {
         *text = Utf16Text(characters, length, little_endian);
-    } else if (std::memcmp(bytes, "JIS\0\0\0\0\0", 8) == 0 ||
-               std::memcmp(bytes, "\0\0\0\0\0\0\0\0", 8) == 0) {
-        // JIS X 0208 needs tables the program does not carry: a JIS or
-        // undefined comment is shown when it is plain 7-bit text (or, for
-        // the undefined code, UTF-8), and otherwise as its bytes.
+    } else if (std::memcmp(bytes, "JIS\0\0\0\0\0", 8) == 0) {
+        // JIS X 0208 characters, two bytes each, as exiftool reads them (some
+        // writers add the escapes of ISO-2022-JP); spaces and zero bytes at
+        // the end are padding, never part of a character. Text that is no
+        // such run of characters is shown when it is plain 7-bit text, as
+        // some cameras write it, and otherwise as its bytes.
         size_t used = UpToZero(characters, length);
-        bool jis = bytes[0] == 'J';
+        while (used > 0 && characters[used - 1] == ' ') --used;
+        if (!DecodeJisX0208(characters, used, text)) {
+            for (size_t i = 0; i < used; ++i)
+                if (characters[i] < 0x20 || characters[i] >= 0x7F) return false;
+            text->assign(reinterpret_cast<const char*>(characters), used);
+        }
+    } else if (std::memcmp(bytes, "\0\0\0\0\0\0\0\0", 8) == 0) {
+        // An undefined code: shown when it is UTF-8 (7-bit text included)
+        // without escapes, and otherwise as its bytes.
+        size_t used = UpToZero(characters, length);
         for (size_t i = 0; i < used; ++i)
-            if ((jis && characters[i] >= 0x80) || characters[i] == 0x1B) return false;
+            if (characters[i] == 0x1B) return false;
         if (!IsUtf8(characters, used)) return false;
         text->assign(reinterpret_cast<const char*>(characters), used);
     } else {

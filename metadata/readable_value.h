@@ -30,9 +30,10 @@ char* FormatReadableExifValue(int tag_index, int type, uint32_t count, const uin
                               size_t size, bool little_endian, bool* as_size, bool* empty);
 
 // The text of a character-coded Undefined value (a user comment, a GPS
-// processing method): an 8-byte header "ASCII", "UNICODE", "JIS" or eight
-// zero bytes, then the characters, blank padding at the end trimmed. False
-// when the header is none of these or the characters cannot be shown.
+// processing method): an 8-byte header "ASCII", "UNICODE", "JIS" (JIS X 0208,
+// metadata/jis_x0208.h) or eight zero bytes, then the characters, blank
+// padding at the end trimmed. False when the header is none of these or the
+// characters cannot be shown.
 bool DecodeCharacterCode(const uint8_t* bytes, size_t size, bool little_endian, std::string* text);
 
 // The focal length text with its 35 mm equivalent appended ("50.0 mm

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,7 @@ constexpr uint16_t kPersonalTags[] = {
     0xFDE9,  // SerialNumber (Photoshop)
 };
 
-// The XMP properties of a place: any exif:GPS... property and the named ones.
-const char* const kXmpLocationPrefixes[] = {"exif:GPS", "exifEX:GPS"};
+// The XMP properties of a place besides those named GPS... (IsXmpLocation).
 const char* const kXmpLocationNames[] = {
     "photoshop:City",
     "photoshop:State",
@@ -51,6 +51,7 @@ const char* const kXmpLocationNames[] = {
     "Iptc4xmpCore:CountryCode",
     "Iptc4xmpExt:LocationCreated",
     "Iptc4xmpExt:LocationShown",
+    "drone-dji:AbsoluteAltitude",
 };
 const char* const kXmpPersonalNames[] = {
     "aux:SerialNumber",        "aux:LensSerialNumber",    "aux:OwnerName",
@@ -134,44 +135,67 @@ bool IsNameChar(char c) {
            c == '_' || c == '-' || c == '.';
 }
 
-// Overwrites with spaces every property of the packet whose name starts
-// with `prefix` (whole_name: is exactly `prefix`), as an attribute
-// (name="value") or an element (<name ...>...</name> or <name/>).
-void BlankXmpProperties(char* packet, size_t size, const std::string& prefix, bool whole_name) {
+// Overwrites with spaces every property of the packet whose qualified name
+// `drop` accepts, as an attribute (name="value") or an element (<name
+// ...>...</name> or <name/>). One pass: a property blanked whole takes the
+// properties inside it along.
+template <typename Drop>
+void BlankXmpProperties(char* packet, size_t size, Drop drop) {
     std::string text(packet, size);
-    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
-        if (at == 0) continue;
-        size_t name_end = at + prefix.size();
-        while (name_end < size && IsNameChar(text[name_end])) ++name_end;
-        if (whole_name && name_end != at + prefix.size()) continue;
-        std::string name = text.substr(at, name_end - at);
+    for (size_t at = 1; at < size; ++at) {
         char before = text[at - 1];
+        bool element = before == '<';
+        bool attribute = before == ' ' || before == '\t' || before == '\n' || before == '\r';
+        if ((!element && !attribute) || !IsNameChar(text[at])) continue;
+        size_t name_end = at;
+        while (name_end < size && IsNameChar(text[name_end])) ++name_end;
+        std::string name = text.substr(at, name_end - at);
         size_t from = 0, to = 0;  // the run to blank, [from, to)
-        if (before == '<') {
+        if (!drop(name)) {
+            // The rest of the name is no property's start.
+        } else if (element) {
             from = at - 1;
             size_t open_end = text.find('>', name_end);
-            if (open_end == std::string::npos) continue;
-            if (text[open_end - 1] == '/') {
+            if (open_end != std::string::npos && text[open_end - 1] == '/') {
                 to = open_end + 1;
-            } else {
+            } else if (open_end != std::string::npos) {
                 size_t close = text.find("</" + name + ">", open_end);
-                if (close == std::string::npos) continue;
-                to = close + name.size() + 3;
+                if (close != std::string::npos) to = close + name.size() + 3;
             }
-        } else if ((before == ' ' || before == '\t' || before == '\n' || before == '\r') &&
-                   name_end + 1 < size && text[name_end] == '=' &&
+        } else if (name_end + 1 < size && text[name_end] == '=' &&
                    (text[name_end + 1] == '"' || text[name_end + 1] == '\'')) {
             from = at;
             size_t close = text.find(text[name_end + 1], name_end + 2);
-            if (close == std::string::npos) continue;
-            to = close + 1;
-        } else {
+            if (close != std::string::npos) to = close + 1;
+        }
+        if (to == 0) {
+            at = name_end - 1;
             continue;
         }
         std::memset(packet + from, ' ', to - from);
         for (size_t k = from; k < to; ++k) text[k] = ' ';
         at = to - 1;
     }
+}
+
+bool NamedIn(const std::string& name, const char* const* names, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (name == names[i]) return true;
+    return false;
+}
+
+// A property of a place: the named ones, and every property whose local
+// name begins with "GPS" in any letter case, whatever its namespace
+// (exif:GPSLatitude, and the positions drones write, drone-dji:GpsLatitude).
+bool IsXmpLocation(const std::string& name) {
+    if (NamedIn(name, kXmpLocationNames, std::size(kXmpLocationNames))) return true;
+    size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || name.compare(0, colon, "xmlns") == 0 ||
+        name.size() < colon + 4)
+        return false;
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    return lower(name[colon + 1]) == 'g' && lower(name[colon + 2]) == 'p' &&
+           lower(name[colon + 3]) == 's';
 }
 
 }  // namespace
@@ -213,10 +237,10 @@ void StripExifBlock(uint8_t* tiff, size_t size, bool personal) {
 }
 
 void StripXmpPacket(char* packet, size_t size, bool personal) {
-    for (const char* prefix : kXmpLocationPrefixes) BlankXmpProperties(packet, size, prefix, false);
-    for (const char* name : kXmpLocationNames) BlankXmpProperties(packet, size, name, true);
-    if (personal)
-        for (const char* name : kXmpPersonalNames) BlankXmpProperties(packet, size, name, true);
+    BlankXmpProperties(packet, size, [personal](const std::string& name) {
+        return IsXmpLocation(name) ||
+               (personal && NamedIn(name, kXmpPersonalNames, std::size(kXmpPersonalNames)));
+    });
 }
 
 }  // namespace

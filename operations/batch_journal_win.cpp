@@ -89,6 +89,26 @@ JournalFileSystem Win32JournalFileSystem() {
     return fs;
 }
 
+namespace {
+
+// The prompt's first line names what the interrupted batch changes.
+int InterruptedBatchText(const UndoJournal& batch) {
+    if (batch.undo) return kTextInterruptedUndo;
+    switch (batch.kind) {
+        case JournalKind::Renames:
+            return kTextInterruptedRenames;
+        case JournalKind::Times:
+            return kTextInterruptedTimes;
+        case JournalKind::DateShifts:
+            return kTextInterruptedDateShifts;
+        case JournalKind::Ratings:
+            return kTextInterruptedRatings;
+    }
+    return kTextInterruptedTimes;
+}
+
+}  // namespace
+
 bool SettleInterruptedBatch(HINSTANCE instance, HWND owner, const char* settings_path) {
     if (!HasSettings(settings_path)) return true;
     std::string batch_path = BatchJournalPathBeside(settings_path);
@@ -97,9 +117,7 @@ bool SettleInterruptedBatch(HINSTANCE instance, HWND owner, const char* settings
     if (!FindInterruptedBatch(batch_path, undo_path, &pending)) return true;
     JournalFileSystem fs = Win32JournalFileSystem();
     RecoveryOutcome survey = SurveyBatch(pending, fs);
-    int what = pending.undo                           ? kTextInterruptedUndo
-               : pending.kind == JournalKind::Renames ? kTextInterruptedRenames
-                                                      : kTextInterruptedTimes;
+    int what = InterruptedBatchText(pending);
     std::string text = FillCounts(LoadText(what), static_cast<long long>(survey.changed),
                                   static_cast<long long>(survey.files)) +
                        "\n\n" + LoadText(kTextFinishOrPutBack);

@@ -148,6 +148,7 @@ TEST(GpsRows, TimeStampTakenAsAWhole) {
         {{9, 1, 5, 1, 7, 1}, "09:05:07 UTC"},
         {{23, 1, 59, 1, 599996, 10000}, "23:59:59.9996 UTC"},
         {{0, 1, 0, 1, 901234567, 100000000}, "00:00:09.01234567 UTC"},
+        {{4294967295, 1, 0, 1, 0, 1}, "4294967295:00:00 UTC"},  // damaged, still a row
     };
     for (const Case& c : cases) {
         GpsRead read = ReadGps(WriteGpsPhoto("time.jpg", kMakeOnly, {{0x0007, 5, c.rationals}}));

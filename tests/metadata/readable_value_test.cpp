@@ -22,6 +22,7 @@
 #include "metadata/readable_value.h"
 #include "metadata/value_text.h"
 #include "support/exiftool_json.h"
+#include "support/jpeg_bytes.h"
 #include "support/missing_tool.h"
 #include "support/shell_run.h"
 #include "support/test_paths.h"
@@ -96,6 +97,11 @@ TEST(ReadableValues, FormsOfEachTag) {
         {47, ExifUndefined, 18, std::string("UNICODE\0", 8) + kUtf16Le, "Hi \xC4\x8D"},
         {47, ExifUndefined, 16, std::string("UNICODE\0", 8) + kUtf16Be, "Hi \xC4\x8D"},
         {47, ExifUndefined, 13, std::string("JIS\0\0\0\0\0plain", 13), "plain"},
+        // JIS X 0208 pairs: 日本の写真, with padding; with the escapes of ISO-2022-JP.
+        {47, ExifUndefined, 20, std::string("JIS\0\0\0\0\0F|K\\$N<L??  ", 20),
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE5\x86\x99\xE7\x9C\x9F"},
+        {47, ExifUndefined, 22, std::string("JIS\0\0\0\0\0\x1B$BF|K\\\x1B(B ABC", 22),
+         "\xE6\x97\xA5\xE6\x9C\xAC ABC"},
         {47, ExifUndefined, 14, std::string("\0\0\0\0\0\0\0\0text  ", 14), "text"},
     };
     for (const Case& c : cases) {
@@ -276,6 +282,35 @@ TEST(ReadableValues, AgreeWithExiftoolPrintConversions) {
     for (int index : {24, 25, 30, 33, 38, 44, 48})
         EXPECT_GE(compared[index], 10) << "tag index " << index;
     EXPECT_GE(compared[47], 1);
+}
+
+// User comments in the JIS code against glibc's ISO-2022-JP decoder (iconv),
+// which reads the same pairs between its escapes. (exiftool 12.57 reads
+// 日本の写真 so too, but gives other characters for rows such as the
+// full-width letters.)
+TEST(ReadableValues, JisCommentsAgreeWithIconv) {
+    if (!HaveCommand("iconv")) MISSING_TOOL("iconv");
+    SetLanguageOffset(kEnglish);
+    const char* const kComments[] = {
+        "F|K\\$N<L??",     // 日本の写真
+        "%+%a%i!!El5~",    // カメラ　東京
+        "#A#B#C#1#2#3",    // ＡＢＣ１２３
+        "!!!\"!#$\"$$%!",  // punctuation and kana
+    };
+    for (size_t i = 0; i < std::size(kComments); ++i) {
+        std::string comment = std::string("JIS\0\0\0\0\0", 8) + kComments[i];
+        std::string path =
+            WriteScratch("jis-" + std::to_string(i) + ".jpg",
+                         Join({Soi(),
+                               ExifSegment(BuildTiff(true, {{0x010F, 2, {}, "Canon"}},
+                                                     {{0x9286, 7, {}, comment}})),
+                               Eoi()}));
+        std::string pairs = WriteScratch("jis-" + std::to_string(i) + ".txt",
+                                         Text("\x1B$B" + std::string(kComments[i]) + "\x1B(B"));
+        ShellRun iconv = RunShell("iconv -f ISO-2022-JP -t UTF-8 " + ShellQuote(pairs));
+        ASSERT_EQ(iconv.status, 0) << kComments[i];
+        EXPECT_EQ(ReadableEntries(path)[47], iconv.out) << kComments[i];
+    }
 }
 
 TEST(ReadableValues, TheSettingOffKeepsTheOriginalRowsAndOnChangesOnlyItsTags) {

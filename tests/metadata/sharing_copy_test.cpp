@@ -123,7 +123,9 @@ TEST(SharingCopy, XmpLocationIsBlankedAndThePacketStaysWellFormed) {
         "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
         "xmlns:x=\"adobe:ns:meta/\">"
         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
-        "rdf:about=\"\" "
+        "rdf:about=\"\" xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" "
+        "drone-dji:GpsLatitude=\"+46.05\" drone-dji:GpsLongtitude='+14.50' "
+        "drone-dji:AbsoluteAltitude=\"+295.12\" drone-dji:RelativeAltitude=\"+30.00\" "
         "exif:GPSLatitude=\"46,3.4N\" exif:GPSLongitude='14,30.3E' xmp:Rating=\"3\" "
         "photoshop:City=\"Ljubljana\">"
         "<exif:GPSAltitude>295/1</exif:GPSAltitude><Iptc4xmpExt:LocationShown><rdf:Bag><rdf:li>x</"
@@ -141,9 +143,12 @@ TEST(SharingCopy, XmpLocationIsBlankedAndThePacketStaysWellFormed) {
         std::string shared(copy.end() - static_cast<std::ptrdiff_t>(packet.size() + 2),
                            copy.end() - 2);
         EXPECT_TRUE(XmpPacketWellFormed(shared)) << shared;
-        for (const char* gone : {"GPS", "Ljubljana", "LocationShown", "Country"})
+        for (const char* gone :
+             {"GPS", "Gps", "AbsoluteAltitude", "+295", "Ljubljana", "LocationShown", "Country"})
             EXPECT_EQ(shared.find(gone), std::string::npos) << gone;
-        for (const char* kept : {"xmp:Rating=\"3\"", "<dc:title>Trg</dc:title>", "rdf:about=\"\""})
+        for (const char* kept : {"xmp:Rating=\"3\"", "<dc:title>Trg</dc:title>", "rdf:about=\"\"",
+                                 "xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\"",
+                                 "drone-dji:RelativeAltitude=\"+30.00\""})
             EXPECT_NE(shared.find(kept), std::string::npos) << kept;
         EXPECT_EQ(shared.find("0123") == std::string::npos, personal);
     }

@@ -252,6 +252,9 @@ TEST(CliShare, CopiesCarryNoLocationAndEveryOtherByte) {
                            " -GPSLongitudeRef=E -GPSAltitude=295 -GPSDateStamp=2024:05:01"
                            " -XMP-exif:GPSLatitude=46.0569444 -XMP-exif:GPSLongitude=14.5057515"
                            " -XMP-photoshop:City=Ljubljana -XMP-iptcCore:Location=Center"
+                           " -XMP-drone-dji:GPSLatitude=46.0569444"
+                           " -XMP-drone-dji:GPSLongitude=14.5057515"
+                           " -XMP-drone-dji:AbsoluteAltitude=+295.1"
                            " -ExifIFD:SerialNumber=0123456 -ExifIFD:LensSerialNumber=987"
                            " -ExifIFD:OwnerName=Owner -XMP-aux:SerialNumber=0123456 " +
                            ShellQuote(CorpusDir() + "/cameras/" + name))
@@ -292,7 +295,8 @@ TEST(CliShare, CopiesCarryNoLocationAndEveryOtherByte) {
         return name.rfind("GPS:", 0) == 0 || name.find(":GPS") != std::string::npos ||
                name == "XMP-photoshop:City" || name == "XMP-photoshop:State" ||
                name == "XMP-photoshop:Country" || name == "XMP-iptcCore:Location" ||
-               name == "XMP-iptcCore:CountryCode" || name.rfind("XMP-iptcExt:Location", 0) == 0;
+               name == "XMP-iptcCore:CountryCode" || name.rfind("XMP-iptcExt:Location", 0) == 0 ||
+               name == "XMP-drone-dji:AbsoluteAltitude";
     };
     auto is_personal = [](const std::string& name) {
         return name.find("SerialNumber") != std::string::npos ||

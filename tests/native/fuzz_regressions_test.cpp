@@ -22,6 +22,16 @@ std::string Regression(const std::string& name) {
     return std::string(VISTARIUM_SOURCE_DIR) + "/tests/fuzz/regressions/" + name;
 }
 
+std::vector<uint8_t> BytesOf(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return bytes;
+    for (int byte = std::fgetc(stream); byte != EOF; byte = std::fgetc(stream))
+        bytes.push_back(static_cast<uint8_t>(byte));
+    std::fclose(stream);
+    return bytes;
+}
+
 const TransformFlags kAllOperations[5] = {kMirrorX, kMirrorY, kRotateRight, kRotateHalf,
                                           kRotateLeft};
 
@@ -86,12 +96,38 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
     }
 }
 
-// A second frame header of 142 components after a good one: the read fails
-// and leaves no frame behind.
+// A second frame header of 142 components after a good one. Before the
+// scan it is the photo's frame: the read fails and leaves no frame behind,
+// not even the first. After the scan (as the fuzz target found it) it is no
+// frame of the photo: the read gives the frame before the scan, as the
+// preview decoder, djpeg and exiftool do.
 TEST(FuzzRegressions, RefusedSecondFrameLeavesNoFrame) {
+    std::string found = Regression("info_fuzz/refused-second-frame.jpg");
+    std::vector<uint8_t> bytes = BytesOf(found);
     JpegFile* file = CreateJpegFile();
-    EXPECT_FALSE(
-        ReadJpegInfo(file, Regression("info_fuzz/refused-second-frame.jpg").c_str(), true));
+    EXPECT_TRUE(ReadJpegInfo(file, found.c_str(), true)) << file->error;
+    EXPECT_TRUE(file->has_frame);
+    int32_t sos = file->marker_pos[0xDA];
+    ASSERT_GT(sos, 0);
+    EXPECT_GT(file->marker_pos[0xC0], sos);  // where the transform sees a frame after the scan
+    // The frame header last before the scan (the EXIF thumbnail holds another).
+    const uint8_t sof[] = {0xFF, 0xC0};
+    auto first = std::find_end(bytes.begin(), bytes.begin() + sos, sof, sof + 2) - bytes.begin();
+    ASSERT_LT(first, sos);
+    EXPECT_EQ(file->height, bytes[first + 5] << 8 | bytes[first + 6]);
+    EXPECT_EQ(file->width, bytes[first + 7] << 8 | bytes[first + 8]);
+    DestroyJpegFile(file);
+
+    std::vector<uint8_t> refused = {0xFF, 0xC0, 0x01, 0xB2, 8, 0, 16, 0, 16, 142};
+    refused.resize(2 + 0x1B2, 0x11);
+    bytes.insert(bytes.begin() + sos, refused.begin(), refused.end());
+    std::string before = ScratchDir("fuzz_regressions_frame") + "/refused-before-scan.jpg";
+    std::FILE* out = std::fopen(before.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    ASSERT_EQ(std::fclose(out), 0);
+    file = CreateJpegFile();
+    EXPECT_FALSE(ReadJpegInfo(file, before.c_str(), true));
     EXPECT_EQ(file->error, InvalidValue);
     EXPECT_FALSE(file->has_frame);
     DestroyJpegFile(file);
@@ -174,16 +210,6 @@ TEST(FuzzRegressions, ByteFFInTheScanHeaderIsNoMarker) {
         TransformJpeg(file, source.c_str(), (scratch + "/turned.jpg").c_str(), kRotateRight));
     EXPECT_EQ(file->error, ScanFrameMismatch);
     DestroyJpegFile(file);
-}
-
-std::vector<uint8_t> BytesOf(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) return bytes;
-    for (int byte = std::fgetc(stream); byte != EOF; byte = std::fgetc(stream))
-        bytes.push_back(static_cast<uint8_t>(byte));
-    std::fclose(stream);
-    return bytes;
 }
 
 // Turns source into path without the read-back of TransformJpeg, as the

@@ -165,6 +165,39 @@ TEST(ReaderAgreement, FillBytesBeforeMarkersChangeNothing) {
     EXPECT_GT(filled_files, 30);
 }
 
+// A frame header of another size after the scan, before EOI (as a damaged
+// writer leaves one): every reader takes the frame before the scan, as
+// djpeg decodes and exiftool reports it, and the rows are the photo's own.
+TEST(ReaderAgreement, FrameHeaderAfterTheScanIsNotThePhotos) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    int changed_files = 0;
+    for (const std::string& path : FilesIn(corpus)) {
+        if (path.find("/invalid/") != std::string::npos) continue;
+        Bytes bytes = BytesOf(path);
+        std::vector<size_t> offsets = MarkerOffsets(bytes);
+        if (offsets.size() < 3 || bytes[offsets.back() + 1] != 0xD9) continue;
+        size_t frame = 0;
+        for (size_t at : offsets)
+            if (bytes[at + 1] == 0xC0) frame = at;
+        if (frame == 0) continue;
+        size_t length = 2 + (bytes[frame + 2] << 8 | bytes[frame + 3]);
+        Bytes other(bytes.begin() + static_cast<std::ptrdiff_t>(frame),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(frame + length));
+        other[5] = 0;  // 200 x 100 pixels
+        other[6] = 100;
+        other[7] = 0;
+        other[8] = 200;
+        Bytes changed = bytes;
+        changed.insert(changed.end() - 2, other.begin(), other.end());
+        std::string written = WriteScratch("frame-after-scan.jpg", changed);
+        EXPECT_EQ(InfoRowsText(written), InfoRowsText(path)) << path;
+        EXPECT_EQ(ReaderDisagreement(written.c_str()), "") << path;
+        ++changed_files;
+    }
+    EXPECT_GT(changed_files, 30);
+}
+
 // A changed byte pair deep in a scan reads as a stray marker: damaged in
 // the rows as in the walk and the transform, as djpeg finds it corrupt.
 TEST(ReaderAgreement, StrayMarkerDeepInAScanIsDamagedForEveryReader) {

@@ -180,11 +180,11 @@ inline std::string ReaderDisagreement(const char* path) {
     bool exif_in_head = has_exif && (!has_scan || exif < sos);
 
     // The preview decoder's header: where the walk passed the same segments
-    // (it stopped at none) up to a frame before the first scan, the same
-    // size, and the tables and restart interval the transform's walk holds
-    // from before that scan.
+    // (it stopped at none) and found a frame, the same size, and the tables
+    // and restart interval the transform's walk holds from before the first
+    // scan. A frame header after the first scan is the photo's for neither.
     bool preview_read = false;
-    if (info.ok && info.has_frame && has_scan && info.frame_at > 0 && info.frame_at < sos) {
+    if (info.ok && info.has_frame && has_scan && info.frame_at > 0) {
         JpegStream* in = static_cast<JpegStream*>(std::malloc(sizeof(JpegStream)));
         std::FILE* preview_stream = OpenFileUtf8(path, "rb");
         std::string differs;

@@ -319,6 +319,50 @@ TEST(BatchKill, KilledTimeBatchKeepsReadOnlyPhotosReadOnly) {
     KillBatchAtManyMoments("times");
 }
 
+// A date-shift and a rating batch that a kill left before their first step:
+// the next start names each by what it changes, and putting it back leaves
+// the photos as they were.
+TEST(InterruptedBatch, ThePromptNamesWhatTheBatchChanges) {
+    struct Case {
+        JournalKind kind;
+        const char* words;
+    };
+    const Case cases[] = {
+        {JournalKind::DateShifts, "A batch of date shifts was interrupted"},
+        {JournalKind::Ratings, "A batch of ratings was interrupted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        ForgetJournals();
+        std::string folder = WindowsFolder(ScratchDir("interrupted-" + std::string(c.words, 12)));
+        UndoJournal plan;
+        plan.kind = c.kind;
+        for (int i = 0; i < 2; ++i) {
+            WriteAll(folder + PhotoName(i), Photo(i));
+            if (c.kind == JournalKind::DateShifts)
+                plan.times.push_back({folder + PhotoName(i), 1000000000, 1000003600});
+            else
+                plan.ratings.push_back({folder + PhotoName(i), 0, 3});
+        }
+        BatchJournalWriter writer;
+        ASSERT_TRUE(BeginBatchJournal(&writer, JournalBeside("vistarium-batch.txt"), plan));
+        AbandonBatchJournal(&writer);
+
+        PromptAnswers answers{{IDNO}, {}};
+        ArmPrompts(&answers);
+        ASSERT_TRUE(StartMainWindow("[Dir]\r\nCurrentDir=" + folder + "\r\n"));
+        DisarmPrompts();
+        CloseMainWindow();
+        ASSERT_FALSE(answers.seen.empty());
+        EXPECT_EQ(answers.seen[0].caption, "Interrupted batch");
+        EXPECT_EQ(answers.seen[0].text.rfind(c.words, 0), 0u) << answers.seen[0].text;
+        EXPECT_EQ(answers.seen[0].text.find("file times"), std::string::npos);
+        EXPECT_FALSE(BatchInterrupted());
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadAll(folder + PhotoName(i)), Photo(i));
+    }
+    ForgetJournals();
+}
+
 // What an interrupted run left where it wrote, away from the folder the next
 // start opens: a rotate's new file in another folder a batch worked in, a
 // download's partial copy in a dated folder, the new file of a journal's own
