@@ -155,12 +155,20 @@ inline void PutSymbol(Writer& w, const EncodeTable& table, int symbol) {
     PutBits(w, entry & 0xFFFF, static_cast<int>(entry >> 16));
 }
 
+// The DC difference as decoders add it to their prediction, modulo 2^16 as
+// they keep the values: a damaged scan's DC values are wrapped sums of its
+// differences, so two of them can lie more than 15 bits apart in the new
+// order of the blocks while their wrapped difference does not.
+inline int32_t DcDifference(int32_t value, int32_t pred) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value - pred)));
+}
+
 template <typename Writer>
 void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const EncodeTable& dc,
                  const EncodeTable& ac, Writer& writer) {
     // A local copy: the byte stores through out could otherwise alias it.
     Writer w = writer;
-    int32_t diff = zz[0] - *pred;
+    int32_t diff = DcDifference(zz[0], *pred);
     *pred = zz[0];
     uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
     int size = SignificantBits(magnitude);
@@ -219,7 +227,7 @@ void EncodeBlock(const int16_t* zz, uint64_t nonzero, int32_t* pred, const Encod
 
 void CountBlockInto(const int16_t zz[64], uint64_t nonzero, int32_t* pred, int32_t* dc,
                     int32_t* ac) {
-    int32_t diff = zz[0] - *pred;
+    int32_t diff = DcDifference(zz[0], *pred);
     *pred = zz[0];
     dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))]++;
     uint64_t rest = nonzero & ~1ULL;
@@ -746,7 +754,7 @@ void CountStripe(const CountJob& job, int32_t first_row, int32_t end_row, int32_
                         int64_t bx = static_cast<int64_t>(column) * component.h + h;
                         if (!job.count_ac) {
                             int32_t value = dc_of(k, by, bx);
-                            int32_t diff = value - pred[k];
+                            int32_t diff = DcDifference(value, pred[k]);
                             pred[k] = value;
                             dc[SignificantBits(static_cast<uint32_t>(diff < 0 ? -diff : diff))]++;
                             continue;
@@ -851,5 +859,13 @@ bool EncodeScan(JpegFile* file, CheckedWriter* out, EncodePass pass, int count,
     }
 
     CountSymbols(file, count, components, walks, facts, count_ac);
+    // A wrapped DC difference of -32768 needs 16 bits: no DC table may hold
+    // a symbol above 15, so no decoder would read such a scan.
+    for (int index = 4; index < 8; ++index) {
+        if (file->huffman[index].present && file->huffman[index].frequencies[16].count > 0) {
+            file->error = InvalidValue;
+            return false;
+        }
+    }
     return RebuildHuffmanTables(file);
 }

@@ -14,6 +14,7 @@
 #include "codec/preview_decoder.h"
 #include "metadata/exif_parser.h"
 #include "codec/jpeg_file.h"
+#include "support/coefficients.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -93,6 +94,33 @@ TEST(FuzzRegressions, TransformRefusesDamagedFrames) {
             EXPECT_EQ(file->error, c.error) << c.file;
             DestroyJpegFile(file);
         }
+    }
+}
+
+// A damaged scan whose DC values, summed from its differences, wrap around:
+// in another order of the blocks two neighbours lie more than 15 bits apart,
+// a difference no DC table has a symbol for, though their difference modulo
+// 2^16 (which decoders add) is in range. Every turn goes through, and turns
+// back, and djpeg reads the same coefficients from the turn and its inverse
+// as from the source.
+TEST(FuzzRegressions, WrappedDcValuesTurnAndTurnBack) {
+    std::string source = Regression("transform_fuzz/dc-values-16-bits-apart-after-a-mirror.jpg");
+    std::string scratch = ScratchDir("fuzz_regressions_dc");
+    Coefficients original;
+    ASSERT_TRUE(ReadCoefficients(source, &original));
+    const TransformFlags inverse[5] = {kMirrorX, kMirrorY, kRotateLeft, kRotateHalf, kRotateRight};
+    for (int k = 0; k < 5; ++k) {
+        std::string turned = scratch + "/turned.jpg";
+        std::string back = scratch + "/back.jpg";
+        JpegFile* file = CreateJpegFile();
+        ASSERT_TRUE(TransformJpeg(file, source.c_str(), turned.c_str(), kAllOperations[k]))
+            << k << " " << file->error;
+        ASSERT_TRUE(TransformJpeg(file, turned.c_str(), back.c_str(), inverse[k]))
+            << k << " " << file->error;
+        DestroyJpegFile(file);
+        Coefficients returned;
+        ASSERT_TRUE(ReadCoefficients(back, &returned)) << k;
+        EXPECT_EQ(returned.planes, original.planes) << k;
     }
 }
 
