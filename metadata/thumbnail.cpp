@@ -68,7 +68,10 @@ bool ReadPhotoHead(std::FILE* file, PhotoHead* head) {
         ExifLayout layout;
         if (!ReadExifLayout(data.data() + kExifPayloadHeader, tiff_size, &layout)) continue;
         if (layout.orientation != 0) head->orientation = layout.orientation;
-        if (layout.thumb_length > 0 && layout.thumb_offset <= tiff_size &&
+        // A segment that the end of the file cuts gives no thumbnail, as the
+        // transform lists none in it (the photo is cut too).
+        bool whole = data.size() == size;
+        if (whole && layout.thumb_length > 0 && layout.thumb_offset <= tiff_size &&
             layout.thumb_length <= tiff_size - layout.thumb_offset) {
             const uint8_t* start = data.data() + kExifPayloadHeader + layout.thumb_offset;
             head->thumb.assign(start, start + layout.thumb_length);
