@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::string WinePrefix() {
     wchar_t buffer[1024];
     DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", buffer, 1024);
@@ -35,6 +29,16 @@ std::string UnixProcessTag() {
     std::snprintf(tag, sizeof tag, "%08x-%lu", hash,
                   static_cast<unsigned long>(GetCurrentProcessId()));
     return tag;
+}
+
+std::string UnixQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int RunUnixTool(const std::string& command) {
+    return RunUnixShell("PATH=/usr/local/bin:/usr/bin:/bin:$PATH; " + command);
 }
 
 int RunUnixShell(const std::string& command) {
@@ -77,7 +81,8 @@ int RunUnixShell(const std::string& command) {
 
 std::string MakeUnixScratch(const std::string& name) {
     std::string path = "/tmp/vistarium-" + name + "-" + UnixProcessTag();
-    if (RunUnixShell("rm -rf " + Quote(path) + " && mkdir -p " + Quote(path)) != 0) return "";
+    if (RunUnixShell("rm -rf " + UnixQuote(path) + " && mkdir -p " + UnixQuote(path)) != 0)
+        return "";
     return path;
 }
 
@@ -92,7 +97,8 @@ bool MapWineDrive(char letter, const std::string& unix_folder) {
     std::string prefix = WinePrefix();
     if (prefix.empty()) return false;
     std::string link = prefix + "/dosdevices/" + std::string(1, letter) + ":";
-    if (RunUnixShell("ln -sfn " + Quote(unix_folder) + " " + Quote(link)) != 0) return false;
+    if (RunUnixShell("ln -sfn " + UnixQuote(unix_folder) + " " + UnixQuote(link)) != 0)
+        return false;
     // Files are found through the link; the set of logical drives comes from the
     // object namespace, which learns of the new letter only through this.
     wchar_t device[3] = {static_cast<wchar_t>(letter - 'a' + 'A'), L':', 0};
@@ -105,7 +111,7 @@ void UnmapWineDrive(char letter) {
     wchar_t device[3] = {static_cast<wchar_t>(letter - 'a' + 'A'), L':', 0};
     DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
     if (!prefix.empty())
-        RunUnixShell("rm -f " + Quote(prefix + "/dosdevices/" + std::string(1, letter) + ":"));
+        RunUnixShell("rm -f " + UnixQuote(prefix + "/dosdevices/" + std::string(1, letter) + ":"));
 }
 
 bool MakeFolder(const std::string& path) {

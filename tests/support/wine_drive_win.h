@@ -6,6 +6,10 @@
 
 // Runs a shell command on the Linux side and returns its exit code (-1 when it cannot start).
 int RunUnixShell(const std::string& command);
+// The same with the Linux tools' folders first on PATH (exiftool, djpeg, jpegtran...).
+int RunUnixTool(const std::string& command);
+// text as one single-quoted word of a Linux shell command.
+std::string UnixQuote(const std::string& text);
 // What makes a Linux-side name of this test process unique: its process id
 // and its Wine prefix. Tests run side by side in prefixes of their own, and
 // each prefix's wineserver hands out the same small process ids, so the id

@@ -32,16 +32,6 @@ std::vector<std::string> Column(int column) {
     return texts;
 }
 
-void ClickColumn(int column) {
-    NMLISTVIEW click = {};
-    click.hdr.hwndFrom = g_app.file_list;
-    click.hdr.idFrom = 201;
-    click.hdr.code = LVN_COLUMNCLICK;
-    click.iItem = -1;
-    click.iSubItem = column;
-    SendMessageW(g_app.main_window, WM_NOTIFY, 201, reinterpret_cast<LPARAM>(&click));
-}
-
 class DateColumnTest : public ::testing::Test {
    protected:
     void SetUp() override {

@@ -34,16 +34,6 @@ AppState& g_app = *GetAppState();
 const uint64_t kOldTime = 127000000000000000ull;  // 2003-06-14
 
 // The Linux tools (convert, exiftool, djpeg, jpegtran) wherever Debian puts them.
-int RunTool(const std::string& command) {
-    return RunUnixShell("PATH=/usr/local/bin:/usr/bin:/bin:$PATH; " + command);
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // A tmpfs of its own for the test, whose free space the test sets. Without
 // root there is none: the cases skip, except under CI.
 const char kNoRamDisk[] = "no RAM disk (mount needs root)";
@@ -56,17 +46,17 @@ struct RamDisk {
 bool MountRamDisk(RamDisk* disk, const std::string& name, int64_t bytes) {
     disk->unix_path = "/tmp/vistarium-ramdisk-" + name + "-" + UnixProcessTag();
     disk->folder = WindowsPathOfUnix(disk->unix_path) + "\\";
-    return RunUnixShell("mkdir -p " + Quote(disk->unix_path) + " && mount -t tmpfs -o size=" +
-                        std::to_string(bytes) + " tmpfs " + Quote(disk->unix_path)) == 0;
+    return RunUnixShell("mkdir -p " + UnixQuote(disk->unix_path) + " && mount -t tmpfs -o size=" +
+                        std::to_string(bytes) + " tmpfs " + UnixQuote(disk->unix_path)) == 0;
 }
 
 void UnmountRamDisk(const RamDisk& disk) {
-    RunUnixShell("umount " + Quote(disk.unix_path) + " && rmdir " + Quote(disk.unix_path));
+    RunUnixShell("umount " + UnixQuote(disk.unix_path) + " && rmdir " + UnixQuote(disk.unix_path));
 }
 
 // Leaves free bytes free on the disk (in whole pages) through a filler file.
 bool SetFreeSpace(const RamDisk& disk, int64_t free) {
-    std::string dir = Quote(disk.unix_path);
+    std::string dir = UnixQuote(disk.unix_path);
     return RunUnixShell("rm -f " + dir + "/filler && avail=$(( $(stat -f -c '%a*%S' " + dir +
                         ") )) && if [ $avail -gt " + std::to_string(free) +
                         " ]; then fallocate -l $((avail - " + std::to_string(free) + ")) " + dir +
@@ -77,7 +67,7 @@ bool SetFreeSpace(const RamDisk& disk, int64_t free) {
 // left a result smaller than the photo, which would not fit back beside a
 // filler that left no room.
 bool PutBack(const RamDisk& disk, const std::string& photo, const FileBytes& bytes) {
-    if (RunUnixShell("rm -f " + Quote(disk.unix_path) + "/filler") != 0) return false;
+    if (RunUnixShell("rm -f " + UnixQuote(disk.unix_path) + "/filler") != 0) return false;
     WriteAll(photo, bytes);
     return ReadAll(photo) == bytes;
 }
@@ -98,13 +88,13 @@ std::string LargePhoto() {
     std::string corpus = CorpusDir();
     if (corpus.empty()) return "";
     std::string path = std::string(VISTARIUM_BINARY_DIR) + "/durable-24mp.jpg";
-    std::string make = "test -s " + Quote(path) + " || { convert " +
-                       Quote(UnixCorpus() + "/cameras/Canon_40D.jpg") +
+    std::string make = "test -s " + UnixQuote(path) + " || { convert " +
+                       UnixQuote(UnixCorpus() + "/cameras/Canon_40D.jpg") +
                        " -resize '6000x4000!' -seed 19 -attenuate 0.3 +noise Gaussian -quality 90 "
                        "-sampling-factor 2x2 " +
-                       Quote(path + ".part") + " && mv " + Quote(path + ".part") + " " +
-                       Quote(path) + "; }";
-    return RunTool(make) == 0 ? WindowsPathOfUnix(path) : "";
+                       UnixQuote(path + ".part") + " && mv " + UnixQuote(path + ".part") + " " +
+                       UnixQuote(path) + "; }";
+    return RunUnixTool(make) == 0 ? WindowsPathOfUnix(path) : "";
 }
 
 FileBytes Transformed(const std::string& source, TransformFlags flags) {
@@ -131,9 +121,10 @@ FileBytes ArtistBlock(std::string* artist) {
     std::string dir = MakeUnixScratch("durable-block");
     std::string photo = dir + "/artist.jpg";
     std::string xif = dir + "/artist.xif";
-    if (RunTool("cp " + Quote(UnixCorpus() + "/cameras/Canon_40D.jpg") + " " + Quote(photo) +
-                " && chmod u+w " + Quote(photo) + " && exiftool -q -overwrite_original -Artist=" +
-                Quote(*artist) + " " + Quote(photo)) != 0)
+    if (RunUnixTool("cp " + UnixQuote(UnixCorpus() + "/cameras/Canon_40D.jpg") + " " +
+                    UnixQuote(photo) + " && chmod u+w " + UnixQuote(photo) +
+                    " && exiftool -q -overwrite_original -Artist=" + UnixQuote(*artist) + " " +
+                    UnixQuote(photo)) != 0)
         return {};
     JpegFile* file = CreateJpegFile();
     EXPECT_TRUE(
@@ -282,7 +273,8 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
     }
     // The replaced photo as exiftool reads it, and the rotation against jpegtran's pixels.
     std::string unix_photo = disk_.unix_path + "/IMG_0001.jpg";
-    EXPECT_EQ(RunTool("exiftool -s3 -Artist " + Quote(unix_photo) + " | grep -qx " + Quote(artist)),
+    EXPECT_EQ(RunUnixTool("exiftool -s3 -Artist " + UnixQuote(unix_photo) + " | grep -qx " +
+                          UnixQuote(artist)),
               0);
     ASSERT_TRUE(PutBack(disk_, photo, original));
     SetFreeSpace(disk_, static_cast<int64_t>(original.size()) + (1 << 20));
@@ -293,12 +285,12 @@ TEST_F(DurableFaults, NearlyFullDiskLeavesEachPhotoWholeOrDone) {
         if (ch == '\\') ch = '/';
     std::string ours = disk_.unix_path + ".ours.ppm";
     std::string theirs = disk_.unix_path + ".jpegtran.ppm";
-    EXPECT_EQ(RunTool("djpeg -ppm -outfile " + Quote(ours) + " " + Quote(unix_photo) +
-                      " && jpegtran -rotate 90 -perfect " + Quote(unix_large) +
-                      " | djpeg -ppm -outfile " + Quote(theirs) + " && cmp -s " + Quote(ours) +
-                      " " + Quote(theirs)),
+    EXPECT_EQ(RunUnixTool("djpeg -ppm -outfile " + UnixQuote(ours) + " " + UnixQuote(unix_photo) +
+                          " && jpegtran -rotate 90 -perfect " + UnixQuote(unix_large) +
+                          " | djpeg -ppm -outfile " + UnixQuote(theirs) + " && cmp -s " +
+                          UnixQuote(ours) + " " + UnixQuote(theirs)),
               0);
-    RunUnixShell("rm -f " + Quote(ours) + " " + Quote(theirs));
+    RunUnixShell("rm -f " + UnixQuote(ours) + " " + UnixQuote(theirs));
 }
 
 // The temporary folder on a full disk plays no part: the rewrite needs room

@@ -28,16 +28,6 @@ namespace {
 
 AppState& g_app = *GetAppState();
 
-int RunTool(const std::string& command) {
-    return RunUnixShell("PATH=/usr/local/bin:/usr/bin:/bin:$PATH; " + command);
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // The list's key as the list view reports it to the main window.
 void ListKey(WORD key) {
     NMLVKEYDOWN down = {};
@@ -84,14 +74,14 @@ class FullScreenTest : public ::testing::Test {
         unix_ = "/tmp/vistarium-full-screen-" + UnixProcessTag();
         // Six photos of 2400 x 1600 (the fourth stored turned, Orientation 6)
         // and a small one; names in the order they are listed.
-        ASSERT_EQ(RunTool("rm -rf " + Quote(unix_) + " && mkdir -p " + Quote(unix_) + " && cd " +
-                          Quote(unix_) +
-                          " && convert -size 600x400 plasma:fractal -seed 5 -resize 2400x1600! "
-                          "-quality 85 photo-1.jpg"
-                          " && for i in 2 3 5 6; do cp photo-1.jpg photo-$i.jpg; done"
-                          " && convert photo-1.jpg -rotate 90 -quality 85 photo-4.jpg"
-                          " && exiftool -q -overwrite_original -n -Orientation=6 photo-4.jpg"
-                          " && convert -size 300x200 xc:orange -quality 90 small.jpg"),
+        ASSERT_EQ(RunUnixTool("rm -rf " + UnixQuote(unix_) + " && mkdir -p " + UnixQuote(unix_) +
+                              " && cd " + UnixQuote(unix_) +
+                              " && convert -size 600x400 plasma:fractal -seed 5 -resize 2400x1600! "
+                              "-quality 85 photo-1.jpg"
+                              " && for i in 2 3 5 6; do cp photo-1.jpg photo-$i.jpg; done"
+                              " && convert photo-1.jpg -rotate 90 -quality 85 photo-4.jpg"
+                              " && exiftool -q -overwrite_original -n -Orientation=6 photo-4.jpg"
+                              " && convert -size 300x200 xc:orange -quality 90 small.jpg"),
                   0);
         folder_ = WindowsPathOfUnix(unix_) + "\\";
         ASSERT_TRUE(StartMainWindow(
@@ -105,7 +95,7 @@ class FullScreenTest : public ::testing::Test {
     void TearDown() override {
         if (g_app.full_screen) CloseFullScreen(&g_app);
         CloseMainWindow();
-        RunTool("rm -rf " + Quote(unix_));
+        RunUnixTool("rm -rf " + UnixQuote(unix_));
     }
     std::string unix_;
     std::string folder_;

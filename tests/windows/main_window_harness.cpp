@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/app_state_win.h"
+#include "app/control_ids.h"
 #include "app/shell_win.h"
 #include "base/file_io.h"
 #include "base/text_ids.h"
@@ -33,6 +34,17 @@ void PumpPostedMessages() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+void ClickColumn(int column) {
+    AppState* app = GetAppState();
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = app->file_list;
+    click.hdr.idFrom = IDC_FILE_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(app->main_window, WM_NOTIFY, IDC_FILE_LIST, reinterpret_cast<LPARAM>(&click));
 }
 
 std::string WindowsFolder(const std::string& dir) {

@@ -16,5 +16,7 @@ std::string SettingsPath();
 std::string ReadSettingsText();
 // Runs the posted messages of the thread.
 void PumpPostedMessages();
+// A click on the file list's column header, as the list reports it.
+void ClickColumn(int column);
 // A Windows path in the Linux scratch folder with a trailing backslash.
 std::string WindowsFolder(const std::string& dir);

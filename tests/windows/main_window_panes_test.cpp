@@ -107,16 +107,6 @@ void Click(int id) {
     SendMessageW(Page(id), BM_CLICK, 0, 0);
 }
 
-void ClickColumn(int column) {
-    NMLISTVIEW click = {};
-    click.hdr.hwndFrom = g_app.file_list;
-    click.hdr.idFrom = IDC_FILE_LIST;
-    click.hdr.code = LVN_COLUMNCLICK;
-    click.iItem = -1;
-    click.iSubItem = column;
-    SendMessageW(g_app.main_window, WM_NOTIFY, IDC_FILE_LIST, reinterpret_cast<LPARAM>(&click));
-}
-
 void SelectRow(int row) {
     ListView_SetItemState(g_app.file_list, -1, 0, LVIS_SELECTED);
     ListView_SetItemState(g_app.file_list, row, LVIS_SELECTED | LVIS_FOCUSED,

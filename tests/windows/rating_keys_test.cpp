@@ -50,16 +50,6 @@ bool PressListKey(WPARAM key) {
     return taken;
 }
 
-void ClickColumn(int column) {
-    NMLISTVIEW click = {};
-    click.hdr.hwndFrom = g_app.file_list;
-    click.hdr.idFrom = 201;
-    click.hdr.code = LVN_COLUMNCLICK;
-    click.iItem = -1;
-    click.iSubItem = column;
-    SendMessageW(g_app.main_window, WM_NOTIFY, 201, reinterpret_cast<LPARAM>(&click));
-}
-
 class RatingKeysTest : public ::testing::Test {
    protected:
     void SetUp() override {

@@ -31,16 +31,6 @@ namespace {
 
 AppState& g_app = *GetAppState();
 
-int RunTool(const std::string& command) {
-    return RunUnixShell("PATH=/usr/local/bin:/usr/bin:/bin:$PATH; " + command);
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // Serves the messages (the thumbnails' timer among them) until every queued
 // thumbnail is made, for at most timeout_ms.
 bool WaitForThumbnails(DWORD timeout_ms) {
@@ -121,7 +111,7 @@ bool ReadPpm(const std::string& path, int* width, int* height, std::vector<uint8
 std::vector<std::string> g_unix_folders;
 std::string UnixFolder(const std::string& name) {
     std::string folder = "/tmp/vistarium-thumbnail-view-" + name + "-" + UnixProcessTag();
-    RunTool("rm -rf " + Quote(folder) + " && mkdir -p " + Quote(folder));
+    RunUnixTool("rm -rf " + UnixQuote(folder) + " && mkdir -p " + UnixQuote(folder));
     g_unix_folders.push_back(folder);
     return folder;
 }
@@ -147,7 +137,7 @@ class ThumbnailViewTest : public ::testing::Test {
    protected:
     void TearDown() override {
         CloseMainWindow();
-        for (const std::string& folder : g_unix_folders) RunTool("rm -rf " + Quote(folder));
+        for (const std::string& folder : g_unix_folders) RunUnixTool("rm -rf " + UnixQuote(folder));
         g_unix_folders.clear();
     }
 };
@@ -164,8 +154,8 @@ TEST_F(ThumbnailViewTest, CellsShowTheCorpusPhotosUpright) {
     if (corpus.size() > 2 && corpus[1] == ':') corpus = corpus.substr(2);
     std::replace(corpus.begin(), corpus.end(), '\\', '/');
     std::string unix_folder = UnixFolder("corpus");
-    ASSERT_EQ(RunTool("cp " + Quote(corpus) + "/cameras/*.jpg " + Quote(corpus) +
-                      "/orientation/*.jpg " + Quote(unix_folder)),
+    ASSERT_EQ(RunUnixTool("cp " + UnixQuote(corpus) + "/cameras/*.jpg " + UnixQuote(corpus) +
+                          "/orientation/*.jpg " + UnixQuote(unix_folder)),
               0);
     std::string folder = StartWithThumbnails("corpus", WindowsFolderOf(unix_folder));
     ASSERT_TRUE(InIconMode());
@@ -188,16 +178,16 @@ TEST_F(ThumbnailViewTest, CellsShowTheCorpusPhotosUpright) {
         int divisor = ChoosePreviewDivisor(engine.photo_width, engine.photo_height, 160, 160);
         std::string decode =
             engine.from_exif
-                ? "exiftool -b -ThumbnailImage " + Quote(source) + " | djpeg -pnm"
-                : "djpeg -scale 1/" + std::to_string(divisor) + " -pnm " + Quote(source);
+                ? "exiftool -b -ThumbnailImage " + UnixQuote(source) + " | djpeg -pnm"
+                : "djpeg -scale 1/" + std::to_string(divisor) + " -pnm " + UnixQuote(source);
         bool turned = engine.orientation >= 5;
         int before_w = turned ? engine.height : engine.width;
         int before_h = turned ? engine.width : engine.height;
-        ASSERT_EQ(
-            RunTool(decode + " | convert - -colorspace sRGB -type TrueColor -scale " +
-                    std::to_string(before_w) + "x" + std::to_string(before_h) + "! -orient " +
-                    kOrientNames[engine.orientation] + " -auto-orient ppm:" + Quote(reference)),
-            0);
+        ASSERT_EQ(RunUnixTool(decode + " | convert - -colorspace sRGB -type TrueColor -scale " +
+                              std::to_string(before_w) + "x" + std::to_string(before_h) +
+                              "! -orient " + kOrientNames[engine.orientation] +
+                              " -auto-orient ppm:" + UnixQuote(reference)),
+                  0);
         int width = 0, height = 0;
         std::vector<uint8_t> expected;
         ASSERT_TRUE(ReadPpm(WindowsPathOfUnix(reference), &width, &height, &expected));
@@ -271,9 +261,10 @@ TEST_F(ThumbnailViewTest, SwitchKeepsSelectionTargetsAndTheSetting) {
 TEST_F(ThumbnailViewTest, FolderChangeGivesUpPendingWork) {
     std::string big = UnixFolder("big");
     ASSERT_EQ(
-        RunTool("cd " + Quote(big) +
-                " && convert -size 3000x2000 plasma:fractal -seed 3 -quality 90 one.jpg 2>/dev/null"
-                " && for i in $(seq 1 150); do cp one.jpg photo-$i.jpg; done && rm one.jpg"),
+        RunUnixTool(
+            "cd " + UnixQuote(big) +
+            " && convert -size 3000x2000 plasma:fractal -seed 3 -quality 90 one.jpg 2>/dev/null"
+            " && for i in $(seq 1 150); do cp one.jpg photo-$i.jpg; done && rm one.jpg"),
         0);
     std::string first = StartWithThumbnails("big", WindowsFolderOf(big));
     ASSERT_EQ(ListView_GetItemCount(g_app.file_list), 150);
@@ -297,8 +288,8 @@ TEST_F(ThumbnailViewTest, FolderChangeGivesUpPendingWork) {
 // file and the error; a rotated photo's thumbnail is made again, turned.
 TEST_F(ThumbnailViewTest, DamagedTooltipAndRotatedPhotoRemade) {
     std::string unix_folder = UnixFolder("damaged");
-    ASSERT_EQ(RunTool("cd " + Quote(unix_folder) +
-                      " && convert -size 300x200 gradient:red-blue -quality 90 wide.jpg"),
+    ASSERT_EQ(RunUnixTool("cd " + UnixQuote(unix_folder) +
+                          " && convert -size 300x200 gradient:red-blue -quality 90 wide.jpg"),
               0);
     std::string folder = WindowsFolderOf(unix_folder);
     WriteAll(folder + "broken.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'});
