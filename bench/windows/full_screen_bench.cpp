@@ -52,7 +52,6 @@ double PeerMs(const std::string& unix_photo) {
         CloseHandle(process.hProcess);
     }
     std::wstring path = L"Z:" + Utf8ToWide(marker.c_str());
-    for (char& c : marker) (void)c;
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
     for (int waited = 0; waited < 30000; waited += 2) {
